@@ -47,11 +47,25 @@ c_obj_ui* lua_cur_of_class(const lua_context& c, C_PCHAR class_name)
     return obj;
 }
 
+// A NaN is shown without its sign bit (0/0 makes a negative one).
+static double shown(FLOAT32 v)
+{
+    return std::isnan(v) ? std::fabs((double)v) : (double)v;
+}
+
 bool finite3(const lua_context& c, C_PCHAR what, const FLOAT32* v)
 {
     if (std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]))
         return true;
-    lua_print_error(c, "%s (%f, %f, %f) should be finite: refused", what, (double)v[0], (double)v[1], (double)v[2]);
+    lua_print_error(c, "%s (%f, %f, %f) should be finite: refused", what, shown(v[0]), shown(v[1]), shown(v[2]));
+    return false;
+}
+
+bool finite1(const lua_context& c, C_PCHAR what, FLOAT32 v)
+{
+    if (std::isfinite(v))
+        return true;
+    lua_print_error(c, "%s %f should be finite: refused", what, shown(v));
     return false;
 }
 

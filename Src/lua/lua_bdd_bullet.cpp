@@ -1,7 +1,6 @@
 // The module table's physics functions: shapes, start transforms, rigid
 // bodies and the bodies in the world of a physics module, by body id.
 // View thread (the script thread).
-#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -38,7 +37,10 @@ int set_gravity(lua_State* L)
     CONTEXT("set_gravity");
     lua_check_count(c, 4);
     c_bdd_bullet* m = physics(c);
-    m->set_gravity((FLOAT32)arg_number(L, 2), (FLOAT32)arg_number(L, 3), (FLOAT32)arg_number(L, 4));
+    // A NaN in the world's gravity would make every body NaN at its next step.
+    const FLOAT32 g[3] = {(FLOAT32)arg_number(L, 2), (FLOAT32)arg_number(L, 3), (FLOAT32)arg_number(L, 4)};
+    if (finite3(c, "the gravity", g))
+        m->set_gravity(g[0], g[1], g[2]);
     return 0;
 }
 
@@ -72,10 +74,8 @@ int create_sphere_shape(lua_State* L)
     lua_check_count(c, 2);
     c_bdd_bullet* m = physics(c);
     const FLOAT32 d = arg_float_or_bool(L, 2);
-    if (!std::isfinite(d)) {
-        lua_print_error(c, "the diameter %f should be finite: refused", (double)d);
+    if (!finite1(c, "the diameter", d))
         return 0;
-    }
     lua_pushinteger(L, m->create_sphere_shape(d));
     return 1;
 }
@@ -105,6 +105,11 @@ int create_rigid_body(lua_State* L)
     if (n == 8)
         for (int k = 0; k < 3; ++k)
             inertia[k] = (FLOAT32)arg_number(L, 6 + k);
+    // Refused like a shape that is not there: 0, no body made.
+    if (!finite1(c, "the mass", mass) || !finite3(c, "the inertia", inertia)) {
+        lua_pushinteger(L, 0);
+        return 1;
+    }
     lua_pushinteger(L, m->create_rigid_body(mass, transform, shape, kind, inertia));
     return 1;
 }
@@ -116,6 +121,8 @@ int add_object_bid(lua_State* L)
     c_bdd_bullet* m = physics(c);
     const FLOAT32 mass = arg_float_or_bool(L, 2);
     const INT32 transform = arg_int(c, 3), shape = arg_int(c, 4), body = arg_int(c, 5), kind = arg_int(c, 6);
+    if (!finite1(c, "the mass", mass))
+        return 0;
     btTransform* t = m->transform_at(transform);
     if (t == nullptr)
         return 0;
@@ -155,7 +162,8 @@ int lock_move_rotate_bid(lua_State* L)
     FLOAT32 f[6];
     for (int k = 0; k < 6; ++k)
         f[k] = (FLOAT32)arg_number(L, 3 + k);
-    m->set_lock(r, f, f + 3);
+    if (finite3(c, "the linear factor", f) && finite3(c, "the angular factor", f + 3))
+        m->set_lock(r, f, f + 3);
     return 0;
 }
 
@@ -167,6 +175,8 @@ int lock_move_rotate_all_bid(lua_State* L)
     FLOAT32 f[6];
     for (int k = 0; k < 6; ++k)
         f[k] = (FLOAT32)arg_number(L, 2 + k);
+    if (!finite3(c, "the linear factor", f) || !finite3(c, "the angular factor", f + 3))
+        return 0;
     for (auto& entry : m->records)
         m->set_lock(entry.second, f, f + 3);
     return 0;
@@ -177,8 +187,12 @@ int set_mass_bid(lua_State* L)
     CONTEXT("set_mass_bid");
     lua_check_count(c, 3);
     c_bdd_bullet* m = nullptr;
-    if (c_bullet_obj* r = get_body_arg(c, &m))
-        m->set_mass(r, arg_float_or_bool(L, 3));
+    c_bullet_obj* r = get_body_arg(c, &m);
+    if (r == nullptr)
+        return 0;
+    const FLOAT32 mass = arg_float_or_bool(L, 3);
+    if (finite1(c, "the mass", mass))
+        m->set_mass(r, mass);
     return 0;
 }
 
@@ -216,8 +230,12 @@ int set_size_bid(lua_State* L)
     CONTEXT("set_size_bid");
     lua_check_count(c, 5);
     c_bdd_bullet* m = nullptr;
-    if (c_bullet_obj* r = get_body_arg(c, &m))
-        m->set_size(r, (FLOAT32)arg_number(L, 3), (FLOAT32)arg_number(L, 4), (FLOAT32)arg_number(L, 5));
+    c_bullet_obj* r = get_body_arg(c, &m);
+    if (r == nullptr)
+        return 0;
+    const FLOAT32 size[3] = {(FLOAT32)arg_number(L, 3), (FLOAT32)arg_number(L, 4), (FLOAT32)arg_number(L, 5)};
+    if (finite3(c, "the size", size))
+        m->set_size(r, size[0], size[1], size[2]);
     return 0;
 }
 
@@ -256,8 +274,11 @@ int set_damping(lua_State* L)
     lua_check_count(c, 4);
     c_bdd_bullet* m = nullptr;
     c_bullet_obj* r = get_body_arg(c, &m);
-    if (r)
-        m->set_damping(r, arg_float_or_bool(L, 3), arg_float_or_bool(L, 4));
+    if (r == nullptr)
+        return 0;
+    const FLOAT32 linear = arg_float_or_bool(L, 3), angular = arg_float_or_bool(L, 4);
+    if (finite1(c, "the linear damping", linear) && finite1(c, "the angular damping", angular))
+        m->set_damping(r, linear, angular);
     return 0;
 }
 
@@ -278,8 +299,11 @@ int set_restitution(lua_State* L)
     lua_check_count(c, 3);
     c_bdd_bullet* m = nullptr;
     c_bullet_obj* r = get_body_arg(c, &m);
-    if (r)
-        m->set_restitution(r, arg_float_or_bool(L, 3));
+    if (r == nullptr)
+        return 0;
+    const FLOAT32 restitution = arg_float_or_bool(L, 3);
+    if (finite1(c, "the restitution", restitution))
+        m->set_restitution(r, restitution);
     return 0;
 }
 

@@ -48,6 +48,9 @@ c_obj_ui* lua_cur_of_class(const lua_context& c, C_PCHAR class_name);
 // The three numbers of a place or a size are finite; else the function's
 // error line "<what> (x, y, z) should be finite: refused" and false.
 bool finite3(const lua_context& c, C_PCHAR what, const FLOAT32* v);
+// One number (a mass, a damping) is finite; else "<what> %f should be
+// finite: refused" and false.
+bool finite1(const lua_context& c, C_PCHAR what, FLOAT32 v);
 // "object of class %.64s don't have a %s()." printed for an object.
 void print_no_operation(const lua_context& c, c_obj_ui* obj);
 

@@ -335,6 +335,25 @@ UINT32 lua_ref_at(lua_State* L, int position)
     return static_cast<UINT32>(value);
 }
 
+std::string lua_number_as_given(lua_State* L, int position, C_PCHAR hex_prefix)
+{
+    const double value = static_cast<double>(lua_tonumber(L, position));
+    char text[64];
+    // An integer below 2^64 in full (its magnitude fits the cast).
+    if (value == std::trunc(value) && std::fabs(value) < 18446744073709551616.0) {
+        const bool negative = value < 0;
+        const unsigned long long magnitude = static_cast<unsigned long long>(std::fabs(value));
+        if (hex_prefix)
+            std::snprintf(text, sizeof text, "%s%s%llx", negative ? "-" : "", hex_prefix, magnitude);
+        else
+            std::snprintf(text, sizeof text, "%s%llu", negative ? "-" : "", magnitude);
+    } else {
+        // A NaN without its sign bit (0/0 makes a negative one).
+        std::snprintf(text, sizeof text, "%.17g", std::isnan(value) ? std::fabs(value) : value);
+    }
+    return text;
+}
+
 c_obj_ui* lua_check_obj(const lua_context& context, int position)
 {
     lua_State* L = context.L;
@@ -343,7 +362,8 @@ c_obj_ui* lua_check_obj(const lua_context& context, int position)
         const UINT32 ref = lua_ref_at(L, position);
         c_obj_ui* obj = obj_from_ref(ref);
         if (obj == nullptr)
-            lua_raise_error(context, "ref 0x%x -> %.128s", ref, lua_ref_error_get());
+            lua_raise_error(context, "ref %s -> %.128s", lua_number_as_given(L, position, "0x").c_str(),
+                            lua_ref_error_get());
         return obj;
     }
     if (type == LUA_TNIL || type == LUA_TNONE)

@@ -109,6 +109,11 @@ constexpr UINT32 LUA_REF_OBJ_BASE = 0x1000000;
 // a 32-bit unsigned value, else 0xFFFFFFFF (no reference's kind), so that a
 // number past 32 bits never stands for the reference in its low bits.
 UINT32 lua_ref_at(lua_State* L, int position);
+// The number at the position as the script gave it, for an error line that
+// names it: an integer in full, in decimal or, with a `hex_prefix`, in
+// hexadecimal after that prefix ("0x", or "" for none); any other number in
+// decimal with all its digits. Never its low 32 bits only.
+std::string lua_number_as_given(lua_State* L, int position, C_PCHAR hex_prefix = nullptr);
 
 // An object argument: a reference number or a name (registry key, then the
 // first object of that symbolic name). Raises on failure with the texts of

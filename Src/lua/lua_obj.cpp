@@ -107,11 +107,10 @@ int get_common(lua_State* L, const lua_context& context, bool raise)
 {
     lua_check_count(context, 1);
     if (lua_type(L, -1) == LUA_TNUMBER) {
-        const UINT32 n = static_cast<UINT32>(lua_tointeger(L, -1));
         c_obj_ui* obj = by_number(context, -1);
         if (obj == nullptr) {
             if (raise)
-                lua_raise_error(context, "can't find object number %u", n);
+                lua_raise_error(context, "can't find object number %s", lua_number_as_given(L, -1).c_str());
             return 0;
         }
         lua_push_obj_ref(L, obj);
@@ -146,10 +145,9 @@ int get_by_id(lua_State* L)
     lua_check_count(context, 1);
     if (lua_type(L, 1) != LUA_TNUMBER)
         lua_raise_error(context, "obj_id should not be 0");
-    const UINT32 n = static_cast<UINT32>(lua_tointeger(L, 1));
     c_obj_ui* obj = by_number(context, 1);
     if (obj == nullptr)
-        lua_raise_error(context, "can't find object %u", n);
+        lua_raise_error(context, "can't find object %s", lua_number_as_given(L, 1).c_str());
     lua_push_obj_ref(L, obj);
     return 1;
 }
@@ -379,7 +377,7 @@ int is_ref_common(lua_State* L, const lua_context& context, bool report)
         const UINT32 ref = lua_ref_at(L, 1);
         valid = is_obj_ref_valid(ref);
         if (!valid && report)
-            lua_print_error(context, "%x is not an obj ref", ref);
+            lua_print_error(context, "%s is not an obj ref", lua_number_as_given(L, 1, "").c_str());
     } else if (report) {
         lua_print_error(context, "obj ref should be a number");
     }
@@ -402,10 +400,9 @@ int get_with_ud(lua_State* L)
     lua_check_count(context, 1);
     c_obj_ui* obj = nullptr;
     if (lua_type(L, -1) == LUA_TNUMBER) {
-        const UINT32 n = static_cast<UINT32>(lua_tointeger(L, -1));
         obj = by_number(context, -1);
         if (obj == nullptr) {
-            lua_print_error(context, "can't find object %u", n);
+            lua_print_error(context, "can't find object %s", lua_number_as_given(L, -1).c_str());
             return 0;
         }
     } else {

@@ -53,6 +53,8 @@ bool white(unsigned long p) { return red_of(p) > 220 && green_of(p) > 220 && blu
 bool red(unsigned long p) { return red_of(p) > 150 && blue_of(p) < 100 && green_of(p) < 100; }
 bool light(unsigned long p) { return !background(p) && red_of(p) + green_of(p) + blue_of(p) > 150; }
 bool green(unsigned long p) { return green_of(p) > 150 && red_of(p) < 100 && blue_of(p) < 100; }
+// The water's raised disc: blue well above red and green.
+bool water_blue(unsigned long p) { return blue_of(p) > red_of(p) + 60 && blue_of(p) > green_of(p) + 60; }
 
 struct example_case {
     const char* name;
@@ -116,7 +118,7 @@ const example_case cases[] = {
     {"water_grid",
      {"\"Deformer Image\"", "\"Deformer Water\"", "bank image 0", "bind_2d = 2", "grey square",
       "moves out towards the view and back"},
-     light, 5000, 300},
+     water_blue, 5000, 300},
     {"blobs_from_image",
      {"\"Image Contour\"", "\"Blob Tracking\"", "image_src = 1", "a green box", "standing still",
       "\"blobs tracked: 2\""},
@@ -288,6 +290,19 @@ class ExamplesEndToEnd : public ::testing::TestWithParam<example_case> {};
     return ::testing::AssertionSuccess();
 }
 
+// Puts link 0 of the start folder on the port (its file gets a port_nb row).
+::testing::AssertionResult put_link_0_on(const std::string& start, int port)
+{
+    const std::string link_file = start + "/QVKKernel/Dev/QVKUser/net/pref_0.net_link";
+    std::string link = read_text(link_file);
+    const size_t end = link.rfind("\t}");
+    if (end == std::string::npos)
+        return ::testing::AssertionFailure() << link_file << " has no closing \"}\":\n" << link;
+    link.insert(end, "\tport_nb = " + std::to_string(port) + " ;\n");
+    write_text(link_file, link);
+    return ::testing::AssertionSuccess();
+}
+
 // The text with its line ends made spaces, so that a phrase may run over
 // two lines.
 std::string one_line(std::string text)
@@ -321,6 +336,64 @@ double middle_x(const picture& p, const std::function<bool(unsigned long)>& colo
         }
     });
     return n > 200 ? sum / static_cast<double>(n) : -1;
+}
+
+
+// The water example's picture: the blue disc and the grey square round it,
+// each as the run of columns and of rows that hold at least 8 of its pixels
+// round its middle.
+struct disc_view {
+    bool seen = false;
+    int left = 0, right = 0, top = 0, bottom = 0;           // the disc
+    int sq_left = 0, sq_right = 0, sq_top = 0, sq_bottom = 0;  // the square
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+    double mid_x() const { return (left + right) / 2.0; }
+    double mid_y() const { return (top + bottom) / 2.0; }
+    double sq_mid_x() const { return (sq_left + sq_right) / 2.0; }
+    double sq_mid_y() const { return (sq_top + sq_bottom) / 2.0; }
+    int sq_side() const { return sq_right - sq_left + 1; }
+};
+
+std::ostream& operator<<(std::ostream& out, const disc_view& d)
+{
+    return out << "disc x " << d.left << ".." << d.right << " y " << d.top << ".." << d.bottom << ", square x "
+               << d.sq_left << ".." << d.sq_right << " y " << d.sq_top << ".." << d.sq_bottom;
+}
+
+disc_view disc_in(const picture& p)
+{
+    const auto disc = water_blue;
+    auto grey = [](unsigned long c) {
+        return std::abs(red_of(c) - green_of(c)) < 30 && std::abs(green_of(c) - blue_of(c)) < 30 && red_of(c) > 90 &&
+               red_of(c) < 170;
+    };
+    std::map<int, int> disc_cols, disc_rows, grey_cols, grey_rows;
+    double dx = 0, dy = 0, gx = 0, gy = 0;
+    long dn = 0, gn = 0;
+    each_middle_pixel(p, [&](int x, int y, unsigned long c) {
+        if (disc(c)) {
+            disc_cols[x]++, disc_rows[y]++, dx += x, dy += y, dn++;
+        } else if (grey(c)) {
+            grey_cols[x]++, grey_rows[y]++, gx += x, gy += y, gn++;
+        }
+    });
+    disc_view d;
+    if (dn < 200 || gn < 200)
+        return d;
+    auto run = [](std::map<int, int>& counts, int middle, int& first, int& last) {
+        first = last = middle;
+        while (counts[first - 1] >= 8)
+            first--;
+        while (counts[last + 1] >= 8)
+            last++;
+    };
+    run(disc_cols, static_cast<int>(dx / dn), d.left, d.right);
+    run(disc_rows, static_cast<int>(dy / dn), d.top, d.bottom);
+    run(grey_cols, static_cast<int>(gx / gn), d.sq_left, d.sq_right);
+    run(grey_rows, static_cast<int>(gy / gn), d.sq_top, d.sq_bottom);
+    d.seen = d.width() > 20 && d.sq_side() > 2 * d.width() / 3;
+    return d;
 }
 
 struct doc_block {
@@ -596,12 +669,7 @@ TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
     // Link 0 on a port of the test.
     const int port = free_udp_port();
     ASSERT_GT(port, 0);
-    const std::string link_file = start + "/QVKKernel/Dev/QVKUser/net/pref_0.net_link";
-    std::string link = read_text(link_file);
-    const size_t end = link.rfind("\t}");
-    ASSERT_NE(end, std::string::npos) << link;
-    link.insert(end, "\tport_nb = " + std::to_string(port) + " ;\n");
-    write_text(link_file, link);
+    ASSERT_TRUE(put_link_0_on(start, port));
 
     std::vector<std::string> env = program_environment(server.name());
     if (c.sound_home) {
@@ -675,6 +743,63 @@ TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
     }
     EXPECT_EQ(errors, "");
     EXPECT_EQ(count_of(text, "don't recognize"), 0) << tail_of(text);
+}
+
+TEST(WaterExampleEndToEnd, AtFullSwellTheDiscComesTowardsTheView)
+{
+    // examples/water_grid: the bulge swells and shrinks along z, so the blue
+    // disc comes nearer and goes back: on the screen it grows and shrinks
+    // (by some tenths at the view's distance) and stays in the middle of the
+    // grey square, where a bulge up the screen would leave it.
+    const std::string example = std::string(QVK_SOURCE_DIR) + "/examples/water_grid";
+    const std::string readme = one_line(read_text(example + "/README.txt"));
+    for (const char* phrase : {"axe_dst = \"Z\"", "towards the view", "larger on the screen",
+                               "stays in the middle of the grey square"})
+        EXPECT_NE(readme.find(phrase), std::string::npos) << "README.txt does not say: " << phrase;
+
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    temp_folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string start = folder.path() + "/start";
+    ASSERT_TRUE(make_example_folder(example, start, folder.path()));
+    const int port = free_udp_port();
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(put_link_0_on(start, port));
+    const std::string log = folder.path() + "/log.txt";
+    child_process program({binary()}, start, log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(window_seen(program, server.name(), 90)) << tail_of(read_text(log));
+    display_connection x(server.name());
+    // Pictures until the disc has been seen both small and grown: the
+    // swell takes about two seconds of frames; a slow machine only spreads
+    // the pictures over it.
+    std::vector<disc_view> views;
+    disc_view narrowest, widest;
+    wait_until(program, 120, [&] {
+        const disc_view d = disc_in(window_picture(x));
+        if (!d.seen)
+            return false;
+        views.push_back(d);
+        if (!narrowest.seen || d.width() < narrowest.width())
+            narrowest = d;
+        if (!widest.seen || d.width() > widest.width())
+            widest = d;
+        return views.size() >= 20 && widest.width() >= 1.08 * narrowest.width();
+    }, 100);
+    ASSERT_GE(views.size(), 20u) << "the disc in the grey square\n" << tail_of(read_text(log));
+    EXPECT_GE(widest.width(), 1.08 * narrowest.width()) << "nearer at full swell: " << narrowest << " / " << widest;
+    EXPECT_GE(widest.height(), 1.05 * narrowest.height()) << "nearer, not stretched: " << narrowest << " / " << widest;
+    for (const disc_view& d : views) {
+        EXPECT_LE(std::abs(d.mid_y() - d.sq_mid_y()), 0.08 * d.sq_side()) << "up or down the screen: " << d;
+        EXPECT_LE(std::abs(d.mid_x() - d.sq_mid_x()), 0.08 * d.sq_side()) << "to a side: " << d;
+    }
+
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+    EXPECT_EQ(error_lines(read_text(log)), "");
 }
 
 TEST(OscExampleEndToEnd, OscInMovesTheShapeAndOscOutReachesOscdump)

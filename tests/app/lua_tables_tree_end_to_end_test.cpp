@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -122,4 +123,58 @@ TEST(LuaTablesTreeEndToEnd, ScriptWorksThroughTreeOsAndTopTables)
     for (int i = 0; i < 50 && !fs::exists(folder.user() + "/touched.txt"); i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(fs::exists(folder.user() + "/touched.txt"));
+}
+
+// docs/scripting.md's group script, tests/app/fixtures/group_camera.lua, run
+// as the script of a group that draws through its own camera: the view's
+// camera (the class lookup) is not the group's, the group's camera 1 is one
+// of its own cameras and the one it drew with; create_by_cid puts a new
+// object under the parent given third and gives nothing for a file that
+// does not load.
+TEST(LuaTablesTreeEndToEnd, AGroupsOwnCameraIsNotTheViewsCamera)
+{
+    const std::string fixture = std::string(QVK_SOURCE_DIR) + "/tests/app/fixtures/group_camera.lua";
+    const std::string script = read_text(fixture);
+    ASSERT_FALSE(script.empty()) << fixture;
+    // The guide gives the script's first lines and says what they give.
+    const std::string guide = read_text(std::string(QVK_SOURCE_DIR) + "/docs/scripting.md");
+    const size_t block = guide.find("    # lua, a group's script\n");
+    ASSERT_NE(block, std::string::npos) << "docs/scripting.md gives no group script";
+    std::string lines;
+    std::istringstream in(guide.substr(block + 27));
+    for (std::string line; std::getline(in, line) && line.rfind("    ", 0) == 0;)
+        lines += line.substr(4) + "\n";
+    EXPECT_NE(script.find(lines), std::string::npos) << "the guide's group script is not the fixture's:\n" << lines;
+    for (const char* phrase : {"create_by_cid(class, file, parent)", "gives the view's\ncamera",
+                               "qvk.layers.get_camera(group, i)"})
+        EXPECT_NE(guide.find(phrase), std::string::npos) << "docs/scripting.md does not say: " << phrase;
+
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    // One group, drawing through its own cameras, whose script is the fixture.
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\tuse_camera = Owner ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Grid\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/group_camera.lua\" ;\n\t}\n");
+    write_text(user + "/broken.null", "this is not a parameter file\n");
+    write_text(user + "/group_camera.lua",
+               "BROKEN = \"" + user + "/broken.null\"\nNEW_FILE = \"" + user + "/made.null\"\n" + script);
+    ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
+        << tail_of(read_text(folder.log()));
+    const std::string log = read_text(folder.log());
+    for (const char* line : {"E2E view camera true", "E2E own camera true", "E2E not the same true",
+                             "E2E own camera under the group true", "E2E view camera under the group false",
+                             "E2E drawn with its own true", "E2E made under the group true", "E2E new file name true",
+                             "E2E file that does not load nil"})
+        EXPECT_EQ(count_of(log, std::string(line) + "\n"), 1) << line << "\n" << script_lines(log);
 }

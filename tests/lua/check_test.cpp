@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -331,7 +332,10 @@ TEST_F(LuaCheck, ReferenceNumbersPast32BitsFindNothing)
     const std::string ref = std::to_string(ref_of(obj));
     EXPECT_EQ(lua_number(L, "return probe_obj(" + ref + ")"), ref_of(obj));
     const std::string error = lua_run(L, "probe_obj(" + ref + " + 2^32)");
-    EXPECT_NE(error.find("ref 0xffffffff -> this is not a valid ref"), std::string::npos) << error;
+    // The error names the number given, not 0xffffffff nor its low bits.
+    char given[32];
+    std::snprintf(given, sizeof given, "ref 0x%llx -> ", static_cast<unsigned long long>(ref_of(obj)) + (1ull << 32));
+    EXPECT_NE(error.find(std::string(given) + "this is not a valid ref"), std::string::npos) << error;
     delete obj;
 }
 

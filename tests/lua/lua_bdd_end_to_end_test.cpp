@@ -6,6 +6,7 @@
 // layer, which the table refuses as a module.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -175,6 +176,101 @@ TEST(LuaBddEndToEnd, NonFinitePlacesAreRefused)
         << tail_of(log);
     EXPECT_EQ(count_of(log, "should be finite: refused"), 3) << tail_of(log);
     EXPECT_EQ(count_of(log, "BULLET x stays"), 10) << tail_of(log);
+    const std::vector<double> heights = heights_in(log);
+    ASSERT_EQ(heights.size(), 10u) << tail_of(log);
+    for (size_t i = 1; i < heights.size(); ++i)
+        EXPECT_LT(heights[i], heights[i - 1]) << "frame " << i << "\n" << tail_of(log);
+    EXPECT_LE(heights.front(), 10.0);
+    EXPECT_GT(heights.back(), 8.0);
+}
+
+// Every other number of the physics table that is not finite is refused
+// with the same kind of line, and the world and the body keep what they
+// had: a NaN gravity, mass, inertia, damping, restitution, lock factor or
+// size given while the body falls leaves it falling, at finite heights and
+// with its size, and a body asked with a NaN mass is not made.
+TEST(LuaBddEndToEnd, NonFinitePhysicsSettingsAreRefused)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    // The call (b the module, BID the body, S T R its shape, transform and
+    // rigid body) and the line it gives.
+    const struct {
+        const char* call;
+        const char* line;
+    } rows[] = {
+        {"qvk.bdd.set_gravity(b, 0, 0/0, 0)", "lua::n_bdd::set_gravity() : the gravity (0.000000, nan, 0.000000) should be finite: refused"},
+        {"qvk.bdd.set_mass_bid(b, BID, 0/0)", "lua::n_bdd::set_mass_bid() : the mass nan should be finite: refused"},
+        {"qvk.bdd.set_damping(b, BID, 0/0, 0)", "lua::n_bdd::set_damping() : the linear damping nan should be finite: refused"},
+        {"qvk.bdd.set_damping(b, BID, 0, 1/0)", "lua::n_bdd::set_damping() : the angular damping inf should be finite: refused"},
+        {"qvk.bdd.set_restitution(b, BID, 0/0)", "lua::n_bdd::set_restitution() : the restitution nan should be finite: refused"},
+        {"qvk.bdd.lock_move_rotate_bid(b, BID, 1, 0/0, 1, 1, 1, 1)",
+         "lua::n_bdd::lock_move_rotate_bid() : the linear factor (1.000000, nan, 1.000000) should be finite: refused"},
+        {"qvk.bdd.lock_move_rotate_all_bid(b, 1, 1, 1, 1, -1/0, 1)",
+         "lua::n_bdd::lock_move_rotate_all_bid() : the angular factor (1.000000, -inf, 1.000000) should be finite: refused"},
+        {"qvk.bdd.set_size_bid(b, BID, 0/0, 1, 1)", "lua::n_bdd::set_size_bid() : the size (nan, 1.000000, 1.000000) should be finite: refused"},
+        {"qvk.print(\"BULLET nan body \" .. qvk.bdd.create_rigid_body(b, 0/0, T, S, 1))",
+         "lua::n_bdd::create_rigid_body() : the mass nan should be finite: refused"},
+        {"qvk.print(\"BULLET nan inertia \" .. qvk.bdd.create_rigid_body(b, 0, T, S, 1, 0, 0/0, 0))",
+         "lua::n_bdd::create_rigid_body() : the inertia (0.000000, nan, 0.000000) should be finite: refused"},
+        {"qvk.print(\"BULLET nan add \" .. tostring((qvk.bdd.add_object_bid(b, 0/0, T, S, R, 1))))",
+         "lua::n_bdd::add_object_bid() : the mass nan should be finite: refused"},
+        {"qvk.print(\"BULLET nan sphere \" .. tostring((qvk.bdd.create_sphere_shape(b, 0/0))))",
+         "lua::n_bdd::create_sphere_shape() : the diameter nan should be finite: refused"},
+    };
+    std::string calls;
+    for (const auto& r : rows)
+        calls += "  " + std::string(r.call) + "\n";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    write_physics_show(user);
+    write_text(user + "/physics.lua",
+               "if not FIXED then\n"
+               "  local app = qvk.obj.get_from_top_by_class(\"app\")\n"
+               "  param.set(app, \"time_real_time\", 0)\n"
+               "  param.set(app, \"time_step\", 1 / 60)\n"
+               "  FIXED = true\n"
+               "end\n"
+               "local b = qvk.obj.get_from_top_by_class(\"bdd_bullet\")\n"
+               "if b == nil then return end\n"
+               "if BID == nil then\n"
+               "  qvk.bdd.set_gravity(b, 0, 9.81, 0)\n"
+               "  S = qvk.bdd.create_sphere_shape(b, 1)\n"
+               "  T = qvk.bdd.create_transform(b, 0, 10, 0)\n"
+               "  R = qvk.bdd.create_rigid_body(b, 1, T, S, 1)\n"
+               "  BID = qvk.bdd.add_object_bid(b, 1, T, S, R, 1)\n"
+               "  if BID then qvk.print(\"BULLET body \" .. BID) end\n"
+               "  return\n"
+               "end\n"
+               "if (READS or 0) >= 10 then return end\n"
+               "READS = (READS or 0) + 1\n"
+               "if READS == 2 then\n" +
+                   calls +
+                   "end\n"
+                   "local x, y, z = qvk.bdd.get_pos_bid(b, BID)\n"
+                   "local sx = qvk.bdd.get_size_bid(b, BID)\n"
+                   "qvk.print(string.format(\"BULLET height %.6f\", y))\n"
+                   "qvk.print(\"BULLET size \" .. (math.abs(sx - 1) < 1e-3 and \"stays\" or tostring(sx)))\n"
+                   "if READS == 10 then qvk.print(\"BULLET done\") qvk.os.exit(false, false) end\n");
+
+    ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
+        << tail_of(read_text(folder.log()));
+    const std::string log = read_text(folder.log());
+    ASSERT_EQ(count_of(log, "BULLET done"), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "BULLET body 1\n"), 1) << tail_of(log);
+    for (const auto& r : rows)
+        EXPECT_EQ(count_of(log, r.line), 1) << r.call << "\n" << r.line << "\n" << tail_of(log);
+    EXPECT_EQ(count_of(log, "should be finite: refused"), static_cast<int>(std::size(rows))) << tail_of(log);
+    // No body from a NaN mass or inertia, no shape of a NaN diameter.
+    EXPECT_EQ(count_of(log, "BULLET nan body 0\n"), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "BULLET nan inertia 0\n"), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "BULLET nan add nil\n"), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "BULLET nan sphere nil\n"), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "BULLET size stays"), 10) << tail_of(log);
+    // Still falling under the gravity it had, every frame lower.
     const std::vector<double> heights = heights_in(log);
     ASSERT_EQ(heights.size(), 10u) << tail_of(log);
     for (size_t i = 1; i < heights.size(); ++i)

@@ -100,6 +100,47 @@ bool numeric(UINT32 type)
     }
 }
 
+// The names a symbolic row takes, from its own names table, in the order of
+// their numbers: a Symbolic row's 0, 1, 2 ... (and its second names, which
+// name the same numbers again); a Symbolic_zero row's 0, -1, -2 ... and a
+// Symbolic_negative row's -1, -2 ..., each number after its name, those
+// rows taking any other number as it is. "" for another type or a row
+// without names.
+std::string names_of(const c_param_data& d)
+{
+    const UINT32 type = d.type & PARAM_TYPE_MASK;
+    const char* const* names = d.get_names();
+    if (names == nullptr)
+        return "";
+    INT64 first = 0, count = 0;
+    if (type == param_type::Symbolic)
+        count = static_cast<INT64>(d.max) + 1;
+    else if (type == param_type::Symbolic_zero)
+        count = static_cast<INT64>(-d.min) + 1;
+    else if (type == param_type::Symbolic_negative)
+        first = -1, count = static_cast<INT64>(-d.min);
+    else
+        return "";
+    const bool two = type == param_type::Symbolic && (d.type & PARAM_TYPE_TWO_NAMES) != 0;
+    std::string out;
+    INT64 listed = 0;
+    for (INT64 i = 0; i < count && names[i] != nullptr; i++, listed++) {
+        out += (i ? ", " : "") + std::string(names[i]);
+        if (type != param_type::Symbolic)
+            out += " (" + std::to_string(first - i) + ")";
+    }
+    if (two && listed == count) {
+        std::string second;
+        for (INT64 i = 0; i < count && names[count + i] != nullptr; i++)
+            second += (i ? ", " : "") + std::string(names[count + i]);
+        if (!second.empty())
+            out += "; also " + second;
+    }
+    if (!out.empty() && type != param_type::Symbolic)
+        out += "; other numbers as they are";
+    return out;
+}
+
 // The rows of a fresh object of the class, as a Markdown table.
 std::string rows_of(c_factory_base* factory)
 {
@@ -133,8 +174,10 @@ std::string rows_of(c_factory_base* factory)
         const bool unbounded = std::fabs(p->data->min) >= 3e38f && std::fabs(p->data->max) >= 3e38f;
         if (numeric(type) && !unbounded && (p->data->min != 0 || p->data->max != 0))
             range = number(p->data->min) + " .. " + number(p->data->max);
+        else
+            range = names_of(*p->data);
         out << "| `" << cell(p->get_name()) << "` | " << cell(param_type_name(type)) << " | " << cell(value) << " | "
-            << range << " |\n";
+            << cell(range) << " |\n";
     }
     delete obj;
     return out.str();
@@ -211,6 +254,10 @@ std::string reference(const std::map<std::string, std::string>& what)
            "module's own file is named after the layer with the class's file extension "
            "(`fx_b.bdd_gene` for layer B). Each row is `name = value ;` in that file; the default is "
            "what a new module has, the range the row's bounds where the table gives them. "
+           "A symbolic row's range lists the names it takes, in the order of their numbers: a "
+           "Symbolic row's names stand for 0, 1, 2 and on (after \"also\", second names for the same "
+           "numbers); a Symbolic_zero or Symbolic_negative row names 0 or -1 and the numbers below, each "
+           "number after its name, and takes other numbers as they are. "
            "The twelve shapes of \"Generic\" (`bdd_gene`) are the first entries of the class menu: "
            "\"Dust\", \"Faces\", \"Fractal\", \"Quake\", \"Teapot\", \"Light Box\", \"Box\", \"Cube\", "
            "\"Tetrahedron\", \"Octahedron\", \"Icosahedron\", \"Dodecahedron\".\n\n"
