@@ -4,6 +4,7 @@
 // the program writes the light group under the name typed there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "common/display_required.h"
@@ -35,22 +36,31 @@ std::string dialog_window(child_process& program, const std::string& display, co
 // Types a full path into the dialog and chooses it: focus, the location
 // field (Ctrl+L opens it on an open dialog; the name field of a save dialog
 // has the focus already), the text, then Return until the window closes
-// (the first one may only close the field's completion list). A dialog
-// still laying out its widgets when the keys come loses them and stays
-// open: the whole entry is made again, up to six times.
+// (the first one may only close the field's completion list). On a loaded
+// machine the dialog may be found before it is mapped (the focus is then
+// refused: it is asked again until it is taken), and a dialog still laying
+// out its widgets when the keys come loses them and stays open: the whole
+// entry is made again, each time at a slower pace, until the deadline.
 bool type_into_dialog(child_process& program, const std::string& display, const std::string& window,
                       const std::string& title, const std::string& path, bool save)
 {
-    for (int round = 0; round < 6; round++) {
-        if (xdotool(display, {"windowfocus", "--sync", window}) != 0)
-            return window_of(display, title).empty();
-        sleep_ms(300 * (round + 1));  // the keys' pace: a later round waits longer for the widgets
+    const auto t0 = clock_type::now();
+    int entries = 0;
+    while (seconds_since(t0) < 120 && program.running()) {
+        if (xdotool(display, {"windowfocus", "--sync", window}) != 0) {
+            if (window_of(display, title).empty())
+                return entries > 0;
+            sleep_ms(200);
+            continue;
+        }
+        entries++;
+        sleep_ms(300 * std::min(entries, 10));  // the keys' pace: a later entry waits longer for the widgets
         if (xdotool(display, {"key", "--delay", "60", save ? "ctrl+a" : "ctrl+l"}) != 0 ||
             xdotool(display, {"type", "--delay", "20", path}) != 0)
             continue;
         for (int attempt = 0; attempt < 3; attempt++) {
             xdotool(display, {"key", "Return"});
-            if (wait_until(program, 2, [&] { return window_of(display, title).empty(); }, 100))
+            if (wait_until(program, 2 + 2 * attempt, [&] { return window_of(display, title).empty(); }, 100))
                 return true;
         }
     }

@@ -1,6 +1,8 @@
 // The guide's "DGRI" datagram sent as a user sends it: the shell line of
-// docs/network.md's "Filling the data grids", its port replaced by the one
-// the program's link 0 took, is run by bash; a main script that finds the
+// docs/network.md's "Filling the data grids" (the file
+// tests/net/fixtures/dgri_guide_line.sh, which the guide's recipe check
+// holds to the guide word for word), its port replaced by the one the
+// program's link 0 took, is run by bash; a main script that finds the
 // first data grid the way the guide says reads back the cells the guide
 // promises. Under an Xvfb of its own.
 #include <gtest/gtest.h>
@@ -33,10 +35,11 @@ TEST(DgriGuideEndToEnd, TheGuidesLineFillsTheFirstGrid)
 {
     const std::string section = guide_section("docs/network.md", "## Filling the data grids");
     ASSERT_FALSE(section.empty()) << "docs/network.md has no \"Filling the data grids\"";
-    // The shell line, as an indented line of its own.
-    std::string line = text_between(section, "    python3 -c 'import socket", "\n");
-    ASSERT_FALSE(line.empty()) << section;
-    line = line.substr(4);
+    // The shell line, as an indented line of its own of the section.
+    std::string line = read_text(std::string(QVK_SOURCE_DIR) + "/tests/net/fixtures/dgri_guide_line.sh");
+    ASSERT_FALSE(line.empty());
+    line = line.substr(0, line.find('\n'));
+    ASSERT_NE(section.find("\n    " + line + "\n"), std::string::npos) << line << "\n" << section;
     const std::string shipped_port = "(\"localhost\", 1600)";
     const size_t port_at = line.find(shipped_port);
     ASSERT_NE(port_at, std::string::npos) << line;
