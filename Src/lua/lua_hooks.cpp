@@ -181,6 +181,8 @@ bool call_lua(const call_plan& plan, Push push_args, Read read)
     const lua_context context{L, plan.fn_name};
     // The entry stays through the report, which names the running script.
     lua_wrap_stack_entry entry(plan.obj);
+    // The hook may not delete the object it runs for from under this call.
+    const c_obj_busy busy(plan.obj);
     const int status = lua_pcall_report(context, nargs, plan.nresults);
     if (status != 0) {
         if (plan.find == find_kind::global)

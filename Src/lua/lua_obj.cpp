@@ -593,6 +593,7 @@ int update(lua_State* L)
     lua_check_count(context, 1);
     c_obj_ui* obj = lua_check_obj(context, 1);
     lua_settop(L, 0);
+    const c_obj_busy busy(obj);
     obj->update();
     return 0;
 }
@@ -603,6 +604,7 @@ int draw(lua_State* L)
     lua_check_count(context, 1);
     c_obj_ui* obj = lua_check_obj(context, 1);
     lua_settop(L, 0);
+    const c_obj_busy busy(obj);
     obj->draw();
     return 0;
 }
@@ -615,6 +617,7 @@ int update_then_draw(lua_State* L)
     lua_settop(L, 0);
     if (!obj->_active)
         return 0;
+    const c_obj_busy busy(obj);
     if (!obj->update_then_draw_by_lua())
         lua_raise_error(context, "problem doing update_then_draw() -> %.128s", lua_ref_error_get());
     return 0;

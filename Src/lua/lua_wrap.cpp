@@ -245,6 +245,8 @@ INT32 c_lua_wrap::load_data_from_filename(C_PCHAR fname, INT32 data_id)
 
 void c_lua_wrap::update()
 {
+    // Its script may not delete it, or its owner, from under this call.
+    const c_obj_busy busy(this);
     if (edit_trig) {
         if (g_lua_master)
             g_lua_master->trig_edit_file(script_path.c_str(), 0);
@@ -351,6 +353,7 @@ void c_lua_wrap::run()
     if (L == nullptr)
         return;
     lua_lock hold;
+    const c_obj_busy busy(this);
     if (!compiled) {
         compile();
         if (!compiled)
@@ -443,6 +446,7 @@ bool c_lua_wrap::set_script_from(C_PCHAR text_in, C_PCHAR name, C_PCHAR sender)
     if (!net_peer_is_allowed(c_net::instance, sender))
         return false;
     lua_lock hold;
+    const c_obj_busy busy(this);
     const bool required = origin_required;
     origin_required = false;
     pending_sender.set(std::strcmp(sender, NET_PEER_LOCAL) != 0 ? sender : "");

@@ -42,6 +42,9 @@ void net_frame_end()
 
 void c_net::update()
 {
+    // What it received runs scripts (OSC "/qvk/lua", LUA blocks, TEXT_8
+    // hooks, events): none may delete the hub from under this call.
+    const c_obj_busy busy(this);
     net_osc_frame_start();
     if (save_trig) {
         save_trig = false;

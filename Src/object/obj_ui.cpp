@@ -430,6 +430,8 @@ bool c_obj_ui::delete_unless_held(c_obj_ui* obj, C_PCHAR function_name)
 {
     if (obj == nullptr)
         return false;
+    if (refuse_busy(obj, function_name, "delete"))
+        return false;
     if (const c_obj_ui* holder = obj->_holder) {
         const std::string object_info = obj->make_info_str();
         ::print_error("%s() can't delete %s %s: %s %s holds it and deletes it", function_name ? function_name : "",
@@ -437,6 +439,51 @@ bool c_obj_ui::delete_unless_held(c_obj_ui* obj, C_PCHAR function_name)
         return false;
     }
     delete obj;
+    return true;
+}
+
+// ---------------------------------------------------------------- running objects
+
+namespace {
+
+// The walk of find_busy; `depth` bounds it should branches and holders ever
+// loop.
+c_obj_ui* find_busy_below(c_obj_ui* obj, INT32 depth)
+{
+    if (obj == nullptr || depth > 256)
+        return nullptr;
+    if (obj->_busy > 0)
+        return obj;
+    if (obj->_branch)
+        for (c_obj_ui* child : obj->_branch->children)
+            if (child && child->_root == obj)
+                if (c_obj_ui* found = find_busy_below(child, depth + 1))
+                    return found;
+    for (c_obj_ui* child : obj->_held)
+        if (c_obj_ui* found = find_busy_below(child, depth + 1))
+            return found;
+    return nullptr;
+}
+
+}  // namespace
+
+c_obj_ui* c_obj_ui::find_busy()
+{
+    return find_busy_below(this, 0);
+}
+
+bool c_obj_ui::refuse_busy(c_obj_ui* obj, C_PCHAR function_name, C_PCHAR action)
+{
+    c_obj_ui* running = obj ? obj->find_busy() : nullptr;
+    if (running == nullptr)
+        return false;
+    const std::string object_info = obj->make_info_str();
+    if (running == obj)
+        ::print_error("%s() can't %s %s %s while it runs", function_name ? function_name : "", action,
+                      obj->get_label(), object_info.c_str());
+    else
+        ::print_error("%s() can't %s %s %s while %s %s under it runs", function_name ? function_name : "", action,
+                      obj->get_label(), object_info.c_str(), running->get_label(), running->make_info_str());
     return true;
 }
 

@@ -156,6 +156,10 @@ public:
     // when none; see hold), and the objects this one holds so.
     c_obj_ui* _holder = nullptr;
     std::vector<c_obj_ui*> _held;
+    // Calls of this object's own that are on the stack now and may run a
+    // script: its update or draw, its script's run, the hub's handling of
+    // what it received (see c_obj_busy).
+    UINT32 _busy = 0;
 
     // ------------------------------------------------ object model
     // Starts the object model: the object table and the root.
@@ -232,6 +236,19 @@ public:
     // name, naming the object and its holder, and gives false without
     // deleting; true when deleted. A null object gives false.
     static bool delete_unless_held(c_obj_ui* obj, C_PCHAR function_name);
+
+    // Running objects. An object is busy while one of its own calls that
+    // may run a script is on the stack (c_obj_busy marks it), and a script
+    // may not delete it, nor an object above it, from under that call.
+    // The object itself, or the first object under it (its branch and what
+    // it holds, all the way down) that is busy; null when none is.
+    c_obj_ui* find_busy();
+    // For a caller that does not own the object (a script) and would
+    // `action` it ("delete", "reload", "replace": delete it or what it
+    // holds): when it or one under it is busy, prints one error line with
+    // the caller's function name, naming the object and the running one,
+    // and gives true; false when the object is free (or null).
+    static bool refuse_busy(c_obj_ui* obj, C_PCHAR function_name, C_PCHAR action);
 
     // Connection lists of the header parameter's extra block.
     void add_in(c_connex* connex);
@@ -393,3 +410,24 @@ private:
 
 // The process-wide switch of the profiling ranges.
 bool profiling_is_on();
+
+// Marks an object busy for the scope (c_obj_ui::find_busy): set where an
+// object's update, draw or script run begins. A null object does nothing.
+class c_obj_busy {
+public:
+    explicit c_obj_busy(c_obj_ui* obj) : obj_(obj)
+    {
+        if (obj_)
+            ++obj_->_busy;
+    }
+    ~c_obj_busy()
+    {
+        if (obj_)
+            --obj_->_busy;
+    }
+    c_obj_busy(const c_obj_busy&) = delete;
+    c_obj_busy& operator=(const c_obj_busy&) = delete;
+
+private:
+    c_obj_ui* obj_;
+};

@@ -287,6 +287,8 @@ layer_services layer_service;
 
 void c_layer::update()
 {
+    // What it runs (its module, a multiple's hook) may not delete it meanwhile.
+    const c_obj_busy busy(this);
     const layer_ranges ranges("layer::update", this);
     if (meter_update)
         meter_update->start();
@@ -613,6 +615,8 @@ void c_layer::delete_list()
 
 void c_layer::draw()
 {
+    // What it runs (its module, a multiple's hook) may not delete it meanwhile.
+    const c_obj_busy busy(this);
     const layer_ranges ranges("layer::draw", this);
     if (meter_draw)
         meter_draw->start();

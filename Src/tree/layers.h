@@ -144,8 +144,6 @@ public:
     c_obj_value* values = nullptr;
     bool lua = false;
     INT32 lua_depth = 0;
-    // Above 0 while the group runs its script and draws its layers.
-    INT32 draw_depth = 0;
     c_lua_wrap* lua_wrap = nullptr;
     c_traxs* traxs = nullptr;
     INT32 traxs_channel_offset = 0;

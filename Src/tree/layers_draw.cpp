@@ -107,11 +107,8 @@ private:
 // Steps 6 to 8 of the draw: script, the layers unless skipped, the finish.
 void draw_body(c_layers* group)
 {
-    struct drawing_mark {
-        c_layers* g;
-        explicit drawing_mark(c_layers* group) : g(group) { ++g->draw_depth; }
-        ~drawing_mark() { --g->draw_depth; }
-    } mark(group);
+    // Its script and its layers' may not delete or reload it meanwhile.
+    const c_obj_busy busy(group);
     const group_state_scope scope;
     run_script(group);
     if (group->skip_draw) {

@@ -351,10 +351,10 @@ INT32 c_layers::reload(c_obj_ui* obj, C_PCHAR path)
         ::print_debug("%s() called with a null pointer, returning", "c_layers::reload");
         return ERR_OBJ_NULL;
     }
-    if (group->draw_depth > 0) {
-        group->print_error("%s() can't reload %s while it draws", "c_layers::reload", group->_name.c_str());
+    // Not while it, or a layer under it, runs: emptying it would delete
+    // the running object.
+    if (c_obj_ui::refuse_busy(group, "c_layers::reload", "reload"))
         return ERR_LOCKED;
-    }
     // The name the group's files are saved under: without extension (the
     // save cuts it), "\" read as "/".
     o_str base(path ? path : "");

@@ -423,6 +423,8 @@ void c_module::traxs_update()
 
 bool c_module::update_begin()
 {
+    // Its script may not delete it from under this call.
+    const c_obj_busy busy(this);
     if (!loaded && _active && module_load_from_dir)
         module_load_from_dir(this);
     if (module_lua) {
@@ -556,6 +558,7 @@ void c_module::cell_walk()
 
 void c_module::update_and_draw()
 {
+    const c_obj_busy busy(this);
     meter.start();
     cur = this;
     if (module_render_multiple) {
@@ -570,6 +573,7 @@ void c_module::update_and_draw()
 
 void c_module::update_and_draw_picking()
 {
+    const c_obj_busy busy(this);
     meter.start();
     cur = this;
     if (update_begin())

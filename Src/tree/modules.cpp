@@ -402,6 +402,7 @@ void c_modules::update()
 {
     if (!_active)
         return;
+    const c_obj_busy busy(this);
     cur = this;
     draw_primary_pass = true;
     if (Lua_Global) {

@@ -2,7 +2,8 @@
 // a burst of blocks on one TCP connection, whole and in 1-byte pieces; a
 // listening link restarted with a peer connected, and the program started
 // again at once on the same port; two instances on one UDP port; two
-// instances with the same host id; a flood of malformed OSC packets. Each
+// instances with the same host id; a flood of malformed OSC packets; a
+// received script that deletes the hub running it. Each
 // program runs under an Xvfb of its own on a copy of the start folder whose
 // network files the test writes, with ports the system chose.
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 #include "net/net_link.h"
@@ -752,4 +754,77 @@ TEST(NetLinksEndToEnd, FiveThousandBadBlocksGiveABoundedLog)
         EXPECT_LE(lines, (int)seconds + 3) << tail_of(text);
     }
     EXPECT_LE(lines_with(text, "!!! ERR-> NET(0) BLK"), 5 * ((int)seconds + 3)) << tail_of(text);
+}
+
+namespace {
+
+// What a peer on loopback sends to link 0 to run a script inside the hub's
+// update: an OSC "/qvk/lua" text (liblo's oscsend), a LUA block, or a TEXT_8
+// text that the script's hook takes.
+enum class road { osc, lua_block, text8 };
+
+struct hub_delete_case {
+    const char* name;
+    road by;
+};
+
+const hub_delete_case hub_delete_cases[] = {
+    {"OSC /qvk/lua", road::osc},
+    {"LUA block", road::lua_block},
+    {"TEXT_8 text", road::text8},
+};
+
+// The script that deletes the hub, and a line once it ran.
+const char* const DELETE_HUB = "qvk.obj.delete(qvk.obj.get_from_top_by_class('net')) qvk.print('E2E delete asked')";
+
+} // namespace
+
+// A script run by the hub's handling of what it received deletes the hub:
+// the delete is refused with one line (the hub is running it), the hub goes
+// on taking scripts, and the program quits with status 0.
+TEST(NetLinksEndToEnd, AReceivedScriptDoesNotDeleteTheHubUnderIt)
+{
+    if (access("/usr/bin/oscsend", X_OK) != 0)
+        QVK_TOOL_MISSING("oscsend (liblo-tools)");
+    for (const hub_delete_case& c : hub_delete_cases) {
+        SCOPED_TRACE(c.name);
+        program one;
+        write_hub(one.folder, "", "\tdst_ip = \"localhost\" ;\n\tport_nb = 0 ;\n");
+        // The TEXT_8 hook runs the script.
+        ASSERT_TRUE(one.start(std::string("qvk.net.hook_receive_text8 = function(text) ") + DELETE_HUB + " end"));
+        ASSERT_TRUE(one.shows("UDP socket created on port", 60)) << one.log();
+        ASSERT_TRUE(window_seen(*one.process, one.server.name(), 60)) << one.log();
+        const int port = udp_port_in_log(one.log());
+        ASSERT_GT(port, 0);
+        c_sock sender;
+        ASSERT_EQ(sender.open_broadcast(0, (UINT32)port, 1), 0);
+        // Sent until it ran (a datagram may come before the first frame).
+        auto send = [&](const std::string& script, UINT32 id) {
+            if (c.by == road::osc) {
+                run_x_tool(one.server.name(),
+                           {"/usr/bin/oscsend", "127.0.0.1", std::to_string(port), "/qvk/lua", "s", script});
+            } else if (c.by == road::lua_block) {
+                const std::string block = lua_block(script, id);
+                sender.sendto(loopback(), block.data(), (INT32)block.size());
+            } else {
+                const std::string text = std::string(1, (char)BLK_TEXT_8) + "delete" + std::string(1, '\0');
+                sender.sendto(loopback(), text.data(), (INT32)text.size());
+            }
+        };
+        UINT32 id = 1;
+        ASSERT_TRUE(wait_until(*one.process, 60, [&] {
+            send(DELETE_HUB, id++);
+            return one.log().find("E2E delete asked") != std::string::npos;
+        }, 200)) << tail_of(one.log());
+        const std::string text = one.log();
+        EXPECT_NE(text.find("qvklua::n_obj::delete_obj() can't delete"), std::string::npos) << tail_of(text);
+        EXPECT_NE(text.find("while it runs"), std::string::npos) << tail_of(text);
+        // The hub still runs what it receives.
+        EXPECT_TRUE(wait_until(*one.process, 60, [&] {
+            const std::string alive = lua_block("qvk.print('E2E hub alive')", id++);
+            sender.sendto(loopback(), alive.data(), (INT32)alive.size());
+            return one.log().find("E2E hub alive") != std::string::npos;
+        }, 200)) << tail_of(one.log());
+        EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+    }
 }

@@ -479,6 +479,64 @@ TEST_F(obj_ui_tree, what_a_deleted_holder_still_holds_is_released)
     EXPECT_TRUE(c_obj_ui::delete_unless_held(kept, "script_delete"));
 }
 
+// A running object (its update, draw or script on the stack) is not deleted
+// for a script, nor one above it, by branch or by holder; one below it, or
+// beside it, is. Rows: which object runs, which one the script deletes.
+// The tree: top > mid (in top's branch) > low (in mid's branch); top holds
+// kept, which sits elsewhere in the tree; side is top's other child.
+TEST_F(obj_ui_tree, a_running_object_or_one_above_it_is_not_deleted_for_a_script)
+{
+    enum who { top, mid, low, kept, side, WHO_NB };
+    struct busy_case {
+        who running;
+        who deleted;
+        bool refused;
+        const char* line;  // the end of the refusal line
+    };
+    const busy_case cases[] = {
+        {low, low, true, "while it runs"},
+        {low, mid, true, "under it runs"},
+        {low, top, true, "under it runs"},
+        {kept, top, true, "under it runs"},
+        {top, low, false, ""},
+        {mid, side, false, ""},
+        {side, mid, false, ""},
+    };
+    for (const busy_case& c : cases) {
+        c_tree_thing* o[WHO_NB];
+        for (c_tree_thing*& t : o)
+            t = new c_tree_thing();
+        o[mid]->set_root(o[top]);
+        o[low]->set_root(o[mid]);
+        o[side]->set_root(o[top]);
+        o[top]->hold(o[kept]);
+        const UINT32 slot = o[c.deleted]->_id & OBJ_INDEX_MASK;
+        bool deleted = false;
+        {
+            const c_obj_busy running(o[c.running]);
+            print_probe probe;
+            deleted = c_obj_ui::delete_unless_held(o[c.deleted], "script_delete");
+            EXPECT_EQ(deleted, !c.refused) << "running " << c.running << ", deleting " << c.deleted;
+            if (c.refused) {
+                EXPECT_EQ(probe.count("script_delete() can't delete Tree Thing ("), 1) << c.running << c.deleted;
+                EXPECT_TRUE(probe.has(c.line)) << c.running << c.deleted;
+                EXPECT_EQ(obj_table_get(slot), o[c.deleted]);
+            } else {
+                EXPECT_EQ(probe.count("can't delete"), 0) << c.running << c.deleted;
+                EXPECT_EQ(obj_table_get(slot), nullptr);
+            }
+        }
+        EXPECT_EQ(o[c.running]->_busy, 0u);
+        if (deleted)
+            o[c.deleted] = nullptr;
+        // Bottom up; a deleted parent leaves its children unlinked.
+        for (who w : {low, mid, side, kept, top})
+            if (o[w])
+                delete o[w];
+    }
+    EXPECT_FALSE(c_obj_ui::refuse_busy(nullptr, "script_delete", "delete"));
+}
+
 // ---------------------------------------------------------------- model start and end
 
 TEST(obj_ui_model_test, object_made_without_a_model_has_no_parent_and_no_slot)

@@ -629,14 +629,14 @@ TEST_F(ModuleFiles, ReloadOfAGroupByScript)
     ASSERT_NE(g->layers[3], nullptr);
     g->delete_layer(3);
     g->new_layer(5);
-    g->draw_depth = 1;
     {
+        // A layer of the group runs (its update or draw is on the stack).
+        const c_obj_busy busy(g->layers[5]);
         print_probe probe;
         EXPECT_EQ(c_layers::reload(g, "grpA/fx"), ERR_LOCKED);
         EXPECT_TRUE(probe.has("c_layers::reload() can't reload"));
     }
     EXPECT_NE(g->layers[5], nullptr);
-    g->draw_depth = 0;
     c_dir::push_def((def_ + "/shows/s1").c_str());
     EXPECT_EQ(c_layers::reload(g, "grpA/fx"), 0);
     c_dir::pop_def();
