@@ -14,12 +14,14 @@
 // every held object where it was.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
+#include "common/x_window_image.h"
 #include "common/xvfb_server.h"
 
 using namespace qvk_e2e;
@@ -151,6 +153,166 @@ TEST(OwnersEndToEnd, AHeldChildIsNotDeletedUnderItsOwner)
         for (const std::string& line : c.lines)
             EXPECT_NE(logs[i].find(line), std::string::npos) << c.name << ": no \"" << line << "\"\n"
                                                              << tail_of(logs[i]);
+    }
+}
+
+// Objects the program keeps by a pointer of its own, not by a parent's: the
+// environment's node and network hub, which the root holds, and the layers'
+// defaults under the application object (each the default, current and
+// user-interface node of its kind, and the empty module a layer without
+// module uses), which a live layer holds. Each is found from `root` (the
+// tree's root) and `app` (the application object) by `first` (the first
+// child of a class) or `named` (the first child of a name).
+struct kept_case {
+    const char* label;
+    const char* find;
+};
+
+const kept_case kept_cases[] = {
+    {"node_global", "named(root, \"node_global\")"},
+    {"net", "first(named(root, \"node_global\"), \"net\")"},
+    {"rendering", "first(app, \"rendering\")"},
+    {"multiple", "first(app, \"multiple\")"},
+    {"mapping", "first(app, \"mapping\")"},
+    {"texturing", "first(app, \"texturing\")"},
+    {"shading", "first(app, \"shading\")"},
+    {"stencil", "first(app, \"stencil\")"},
+    {"tex_video", "first(app, \"tex_video\")"},
+    {"tex_anim", "first(app, \"tex_anim\")"},
+    {"model", "first(app, \"model\")"},
+    {"color", "first(app, \"color\")"},
+    {"bdd_mocap", "first(app, \"bdd_mocap\")"},
+    {"bdd_empty", "first(app, \"bdd_empty\")"},
+};
+
+// At frame 5 the script finds each object ("E2E missing <label>" when it
+// can't), deletes it ("E2E delete <label>" first), then moves each under a
+// deformer node of its own ("E2E move <label>" first) and deletes the node;
+// at frame 10 it says "E2E kept <label>" for each one still there under its
+// parent, then "E2E checked", and quits once the file `trigger` exists.
+std::string kept_script(const std::string& trigger)
+{
+    std::string script =
+        "e2e_n = (e2e_n or 0) + 1\n"
+        "local function first(o, class)\n"
+        "  if o == nil then return nil end\n"
+        "  for _, c in ipairs(qvk.obj.get_branches(o)) do\n"
+        "    if qvk.obj.get_class(c) == class then return c end\n"
+        "  end\n"
+        "end\n"
+        "local function named(o, name)\n"
+        "  for _, c in ipairs(qvk.obj.get_branches(o)) do\n"
+        "    if qvk.obj.get_name_ui(c) == name then return c end\n"
+        "  end\n"
+        "end\n"
+        "if e2e_n == 5 then\n"
+        "  local root = qvk.layers.get_cur()\n"
+        "  while qvk.obj.get_class(root) ~= \"root\" do root = qvk.obj.get_root(root) end\n"
+        "  local app = first(root, \"app\")\n"
+        "  e2e_kept = {}\n";
+    for (const kept_case& c : kept_cases)
+        script += "  e2e_kept[#e2e_kept + 1] = { \"" + std::string(c.label) + "\", " + c.find + " }\n";
+    script +=
+        "  for _, k in ipairs(e2e_kept) do\n"
+        "    if k[2] == nil then qvk.print(\"E2E missing \" .. k[1]) else k[3] = qvk.obj.get_root(k[2]) end\n"
+        "  end\n"
+        "  for _, k in ipairs(e2e_kept) do\n"
+        "    if k[2] then qvk.print(\"E2E delete \" .. k[1]) pcall(qvk.obj.delete, k[2]) end\n"
+        "  end\n"
+        "  for _, k in ipairs(e2e_kept) do\n"
+        "    if k[2] and qvk.obj.is_ref_no_error(k[2]) then\n"
+        "      qvk.print(\"E2E move \" .. k[1])\n"
+        "      local d = qvk.obj.create_by_cid(\"def_node\")\n"
+        "      pcall(qvk.obj.set_root, k[2], d)\n"
+        "      qvk.obj.delete(d)\n"
+        "    end\n"
+        "  end\n"
+        "  qvk.print(\"E2E done\")\n"
+        "end\n"
+        "if e2e_n == 10 then\n"
+        "  for _, k in ipairs(e2e_kept) do\n"
+        "    if k[2] and qvk.obj.is_ref_no_error(k[2]) and qvk.obj.get_root(k[2]) == k[3] then\n"
+        "      qvk.print(\"E2E kept \" .. k[1])\n"
+        "    end\n"
+        "  end\n"
+        "  qvk.print(\"E2E checked\")\n"
+        "end\n"
+        "if e2e_n > 10 then\n"
+        "  local f = io.open(\"" + trigger + "\", \"r\")\n"
+        "  if f then f:close() qvk.print(\"E2E quit\") qvk.os.exit(false, false) end\n"
+        "end\n";
+    return script;
+}
+
+// The text of the log from the line `mark` to the next line of the script's
+// (one that holds "E2E "); empty without the mark.
+std::string after_mark(const std::string& log, const std::string& mark)
+{
+    const size_t at = log.find(mark);
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + mark.size();
+    const size_t next = log.find("E2E ", from);
+    return log.substr(from, next == std::string::npos ? std::string::npos : next - from);
+}
+
+// The colours of the program's window (none when it can't be read).
+std::set<unsigned long> window_colours(display_connection& x)
+{
+    std::set<unsigned long> colours;
+    int w = 0, h = 0;
+    const Window win = x.find_program_window();
+    if (win == 0)
+        return colours;
+    for (unsigned long pixel : x.pixels(win, w, h))
+        colours.insert(pixel);
+    return colours;
+}
+
+// A script's delete, and its move under a deformer node that it then
+// deletes, of an object the program keeps (the table above) are each refused
+// with one line, and the object stays where it was; the demo show still
+// draws, and the program ends through its quit with status 0 (the program
+// deleted such an object again at its teardown, or used it after the delete).
+TEST(OwnersEndToEnd, AnObjectTheProgramKeepsIsNotDeletedNorMovedByScript)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy run(shipped_show::kept);
+    ASSERT_TRUE(run.ok());
+    const std::string trigger = run.path() + "/quit_now";
+    run.set_script(kept_script(trigger));
+    child_process program({binary()}, run.start(), run.log(), server.name());
+    ASSERT_TRUE(program.started());
+    const bool checked = log_says(program, run.log(), "E2E checked\n", RUN_SECONDS);
+    // The demo's frame shows more than the cleared background.
+    display_connection x(server.name());
+    std::set<unsigned long> colours;
+    for (const auto t0 = clock_type::now(); checked && colours.size() < 2 && seconds_since(t0) < 30;) {
+        colours = window_colours(x);
+        if (colours.size() < 2)
+            sleep_ms(200);
+    }
+    write_text(trigger, "");
+    const bool ended = program.wait(RUN_SECONDS);
+    const std::string log = read_text(run.log());
+    ASSERT_TRUE(checked) << tail_of(log);
+    EXPECT_GE(colours.size(), 2u) << "the window shows " << colours.size() << " colour(s)";
+    ASSERT_TRUE(ended) << tail_of(log);
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(log);
+    EXPECT_NE(log.find("E2E quit\n"), std::string::npos) << tail_of(log);
+    for (const kept_case& c : kept_cases) {
+        const std::string label = c.label;
+        EXPECT_EQ(log.find("E2E missing " + label + "\n"), std::string::npos) << label;
+        const std::string deleted = after_mark(log, "E2E delete " + label + "\n");
+        EXPECT_EQ(count_of(deleted, "qvklua::n_obj::delete_obj() can't delete "), 1) << label << ":\n" << deleted;
+        EXPECT_EQ(count_of(deleted, " holds it and deletes it"), 1) << label << ":\n" << deleted;
+        const std::string moved = after_mark(log, "E2E move " + label + "\n");
+        EXPECT_EQ(count_of(moved, "qvklua::n_obj::set_root() can't move "), 1) << label << ":\n" << moved;
+        EXPECT_NE(moved.find(" under def_node_"), std::string::npos) << label << ":\n" << moved;
+        EXPECT_NE(log.find("E2E kept " + label + "\n"), std::string::npos) << label << "\n" << tail_of(log);
     }
 }
 
