@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -321,7 +322,8 @@ TEST(OwnersEndToEnd, AnObjectTheProgramKeepsIsNotDeletedNorMovedByScript)
 // draws (frame 5), from the part-th. First it finds the held objects of the
 // show: every object of the tree is moved under a deformer node of its own;
 // those that stay where they are (an owner holds them) are the held ones,
-// the others go back at once; the node is deleted ("E2E held <n> of <all>").
+// the others go back at once ("E2E free <class> <name>" each); the node is
+// deleted ("E2E held <n> of <all>").
 // Then for each class: "E2E class <name>", the object made, each of its
 // children deleted (a held one stays, with its line), every held object
 // moved under it when it had children (a host), the object updated and
@@ -351,8 +353,12 @@ std::string sweep_script(int part, int parts)
            "  for _, o in ipairs(tree) do\n"
            "    local parent = qvk.obj.get_root(o)\n"
            "    if pcall(qvk.obj.set_root, o, node) then\n"
-           "      if qvk.obj.get_root(o) == node then qvk.obj.set_root(o, parent)\n"
-           "      else e2e.held[#e2e.held + 1] = { o, parent, tostring((qvk.obj.get_class(o))) } end\n"
+           "      if qvk.obj.get_root(o) == node then\n"
+           "        qvk.obj.set_root(o, parent)\n"
+           "        qvk.print(\"E2E free \" .. tostring((qvk.obj.get_class(o))) .. \" \" .. tostring((qvk.obj.get_name_ui(o))))\n"
+           "      else\n"
+           "        e2e.held[#e2e.held + 1] = { o, parent, tostring((qvk.obj.get_class(o))) }\n"
+           "      end\n"
            "    end\n"
            "  end\n"
            "  e2e.moves = #e2e.held\n"
@@ -437,6 +443,19 @@ TEST(OwnersEndToEnd, EveryClassMadeByScriptLosesItsChildrenAndQuits)
         const size_t held_at = logs[i].find("E2E held ");
         ASSERT_NE(held_at, std::string::npos) << "part " << i << "\n" << tail_of(logs[i]);
         EXPECT_GT(std::atoi(logs[i].c_str() + held_at + 9), 0) << "part " << i;
+        // The objects the program keeps by a pointer of its own are held
+        // too: none of them moved (by its class, or node_global by its name).
+        std::istringstream lines(logs[i]);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t at = line.find("E2E free ");
+            if (at == std::string::npos)
+                continue;
+            std::istringstream words(line.substr(at + 9));
+            std::string class_name, name;
+            words >> class_name >> name;
+            for (const kept_case& c : kept_cases)
+                EXPECT_TRUE(class_name != c.label && name != c.label) << "part " << i << ": " << line;
+        }
         const size_t lost_at = logs[i].find("E2E lost ");
         EXPECT_EQ(lost_at, std::string::npos)
             << "part " << i << ": " << logs[i].substr(lost_at, logs[i].find('\n', lost_at) - lost_at);
