@@ -14,10 +14,10 @@
 // every held object where it was.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/display_required.h"
@@ -186,15 +186,21 @@ const kept_case kept_cases[] = {
     {"bdd_empty", "first(app, \"bdd_empty\")"},
 };
 
-// At frame 5 the script finds each object ("E2E missing <label>" when it
-// can't), deletes it ("E2E delete <label>" first), then moves each under a
-// deformer node of its own ("E2E move <label>" first) and deletes the node;
-// at frame 10 it says "E2E kept <label>" for each one still there under its
-// parent, then "E2E checked", and quits once the file `trigger` exists.
-std::string kept_script(const std::string& trigger)
+// From frame 5 the script says "E2E ready" and waits for the file `go`; then
+// it finds each object ("E2E missing <label>" when it can't), deletes it
+// ("E2E delete <label>" first), then moves each under a deformer node of its
+// own ("E2E move <label>" first) and deletes the node. Five frames later it
+// says "E2E kept <label>" for each one still there under its parent, then
+// "E2E checked", and quits once the file `quit` exists.
+std::string kept_script(const std::string& go, const std::string& quit)
 {
     std::string script =
         "e2e_n = (e2e_n or 0) + 1\n"
+        "local function exists(name)\n"
+        "  local f = io.open(name, \"r\")\n"
+        "  if f then f:close() end\n"
+        "  return f ~= nil\n"
+        "end\n"
         "local function first(o, class)\n"
         "  if o == nil then return nil end\n"
         "  for _, c in ipairs(qvk.obj.get_branches(o)) do\n"
@@ -206,7 +212,13 @@ std::string kept_script(const std::string& trigger)
         "    if qvk.obj.get_name_ui(c) == name then return c end\n"
         "  end\n"
         "end\n"
-        "if e2e_n == 5 then\n"
+        "if e2e_n < 5 then return end\n"
+        "if not e2e_at then\n"
+        "  if not exists(\"" + go + "\") then\n"
+        "    if not e2e_ready then qvk.print(\"E2E ready\") e2e_ready = true end\n"
+        "    return\n"
+        "  end\n"
+        "  e2e_at = e2e_n\n"
         "  local root = qvk.layers.get_cur()\n"
         "  while qvk.obj.get_class(root) ~= \"root\" do root = qvk.obj.get_root(root) end\n"
         "  local app = first(root, \"app\")\n"
@@ -229,18 +241,16 @@ std::string kept_script(const std::string& trigger)
         "    end\n"
         "  end\n"
         "  qvk.print(\"E2E done\")\n"
-        "end\n"
-        "if e2e_n == 10 then\n"
+        "elseif e2e_n == e2e_at + 5 then\n"
         "  for _, k in ipairs(e2e_kept) do\n"
         "    if k[2] and qvk.obj.is_ref_no_error(k[2]) and qvk.obj.get_root(k[2]) == k[3] then\n"
         "      qvk.print(\"E2E kept \" .. k[1])\n"
         "    end\n"
         "  end\n"
         "  qvk.print(\"E2E checked\")\n"
-        "end\n"
-        "if e2e_n > 10 then\n"
-        "  local f = io.open(\"" + trigger + "\", \"r\")\n"
-        "  if f then f:close() qvk.print(\"E2E quit\") qvk.os.exit(false, false) end\n"
+        "elseif e2e_n > e2e_at + 5 and exists(\"" + quit + "\") then\n"
+        "  qvk.print(\"E2E quit\")\n"
+        "  qvk.os.exit(false, false)\n"
         "end\n";
     return script;
 }
@@ -257,24 +267,34 @@ std::string after_mark(const std::string& log, const std::string& mark)
     return log.substr(from, next == std::string::npos ? std::string::npos : next - from);
 }
 
-// The colours of the program's window (none when it can't be read).
-std::set<unsigned long> window_colours(display_connection& x)
+// The pixels of the program's window (none when it can't be read).
+std::vector<unsigned long> window_image(display_connection& x)
 {
-    std::set<unsigned long> colours;
     int w = 0, h = 0;
     const Window win = x.find_program_window();
-    if (win == 0)
-        return colours;
-    for (unsigned long pixel : x.pixels(win, w, h))
-        colours.insert(pixel);
-    return colours;
+    return win ? x.pixels(win, w, h) : std::vector<unsigned long>();
+}
+
+// The window's image once two reads in a row give the same one (the demo
+// show is still: a lit teapot), within 30 seconds; empty when not.
+std::vector<unsigned long> still_image(display_connection& x)
+{
+    std::vector<unsigned long> last;
+    for (const auto t0 = clock_type::now(); seconds_since(t0) < 30; sleep_ms(200)) {
+        std::vector<unsigned long> image = window_image(x);
+        if (!image.empty() && image == last)
+            return image;
+        last = std::move(image);
+    }
+    return {};
 }
 
 // A script's delete, and its move under a deformer node that it then
 // deletes, of an object the program keeps (the table above) are each refused
-// with one line, and the object stays where it was; the demo show still
-// draws, and the program ends through its quit with status 0 (the program
-// deleted such an object again at its teardown, or used it after the delete).
+// with one line, and the object stays where it was; the demo show draws the
+// same picture as before, and the program ends through its quit with status
+// 0 (the program deleted such an object again at its teardown, or used it
+// after the delete).
 TEST(OwnersEndToEnd, AnObjectTheProgramKeepsIsNotDeletedNorMovedByScript)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
@@ -283,24 +303,31 @@ TEST(OwnersEndToEnd, AnObjectTheProgramKeepsIsNotDeletedNorMovedByScript)
         QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy run(shipped_show::kept);
     ASSERT_TRUE(run.ok());
-    const std::string trigger = run.path() + "/quit_now";
-    run.set_script(kept_script(trigger));
+    const std::string go = run.path() + "/go";
+    const std::string quit = run.path() + "/quit";
+    run.set_script(kept_script(go, quit));
     child_process program({binary()}, run.start(), run.log(), server.name());
     ASSERT_TRUE(program.started());
-    const bool checked = log_says(program, run.log(), "E2E checked\n", RUN_SECONDS);
-    // The demo's frame shows more than the cleared background.
     display_connection x(server.name());
-    std::set<unsigned long> colours;
-    for (const auto t0 = clock_type::now(); checked && colours.size() < 2 && seconds_since(t0) < 30;) {
-        colours = window_colours(x);
-        if (colours.size() < 2)
-            sleep_ms(200);
-    }
-    write_text(trigger, "");
+    ASSERT_TRUE(log_says(program, run.log(), "E2E ready\n", RUN_SECONDS)) << tail_of(read_text(run.log()));
+    const std::vector<unsigned long> before = still_image(x);
+    write_text(go, "");
+    const bool checked = log_says(program, run.log(), "E2E checked\n", RUN_SECONDS);
+    // The same picture, once the frames drawn since the deletes reach the
+    // window.
+    std::vector<unsigned long> after;
+    for (const auto t0 = clock_type::now(); checked && after != before && seconds_since(t0) < 30; sleep_ms(200))
+        after = window_image(x);
+    write_text(quit, "");
     const bool ended = program.wait(RUN_SECONDS);
     const std::string log = read_text(run.log());
     ASSERT_TRUE(checked) << tail_of(log);
-    EXPECT_GE(colours.size(), 2u) << "the window shows " << colours.size() << " colour(s)";
+    ASSERT_FALSE(before.empty()) << "no still picture before the deletes";
+    size_t changed = 0;
+    for (size_t i = 0; i < after.size() && i < before.size(); i++)
+        changed += after[i] != before[i];
+    EXPECT_TRUE(after == before) << "after the deletes " << after.size() << " pixels read of " << before.size()
+                                 << ", " << changed << " changed";
     ASSERT_TRUE(ended) << tail_of(log);
     EXPECT_EQ(program.exit_code(), 0) << tail_of(log);
     EXPECT_NE(log.find("E2E quit\n"), std::string::npos) << tail_of(log);
