@@ -311,8 +311,9 @@ void defaults_hold(c_layer* holder)
 void defaults_hand_on(const c_layer* gone)
 {
     for (c_obj_ui* obj : c_layer::get_factory()->objs) {
-        if (obj != gone && obj && obj->_factory == c_layer::get_factory()) {
-            defaults_hold(static_cast<c_layer*>(obj));
+        auto* layer = dynamic_cast<c_layer*>(obj);
+        if (layer && layer != gone) {
+            defaults_hold(layer);
             return;
         }
     }
