@@ -5,7 +5,10 @@
 // object of its own (a deformer node, which deletes its deformers with it),
 // and the held object stays where it was when that host goes. An object the
 // script made itself goes at the quit's teardown, or when the script
-// deletes it, with what it holds. The sweep makes an object of every class
+// deletes it, with what it holds. The objects the program keeps by a
+// pointer of its own (the layers' defaults, the network hub, node_global)
+// are held the same way: a script's delete or move of one is refused, and
+// the show draws on. The sweep makes an object of every class
 // the script factory can make, in a few programs at once, deletes each of
 // its children, moves every held object of the show under each object that
 // has children of its own (and under a deformer node first), updates and
