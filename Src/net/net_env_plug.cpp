@@ -11,6 +11,7 @@
 #include "files/env/watchdog.h"
 #include "net/net.h"
 #include "net/net_link.h"
+#include "object/root.h"
 
 static_assert(LUA_WATCHDOG == (INT32)BLK_LUA_WATCHDOG, "block type of watchdog texts");
 
@@ -26,6 +27,10 @@ bool net_create()
         debug_break("%s() can't allocate object", "c_obj_ui::obj_new");
         return false;
     }
+    // The environment keeps the hub and deletes it at quit: the root, which
+    // stands for it, holds it (a script's delete or move of it is refused).
+    if (c_root::root)
+        c_root::root->hold(net);
     return c_net::instance != nullptr;
 }
 

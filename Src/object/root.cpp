@@ -41,6 +41,10 @@ c_root::c_root(c_factory_base* factory) : c_obj_ui(factory)
         if (node->_root != this)
             node->set_root(this);
         node->set_name_ui("node_global");
+        // The root's own node: the root keeps it, so it holds it (a
+        // script's delete or move of it is refused); it goes with the
+        // objects left at the end of the teardown.
+        hold(node);
         _node_global = node;
         _current = node;
     }

@@ -272,6 +272,53 @@ void defaults_delete()
     c_render::def = nullptr;
 }
 
+// The defaults that defaults_delete deletes, those that exist.
+std::vector<c_obj_ui*> defaults_kept()
+{
+    c_obj_ui* const nodes[] = {c_render::def,
+                               multiple_def,
+                               render_node_ptrs(render_node_kind::map).fallback,
+                               texturing_def,
+                               shading_default,
+                               c_stencil::def,
+                               tex_video_def,
+                               tex_anim_def,
+                               model_def,
+                               c_color::def,
+                               mocap_def};
+    std::vector<c_obj_ui*> kept;
+    for (c_obj_ui* node : nodes)
+        if (node)
+            kept.push_back(node);
+    return kept;
+}
+
+// The layers keep the defaults and the last one deletes them: a live layer
+// holds them, so that a script's delete or move of one is refused. So it
+// holds the module base's empty module, which a layer without module keeps
+// as its module (the teardown deletes it with the modules once the last
+// layer, going, released it). A layer that goes while others live hands
+// them to the oldest other one.
+void defaults_hold(c_layer* holder)
+{
+    if (holder == nullptr)
+        return;
+    for (c_obj_ui* node : defaults_kept())
+        holder->hold(node);
+    holder->hold(c_bdd::empty);
+}
+
+void defaults_hand_on(const c_layer* gone)
+{
+    for (c_obj_ui* obj : c_layer::get_factory()->objs) {
+        auto* layer = dynamic_cast<c_layer*>(obj);
+        if (layer && layer != gone) {
+            defaults_hold(layer);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 c_factory_base* c_layer::get_factory()
@@ -285,6 +332,7 @@ c_layer::c_layer(c_factory_base* factory) : c_obj_ui(factory)
     if (++live == 1) {
         print_debug("c_layer size %d", static_cast<INT32>(sizeof(c_layer)));
         defaults_create();
+        defaults_hold(this);
     }
     bdd_sel = c_bdd::empty;
     param_init_with(node_defs(layer_rows), ROW_NB);
@@ -373,6 +421,8 @@ c_layer::~c_layer()
         delete_list();
     if (--live == 0)
         defaults_delete();
+    else
+        defaults_hand_on(this);
 }
 
 void c_layer::param_bind()

@@ -85,6 +85,10 @@ TEST_F(obj_ui_tree, root_and_global_node_take_the_first_ids_and_slots)
     EXPECT_EQ(root->_root, nullptr);
     EXPECT_EQ(root->_node_global->_root, root);
     EXPECT_EQ(root->get_branch(0), root->_node_global);
+    // The root keeps its node: a caller that doesn't own it can't delete it.
+    EXPECT_EQ(root->_node_global->get_holder(), root);
+    EXPECT_FALSE(c_obj_ui::delete_unless_held(root->_node_global, "test"));
+    EXPECT_EQ(obj_table[2], root->_node_global);
 }
 
 TEST_F(obj_ui_tree, destroyed_object_leaves_an_empty_slot_and_a_dead_id)

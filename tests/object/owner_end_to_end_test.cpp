@@ -5,7 +5,10 @@
 // object of its own (a deformer node, which deletes its deformers with it),
 // and the held object stays where it was when that host goes. An object the
 // script made itself goes at the quit's teardown, or when the script
-// deletes it, with what it holds. The sweep makes an object of every class
+// deletes it, with what it holds. The objects the program keeps by a
+// pointer of its own (the layers' defaults, the network hub, node_global)
+// are held the same way: a script's delete or move of one is refused, and
+// the show draws on. The sweep makes an object of every class
 // the script factory can make, in a few programs at once, deletes each of
 // its children, moves every held object of the show under each object that
 // has children of its own (and under a deformer node first), updates and
@@ -14,12 +17,15 @@
 // every held object where it was.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
+#include "common/x_window_image.h"
 #include "common/xvfb_server.h"
 
 using namespace qvk_e2e;
@@ -154,12 +160,200 @@ TEST(OwnersEndToEnd, AHeldChildIsNotDeletedUnderItsOwner)
     }
 }
 
+// Objects the program keeps by a pointer of its own, not by a parent's: the
+// environment's node and network hub, which the root holds, and the layers'
+// defaults under the application object (each the default, current and
+// user-interface node of its kind, and the empty module a layer without
+// module uses), which a live layer holds. Each is found from `root` (the
+// tree's root) and `app` (the application object) by `first` (the first
+// child of a class) or `named` (the first child of a name).
+struct kept_case {
+    const char* label;
+    const char* find;
+};
+
+const kept_case kept_cases[] = {
+    {"node_global", "named(root, \"node_global\")"},
+    {"net", "first(named(root, \"node_global\"), \"net\")"},
+    {"rendering", "first(app, \"rendering\")"},
+    {"multiple", "first(app, \"multiple\")"},
+    {"mapping", "first(app, \"mapping\")"},
+    {"texturing", "first(app, \"texturing\")"},
+    {"shading", "first(app, \"shading\")"},
+    {"stencil", "first(app, \"stencil\")"},
+    {"tex_video", "first(app, \"tex_video\")"},
+    {"tex_anim", "first(app, \"tex_anim\")"},
+    {"model", "first(app, \"model\")"},
+    {"color", "first(app, \"color\")"},
+    {"bdd_mocap", "first(app, \"bdd_mocap\")"},
+    {"bdd_empty", "first(app, \"bdd_empty\")"},
+};
+
+// From frame 5 the script says "E2E ready" and waits for the file `go`; then
+// it finds each object ("E2E missing <label>" when it can't), deletes it
+// ("E2E delete <label>" first), then moves each under a deformer node of its
+// own ("E2E move <label>" first) and deletes the node. Five frames later it
+// says "E2E kept <label>" for each one still there under its parent, then
+// "E2E checked", and quits once the file `quit` exists.
+std::string kept_script(const std::string& go, const std::string& quit)
+{
+    std::string script =
+        "e2e_n = (e2e_n or 0) + 1\n"
+        "local function exists(name)\n"
+        "  local f = io.open(name, \"r\")\n"
+        "  if f then f:close() end\n"
+        "  return f ~= nil\n"
+        "end\n"
+        "local function first(o, class)\n"
+        "  if o == nil then return nil end\n"
+        "  for _, c in ipairs(qvk.obj.get_branches(o)) do\n"
+        "    if qvk.obj.get_class(c) == class then return c end\n"
+        "  end\n"
+        "end\n"
+        "local function named(o, name)\n"
+        "  for _, c in ipairs(qvk.obj.get_branches(o)) do\n"
+        "    if qvk.obj.get_name_ui(c) == name then return c end\n"
+        "  end\n"
+        "end\n"
+        "if e2e_n < 5 then return end\n"
+        "if not e2e_at then\n"
+        "  if not exists(\"" + go + "\") then\n"
+        "    if not e2e_ready then qvk.print(\"E2E ready\") e2e_ready = true end\n"
+        "    return\n"
+        "  end\n"
+        "  e2e_at = e2e_n\n"
+        "  local root = qvk.layers.get_cur()\n"
+        "  while qvk.obj.get_class(root) ~= \"root\" do root = qvk.obj.get_root(root) end\n"
+        "  local app = first(root, \"app\")\n"
+        "  e2e_kept = {}\n";
+    for (const kept_case& c : kept_cases)
+        script += "  e2e_kept[#e2e_kept + 1] = { \"" + std::string(c.label) + "\", " + c.find + " }\n";
+    script +=
+        "  for _, k in ipairs(e2e_kept) do\n"
+        "    if k[2] == nil then qvk.print(\"E2E missing \" .. k[1]) else k[3] = qvk.obj.get_root(k[2]) end\n"
+        "  end\n"
+        "  for _, k in ipairs(e2e_kept) do\n"
+        "    if k[2] then qvk.print(\"E2E delete \" .. k[1]) pcall(qvk.obj.delete, k[2]) end\n"
+        "  end\n"
+        "  for _, k in ipairs(e2e_kept) do\n"
+        "    if k[2] and qvk.obj.is_ref_no_error(k[2]) then\n"
+        "      qvk.print(\"E2E move \" .. k[1])\n"
+        "      local d = qvk.obj.create_by_cid(\"def_node\")\n"
+        "      pcall(qvk.obj.set_root, k[2], d)\n"
+        "      qvk.obj.delete(d)\n"
+        "    end\n"
+        "  end\n"
+        "  qvk.print(\"E2E done\")\n"
+        "elseif e2e_n == e2e_at + 5 then\n"
+        "  for _, k in ipairs(e2e_kept) do\n"
+        "    if k[2] and qvk.obj.is_ref_no_error(k[2]) and qvk.obj.get_root(k[2]) == k[3] then\n"
+        "      qvk.print(\"E2E kept \" .. k[1])\n"
+        "    end\n"
+        "  end\n"
+        "  qvk.print(\"E2E checked\")\n"
+        "elseif e2e_n > e2e_at + 5 and exists(\"" + quit + "\") then\n"
+        "  qvk.print(\"E2E quit\")\n"
+        "  qvk.os.exit(false, false)\n"
+        "end\n";
+    return script;
+}
+
+// The text of the log from the line `mark` to the next line of the script's
+// (one that holds "E2E "); empty without the mark.
+std::string after_mark(const std::string& log, const std::string& mark)
+{
+    const size_t at = log.find(mark);
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + mark.size();
+    const size_t next = log.find("E2E ", from);
+    return log.substr(from, next == std::string::npos ? std::string::npos : next - from);
+}
+
+// The pixels of the program's window (none when it can't be read).
+std::vector<unsigned long> window_image(display_connection& x)
+{
+    int w = 0, h = 0;
+    const Window win = x.find_program_window();
+    return win ? x.pixels(win, w, h) : std::vector<unsigned long>();
+}
+
+// The window's image once two reads in a row give the same one (the demo
+// show is still: a lit teapot), within 30 seconds; empty when not.
+std::vector<unsigned long> still_image(display_connection& x)
+{
+    std::vector<unsigned long> last;
+    for (const auto t0 = clock_type::now(); seconds_since(t0) < 30; sleep_ms(200)) {
+        std::vector<unsigned long> image = window_image(x);
+        if (!image.empty() && image == last)
+            return image;
+        last = std::move(image);
+    }
+    return {};
+}
+
+// A script's delete, and its move under a deformer node that it then
+// deletes, of an object the program keeps (the table above) are each refused
+// with one line, and the object stays where it was; the demo show draws the
+// same picture as before, and the program ends through its quit with status
+// 0 (the program deleted such an object again at its teardown, or used it
+// after the delete).
+TEST(OwnersEndToEnd, AnObjectTheProgramKeepsIsNotDeletedNorMovedByScript)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy run(shipped_show::kept);
+    ASSERT_TRUE(run.ok());
+    const std::string go = run.path() + "/go";
+    const std::string quit = run.path() + "/quit";
+    run.set_script(kept_script(go, quit));
+    child_process program({binary()}, run.start(), run.log(), server.name());
+    ASSERT_TRUE(program.started());
+    display_connection x(server.name());
+    ASSERT_TRUE(log_says(program, run.log(), "E2E ready\n", RUN_SECONDS)) << tail_of(read_text(run.log()));
+    const std::vector<unsigned long> before = still_image(x);
+    write_text(go, "");
+    const bool checked = log_says(program, run.log(), "E2E checked\n", RUN_SECONDS);
+    // The same picture, once the frames drawn since the deletes reach the
+    // window.
+    std::vector<unsigned long> after;
+    for (const auto t0 = clock_type::now(); checked && after != before && seconds_since(t0) < 30; sleep_ms(200))
+        after = window_image(x);
+    write_text(quit, "");
+    const bool ended = program.wait(RUN_SECONDS);
+    const std::string log = read_text(run.log());
+    ASSERT_TRUE(checked) << tail_of(log);
+    ASSERT_FALSE(before.empty()) << "no still picture before the deletes";
+    size_t changed = 0;
+    for (size_t i = 0; i < after.size() && i < before.size(); i++)
+        changed += after[i] != before[i];
+    EXPECT_TRUE(after == before) << "after the deletes " << after.size() << " pixels read of " << before.size()
+                                 << ", " << changed << " changed";
+    ASSERT_TRUE(ended) << tail_of(log);
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(log);
+    EXPECT_NE(log.find("E2E quit\n"), std::string::npos) << tail_of(log);
+    for (const kept_case& c : kept_cases) {
+        const std::string label = c.label;
+        EXPECT_EQ(log.find("E2E missing " + label + "\n"), std::string::npos) << label;
+        const std::string deleted = after_mark(log, "E2E delete " + label + "\n");
+        EXPECT_EQ(count_of(deleted, "qvklua::n_obj::delete_obj() can't delete "), 1) << label << ":\n" << deleted;
+        EXPECT_EQ(count_of(deleted, " holds it and deletes it"), 1) << label << ":\n" << deleted;
+        const std::string moved = after_mark(log, "E2E move " + label + "\n");
+        EXPECT_EQ(count_of(moved, "qvklua::n_obj::set_root() can't move "), 1) << label << ":\n" << moved;
+        EXPECT_NE(moved.find(" under def_node_"), std::string::npos) << label << ":\n" << moved;
+        EXPECT_NE(log.find("E2E kept " + label + "\n"), std::string::npos) << label << "\n" << tail_of(log);
+    }
+}
+
 // The sweep: program `part` of `parts` takes every parts-th class of the
 // list the script factory gives (qvk.obj.get_class_names) once the demo show
 // draws (frame 5), from the part-th. First it finds the held objects of the
 // show: every object of the tree is moved under a deformer node of its own;
 // those that stay where they are (an owner holds them) are the held ones,
-// the others go back at once; the node is deleted ("E2E held <n> of <all>").
+// the others go back at once ("E2E free <class> <name>" each); the node is
+// deleted ("E2E held <n> of <all>").
 // Then for each class: "E2E class <name>", the object made, each of its
 // children deleted (a held one stays, with its line), every held object
 // moved under it when it had children (a host), the object updated and
@@ -189,8 +383,12 @@ std::string sweep_script(int part, int parts)
            "  for _, o in ipairs(tree) do\n"
            "    local parent = qvk.obj.get_root(o)\n"
            "    if pcall(qvk.obj.set_root, o, node) then\n"
-           "      if qvk.obj.get_root(o) == node then qvk.obj.set_root(o, parent)\n"
-           "      else e2e.held[#e2e.held + 1] = { o, parent, tostring((qvk.obj.get_class(o))) } end\n"
+           "      if qvk.obj.get_root(o) == node then\n"
+           "        qvk.obj.set_root(o, parent)\n"
+           "        qvk.print(\"E2E free \" .. tostring((qvk.obj.get_class(o))) .. \" \" .. tostring((qvk.obj.get_name_ui(o))))\n"
+           "      else\n"
+           "        e2e.held[#e2e.held + 1] = { o, parent, tostring((qvk.obj.get_class(o))) }\n"
+           "      end\n"
            "    end\n"
            "  end\n"
            "  e2e.moves = #e2e.held\n"
@@ -275,6 +473,19 @@ TEST(OwnersEndToEnd, EveryClassMadeByScriptLosesItsChildrenAndQuits)
         const size_t held_at = logs[i].find("E2E held ");
         ASSERT_NE(held_at, std::string::npos) << "part " << i << "\n" << tail_of(logs[i]);
         EXPECT_GT(std::atoi(logs[i].c_str() + held_at + 9), 0) << "part " << i;
+        // The objects the program keeps by a pointer of its own are held
+        // too: none of them moved (by its class, or node_global by its name).
+        std::istringstream lines(logs[i]);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t at = line.find("E2E free ");
+            if (at == std::string::npos)
+                continue;
+            std::istringstream words(line.substr(at + 9));
+            std::string class_name, name;
+            words >> class_name >> name;
+            for (const kept_case& c : kept_cases)
+                EXPECT_TRUE(class_name != c.label && name != c.label) << "part " << i << ": " << line;
+        }
         const size_t lost_at = logs[i].find("E2E lost ");
         EXPECT_EQ(lost_at, std::string::npos)
             << "part " << i << ": " << logs[i].substr(lost_at, logs[i].find('\n', lost_at) - lost_at);

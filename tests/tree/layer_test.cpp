@@ -36,6 +36,7 @@
 #include "object/class_registry_hold.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
+#include "object/root.h"
 #include "render/color.h"
 #include "render/fog.h"
 #include "render/camera_nodes.h"
@@ -487,6 +488,45 @@ TEST_F(Layer, DefaultsLiveFromTheFirstLayerToTheLastAndNoPointerOutlivesThem)
     c_layer again;
     EXPECT_NE(c_color::def, nullptr);
     EXPECT_EQ(c_color::cur(), c_color::def);
+}
+
+// The defaults, and the empty module a layer without module keeps, are held
+// by a live layer: a caller that doesn't own them (a script) can neither
+// delete nor move them. A layer that goes hands them to another live one;
+// the last deletes the defaults and releases the empty module.
+TEST_F(Layer, ALiveLayerHoldsTheDefaultsAndHandsThemOn)
+{
+    auto* one = new c_layer;
+    c_obj_ui* const defaults[] = {c_render::def, c_color::def, c_stencil::def, c_texturing::global_default,
+                                  c_tex_anim::global_default, c_bdd_mocap::cur};
+    for (c_obj_ui* d : defaults) {
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->get_holder(), one) << d->get_class_name();
+    }
+    ASSERT_NE(c_bdd::empty, nullptr);
+    EXPECT_EQ(c_bdd::empty->get_holder(), one);
+    EXPECT_FALSE(c_obj_ui::delete_unless_held(c_color::def, "test"));
+    EXPECT_EQ(c_color::def, defaults[1]);
+    c_node_ui elsewhere;
+    c_obj_ui* const parent = c_render::def->_root;
+    EXPECT_FALSE(c_obj_ui::move_unless_held(c_render::def, &elsewhere, "test"));
+    EXPECT_EQ(c_render::def->_root, parent);
+
+    auto* two = new c_layer;
+    for (c_obj_ui* d : defaults)
+        EXPECT_EQ(d->get_holder(), one) << d->get_class_name();
+    delete one;
+    for (c_obj_ui* d : defaults)
+        EXPECT_EQ(d->get_holder(), two) << d->get_class_name();
+    EXPECT_EQ(c_bdd::empty->get_holder(), two);
+    EXPECT_FALSE(c_obj_ui::delete_unless_held(c_color::def, "test"));
+
+    c_bdd* const empty = c_bdd::empty;
+    delete two;
+    EXPECT_EQ(c_color::def, nullptr);
+    EXPECT_EQ(c_render::def, nullptr);
+    EXPECT_EQ(c_bdd::empty, empty);
+    EXPECT_EQ(empty->get_holder(), nullptr);
 }
 
 TEST_F(Layer, NoMaterialsIsToldOnce)
