@@ -116,6 +116,14 @@ void set_link_port(const start_copy& folder, int port, int dst_port)
     write_text(net + "/pref_0.net_link", link);
 }
 
+// The same with link 0 on a free port of the test, without a destination.
+void link_on_free_port(const start_copy& folder)
+{
+    const int port = free_udp_port();
+    ASSERT_GT(port, 0);
+    set_link_port(folder, port, 0);
+}
+
 // ---------------------------------------------------------------- pictures
 
 struct picture {
@@ -170,6 +178,12 @@ int long_title_pixels(const picture& p) { return drawn_in(p, 0.27, 0.05, 0.6, 0.
 // Up right, where the README's added layer puts its octahedron.
 int upper_right_pixels(const picture& p) { return drawn_in(p, 0.7, 0.12, 0.9, 0.38); }
 
+// The demo's first frames: the title and the teapot drawn.
+bool first_frames(const picture& p)
+{
+    return title_pixels(p) > 100 && teapot_x(p) > 0;
+}
+
 class demo_run {
 public:
     explicit demo_run(const std::string& display) : display_(display), x_(display) {}
@@ -184,6 +198,22 @@ public:
         if (!window_seen(*program_, display_, 90))
             return ::testing::AssertionFailure() << "no window\n" << tail_of(read_text(log_));
         return ::testing::AssertionSuccess();
+    }
+    // Starts the program on the folder and waits for its first frames.
+    ::testing::AssertionResult start_to_first_frames(const start_copy& folder)
+    {
+        ::testing::AssertionResult started = start(folder);
+        if (!started)
+            return started;
+        if (!first_frames(shot_until(90, first_frames)))
+            return ::testing::AssertionFailure() << "no first frames\n" << tail_of(log());
+        return ::testing::AssertionSuccess();
+    }
+    // Escape twice until the program ends, which it does with status 0.
+    void escape_twice_to_end()
+    {
+        ASSERT_TRUE(double_escape_until_end(*program_, display_, 40)) << tail_of(log());
+        EXPECT_EQ(program_->exit_code(), 0) << tail_of(log());
     }
     // The window's picture now.
     picture shot()
@@ -213,11 +243,6 @@ private:
     std::string log_;
     std::unique_ptr<child_process> program_;
 };
-
-bool first_frames(const picture& p)
-{
-    return title_pixels(p) > 100 && teapot_x(p) > 0;
-}
 
 }  // namespace
 
@@ -347,8 +372,7 @@ TEST(DemoShowEndToEnd, TheTeapotMovesTheTitleShowsAndOscChangesThem)
         return read_text(dump_file).find(expected) != std::string::npos;
     })) << read_text(dump_file) << "\n" << tail_of(run.log());
 
-    ASSERT_TRUE(double_escape_until_end(run.program(), server.name(), 40)) << tail_of(run.log());
-    EXPECT_EQ(run.program().exit_code(), 0) << tail_of(run.log());
+    ASSERT_NO_FATAL_FAILURE(run.escape_twice_to_end());
     const std::string log = run.log();
     EXPECT_EQ(count_of(log, "OSC received message : Wrong Argument"), 0);
 }
@@ -361,15 +385,11 @@ TEST(DemoShowEndToEnd, ACleanStartAndQuitPrintsNoErrorLine)
         GTEST_SKIP() << "Xvfb could not be started";
     start_copy folder(shipped_show::kept);
     ASSERT_TRUE(folder.ok());
-    const int port = free_udp_port();
-    ASSERT_GT(port, 0);
-    set_link_port(folder, port, 0);
+    ASSERT_NO_FATAL_FAILURE(link_on_free_port(folder));
 
     demo_run run(server.name());
-    ASSERT_TRUE(run.start(folder));
-    ASSERT_TRUE(first_frames(run.shot_until(90, first_frames))) << tail_of(run.log());
-    ASSERT_TRUE(double_escape_until_end(run.program(), server.name(), 40)) << tail_of(run.log());
-    EXPECT_EQ(run.program().exit_code(), 0) << tail_of(run.log());
+    ASSERT_TRUE(run.start_to_first_frames(folder));
+    ASSERT_NO_FATAL_FAILURE(run.escape_twice_to_end());
     const std::string log = run.log();
     std::string errors;
     std::istringstream in(log);
@@ -406,18 +426,14 @@ TEST_P(DemoConsoleEndToEnd, ACleanStartAndQuitPrintsABoundedConsole)
     ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
     start_copy folder(shipped_show::kept);
     ASSERT_TRUE(folder.ok());
-    const int port = free_udp_port();
-    ASSERT_GT(port, 0);
-    set_link_port(folder, port, 0);
+    ASSERT_NO_FATAL_FAILURE(link_on_free_port(folder));
     if (!c.console_on)
         write_text(folder.user() + "/default.dadozidi",
                    "dadozidi ( Version 0 )\n\t{\n\tmessage_print_to_console = OFF ;\n\t}\n");
 
     demo_run run(server.name());
-    ASSERT_TRUE(run.start(folder));
-    ASSERT_TRUE(first_frames(run.shot_until(90, first_frames))) << tail_of(run.log());
-    ASSERT_TRUE(double_escape_until_end(run.program(), server.name(), 40)) << tail_of(run.log());
-    EXPECT_EQ(run.program().exit_code(), 0) << tail_of(run.log());
+    ASSERT_TRUE(run.start_to_first_frames(folder));
+    ASSERT_NO_FATAL_FAILURE(run.escape_twice_to_end());
     const std::string log = run.log();
     const int lines = count_of(log, "\n");
     ::testing::Test::RecordProperty("console_lines", lines);
@@ -460,17 +476,13 @@ TEST(DemoShowEndToEnd, ASaveOfTheUnchangedDemoWritesOnlyFilesThatHoldSomething)
     ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
     start_copy folder(shipped_show::kept);
     ASSERT_TRUE(folder.ok());
-    const int port = free_udp_port();
-    ASSERT_GT(port, 0);
-    set_link_port(folder, port, 0);
+    ASSERT_NO_FATAL_FAILURE(link_on_free_port(folder));
     const std::map<std::string, std::string> before = folder_files(folder.start());
 
     demo_run run(server.name());
-    ASSERT_TRUE(run.start(folder));
-    ASSERT_TRUE(first_frames(run.shot_until(90, first_frames))) << tail_of(run.log());
+    ASSERT_TRUE(run.start_to_first_frames(folder));
     ASSERT_TRUE(edit_mode_on(run.program(), server.name(), folder.log())) << tail_of(run.log());
-    ASSERT_TRUE(double_escape_until_end(run.program(), server.name(), 40)) << tail_of(run.log());
-    EXPECT_EQ(run.program().exit_code(), 0) << tail_of(run.log());
+    ASSERT_NO_FATAL_FAILURE(run.escape_twice_to_end());
     EXPECT_GT(lines_with(run.log(), "Environment saved"), 0) << tail_of(run.log());
 
     std::string written;
@@ -516,9 +528,7 @@ TEST(DemoShowEndToEnd, TheReadmesAddedLayerShowsItsClass)
         GTEST_SKIP() << "Xvfb could not be started";
     start_copy folder(shipped_show::kept);
     ASSERT_TRUE(folder.ok());
-    const int port = free_udp_port();
-    ASSERT_GT(port, 0);
-    set_link_port(folder, port, 0);
+    ASSERT_NO_FATAL_FAILURE(link_on_free_port(folder));
     const auto files = readme_files("file user/");
     ASSERT_FALSE(files.empty());
     for (const auto& [path, text] : files)
@@ -531,8 +541,7 @@ TEST(DemoShowEndToEnd, TheReadmesAddedLayerShowsItsClass)
     EXPECT_GT(upper_right_pixels(p), 500) << "the octahedron up right\n" << tail_of(run.log());
     const std::string log = run.log();
     EXPECT_EQ(count_of(log, "don't recognize"), 0) << tail_of(log);
-    ASSERT_TRUE(double_escape_until_end(run.program(), server.name(), 40)) << tail_of(run.log());
-    EXPECT_EQ(run.program().exit_code(), 0) << tail_of(run.log());
+    ASSERT_NO_FATAL_FAILURE(run.escape_twice_to_end());
 }
 
 TEST(DemoShowEndToEnd, TwoInstancesOnOneHostEachTakeTheirOwnPort)
@@ -618,9 +627,7 @@ TEST_P(DemoGroupReloadEndToEnd, TheGroupReloadsByEveryNameItHasAndANameWithoutFi
     ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
     start_copy folder(shipped_show::kept);
     ASSERT_TRUE(folder.ok());
-    const int port = free_udp_port();
-    ASSERT_GT(port, 0);
-    set_link_port(folder, port, 0);
+    ASSERT_NO_FATAL_FAILURE(link_on_free_port(folder));
 
     // The user's lines at the end of the demo's main script: a request file
     // "N FORM" reloads the group under that form of its name, then says
@@ -647,8 +654,7 @@ TEST_P(DemoGroupReloadEndToEnd, TheGroupReloadsByEveryNameItHasAndANameWithoutFi
                    "if demo.settle and demo.frame == demo.settle_at then qvk.print(\"settled \" .. demo.settle) end\n");
 
     demo_run run(server.name());
-    ASSERT_TRUE(run.start(folder));
-    ASSERT_TRUE(first_frames(run.shot_until(90, first_frames))) << tail_of(run.log());
+    ASSERT_TRUE(run.start_to_first_frames(folder));
 
     const std::string folder_name = std::string(c.name) + "/fx";
     const std::string missing = std::string(c.name) + "/fx_not_there";
@@ -675,8 +681,7 @@ TEST_P(DemoGroupReloadEndToEnd, TheGroupReloadsByEveryNameItHasAndANameWithoutFi
         EXPECT_GT(title_pixels(p), 100) << forms[i] << "\n" << tail_of(run.log());
         EXPECT_GT(teapot_x(p), 0) << forms[i] << "\n" << tail_of(run.log());
     }
-    ASSERT_TRUE(double_escape_until_end(run.program(), server.name(), 40)) << tail_of(run.log());
-    EXPECT_EQ(run.program().exit_code(), 0) << tail_of(run.log());
+    ASSERT_NO_FATAL_FAILURE(run.escape_twice_to_end());
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, DemoGroupReloadEndToEnd,
@@ -718,9 +723,7 @@ TEST_P(DemoMisspeltRowEndToEnd, TheBoxIsAnsweredAndTheStartGoesOnWithoutTheRow)
     ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
     start_copy folder(shipped_show::kept);
     ASSERT_TRUE(folder.ok());
-    const int port = free_udp_port();
-    ASSERT_GT(port, 0);
-    set_link_port(folder, port, 0);
+    ASSERT_NO_FATAL_FAILURE(link_on_free_port(folder));
     const std::string scene = folder.user() + "/demo/scene/fx.layers_param";
     std::string text = read_text(scene);
     const std::string right = "\tLayer_A = ON ;\n";
@@ -740,8 +743,7 @@ TEST_P(DemoMisspeltRowEndToEnd, TheBoxIsAnsweredAndTheStartGoesOnWithoutTheRow)
     EXPECT_EQ(count_of(log, box_line + "\t" + name + "\nwhen loading\t\tscene/fx.layers_param\nfrom dir\t\t\t"), 1)
         << tail_of(log);
     EXPECT_GT(lines_with(log, "LOAD Modules DONE"), 0) << tail_of(log);
-    ASSERT_TRUE(double_escape_until_end(run.program(), server.name(), 40)) << tail_of(run.log());
-    EXPECT_EQ(run.program().exit_code(), 0) << tail_of(run.log());
+    ASSERT_NO_FATAL_FAILURE(run.escape_twice_to_end());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DemoMisspeltRowEndToEnd,

@@ -199,20 +199,32 @@ TEST(PrintHoldPace, NextNoteAfter)
         EXPECT_EQ(c_print_hold::next_note_after(t, t + since), t + next) << since;
 }
 
+namespace {
+
+// A table of the test's own, `told` what it tells (the text and the count
+// of each count line), lines in `red` unless a test says otherwise.
+class PrintHoldTable : public ::testing::Test {
+protected:
+    void SetUp() override { told_to = &told; }
+    void TearDown() override { told_to = nullptr; }
+
+    static inline std::vector<std::pair<std::string, INT32>>* told_to = nullptr;
+    static void record(const std::string& text, const console_color_rec&, INT32 n) { told_to->emplace_back(text, n); }
+
+    std::vector<std::pair<std::string, INT32>> told;
+    const c_print_hold::tell_fn tell = record;
+    c_print_hold table;
+    const console_color_rec red = {1, 0, 0, false};
+};
+
+}  // namespace
+
 // The table keeps a bounded number of lines: a stream of lines that never
 // come again (a frame number) keeps it at its bound, the line seen least
 // recently goes first (its count told), and a line that floods meanwhile
 // stays held.
-TEST(PrintHoldTable, TheTableIsBoundedAndForgetsTheLeastRecentLine)
+TEST_F(PrintHoldTable, TheTableIsBoundedAndForgetsTheLeastRecentLine)
 {
-    std::vector<std::pair<std::string, INT32>> told;
-    static std::vector<std::pair<std::string, INT32>>* out = nullptr;
-    out = &told;
-    const c_print_hold::tell_fn tell = [](const std::string& text, const console_color_rec&, INT32 n) {
-        out->emplace_back(text, n);
-    };
-    c_print_hold table;
-    const console_color_rec red = {1, 0, 0, false};
     INT64 now = 0;
     EXPECT_TRUE(table.admit("flood", red, now, tell));
     EXPECT_TRUE(table.admit("once", red, now, tell));
@@ -240,16 +252,9 @@ TEST(PrintHoldTable, TheTableIsBoundedAndForgetsTheLeastRecentLine)
 // counted whatever their text, named by the first; a key quiet for longer
 // than the quiet time is still only counted; another key, another colour
 // and the same text without a key are lines of their own.
-TEST(PrintHoldTable, KeyedLinesAreMatchedByTheirKeyAndSaidOnce)
+TEST_F(PrintHoldTable, KeyedLinesAreMatchedByTheirKeyAndSaidOnce)
 {
-    std::vector<std::pair<std::string, INT32>> told;
-    static std::vector<std::pair<std::string, INT32>>* out = nullptr;
-    out = &told;
-    const c_print_hold::tell_fn tell = [](const std::string& text, const console_color_rec&, INT32 n) {
-        out->emplace_back(text, n);
-    };
-    c_print_hold table;
-    const console_color_rec red = {1, 0, 0, false}, cyan = {0, 1, 1, false};
+    const console_color_rec cyan = {0, 1, 1, false};
     INT64 now = 0;
     EXPECT_TRUE(table.admit("error y=1 x=2", red, now, tell, "movie 1: error y=# x=#"));
     EXPECT_FALSE(table.admit("error y=3 x=9", red, now + FRAME, tell, "movie 1: error y=# x=#"));
@@ -270,16 +275,8 @@ TEST(PrintHoldTable, KeyedLinesAreMatchedByTheirKeyAndSaidOnce)
 // The end of a key's source: the counts of its keys are told at once and
 // the keys forgotten (one of them coming again is printed); the keys of
 // other sources, and a key that only shares its first characters, stay.
-TEST(PrintHoldTable, EndingKeysTellsTheirCountsAndForgetsThem)
+TEST_F(PrintHoldTable, EndingKeysTellsTheirCountsAndForgetsThem)
 {
-    std::vector<std::pair<std::string, INT32>> told;
-    static std::vector<std::pair<std::string, INT32>>* out = nullptr;
-    out = &told;
-    const c_print_hold::tell_fn tell = [](const std::string& text, const console_color_rec&, INT32 n) {
-        out->emplace_back(text, n);
-    };
-    c_print_hold table;
-    const console_color_rec red = {1, 0, 0, false};
     const INT64 now = 0;
     EXPECT_TRUE(table.admit("a 1", red, now, tell, "scope 1: a #"));
     EXPECT_FALSE(table.admit("a 2", red, now, tell, "scope 1: a #"));

@@ -61,6 +61,18 @@ public:
         return out;
     }
 
+    // The middle pixel of the program's window, as 0xRRGGBB (0 while there
+    // is no window or its image can't be read).
+    unsigned long middle_pixel()
+    {
+        const Window window = find_program_window();
+        int width = 0, height = 0;
+        const std::vector<unsigned long> image = window ? pixels(window, width, height) : std::vector<unsigned long>();
+        if (image.empty())
+            return 0;
+        return image[static_cast<size_t>(height / 2) * static_cast<size_t>(width) + static_cast<size_t>(width / 2)];
+    }
+
 private:
     Window find_named(Window window, int depth)
     {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/box_show.h"
 #include "common/quorvel_process.h"
-#include "common/x_window_image.h"
 #include "common/xvfb_server.h"
 #include "common/display_required.h"
 
@@ -44,7 +44,6 @@ TEST_P(LitBoxEndToEnd, FrontFaceShowsAmbientAndDiffuse)
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     const std::string user = folder.user();
-    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
     write_text(user + "/default.lightg",
                "lights ( Version 0 )\n\t{\n\tambient_global_red = 0.1 ;\n\tambient_global_green = 0.1 ;\n"
                "\tambient_global_blue = 0.1 ;\n\t}\n");
@@ -53,16 +52,9 @@ TEST_P(LitBoxEndToEnd, FrontFaceShowsAmbientAndDiffuse)
                            "\tDiffuse_blue = 0.2 ;\n\tDiffuse_grey = 1 ;\n\tPosition_x = 1 ;\n\tPosition_y = 1 ;\n"
                            "\tPosition_z = ") +
                    GetParam().sun_z + " ;\n\t}\n");
-    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
-    write_text(user + "/shows/show1/grpA/fx.layers_param",
-               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/grpA/fx_a.layer",
-               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Box\" ;\n"
-               "\tuse_rendering = ON ;\n\tuse_lights_switch = ON ;\n\tmaterial_use_color = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/grpA/fx_a.ren", "rendering ( Version 0 )\n\t{\n\tlight = ON ;\n\tdepth = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/grpA/fx_a.lights_switch",
-               "lights_switch ( Version 0 )\n\t{\n\tlight_switch_0 = ON ;\n\t}\n");
+    box_show_write(user, "\tuse_rendering = ON ;\n\tuse_lights_switch = ON ;\n\tmaterial_use_color = ON ;\n",
+                   {{"fx_a.ren", "rendering ( Version 0 )\n\t{\n\tlight = ON ;\n\tdepth = ON ;\n\t}\n"},
+                    {"fx_a.lights_switch", "lights_switch ( Version 0 )\n\t{\n\tlight_switch_0 = ON ;\n\t}\n"}});
 
     const std::string log = folder.log();
     child_process quorvel({binary()}, folder.start(), log, server.name());
@@ -70,17 +62,8 @@ TEST_P(LitBoxEndToEnd, FrontFaceShowsAmbientAndDiffuse)
     display_connection x(server.name());
     ASSERT_NE(x.get(), nullptr);
     // The middle pixel settles on the lit face's colour.
-    unsigned long middle = 0;
-    const auto t0 = clock_type::now();
-    while (!near(middle, GetParam()) && seconds_since(t0) < 30 && quorvel.running()) {
-        sleep_ms(300);
-        int w = 0, h = 0;
-        const Window win = x.find_program_window();
-        const std::vector<unsigned long> image = win ? x.pixels(win, w, h) : std::vector<unsigned long>();
-        if (!image.empty())
-            middle = image[static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(w / 2)] &
-                     0xFFFFFF;
-    }
+    const unsigned long middle =
+        middle_pixel_until(quorvel, x, 30, [&](unsigned long p) { return near(p, GetParam()); });
     EXPECT_TRUE(near(middle, GetParam())) << std::hex << middle << "\n" << tail_of(read_text(log));
     EXPECT_TRUE(double_escape_until_end(quorvel, server.name(), 30));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));

@@ -20,8 +20,10 @@ using namespace qvk_e2e;
 namespace {
 
 // A show whose one layer holds the physics module and whose group script is
-// user/physics.lua.
-void write_physics_show(const std::string& user)
+// user/physics.lua: the clock in fixed steps of 1/60 s, so that every frame
+// steps the world once, then, on every frame once the module's world (b)
+// exists, `script`.
+void write_physics_show(const std::string& user, const std::string& script)
 {
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
     write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
@@ -32,7 +34,31 @@ void write_physics_show(const std::string& user)
                "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Bullet\" ;\n\t}\n");
     write_text(user + "/shows/show1/grpA/fx.lua_wrap",
                "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/physics.lua\" ;\n\t}\n");
+    write_text(user + "/physics.lua",
+               "if not FIXED then\n"
+               "  local app = qvk.obj.get_from_top_by_class(\"app\")\n"
+               "  param.set(app, \"time_real_time\", 0)\n"
+               "  param.set(app, \"time_step\", 1 / 60)\n"
+               "  FIXED = true\n"
+               "end\n"
+               "local b = qvk.obj.get_from_top_by_class(\"bdd_bullet\")\n"
+               "if b == nil then return end\n" +
+                   script);
 }
+
+// The first frame it reaches: gravity 9.81 downward and one sphere of
+// diameter 1 at height 10 (S, T and R its shape, transform and rigid body,
+// BID the body), printed as "BULLET body BID"; that frame ends there.
+const std::string drop_sphere =
+    "if BID == nil then\n"
+    "  qvk.bdd.set_gravity(b, 0, 9.81, 0)\n"
+    "  S = qvk.bdd.create_sphere_shape(b, 1)\n"
+    "  T = qvk.bdd.create_transform(b, 0, 10, 0)\n"
+    "  R = qvk.bdd.create_rigid_body(b, 1, T, S, 1)\n"
+    "  BID = qvk.bdd.add_object_bid(b, 1, T, S, R, 1)\n"
+    "  if BID then qvk.print(\"BULLET body \" .. BID) end\n"
+    "  return\n"
+    "end\n";
 
 // The heights that the script printed after "BULLET height ".
 std::vector<double> heights_in(const std::string& log)
@@ -47,6 +73,15 @@ std::vector<double> heights_in(const std::string& log)
     return heights;
 }
 
+// Every frame's height (at least one) lower than the one before, from the
+// start height of 10 down.
+void expect_falling(const std::vector<double>& heights, const std::string& log)
+{
+    for (size_t i = 1; i < heights.size(); ++i)
+        EXPECT_LT(heights[i], heights[i - 1]) << "frame " << i << "\n" << tail_of(log);
+    EXPECT_LE(heights.front(), 10.0);
+}
+
 }  // namespace
 
 TEST(LuaBddEndToEnd, SphereBodyFallsFrameByFrame)
@@ -58,41 +93,22 @@ TEST(LuaBddEndToEnd, SphereBodyFallsFrameByFrame)
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     const std::string user = folder.user();
-    write_physics_show(user);
-    // The clock in fixed steps of 1/60 s, so that every frame steps the world
-    // once. Once the module's world exists, one sphere of diameter 1 at
-    // height 10 with gravity 9.81 downward; then its height each frame, 40
-    // times.
-    write_text(user + "/physics.lua",
-               "if not FIXED then\n"
-               "  local app = qvk.obj.get_from_top_by_class(\"app\")\n"
-               "  param.set(app, \"time_real_time\", 0)\n"
-               "  param.set(app, \"time_step\", 1 / 60)\n"
-               "  FIXED = true\n"
-               "end\n"
-               "local b = qvk.obj.get_from_top_by_class(\"bdd_bullet\")\n"
-               "if b == nil then return end\n"
-               "if not LAYER_SEEN then\n"
-               "  LAYER_SEEN = true\n"
-               "  local layer = qvk.obj.get_from_top_by_class(\"layer\")\n"
-               "  local ok, err = pcall(qvk.bdd.set_ui, layer)\n"
-               "  qvk.print(\"BULLET layer as ui: \" .. tostring(err))\n"
-               "  qvk.bdd.get_blob_nb(layer)\n"
-               "end\n"
-               "if BID == nil then\n"
-               "  qvk.bdd.set_gravity(b, 0, 9.81, 0)\n"
-               "  local s = qvk.bdd.create_sphere_shape(b, 1)\n"
-               "  local t = qvk.bdd.create_transform(b, 0, 10, 0)\n"
-               "  local r = qvk.bdd.create_rigid_body(b, 1, t, s, 1)\n"
-               "  BID = qvk.bdd.add_object_bid(b, 1, t, s, r, 1)\n"
-               "  if BID then qvk.print(\"BULLET body \" .. BID) end\n"
-               "  return\n"
-               "end\n"
-               "if (READS or 0) >= 40 then return end\n"
-               "READS = (READS or 0) + 1\n"
-               "local x, y, z = qvk.bdd.get_pos_bid(b, BID)\n"
-               "qvk.print(string.format(\"BULLET height %.6f\", y))\n"
-               "if READS == 40 then qvk.print(\"BULLET done\") qvk.os.exit(false, false) end\n");
+    // The show's layer met once, the sphere dropped; then its height each
+    // frame, 40 times.
+    write_physics_show(user,
+                       "if not LAYER_SEEN then\n"
+                       "  LAYER_SEEN = true\n"
+                       "  local layer = qvk.obj.get_from_top_by_class(\"layer\")\n"
+                       "  local ok, err = pcall(qvk.bdd.set_ui, layer)\n"
+                       "  qvk.print(\"BULLET layer as ui: \" .. tostring(err))\n"
+                       "  qvk.bdd.get_blob_nb(layer)\n"
+                       "end\n" +
+                           drop_sphere +
+                           "if (READS or 0) >= 40 then return end\n"
+                           "READS = (READS or 0) + 1\n"
+                           "local x, y, z = qvk.bdd.get_pos_bid(b, BID)\n"
+                           "qvk.print(string.format(\"BULLET height %.6f\", y))\n"
+                           "if READS == 40 then qvk.print(\"BULLET done\") qvk.os.exit(false, false) end\n");
 
     ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
         << tail_of(read_text(folder.log()));
@@ -103,9 +119,7 @@ TEST(LuaBddEndToEnd, SphereBodyFallsFrameByFrame)
     ASSERT_EQ(heights.size(), 40u) << tail_of(log);
     // Every frame lower than the one before; after 40 frames of 1/60 s
     // under 9.81 the sphere has fallen about g t^2 / 2 = 2.2.
-    for (size_t i = 1; i < heights.size(); ++i)
-        EXPECT_LT(heights[i], heights[i - 1]) << "frame " << i << "\n" << tail_of(log);
-    EXPECT_LE(heights.front(), 10.0);
+    expect_falling(heights, log);
     EXPECT_NEAR(heights.front() - heights.back(), 9.81 * (40.0 / 60) * (40.0 / 60) / 2, 0.5) << tail_of(log);
     EXPECT_EQ(count_of(log, "No dynamics world"), 0) << tail_of(log);
     // The show's layer is no module: refused as the UI module, and without blobs.
@@ -129,37 +143,20 @@ TEST(LuaBddEndToEnd, NonFinitePlacesAreRefused)
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     const std::string user = folder.user();
-    write_physics_show(user);
-    write_text(user + "/physics.lua",
-               "if not FIXED then\n"
-               "  local app = qvk.obj.get_from_top_by_class(\"app\")\n"
-               "  param.set(app, \"time_real_time\", 0)\n"
-               "  param.set(app, \"time_step\", 1 / 60)\n"
-               "  FIXED = true\n"
-               "end\n"
-               "local b = qvk.obj.get_from_top_by_class(\"bdd_bullet\")\n"
-               "if b == nil then return end\n"
-               "if not REFUSALS then\n"
-               "  REFUSALS = true\n"
-               "  qvk.print(\"BULLET nan transform \" .. tostring((qvk.bdd.create_transform(b, 0/0, 1, 0))))\n"
-               "  qvk.print(\"BULLET inf box \" .. tostring((qvk.bdd.create_box_shape(b, 1, 1/0, 1))))\n"
-               "end\n"
-               "if BID == nil then\n"
-               "  qvk.bdd.set_gravity(b, 0, 9.81, 0)\n"
-               "  local s = qvk.bdd.create_sphere_shape(b, 1)\n"
-               "  local t = qvk.bdd.create_transform(b, 0, 10, 0)\n"
-               "  local r = qvk.bdd.create_rigid_body(b, 1, t, s, 1)\n"
-               "  BID = qvk.bdd.add_object_bid(b, 1, t, s, r, 1)\n"
-               "  if BID then qvk.print(\"BULLET body \" .. BID) end\n"
-               "  return\n"
-               "end\n"
-               "if (READS or 0) >= 10 then return end\n"
-               "READS = (READS or 0) + 1\n"
-               "if READS == 2 then qvk.bdd.set_pos_bid(b, BID, 1/0, 5, 0) end\n"
-               "local x, y, z = qvk.bdd.get_pos_bid(b, BID)\n"
-               "qvk.print(string.format(\"BULLET height %.6f\", y))\n"
-               "qvk.print(\"BULLET x \" .. (math.abs(x) < 1e-3 and \"stays\" or tostring(x)))\n"
-               "if READS == 10 then qvk.print(\"BULLET done\") qvk.os.exit(false, false) end\n");
+    write_physics_show(user,
+                       "if not REFUSALS then\n"
+                       "  REFUSALS = true\n"
+                       "  qvk.print(\"BULLET nan transform \" .. tostring((qvk.bdd.create_transform(b, 0/0, 1, 0))))\n"
+                       "  qvk.print(\"BULLET inf box \" .. tostring((qvk.bdd.create_box_shape(b, 1, 1/0, 1))))\n"
+                       "end\n" +
+                           drop_sphere +
+                           "if (READS or 0) >= 10 then return end\n"
+                           "READS = (READS or 0) + 1\n"
+                           "if READS == 2 then qvk.bdd.set_pos_bid(b, BID, 1/0, 5, 0) end\n"
+                           "local x, y, z = qvk.bdd.get_pos_bid(b, BID)\n"
+                           "qvk.print(string.format(\"BULLET height %.6f\", y))\n"
+                           "qvk.print(\"BULLET x \" .. (math.abs(x) < 1e-3 and \"stays\" or tostring(x)))\n"
+                           "if READS == 10 then qvk.print(\"BULLET done\") qvk.os.exit(false, false) end\n");
 
     ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
         << tail_of(read_text(folder.log()));
@@ -178,9 +175,7 @@ TEST(LuaBddEndToEnd, NonFinitePlacesAreRefused)
     EXPECT_EQ(count_of(log, "BULLET x stays"), 10) << tail_of(log);
     const std::vector<double> heights = heights_in(log);
     ASSERT_EQ(heights.size(), 10u) << tail_of(log);
-    for (size_t i = 1; i < heights.size(); ++i)
-        EXPECT_LT(heights[i], heights[i - 1]) << "frame " << i << "\n" << tail_of(log);
-    EXPECT_LE(heights.front(), 10.0);
+    expect_falling(heights, log);
     EXPECT_GT(heights.back(), 8.0);
 }
 
@@ -226,35 +221,17 @@ TEST(LuaBddEndToEnd, NonFinitePhysicsSettingsAreRefused)
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     const std::string user = folder.user();
-    write_physics_show(user);
-    write_text(user + "/physics.lua",
-               "if not FIXED then\n"
-               "  local app = qvk.obj.get_from_top_by_class(\"app\")\n"
-               "  param.set(app, \"time_real_time\", 0)\n"
-               "  param.set(app, \"time_step\", 1 / 60)\n"
-               "  FIXED = true\n"
-               "end\n"
-               "local b = qvk.obj.get_from_top_by_class(\"bdd_bullet\")\n"
-               "if b == nil then return end\n"
-               "if BID == nil then\n"
-               "  qvk.bdd.set_gravity(b, 0, 9.81, 0)\n"
-               "  S = qvk.bdd.create_sphere_shape(b, 1)\n"
-               "  T = qvk.bdd.create_transform(b, 0, 10, 0)\n"
-               "  R = qvk.bdd.create_rigid_body(b, 1, T, S, 1)\n"
-               "  BID = qvk.bdd.add_object_bid(b, 1, T, S, R, 1)\n"
-               "  if BID then qvk.print(\"BULLET body \" .. BID) end\n"
-               "  return\n"
-               "end\n"
-               "if (READS or 0) >= 10 then return end\n"
-               "READS = (READS or 0) + 1\n"
-               "if READS == 2 then\n" +
-                   calls +
-                   "end\n"
-                   "local x, y, z = qvk.bdd.get_pos_bid(b, BID)\n"
-                   "local sx = qvk.bdd.get_size_bid(b, BID)\n"
-                   "qvk.print(string.format(\"BULLET height %.6f\", y))\n"
-                   "qvk.print(\"BULLET size \" .. (math.abs(sx - 1) < 1e-3 and \"stays\" or tostring(sx)))\n"
-                   "if READS == 10 then qvk.print(\"BULLET done\") qvk.os.exit(false, false) end\n");
+    write_physics_show(user, drop_sphere +
+                                 "if (READS or 0) >= 10 then return end\n"
+                                 "READS = (READS or 0) + 1\n"
+                                 "if READS == 2 then\n" +
+                                 calls +
+                                 "end\n"
+                                 "local x, y, z = qvk.bdd.get_pos_bid(b, BID)\n"
+                                 "local sx = qvk.bdd.get_size_bid(b, BID)\n"
+                                 "qvk.print(string.format(\"BULLET height %.6f\", y))\n"
+                                 "qvk.print(\"BULLET size \" .. (math.abs(sx - 1) < 1e-3 and \"stays\" or tostring(sx)))\n"
+                                 "if READS == 10 then qvk.print(\"BULLET done\") qvk.os.exit(false, false) end\n");
 
     ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
         << tail_of(read_text(folder.log()));
@@ -273,8 +250,6 @@ TEST(LuaBddEndToEnd, NonFinitePhysicsSettingsAreRefused)
     // Still falling under the gravity it had, every frame lower.
     const std::vector<double> heights = heights_in(log);
     ASSERT_EQ(heights.size(), 10u) << tail_of(log);
-    for (size_t i = 1; i < heights.size(); ++i)
-        EXPECT_LT(heights[i], heights[i - 1]) << "frame " << i << "\n" << tail_of(log);
-    EXPECT_LE(heights.front(), 10.0);
+    expect_falling(heights, log);
     EXPECT_GT(heights.back(), 8.0);
 }

@@ -76,13 +76,7 @@ bool choose_image_item(child_process& program, const std::string& display, int p
 // The middle pixel of the window (0 without an image).
 unsigned long middle_pixel(const std::string& display)
 {
-    display_connection x(display);
-    const Window win = x.find_program_window();
-    int w = 0, h = 0;
-    const std::vector<unsigned long> image = win ? x.pixels(win, w, h) : std::vector<unsigned long>();
-    if (image.empty())
-        return 0;
-    return image[static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(w / 2)] & 0xFFFFFF;
+    return display_connection(display).middle_pixel();
 }
 
 bool grey(unsigned long p)
