@@ -661,7 +661,9 @@ TEST_P(DemoGroupReloadEndToEnd, TheGroupReloadsByEveryNameItHasAndANameWithoutFi
     const std::vector<std::string> forms = {"own", "bare", folder.user() + "/demo/" + folder_name, missing};
     for (size_t i = 0; i < forms.size(); i++) {
         const std::string n = std::to_string(i + 1);
-        write_text(request, n + " " + forms[i] + "\n");
+        // Written whole, then renamed: the script never reads half a request.
+        write_text(request + ".new", n + " " + forms[i] + "\n");
+        fs::rename(request + ".new", request);
         ASSERT_TRUE(log_shows(run.program(), folder.log(), "# LUA : settled " + n + "\n", 60))
             << forms[i] << "\n" << tail_of(run.log());
         const std::string log = run.log();

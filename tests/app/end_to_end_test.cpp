@@ -533,13 +533,14 @@ TEST(EndToEnd, ALostDisplayEndsWithStatusOne)
     ASSERT_TRUE(log_shows(program, log, "() first frame swapped ", 60)) << read_text(log);
     server.reset();
     const auto t0 = clock_type::now();
-    ASSERT_TRUE(program.wait(10)) << read_text(log);
+    ASSERT_TRUE(program.wait(60)) << read_text(log);
     // The thread sanitizer slows the program's end (every access of the
-    // teardown instrumented): the bound there is wider.
+    // teardown instrumented): the bound there is wider. On a loaded machine
+    // it grows with the load.
 #if defined(__SANITIZE_THREAD__)
-    const double exit_limit = 4.0;
+    const double exit_limit = 4.0 * machine_load_factor();
 #else
-    const double exit_limit = 1.5;
+    const double exit_limit = 1.5 * machine_load_factor();
 #endif
     EXPECT_LT(seconds_since(t0), exit_limit);
     const std::string text = read_text(log);

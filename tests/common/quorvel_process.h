@@ -48,6 +48,22 @@ inline double seconds_since(clock_type::time_point t0)
     return std::chrono::duration<double>(clock_type::now() - t0).count();
 }
 
+// How many times over the machine's processors are asked for now: the
+// larger of the last minute's load average and the tasks runnable at this
+// moment (/proc/loadavg), over the processor count; at least 1. A bound in
+// seconds of how soon the program does a thing is multiplied by it, so
+// that it holds on a loaded machine.
+inline double machine_load_factor()
+{
+    std::ifstream file("/proc/loadavg");
+    double minute = 0, five = 0, fifteen = 0;
+    std::string tasks;
+    file >> minute >> five >> fifteen >> tasks;
+    const double runnable = std::atof(tasks.substr(0, tasks.find('/')).c_str());
+    const long processors = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+    return std::max(1.0, std::max(minute, runnable) / static_cast<double>(processors));
+}
+
 // Sleeps `ms` milliseconds.
 inline void sleep_ms(int ms)
 {

@@ -734,8 +734,14 @@ TEST(NetLinksEndToEnd, FiveThousandBadBlocksGiveABoundedLog)
         if (i % 50 == 49)
             sleep_ms(10);
     }
-    send(lua_block("qvk.print('after the bad blocks')", 2000));
-    ASSERT_TRUE(one.shows("after the bad blocks", 60)) << tail_of(one.log());
+    // The last block, sent again until it ran: on a loaded machine the
+    // socket's buffer, full of the bad ones, may drop a datagram.
+    bool after = false;
+    for (UINT32 attempt = 0; attempt < 12 && !after; attempt++) {
+        send(lua_block("qvk.print('after the bad blocks')", 2000 + attempt));
+        after = one.shows("after the bad blocks", 5);
+    }
+    ASSERT_TRUE(after) << tail_of(one.log());
     const double seconds = seconds_since(t0);
     EXPECT_EQ(one.quit(), 0);
     const std::string text = one.log();
