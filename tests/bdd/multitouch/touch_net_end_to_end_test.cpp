@@ -468,11 +468,11 @@ TEST(TouchNetEndToEnd, AFloodOfBrokenTouchPacketsLeavesTheProgramRunning)
                               "\ttuio_out = ON ;\n\tosc_dst = 0 ;\n");
     folder.set_script("if not E2E then E2E = {} end\n"
                       "local t = qvk.obj.get_from_top_by_class_no_error(\"bdd_blob_tracking\")\n"
-                      "if t and E2E.go and not E2E.done and param.get(t, \"blob_nb\") == 1 and\n"
+                      "if t and E2E.go and param.get(t, \"blob_nb\") == 1 and\n"
                       "   param.get(t, \"blob_01_id_tracking\") == 7 then\n"
-                      "  E2E.done = true\n"
-                      "  qvk.print(string.format(\"E2E TRACK %.3f %.3f\", param.get(t, \"blob_01_x\"),\n"
-                      "    param.get(t, \"blob_01_y\")))\n"
+                      "  local line = string.format(\"E2E TRACK %.3f %.3f\", param.get(t, \"blob_01_x\"),\n"
+                      "    param.get(t, \"blob_01_y\"))\n"
+                      "  if line ~= E2E.last then E2E.last = line qvk.print(line) end\n"
                       "end\n"
                       "if not E2E.go then\n"
                       "  local f = io.open(\"" + folder.user() + "/../go\", \"r\")\n"
@@ -514,9 +514,11 @@ TEST(TouchNetEndToEnd, AFloodOfBrokenTouchPacketsLeavesTheProgramRunning)
     write_text(folder.user() + "/../go", "go\n");
     const auto t1 = clock_type::now();
     int frame = 1000000;
-    while (quorvel.running() && count_of(read_text(log), "E2E TRACK") == 0 && seconds_since(t1) < 40) {
+    // A track of id 7 left by the flood may be seen first, where it was: the
+    // good cursor then moves it to its own place.
+    while (quorvel.running() && count_of(read_text(log), "E2E TRACK 0.250 0.250") == 0 && seconds_since(t1) < 40) {
         send_cursor(server.name(), port, ++frame);
-        log_shows(quorvel, log, "E2E TRACK", 1.0);
+        log_shows(quorvel, log, "E2E TRACK 0.250 0.250", 1.0);
     }
     const std::string text = read_text(log);
     EXPECT_NE(text.find("E2E TRACK 0.250 0.250"), std::string::npos) << tail_of(text);
