@@ -487,6 +487,20 @@ bool c_obj_ui::refuse_busy(c_obj_ui* obj, C_PCHAR function_name, C_PCHAR action)
     return true;
 }
 
+bool c_obj_ui::refuse_replace(c_obj_ui* obj, c_obj_ui* owner, C_PCHAR function_name)
+{
+    if (obj == nullptr)
+        return false;
+    if (refuse_busy(obj, function_name, "replace"))
+        return true;
+    if (owner == nullptr || owner->_busy == 0)
+        return false;
+    const std::string object_info = obj->make_info_str();
+    ::print_error("%s() can't replace %s %s while %s %s above it runs", function_name ? function_name : "",
+                  obj->get_label(), object_info.c_str(), owner->get_label(), owner->make_info_str());
+    return true;
+}
+
 // ---------------------------------------------------------------- connections
 
 namespace {

@@ -249,6 +249,12 @@ public:
     // the caller's function name, naming the object and the running one,
     // and gives true; false when the object is free (or null).
     static bool refuse_busy(c_obj_ui* obj, C_PCHAR function_name, C_PCHAR action);
+    // For a load that would delete the object an owner keeps in a slot (a
+    // failed load of its file): refuse_busy with "replace" on the object;
+    // else, when the owner's own call is running (its code goes on with
+    // what it keeps once the load returns), one line in the same form
+    // naming the owner, and true. False when the object may go (or is null).
+    static bool refuse_replace(c_obj_ui* obj, c_obj_ui* owner, C_PCHAR function_name);
 
     // Connection lists of the header parameter's extra block.
     void add_in(c_connex* connex);
@@ -309,7 +315,9 @@ public:
     static INT32 save_to_class_file(c_obj_ui* obj, C_PCHAR fname);
     static INT32 save_with_class_ext(c_obj_ui* obj, C_PCHAR fname);
     // Creates the slot's object when empty, then loads it from the file;
-    // destroys it (empty slot) when the load fails. Gives the slot's object.
+    // destroys it (empty slot) when the load fails, except an object the
+    // slot held before that refuse_replace keeps: it stays, as the failed
+    // load left it. Gives the slot's object.
     static c_obj_ui* obj_get(c_obj_ui* parent, c_obj_ui** slot, c_factory_base* factory, C_PCHAR fname);
     // obj_get under this object from the name plus "." and the factory's
     // short name / from the name as it is, when that file exists.

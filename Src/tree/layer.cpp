@@ -560,6 +560,21 @@ void c_layer::set_bdd(c_obj_ui* module)
     bdd_sel = module;
 }
 
+void c_layer::forget_bdd(const c_obj_ui* module)
+{
+    if (module == nullptr)
+        return;
+    if (bdd_sel == module) {
+        bdd_sel = c_bdd::empty;
+        list_in_use = false;
+        delete_list();
+        bdd_index_cur = -1;
+    }
+    // The module's own destructor cleared c_bdd's current pointers.
+    if (bdd_prev == module)
+        bdd_prev = nullptr;
+}
+
 void c_layer::reset_bdd()
 {
     bdd_sel = c_bdd::empty;
@@ -754,10 +769,14 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
             obj = held->second.obj;
         c_obj_ui* const before = obj;
         load_sub_obj(&obj, f, base->c_str());
-        if (obj)
+        if (obj) {
             bdd_by_class[f->class_name.c_str()] = {obj, obj->_id};
-        else if (before && held != bdd_by_class.end())
+        } else if (before && held != bdd_by_class.end()) {
+            // Its file did not load and the module is gone: the layer no
+            // longer points at it and selects its module again.
             bdd_by_class.erase(held);
+            forget_bdd(before);
+        }
     }
     bdd = wrap(bdd, c_bdd::class_count());
     if (use_bdd >= 2 && bdd != bdd_index_cur) {

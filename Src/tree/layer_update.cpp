@@ -98,6 +98,9 @@ void module_step(c_layer* l)
 // the picking pass) only let it record itself as current.
 void module_update(c_obj_ui* module)
 {
+    // What its step runs (a script hook of its own) may not delete it
+    // meanwhile, also when it is another layer's.
+    const c_obj_busy busy(module);
     if (update_pass)
         module->update();
     else if (auto* m = dynamic_cast<c_bdd*>(module))
@@ -561,6 +564,7 @@ void draw_outline(c_bdd* module)
 // The module's draw with the current render node's Top and Normal passes.
 void module_draw(c_layer* l, c_obj_ui* m)
 {
+    const c_obj_busy busy(m);
     c_bdd* module = dynamic_cast<c_bdd*>(m);
     if (GOL::bounding_box_force != 0) {
         if (module)
@@ -743,8 +747,10 @@ void c_layer::update_draw_shader_bdd()
     }
     if (shader_uniform_update && refreshed)
         refreshed->update_uniform_render();
-    if (drawing && c_bdd::cur)
+    if (drawing && c_bdd::cur) {
+        const c_obj_busy busy(c_bdd::cur);
         c_bdd::cur->draw();
+    }
 }
 
 // ---------------------------------------------------------------- attribute stack

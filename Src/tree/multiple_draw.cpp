@@ -128,6 +128,9 @@ void call_hook(INT32 index)
 // The shape content drawn in the current matrix.
 void shape_content(c_multiple* m)
 {
+    // The script hook, or the group or layer drawn here, may not delete the
+    // node while it draws this copy.
+    const c_obj_busy busy(m);
     c_obj_ui* saved_node = render_node_ptrs(render_node_kind::multiple).current;
     switch (m->mode_cur) {
     case c_multiple::NUMBER: print_number(m->index); break;
