@@ -1321,7 +1321,8 @@ TEST(DeformerMenuEndToEnd, TheDocumentsAddEntriesGoIntoTheLayersNodeAndBendItsGr
 // user's script once the start is over) shows its rotation's switch row named after its kind,
 // `def_rot`; in edit mode with the focus area shown (Tab), Down steps to it,
 // Enter switches it off, "+" on and "-" off again (the script prints the
-// row at each change), and the grid stops turning while it is off.
+// row at each change); Left and Right step back and forth through the focus
+// history (docs/scripting.md), away from the node and back.
 TEST(DeformerMenuEndToEnd, TheNodesSwitchRowIsNamedAfterItsKindAndSwitchedByKeys)
 {
     const std::string text = one_line(guide_section("docs/layers.md", "## Deformers"));
@@ -1344,6 +1345,11 @@ TEST(DeformerMenuEndToEnd, TheNodesSwitchRowIsNamedAfterItsKindAndSwitchedByKeys
                              "  local overlay = qvk.obj.get_from_top_by_class_no_error(\"dadozidi\")\n"
                              "  local shown = overlay and param.get(overlay, \"Draw_Focus\")\n"
                              "  if shown ~= example.shown then example.shown = shown qvk.print(\"the focus area is \" .. tostring(shown)) end\n"
+                             "  local focused = qvk.obj.is_focus(node)\n"
+                             "  if example.frame >= 30 and focused ~= example.focused then\n"
+                             "    example.focused = focused\n"
+                             "    qvk.print(\"the node has the focus \" .. tostring(focused))\n"
+                             "  end\n"
                              "  example.rows = example.rows or {}\n"
                              "  for _, name in ipairs({\"active\", \"src_fixed\", \"parallel\", \"def_rot\"}) do\n"
                              "    local on = param.get(node, name)\n"
@@ -1371,9 +1377,13 @@ TEST(DeformerMenuEndToEnd, TheNodesSwitchRowIsNamedAfterItsKindAndSwitchedByKeys
         const char* line;
         int times;
     };
+    // Then Left steps back through the focus history (the node's focus was
+    // the last) and Right forward to the node again.
     const step steps[] = {{"Return", "# LUA : the row def_rot is 0\n", 1},
                           {"plus", "# LUA : the row def_rot is 1\n", 2},
-                          {"minus", "# LUA : the row def_rot is 0\n", 2}};
+                          {"minus", "# LUA : the row def_rot is 0\n", 2},
+                          {"Left", "# LUA : the node has the focus false\n", 1},
+                          {"Right", "# LUA : the node has the focus true\n", 2}};
     for (const step& s : steps) {
         SCOPED_TRACE(s.key);
         EXPECT_EQ(xdotool(display, {"key", s.key}), 0);
