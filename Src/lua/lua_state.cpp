@@ -323,9 +323,9 @@ const char* const lua_chunk_loop30_load =
 
 const char* const lua_chunk_loop_after =
     "if oo then\n"
-    "  qvk.print_inverse(\"LOOP 3.0 loaded : oo = require \\\"loop/simple\\\"\")\n"
+    "  qvk.print_inverse(\"LOOP loaded from C++\")\n"
     "else\n"
-    "  qvk.print_error(\"LOOP 3.0 failed to load, oo is nil\")\n"
+    "  qvk.print_error(\"LOOP load from C++ failed\")\n"
     "end\n"
     "EVENT = {}\n"
     "EVENT.hook = function(type_name, sub_type_name, v1, v2, v3, v4, v5)\n"

@@ -17,6 +17,7 @@
 #include "net/net_data.h"
 #include "net/net_osc_out.h"
 #include "object/param.h"
+#include "object/param_focus.h"
 #include "net/net_link.h"
 #include "net/net_peer_errors.h"
 #include "net/net_settings.h"
@@ -158,8 +159,11 @@ double net_clock_seconds()
 
 void net_first_update()
 {
-    if (c_net::instance)
-        c_net::instance->update();
+    if (c_net::instance == nullptr)
+        return;
+    c_net::instance->update();
+    // The start's focus history holds the network object after the root.
+    param_focus_set(c_net::instance, nullptr);
 }
 
 c_net::~c_net()

@@ -60,7 +60,8 @@ c_root::~c_root()
 void c_root::set_node_global_pref()
 {
     if (_node_global == nullptr) {
-        ::print_error("%s", "");
+        ::print_error("%s() the root has no node_global: the preferences have no folder",
+                      "c_root::set_node_global_pref");
         return;
     }
     c_file_location* location = get_file_location(_node_global);

@@ -30,7 +30,9 @@ constexpr unsigned int NV_CTRL_STRING_DISPLAY_DEVICE_NAME = 4;
 constexpr unsigned int NV_CTRL_STRING_CURRENT_MODELINE = 9;
 constexpr unsigned int NV_CTRL_STRING_DISPLAY_NAME_TYPE_BASENAME = 46;
 constexpr unsigned int NV_CTRL_STRING_DISPLAY_NAME_RANDR = 51;
+constexpr unsigned int NV_CTRL_STRING_SLI_MODE = 28;  // "FALSE" when SLI is off, else the mode's name
 constexpr unsigned int NV_CTRL_BINARY_DATA_EDID = 0;
+constexpr unsigned int NV_CTRL_BINARY_DATA_GPUS_USED_BY_LOGICAL_XSCREEN = 11;
 constexpr unsigned int NV_CTRL_BINARY_DATA_DISPLAYS_ENABLED_ON_XSCREEN = 17;
 constexpr int NV_CTRL_TARGET_TYPE_X_SCREEN = 0;
 constexpr int NV_CTRL_TARGET_TYPE_GPU = 1;
@@ -117,6 +119,32 @@ INT32 display_int(INT32 id, unsigned int attribute)
     int value = 0;
     return nv.calls.query_target_attribute(nv.display, NV_CTRL_TARGET_TYPE_DISPLAY, id, 0, attribute, &value) ? value
                                                                                                              : -1;
+}
+
+// A list of target numbers that the X screen answers as binary data: a
+// 32-bit count, then as many 32-bit numbers (those the data holds whole).
+bool screen_id_list(unsigned int attribute, std::vector<INT32>& ids)
+{
+    ids.clear();
+    unsigned char* data = nullptr;
+    int length = 0;
+    if (!nv.calls.query_target_binary(nv.display, NV_CTRL_TARGET_TYPE_X_SCREEN, nv.screen, 0, attribute, &data,
+                                      &length) ||
+        data == nullptr) {
+        if (data)
+            XFree(data);
+        return false;
+    }
+    std::uint32_t count = 0;
+    if (length >= 4)
+        std::memcpy(&count, data, 4);
+    for (std::uint32_t i = 0; i < count && 4 + 4 * (static_cast<INT64>(i) + 1) <= length; i++) {
+        std::uint32_t id = 0;
+        std::memcpy(&id, data + 4 + 4 * i, 4);
+        ids.push_back(static_cast<INT32>(id));
+    }
+    XFree(data);
+    return true;
 }
 
 // The visible width and height of a mode line: [tokens "::"] "name" clock
@@ -223,6 +251,8 @@ bool nv_control_board_read(nv_control_board& out)
     int gpus = 0;
     if (nv.calls.query_target_count(nv.display, NV_CTRL_TARGET_TYPE_GPU, &gpus) && gpus >= 0)
         out.gpu_count = gpus;
+    out.sli_mode = string_attribute(NV_CTRL_STRING_SLI_MODE);
+    out.screen_gpus_read = screen_id_list(NV_CTRL_BINARY_DATA_GPUS_USED_BY_LOGICAL_XSCREEN, out.screen_gpus);
     return true;
 }
 
@@ -240,26 +270,10 @@ bool nv_control_displays(std::vector<INT32>& ids)
     ids.clear();
     if (nv.display == nullptr)
         return false;
-    unsigned char* data = nullptr;
-    int length = 0;
-    if (!nv.calls.query_target_binary(nv.display, NV_CTRL_TARGET_TYPE_X_SCREEN, nv.screen, 0,
-                                      NV_CTRL_BINARY_DATA_DISPLAYS_ENABLED_ON_XSCREEN, &data, &length) ||
-        data == nullptr) {
-        if (data)
-            XFree(data);
+    if (!screen_id_list(NV_CTRL_BINARY_DATA_DISPLAYS_ENABLED_ON_XSCREEN, ids)) {
         platform_error_set("NV-CONTROL gave no list of the screen's displays");
         return false;
     }
-    // A 32-bit count, then as many 32-bit display target numbers.
-    std::uint32_t count = 0;
-    if (length >= 4)
-        std::memcpy(&count, data, 4);
-    for (std::uint32_t i = 0; i < count && 4 + 4 * (static_cast<INT64>(i) + 1) <= length; i++) {
-        std::uint32_t id = 0;
-        std::memcpy(&id, data + 4 + 4 * i, 4);
-        ids.push_back(static_cast<INT32>(id));
-    }
-    XFree(data);
     return true;
 }
 

@@ -23,6 +23,11 @@ struct nv_control_board {
     INT32 fsaa_mode = -1;       // NV-CONTROL's antialiasing mode number
     INT32 sync_to_vblank = -1;  // 0 or 1
     INT32 gpu_count = -1;       // the GPU targets the X server has (its boards)
+    // SLI: "FALSE" when it is off, else the mode's name ("AFR", "SFR",
+    // "Auto", ...); empty when not given.
+    std::string sli_mode;
+    bool screen_gpus_read = false;   // screen_gpus was given
+    std::vector<INT32> screen_gpus;  // the GPUs that drive the X screen (two or more under SLI)
 };
 constexpr INT32 NV_CONTROL_BUS_AGP = 0;
 constexpr INT32 NV_CONTROL_BUS_PCI = 1;

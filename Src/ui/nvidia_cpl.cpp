@@ -2,6 +2,8 @@
 // board and display information, and the text commands. View thread only.
 #include "ui/nvidia_cpl.h"
 
+#include <strings.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -541,6 +543,7 @@ void c_nvidia_cpl::init_nv_control()
     } else {
         print_nvidia("Unable to retrieve number of GPUs");
     }
+    init_nv_control_sli(b);
     vsync = b.sync_to_vblank == 1;
     vsync_sent = vsync;
     ready = true;
@@ -690,6 +693,44 @@ void c_nvidia_cpl::init_data()
             print_nvidia("Physical Connector %d : %s", details[2],
                          (type >= 0 && type < 26) ? physical_names[type] : "Unknown");
         }
+    }
+}
+
+// SLI from NV-CONTROL: the mode's name ("FALSE" while SLI is off) and the
+// GPUs that drive the X screen, which are the GPUs in SLI while it is on.
+void c_nvidia_cpl::init_nv_control_sli(const nv_control_board& b)
+{
+    const char* mode = b.sli_mode.c_str();
+    const bool off = strcasecmp(mode, "FALSE") == 0;
+    if (b.screen_gpus_read) {
+        gpu_sli_nb = off ? 0 : static_cast<INT32>(b.screen_gpus.size());
+        print_nvidia("Number of GPUs in SLI mode : %ld.", static_cast<long>(gpu_sli_nb));
+    } else {
+        print_nvidia("Unable to retrieve number of GPU in SLI mode");
+    }
+    if (b.sli_mode.empty()) {
+        print_nvidia("Unable to retrieve SLI rendering mode");
+        return;
+    }
+    sli_enabled = !off;
+    if (off) {
+        print_nvidia("SLI rendering mode : SLI is not enabled.");
+    } else if (strcasecmp(mode, "AFR") == 0) {
+        sli_mode = 2;
+        print_nvidia("SLI rendering mode : SLI is in AFR mode.");
+    } else if (strcasecmp(mode, "SFR") == 0) {
+        sli_mode = 3;
+        print_nvidia("SLI rendering mode : SLI is in SFR mode.");
+    } else if (strcasecmp(mode, "Single") == 0) {
+        sli_mode = 0;
+        print_nvidia("SLI rendering mode : SLI is in single GPU mode.");
+    } else if (strcasecmp(mode, "Auto") == 0) {
+        sli_mode = 1;
+        print_nvidia("SLI rendering mode : SLI is in auto-select mode.");
+    } else {
+        // A mode the row has no name for (antialiasing, Mosaic, ...).
+        sli_mode = 4;
+        print_nvidia("SLI rendering mode : SLI is in %s mode.", mode);
     }
 }
 

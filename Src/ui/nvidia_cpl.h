@@ -12,6 +12,7 @@
 #include "object/obj_ui.h"
 
 struct nvcpl_entries;
+struct nv_control_board;
 
 class c_nvidia_cpl_screen : public c_obj_ui {
 public:
@@ -104,10 +105,12 @@ private:
     bool init_info();
     void init_data();
     // Without the library: the rows NV-CONTROL has (board, driver, bus,
-    // memory, antialiasing, sync to vertical blank) and a screen object for
-    // each of the first two displays enabled on the NVIDIA X screen; one
-    // line when there is no NVIDIA X screen.
+    // memory, antialiasing, sync to vertical blank, the SLI group) and a
+    // screen object for each of the first two displays enabled on the NVIDIA
+    // X screen; one line when there is no NVIDIA X screen.
     void init_nv_control();
+    // The SLI group's rows from what NV-CONTROL told of the board.
+    void init_nv_control_sli(const nv_control_board& b);
     void delete_screens();
 };
 

@@ -465,10 +465,34 @@ std::map<std::string, std::string> folder_files(const std::string& root)
     return files;
 }
 
+// The files docs/shows.md says a save of the unchanged demo writes: the
+// file names in backquotes of its bullet "A save writes ...", by path under
+// the user folder ("`default.00` to `default.07`" names the eight).
+std::set<std::string> documented_demo_save()
+{
+    const std::string section = guide_section("docs/shows.md", "## Starting, quitting, the start folder");
+    const size_t begin = section.find("- A save writes the files");
+    if (begin == std::string::npos)
+        return {};
+    const size_t end = section.find("\n- ", begin + 1);
+    // One line: a name's range may run over two.
+    const std::string bullet = std::regex_replace(
+        section.substr(begin, end == std::string::npos ? std::string::npos : end - begin), std::regex("\n +"), " ");
+    std::set<std::string> names;
+    static const std::regex range("`default\\.0([0-9])` to `default\\.0([0-9])`");
+    for (std::sregex_iterator m(bullet.begin(), bullet.end(), range), stop; m != stop; ++m)
+        for (int i = std::stoi((*m)[1].str()); i <= std::stoi((*m)[2].str()); i++)
+            names.insert("default.0" + std::to_string(i));
+    static const std::regex file("`([A-Za-z0-9_/]+\\.[A-Za-z0-9_]+)`");
+    for (std::sregex_iterator m(bullet.begin(), bullet.end(), file), stop; m != stop; ++m)
+        names.insert((*m)[1].str());
+    return names;
+}
+
 // A save of the unchanged demo (edit mode on, Escape twice) writes only
 // files that hold something other than initial values: none of the MIDI
 // slices and banks under tracker/, no file without a statement. What it
-// writes is listed.
+// writes is listed, and is what docs/shows.md lists.
 TEST(DemoShowEndToEnd, ASaveOfTheUnchangedDemoWritesOnlyFilesThatHoldSomething)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
@@ -518,6 +542,12 @@ TEST(DemoShowEndToEnd, ASaveOfTheUnchangedDemoWritesOnlyFilesThatHoldSomething)
     ::testing::Test::RecordProperty("written", written);
     std::cout << "[ written  ]\n" << written << std::flush;
     EXPECT_EQ(tracker_files, 0) << written;
+    std::set<std::string> under_user;
+    const std::string user = fs::relative(folder.user(), folder.start()).string() + "/";
+    std::istringstream lines(written);
+    for (std::string path; std::getline(lines, path);)
+        under_user.insert(path.rfind(user, 0) == 0 ? path.substr(user.size()) : path);
+    EXPECT_EQ(under_user, documented_demo_save()) << "docs/shows.md's list of what the save writes";
 }
 
 TEST(DemoShowEndToEnd, TheReadmesAddedLayerShowsItsClass)

@@ -425,7 +425,10 @@ TEST(EndToEnd, AnErrorEveryFrameIsPrintedOnceThenCounted)
 }
 
 // A script that never returns: Escape twice, unanswered for 5 s, ends the
-// process with a clear line and status 1, saving nothing.
+// process with a clear line and status 1, saving nothing. The line comes 5 s
+// after the keys; the kernel then ends the process, whose last thread to go
+// is Mesa's shader-cache thread at the lowest priority: on a loaded machine
+// it waits for a processor, so that bound grows with the load.
 TEST(EndToEnd, ARunawayScriptIsEndedByEscapeTwice)
 {
     xvfb_server server;
@@ -448,12 +451,17 @@ TEST(EndToEnd, ARunawayScriptIsEndedByEscapeTwice)
     EXPECT_EQ(xdotool(display, {"key", "Escape"}), 0);
     sleep_ms(200);
     EXPECT_EQ(xdotool(display, {"key", "Escape"}), 0);
-    ASSERT_TRUE(program.wait(10)) << "still running\n" << read_text(log);
-    EXPECT_LT(seconds_since(t0), 10.0);
-    EXPECT_GE(seconds_since(t0), 4.5) << "the view thread had its 5 s";
+    const std::string line = "the view thread has not answered for 5 s";
+    ASSERT_TRUE(log_shows(program, log, line, 10.0 * machine_load_factor())) << "no line\n" << read_text(log);
+    const double said = seconds_since(t0);
+    EXPECT_GE(said, 4.5) << "the view thread had its 5 s";
+    EXPECT_LT(said, 5.0 + 2.0 * machine_load_factor()) << "load factor " << machine_load_factor();
+    ASSERT_TRUE(program.wait(10.0 * machine_load_factor())) << "still running\n" << read_text(log);
+    EXPECT_LT(seconds_since(t0) - said, 4.0 * machine_load_factor())
+        << "ended " << seconds_since(t0) - said << " s after its line, load factor " << machine_load_factor();
     EXPECT_EQ(program.exit_code(), 1);
     const std::string text = read_text(log);
-    EXPECT_EQ(count_of(text, "the view thread has not answered for 5 s"), 1) << text;
+    EXPECT_EQ(count_of(text, line), 1) << text;
     EXPECT_EQ(count_of(text, "Environment saved"), 0);
 }
 

@@ -1315,3 +1315,79 @@ TEST(DeformerMenuEndToEnd, TheDocumentsAddEntriesGoIntoTheLayersNodeAndBendItsGr
     ASSERT_TRUE(double_escape_until_end(program, display, 40)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
 }
+
+// docs/layers.md's parameter-list editing, done as a user does it on the
+// example deformer_grid: the layer's deformer node (given the focus by the
+// user's script once the start is over) shows its rotation's switch row named after its kind,
+// `def_rot`; in edit mode with the focus area shown (Tab), Down steps to it,
+// Enter switches it off, "+" on and "-" off again (the script prints the
+// row at each change); Left and Right step back and forth through the focus
+// history (docs/scripting.md), away from the node and back.
+TEST(DeformerMenuEndToEnd, TheNodesSwitchRowIsNamedAfterItsKindAndSwitchedByKeys)
+{
+    const std::string text = one_line(guide_section("docs/layers.md", "## Deformers"));
+    for (const char* phrase : {"named after its kind (`def_rot`", "Down", "Enter", "\"+\"", "\"-\""})
+        EXPECT_NE(text.find(phrase), std::string::npos) << "docs/layers.md does not say: " << phrase;
+
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
+    const std::string display = server.name();
+    temp_folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string start = folder.path() + "/start";
+    ASSERT_TRUE(make_example_folder(std::string(QVK_SOURCE_DIR) + "/examples/deformer_grid", start, folder.path()));
+    const std::string main_lua = user_folder_of(start) + "/demo/main.lua";
+    write_text(main_lua, read_text(main_lua) +
+                             "local node = qvk.deformer.get_ui()\n"
+                             "if node then\n"
+                             "  if example.frame == 30 then qvk.obj.set_focus(node) qvk.print(\"the node in focus\") end\n"
+                             "  local overlay = qvk.obj.get_from_top_by_class_no_error(\"dadozidi\")\n"
+                             "  local shown = overlay and param.get(overlay, \"Draw_Focus\")\n"
+                             "  if shown ~= example.shown then example.shown = shown qvk.print(\"the focus area is \" .. tostring(shown)) end\n"
+                             "  local focused = qvk.obj.is_focus(node)\n"
+                             "  if example.frame >= 30 and focused ~= example.focused then\n"
+                             "    example.focused = focused\n"
+                             "    qvk.print(\"the node has the focus \" .. tostring(focused))\n"
+                             "  end\n"
+                             "  example.rows = example.rows or {}\n"
+                             "  for _, name in ipairs({\"active\", \"src_fixed\", \"parallel\", \"def_rot\"}) do\n"
+                             "    local on = param.get(node, name)\n"
+                             "    if on ~= example.rows[name] then\n"
+                             "      example.rows[name] = on\n"
+                             "      qvk.print(\"the row \" .. name .. \" is \" .. on)\n"
+                             "    end\n"
+                             "  end\n"
+                             "end\n");
+    const std::string log = folder.path() + "/log.txt";
+    child_process program({binary()}, start, log, program_environment(display));
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(window_seen(program, display, 90)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(program, log, "# LUA : the row def_rot is 1\n", 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(program, log, "# LUA : the node in focus\n", 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(edit_mode_on(program, display, log)) << tail_of(read_text(log));
+    // The focus area shown; the list's line down to the node's title, then
+    // its four rows (active, name_symbo, src_fixed, parallel) to def_rot.
+    EXPECT_EQ(xdotool(display, {"mousemove", "600", "500"}), 0);
+    EXPECT_EQ(xdotool(display, {"key", "Tab"}), 0);
+    ASSERT_TRUE(log_shows(program, log, "# LUA : the focus area is 1\n", 20)) << tail_of(read_text(log));
+    EXPECT_EQ(xdotool(display, {"key", "Down", "Down", "Down", "Down", "Down", "Down"}), 0);
+    struct step {
+        const char* key;
+        const char* line;
+        int times;
+    };
+    // Then Left steps back through the focus history (the node's focus was
+    // the last) and Right forward to the node again.
+    const step steps[] = {{"Return", "# LUA : the row def_rot is 0\n", 1},
+                          {"plus", "# LUA : the row def_rot is 1\n", 2},
+                          {"minus", "# LUA : the row def_rot is 0\n", 2},
+                          {"Left", "# LUA : the node has the focus false\n", 1},
+                          {"Right", "# LUA : the node has the focus true\n", 2}};
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.key);
+        EXPECT_EQ(xdotool(display, {"key", s.key}), 0);
+        ASSERT_TRUE(log_shows(program, log, s.line, 20, s.times)) << tail_of(read_text(log));
+    }
+    ASSERT_TRUE(double_escape_until_end(program, display, 40)) << tail_of(read_text(log));
+}

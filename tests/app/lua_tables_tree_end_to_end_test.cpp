@@ -128,9 +128,10 @@ TEST(LuaTablesTreeEndToEnd, ScriptWorksThroughTreeOsAndTopTables)
 // docs/scripting.md's group script, tests/app/fixtures/group_camera.lua, run
 // as the script of a group that draws through its own camera: the view's
 // camera (the class lookup) is not the group's, the group's camera 1 is one
-// of its own cameras and the one it drew with; create_by_cid puts a new
-// object under the parent given third and gives nothing for a file that
-// does not load.
+// of its own cameras and the one it drew with (its camera_index_ui + 1,
+// though its camera_index_view names camera 4); create_by_cid puts a new
+// object under the parent given third (an object, or its symbolic name but
+// not its label) and gives nothing for a file that does not load.
 TEST(LuaTablesTreeEndToEnd, AGroupsOwnCameraIsNotTheViewsCamera)
 {
     const std::string fixture = std::string(QVK_SOURCE_DIR) + "/tests/app/fixtures/group_camera.lua";
@@ -146,7 +147,8 @@ TEST(LuaTablesTreeEndToEnd, AGroupsOwnCameraIsNotTheViewsCamera)
         lines += line.substr(4) + "\n";
     EXPECT_NE(script.find(lines), std::string::npos) << "the guide's group script is not the fixture's:\n" << lines;
     for (const char* phrase : {"create_by_cid(class, file, parent)", "gives the view's\ncamera",
-                               "qvk.layers.get_camera(group, i)"})
+                               "qvk.layers.get_camera(group, i)", "must be its symbolic name",
+                               "camera `camera_index_ui` + 1 while its `camera_lock_view_to_ui`\nis on"})
         EXPECT_NE(guide.find(phrase), std::string::npos) << "docs/scripting.md does not say: " << phrase;
 
     ASSERT_TRUE(fs::exists(binary())) << binary();
@@ -161,7 +163,8 @@ TEST(LuaTablesTreeEndToEnd, AGroupsOwnCameraIsNotTheViewsCamera)
     write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
     write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
     write_text(user + "/shows/show1/grpA/fx.layers_param",
-               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\tuse_camera = Owner ;\n\t}\n");
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\tuse_camera = Owner ;\n"
+               "\tcamera_index_view = 3 ;\n\tname_symbo = \"grpA\" ;\n\t}\n");
     write_text(user + "/shows/show1/grpA/fx_a.layer",
                "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Grid\" ;\n\t}\n");
     write_text(user + "/shows/show1/grpA/fx.lua_wrap",
@@ -174,7 +177,9 @@ TEST(LuaTablesTreeEndToEnd, AGroupsOwnCameraIsNotTheViewsCamera)
     const std::string log = read_text(folder.log());
     for (const char* line : {"E2E view camera true", "E2E own camera true", "E2E not the same true",
                              "E2E own camera under the group true", "E2E view camera under the group false",
-                             "E2E drawn with its own true", "E2E made under the group true", "E2E new file name true",
+                             "E2E drawn with its own true", "E2E made under the group true",
+                             "E2E made under the group by its symbolic name true",
+                             "E2E made under the group by its label false", "E2E new file name true",
                              "E2E file that does not load nil"})
         EXPECT_EQ(count_of(log, std::string(line) + "\n"), 1) << line << "\n" << script_lines(log);
 }

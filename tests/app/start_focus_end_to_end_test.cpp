@@ -18,16 +18,22 @@ using namespace qvk_e2e;
 
 namespace {
 
-// The objects the start focuses, in its order: the view object, the font
-// bank, the touch and display masters, the info object, the stereo object,
-// the cameras, the picking node, the environment's first data grid, the
+// The objects the start focuses, in its order: the root, the network
+// object after its first update, the starting preferences, the application
+// object and the module container, the view object, the font bank, the
+// touch and display masters, the info object, the stereo object, the
+// cameras, the picking node, the environment's first data grid, the
 // overlay, then after the load the text bank and the two image banks (class
 // and label as the script prints them).
 const std::vector<std::string> start_order = {
-    "viewport ",       "bind Font Bind",   "multitouch_master ", "display_info ",    "info Info",
-    "stereo ",         "master_camera ",   "ship ",              "picking ",         "bdd_datagrid ",
-    "dadozidi ",       "bind Text Binds",  "bind Texture Binds", "bind Texture 3d Binds",
+    "root Quorvel_ROOT", "net ",           "pref_start ",      "app ",             "modules ",
+    "viewport ",         "bind Font Bind", "multitouch_master ", "display_info ",  "info Info",
+    "stereo ",           "master_camera ", "ship ",            "picking ",         "bdd_datagrid ",
+    "dadozidi ",         "bind Text Binds", "bind Texture Binds", "bind Texture 3d Binds",
 };
+// Steps each way: the history is a ring, walked round more than once from
+// wherever the start left its place.
+constexpr int WALK_STEPS = 50;
 
 // The texts of the lines "E2E <kind> <step> <text>" in step order.
 std::vector<std::string> steps_of(const std::string& log, const std::string& kind)
@@ -46,7 +52,8 @@ std::vector<std::string> steps_of(const std::string& log, const std::string& kin
     return steps;
 }
 
-// Whether `wanted` appears in `seen` in its order (other entries between).
+// Whether `wanted` appears in `seen` in its order (other entries between),
+// from the first place `seen` holds wanted's first entry.
 bool in_order(const std::vector<std::string>& seen, const std::vector<std::string>& wanted)
 {
     size_t next = 0;
@@ -90,8 +97,8 @@ TEST(StartFocusEndToEnd, TheHistoryKeysStepThroughTheStartUpObjectsInOrder)
                    "  local root = qvk.obj.get_root(qvk.obj.get_from_top_by_class(\"app\"))\n"
                    "  local stereo = qvk.obj.get_from_top_by_class(\"stereo\")\n"
                    "  qvk.print(\"E2E parent 0 \" .. qvk.obj.get_class(qvk.obj.get_root(stereo)))\n"
-                   "  walk(root, \"next\", 120, 30)\n"
-                   "  walk(root, \"prev\", 121, 30)\n"
+                   "  walk(root, \"next\", 120, " + std::to_string(WALK_STEPS) + ")\n"
+                   "  walk(root, \"prev\", 121, " + std::to_string(WALK_STEPS) + ")\n"
                    "  qvk.os.exit(false, false)\n"
                    "end\n");
     child_process program({binary()}, run.start(), run.log(), server.name());
@@ -101,8 +108,8 @@ TEST(StartFocusEndToEnd, TheHistoryKeysStepThroughTheStartUpObjectsInOrder)
     const std::string log = read_text(run.log());
     const std::vector<std::string> next = steps_of(log, "next");
     const std::vector<std::string> prev = steps_of(log, "prev");
-    ASSERT_EQ(next.size(), 30u) << tail_of(log);
-    ASSERT_EQ(prev.size(), 30u) << tail_of(log);
+    ASSERT_EQ(next.size(), static_cast<size_t>(WALK_STEPS)) << tail_of(log);
+    ASSERT_EQ(prev.size(), static_cast<size_t>(WALK_STEPS)) << tail_of(log);
     EXPECT_TRUE(in_order(next, start_order)) << ::testing::PrintToString(next);
     const std::vector<std::string> back(start_order.rbegin(), start_order.rend());
     EXPECT_TRUE(in_order(prev, back)) << ::testing::PrintToString(prev);

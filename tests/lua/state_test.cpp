@@ -141,7 +141,8 @@ TEST_F(LuaStartup, ChunksSetPathsLoadLoopAndDefineEvent)
     EXPECT_TRUE(probe.has("c_lua_wrap::c_init() Done"));
     EXPECT_TRUE(probe.has("do_enter_in_main"));
     EXPECT_TRUE(probe.has("package.path forced to : "));
-    EXPECT_TRUE(probe.has("LOOP 3.0 loaded"));
+    EXPECT_EQ(probe.count("LOOP loaded from C++"), 1);
+    EXPECT_EQ(probe.count("LOOP load from C++ failed"), 0);
     EXPECT_EQ(g_lua_master->error_total, 0);
 
     // Nothing is looked for in the current folder; the kernel's script
@@ -183,7 +184,8 @@ TEST_F(LuaStartup, WithoutKernelFolderLoopIsMissingAndStartUpGoesOn)
     ASSERT_NE(lua_state, nullptr);
     EXPECT_EQ(probe.count("c_lua_wrap::c_init()"), 1);  // only the good news
     EXPECT_EQ(lua_text(lua_state, "return type(oo)"), "nil");
-    EXPECT_TRUE(probe.has("LOOP 3.0 failed to load"));
+    EXPECT_EQ(probe.count("LOOP load from C++ failed"), 1);
+    EXPECT_EQ(probe.count("LOOP loaded from C++"), 0);
     EXPECT_TRUE(probe.has("module 'loop/simple' not found"));
     EXPECT_TRUE(probe.has("do_enter_in_main"));
     // The second and third chunks failed (LOOP, then strict).

@@ -609,6 +609,22 @@ TEST_F(obj_ui_tree, global_node_preference_location)
     EXPECT_EQ(root->_current, root->_node_global);
 }
 
+// Without its global node the root says so in one line and keeps its
+// current node.
+TEST_F(obj_ui_tree, global_node_preference_location_without_the_node)
+{
+    c_root* root = c_root::root;
+    c_node_ui* node = root->_node_global;
+    root->_node_global = nullptr;
+    root->_current = root;
+    print_probe probe;
+    root->set_node_global_pref();
+    root->_node_global = node;
+    EXPECT_EQ(probe.count("c_root::set_node_global_pref() the root has no node_global: the preferences have no folder"),
+              1);
+    EXPECT_EQ(root->_current, root);
+}
+
 TEST_F(obj_ui_tree, factories_list_the_object_up_to_the_base)
 {
     c_factory_base* root_factory = c_root::get_factory();

@@ -112,6 +112,11 @@ TEST_F(NvidiaCpl, NvControlFillsTheBoardRowsItHas)
     EXPECT_EQ(cpl.frames_buffered_nb, -1) << "NV-CONTROL has no frame queue";
     EXPECT_EQ(probe.count("Unable to retrieve Frame Queue"), 1);
     EXPECT_EQ(probe.count("Antialiasing setting : 4X"), 1);
+    // The stand-in's X screen runs SLI in AFR on both GPUs.
+    EXPECT_TRUE(cpl.sli_enabled);
+    EXPECT_EQ(cpl.sli_mode, 2) << "Alternate Frame Rendering";
+    EXPECT_EQ(cpl.gpu_sli_nb, 2);
+    EXPECT_EQ(probe.count("SLI rendering mode : SLI is in AFR mode."), 1);
     cpl._active = true;
     cpl.vsync = true;
     cpl.update();
