@@ -8,7 +8,9 @@
 // module's list, from an even-sized and from an odd-sized source, each into
 // a file that ffprobe reads: it holds every frame the module counted, in
 // the source's colour, at the source's size (one column and row less for
-// the odd-sized source: the encoders take even sizes). A writer whose folder
+// the odd-sized source: the encoders take even sizes); the odd-sized
+// source's files are named with the codec's extension already, which they
+// keep without a second one. A writer whose folder
 // does not exist says so once, prints nothing else, tries no other open
 // while nothing changes and records once the folder is made.
 #include <gtest/gtest.h>
@@ -169,16 +171,19 @@ const codec_row codec_rows[] = {
 // The sources each codec records: the bank image, its colour (as the show's
 // image file is made) and size, and the size of the file: the encoders take
 // even sizes only, so an odd-sized source loses its last column and row.
+// The odd-sized source's file name already ends in each codec's extension,
+// which the file keeps as it is.
 struct source_row {
     const char* what;
     int image;
     const char* colour;
     int width, height;
     int file_width, file_height;
+    bool named_with_extension;
 };
 const source_row source_rows[] = {
-    {"an even-sized source", 1, "0x2040c0", 64, 48, 64, 48},
-    {"an odd-sized source", 3, "0x30a050", 33, 25, 32, 24},
+    {"an even-sized source", 1, "0x2040c0", 64, 48, 64, 48, false},
+    {"an odd-sized source named with its extension", 3, "0x30a050", 33, 25, 32, 24, true},
 };
 
 // What ffprobe says of a file's first video stream: "codec_name=",
@@ -237,21 +242,31 @@ TEST(MovWriterEndToEnd, EveryCodecOfTheListRecordsAFileThatFfprobeReads)
     // The odd-sized source is bank image 3, after the show's two.
     const source_row& odd = source_rows[1];
     const std::string odd_file = user + "/odd.png";
+    // The format filter keeps the colour source at the size asked (without
+    // it the picture comes out even-sized).
     ASSERT_TRUE(movie_test::run_ffmpeg("-f lavfi -i color=c=" + std::string(odd.colour) + ":s=" +
                                        std::to_string(odd.width) + "x" + std::to_string(odd.height) +
-                                       " -frames:v 1 -update 1 \"" + odd_file + "\""));
+                                       ",format=rgb24 -frames:v 1 -update 1 \"" + odd_file + "\""));
+    // The source is the size the case is about before the writer is.
+    const std::string odd_probed = probe_codec(odd_file);
+    ASSERT_EQ(number_after(odd_probed, "width="), odd.width) << odd_probed;
+    ASSERT_EQ(number_after(odd_probed, "height="), odd.height) << odd_probed;
     const std::string binds = read_text(user + "/default.image_bind");
     ASSERT_NE(binds.find("\t}\n"), std::string::npos);
     write_text(user + "/default.image_bind",
                binds.substr(0, binds.rfind("\t}\n")) + "\tBind_03 = " + odd_file + " ;\n\t}\n");
-    std::string sources = "{";
-    for (const source_row& source : source_rows)
+    std::string sources = "{", with_extension = "{";
+    for (const source_row& source : source_rows) {
         sources += std::to_string(source.image) + ",";
+        with_extension += source.named_with_extension ? "true," : "false,";
+    }
     sources += "}";
+    with_extension += "}";
     folder.set_script(
         "e2e = e2e or { n = 0, source = 1, row = 1, wait = 0 }\n"
         "e2e.n = e2e.n + 1\n"
         "local sources = " + sources + "\n"
+        "local with_extension = " + with_extension + "\n"
         "local m = qvk.obj.find_first_by_class_name(\"bdd_img_cv_writer\")\n"
         "if not m or e2e.n < 30 or e2e.n < e2e.wait then return end\n"
         "if e2e.said then\n"
@@ -268,10 +283,10 @@ TEST(MovWriterEndToEnd, EveryCodecOfTheListRecordsAFileThatFfprobeReads)
         "elseif not e2e.on then\n"
         "  param.set(m, \"image_src\", sources[e2e.source])\n"
         "  param.set(m, \"codec\", e2e.row)\n"
-        "  param.set(m, \"filename\", base)\n"
+        "  e2e.ext = ({ \"avi\", \"avi\", \"mkv\", \"avi\", \"mp4\", \"avi\", \"flv\" })[e2e.row]\n"
+        "  param.set(m, \"filename\", with_extension[e2e.source] and base .. \".\" .. e2e.ext or base)\n"
         "  param.set(m, \"run\", true)\n"
         "  e2e.on = t\n"
-        "  e2e.ext = ({ \"avi\", \"avi\", \"mkv\", \"avi\", \"mp4\", \"avi\", \"flv\" })[e2e.row]\n"
         "else\n"
         "  local f = io.open(base .. \".\" .. e2e.ext, \"rb\")\n"
         "  if f then f:close() e2e.seen = e2e.seen or e2e.n end\n"
@@ -307,6 +322,8 @@ TEST(MovWriterEndToEnd, EveryCodecOfTheListRecordsAFileThatFfprobeReads)
             EXPECT_GE(frame_count, 3) << tail_of(text);
             const std::string file =
                 user + "/clip" + std::to_string(s + 1) + "_" + std::to_string(row.value) + "." + row.extension;
+            // Never the extension twice.
+            EXPECT_FALSE(fs::exists(file + "." + row.extension)) << file;
             const std::string out = probe_codec(file);
             EXPECT_NE(out.find(std::string("codec_name=") + row.probed + "\n"), std::string::npos) << out;
             EXPECT_EQ(number_after(out, "width="), source.file_width) << out;
