@@ -1,12 +1,16 @@
 // "CTRL" and "DGRI" texts that the word reader ends before their last line,
-// sent to the running program over loopback, each from a socket (a sender)
-// of its own: a carriage return before a line feed, blanks after a line's
+// sent to the running program over loopback, each from an address (a
+// sender) of its own, 127.0.0.2 and on: a carriage return before a line feed, blanks after a line's
 // last word, a value in double quotes first, an empty line. The reader
 // keeps its way; the program says once per sender how many bytes it left
 // unread and why. Texts that lose nothing (the guide's datagram, a last
 // line ended by a carriage return and a line feed) say nothing: their
 // sender's next lossy text is still told. Under an Xvfb of its own.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <iterator>
@@ -17,7 +21,6 @@
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
-#include "net/sock.h"
 
 using namespace qvk_e2e;
 
@@ -57,13 +60,41 @@ const std::string told_after_quiet = datagram("DGRI1 0 1 2.5\r\n1 0 2 3.25");
 const char* const told_after_quiet_line =
     "NET(0) BLK DGRI text ended after a carriage return before a line feed: 11 bytes left unread\n";
 
-UINT32 loopback()
-{
-    const unsigned char lo[4] = {127, 0, 0, 1};
-    UINT32 ip;
-    std::memcpy(&ip, lo, 4);
-    return ip;
-}
+// A UDP socket bound to a loopback address of its own, sending to the
+// program's port on 127.0.0.1.
+class loopback_sender {
+public:
+    loopback_sender(int last_byte, int port)
+    {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(0x7f000000u | (unsigned)last_byte);
+        if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+        to_.sin_family = AF_INET;
+        to_.sin_port = htons((uint16_t)port);
+        to_.sin_addr.s_addr = htonl(0x7f000001u);
+    }
+    ~loopback_sender()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    loopback_sender(const loopback_sender&) = delete;
+    loopback_sender& operator=(const loopback_sender&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    void send(const std::string& datagram)
+    {
+        sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to_), sizeof to_);
+    }
+
+private:
+    int fd_ = -1;
+    sockaddr_in to_{};
+};
 
 }  // namespace
 
@@ -88,36 +119,36 @@ TEST(TextUnreadEndToEnd, ATextEndedWithWordsLeftSaysSoOncePerSender)
         return udp_port_in_log(text) != 0 && text.find("E2E grid ready") != std::string::npos &&
                text.find("THREAD Net receive_broadcast started") != std::string::npos;
     })) << tail_of(text);
-    const UINT16 port = (UINT16)udp_port_in_log(text);
+    const int port = udp_port_in_log(text);
 
     // Each lossy text from a sender of its own, sent again until it is told
     // (a datagram may come before the link reads on a loaded machine); the
     // first sender then sends every other lossy text too.
-    std::vector<std::unique_ptr<c_sock>> senders;
+    std::vector<std::unique_ptr<loopback_sender>> senders;
     for (const unread_row& row : unread_rows) {
         SCOPED_TRACE(row.what);
-        senders.push_back(std::make_unique<c_sock>());
-        c_sock& sender = *senders.back();
-        ASSERT_EQ(sender.open_broadcast(0, port, 1), 0);
+        senders.push_back(std::make_unique<loopback_sender>(2 + (int)senders.size(), port));
+        loopback_sender& sender = *senders.back();
+        ASSERT_TRUE(sender.ok());
         bool told = false;
         for (int attempt = 0; attempt < 10 && !told; attempt++) {
-            sender.sendto(loopback(), row.text.data(), (INT32)row.text.size());
+            sender.send(row.text);
             told = log_shows(program, run.log(), row.line, 3);
         }
         EXPECT_TRUE(told) << tail_of(read_text(run.log()));
     }
     for (const unread_row& row : unread_rows)
-        senders.front()->sendto(loopback(), row.text.data(), (INT32)row.text.size());
+        senders.front()->send(row.text);
 
     // The texts that lose nothing, then a lossy one, from one more sender:
     // the lossy one is told, so none before it was.
-    c_sock quiet;
-    ASSERT_EQ(quiet.open_broadcast(0, port, 1), 0);
+    loopback_sender quiet(20, port);
+    ASSERT_TRUE(quiet.ok());
     bool told = false;
     for (int attempt = 0; attempt < 10 && !told; attempt++) {
         for (const std::string& t : quiet_texts)
-            quiet.sendto(loopback(), t.data(), (INT32)t.size());
-        quiet.sendto(loopback(), told_after_quiet.data(), (INT32)told_after_quiet.size());
+            quiet.send(t);
+        quiet.send(told_after_quiet);
         told = log_shows(program, run.log(), told_after_quiet_line, 3);
     }
     EXPECT_TRUE(told) << tail_of(read_text(run.log()));

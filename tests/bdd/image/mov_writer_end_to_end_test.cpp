@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "common/display_required.h"
+#include "common/guide_text.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 #include "video/stream/movie_test_files.h"
@@ -413,4 +414,140 @@ TEST(MovWriterEndToEnd, AMissingFolderFailsOnceAndRecordsOnceItIsMade)
     EXPECT_EQ(count_of(text, "E2E recorded frame_count="), 1) << tail_of(text);
     EXPECT_GT(number_after(probe_codec(missing + "/clip.avi"), "nb_read_frames="), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "Oops not opening"), 1) << tail_of(text);
+}
+
+namespace {
+
+// A fixture file of the guide's recipes (tests/bdd/image/fixtures), which
+// the section must hold word for word as the indented block of its title.
+std::string guide_recipe(const std::string& section, const std::string& fixture, const std::string& title)
+{
+    const std::string text = read_text(std::string(QVK_SOURCE_DIR) + "/tests/bdd/image/fixtures/" + fixture);
+    std::string block = "\n    # file " + title + "\n";
+    size_t from = 0;
+    while (from < text.size()) {
+        const size_t end = text.find('\n', from);
+        block += "    " + text.substr(from, end - from) + "\n";
+        from = end == std::string::npos ? text.size() : end + 1;
+    }
+    return text.empty() || section.find(block) == std::string::npos ? "" : text;
+}
+
+void replace_once(std::string& text, const std::string& what, const std::string& with)
+{
+    const size_t at = text.find(what);
+    if (at != std::string::npos)
+        text.replace(at, what.size(), with);
+}
+
+// The guide's recipe as given, and without its force_compute line: a still
+// picture gives frames at fps a second, or a single one.
+struct guide_row {
+    const char* what;
+    bool force_compute;
+};
+const guide_row guide_rows[] = {
+    {"the recipe (force_compute on)", true},
+    {"the recipe without force_compute", false},
+};
+
+}  // namespace
+
+// docs/media.md's bank file and writer layer, loaded as the user writes
+// them (a picture of the test's for the guide's, a folder of the test's for
+// the takes): the bank holds the picture, and the file named without its
+// extension is written with it, holding the picture's colour at its size;
+// two seconds of recording hold 50 frames or more with force_compute and
+// one without.
+TEST(MovWriterEndToEnd, TheGuidesRecipeRecordsABankPicture)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    if (access("/usr/bin/ffprobe", X_OK) != 0)
+        QVK_TOOL_MISSING("ffprobe");
+    const std::string bank_section = guide_section("docs/media.md", "## Pictures in the image bank");
+    const std::string writer_section = guide_section("docs/media.md", "## Recording a bank image to a movie");
+    const std::string bank = guide_recipe(bank_section, "guide.image_bind", "user/default.image_bind");
+    const std::string layer =
+        guide_recipe(writer_section, "guide_writer.layer", "demo/scene/fx_b.layer, in the user folder");
+    const std::string writer = guide_recipe(writer_section, "guide.bdd_img_cv_writer",
+                                            "demo/scene/fx_b.bdd_img_cv_writer, in the user folder");
+    ASSERT_FALSE(bank.empty()) << "docs/media.md does not hold tests/bdd/image/fixtures/guide.image_bind";
+    ASSERT_FALSE(layer.empty()) << "docs/media.md does not hold tests/bdd/image/fixtures/guide_writer.layer";
+    ASSERT_FALSE(writer.empty()) << "docs/media.md does not hold tests/bdd/image/fixtures/guide.bdd_img_cv_writer";
+    for (const guide_row& row : guide_rows) {
+        SCOPED_TRACE(row.what);
+        xvfb_server server;
+        if (server.name().empty())
+            QVK_DISPLAY_MISSING("Xvfb could not be started");
+        start_copy folder;
+        ASSERT_TRUE(folder.ok());
+        const std::string user = folder.user();
+        const std::string picture = user + "/title.png";
+        ASSERT_TRUE(movie_test::run_ffmpeg("-f lavfi -i color=c=0x2040c0:s=64x48 -frames:v 1 -update 1 \"" + picture +
+                                           "\""));
+        ASSERT_TRUE(fs::create_directory(user + "/takes"));
+        std::string bank_file = bank, writer_file = writer;
+        replace_once(bank_file, "/home/me/pictures/title.png", picture);
+        replace_once(writer_file, "/home/me/takes/title", user + "/takes/title");
+        if (!row.force_compute)
+            replace_once(writer_file, "\tforce_compute = ON ;\n", "");
+        write_text(user + "/default.image_bind", bank_file);
+        write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/rec/default\" ;\n\t}\n");
+        const std::string show = user + "/shows/rec";
+        write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+        write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grp/fx\" ;\n\t}\n");
+        write_text(show + "/grp/fx.layers_param",
+                   "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+        write_text(show + "/grp/fx_a.layer", layer);
+        write_text(show + "/grp/fx_a.bdd_img_cv_writer", writer_file);
+        // Two seconds after the first frame is counted, run off; twenty
+        // frames later the counts and the bank picture's size.
+        folder.set_script(
+            "e2e = e2e or { n = 0 }\n"
+            "e2e.n = e2e.n + 1\n"
+            "local m = qvk.obj.find_first_by_class_name(\"bdd_img_cv_writer\")\n"
+            "if not m then return end\n"
+            "local t = qvk.time.get_time_now()\n"
+            "if not e2e.on and param.get(m, \"frame_count\") > 0 then e2e.on = t end\n"
+            "if e2e.on and not e2e.off and t - e2e.on >= 2 then\n"
+            "  param.set(m, \"run\", false) e2e.off = t e2e.off_n = e2e.n\n"
+            "end\n"
+            "if e2e.off_n and e2e.n == e2e.off_n + 20 then\n"
+            "  local w, h = qvk.img.get_size(1)\n"
+            "  qvk.print(string.format(\"E2E guide frame_count=%d seconds=%.3f bank=%dx%d\",\n"
+            "    param.get(m, \"frame_count\"), e2e.off - e2e.on, w, h))\n"
+            "  qvk.os.quit(false, false, false, false)\n"
+            "end\n");
+        const std::string log = folder.log();
+        child_process quorvel({binary()}, folder.start(), log, server.name());
+        ASSERT_TRUE(quorvel.started());
+        ASSERT_TRUE(wait_until(quorvel, 240, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
+        EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+        const std::string text = read_text(log);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(text, m,
+                                      std::regex("E2E guide frame_count=(\\d+) seconds=([0-9.]+) bank=64x48")))
+            << tail_of(text);
+        const int frame_count = std::stoi(m[1]);
+        const double seconds = std::stod(m[2]);
+        const std::string file = user + "/takes/title.avi";
+        const std::string out = probe_codec(file);
+        ASSERT_FALSE(out.empty()) << file << "\n" << tail_of(text);
+        EXPECT_NE(out.find("codec_name=mjpeg\n"), std::string::npos) << out;
+        EXPECT_EQ(number_after(out, "width="), 64) << out;
+        EXPECT_EQ(number_after(out, "height="), 48) << out;
+        EXPECT_EQ(number_after(out, "nb_read_frames="), frame_count) << out;
+        // fps frames a second of recording at least (it began before the
+        // first count was seen; a late capture stands for each period gone
+        // by).
+        if (row.force_compute)
+            EXPECT_GE(frame_count, 25.0 * seconds - 3) << seconds << " s\n" << out;
+        else
+            EXPECT_EQ(frame_count, 1) << out;
+        const std::string rgb = first_frame_rgb(file);
+        ASSERT_EQ(rgb.size(), 64u * 48u * 3u) << file;
+        const size_t centre = (24u * 64u + 32u) * 3u;
+        for (int c = 0; c < 3; c++)
+            EXPECT_NEAR(static_cast<unsigned char>(rgb[centre + c]), channel_of("0x2040c0", c), 8) << "channel " << c;
+    }
 }
