@@ -551,3 +551,64 @@ TEST(MovWriterEndToEnd, TheGuidesRecipeRecordsABankPicture)
             EXPECT_NEAR(static_cast<unsigned char>(rgb[centre + c]), channel_of("0x2040c0", c), 8) << "channel " << c;
     }
 }
+
+namespace {
+
+// The writer's own verbose row (its second row named so, after run) says
+// each capture it skips for pacing (fps 0 skips them all); which row a name
+// reaches, as docs/classes.md says: a file's line after run's reaches the
+// writer's, a first line or a script's name the head's.
+struct verbose_row {
+    const char* what;
+    const char* file_rows;  // after active, force_compute, image_src and fps
+    const char* script;     // run once the writer exists
+    bool told;
+};
+const verbose_row verbose_rows[] = {
+    {"a file's verbose line after run's", "\trun = ON ;\n\tverbose = ON ;\n", "", true},
+    {"a file's verbose line first", "\tverbose = ON ;\n\trun = ON ;\n", "", false},
+    {"a script's name", "\trun = ON ;\n", "param.set(m, \"verbose\", true)", false},
+};
+
+}  // namespace
+
+TEST(MovWriterEndToEnd, AVerboseLineAfterRunsReachesTheWritersOwnRow)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    for (const verbose_row& row : verbose_rows) {
+        SCOPED_TRACE(row.what);
+        xvfb_server server;
+        if (server.name().empty())
+            QVK_DISPLAY_MISSING("Xvfb could not be started");
+        start_copy folder;
+        ASSERT_TRUE(folder.ok());
+        const std::string user = folder.user();
+        ASSERT_TRUE(movie_test::run_ffmpeg("-f lavfi -i color=c=0x2040c0:s=64x48 -frames:v 1 -update 1 \"" + user +
+                                           "/title.png\""));
+        write_text(user + "/default.image_bind",
+                   "bind ( Version 0 )\n\t{\n\tBind_01 = \"" + user + "/title.png\" ;\n\t}\n");
+        write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/rec/default\" ;\n\t}\n");
+        const std::string show = user + "/shows/rec";
+        write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+        write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grp/fx\" ;\n\t}\n");
+        write_text(show + "/grp/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+        write_text(show + "/grp/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update ;\n"
+                                             "\tbdd = \"bdd_img_cv_writer\" ;\n\t}\n");
+        write_text(show + "/grp/fx_a.bdd_img_cv_writer",
+                   "bdd_img_cv_writer ( Version 0 )\n\t{\n\tactive = ON ;\n\tforce_compute = ON ;\n\timage_src = 1 ;\n"
+                   "\tfps = 0 ;\n\tfilename = \"" + user + "/clip\" ;\n" + row.file_rows + "\t}\n");
+        folder.set_script("e2e = e2e or { n = 0 }\n"
+                          "e2e.n = e2e.n + 1\n"
+                          "local m = qvk.obj.find_first_by_class_name(\"bdd_img_cv_writer\")\n"
+                          "if not m then return end\n"
+                          "if not e2e.set then e2e.set = true " + std::string(row.script) + " end\n"
+                          "if e2e.n == 60 then qvk.print(\"E2E verbose done\") qvk.os.quit(false, false, false, false) end\n");
+        const std::string log = folder.log();
+        child_process quorvel({binary()}, folder.start(), log, server.name());
+        ASSERT_TRUE(quorvel.started());
+        ASSERT_TRUE(wait_until(quorvel, 120, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
+        const std::string text = read_text(log);
+        EXPECT_EQ(count_of(text, "E2E verbose done"), 1) << tail_of(text);
+        EXPECT_EQ(count_of(text, "rendering faster than fps : Skipping frame") > 0, row.told) << tail_of(text);
+    }
+}
