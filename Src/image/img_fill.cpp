@@ -103,6 +103,35 @@ INT32 quantised_pixel(PIXEL_TYPE type, INT32 values, const FLOAT32 colour[4], UI
     }
 }
 
+// The image a test pattern draws into: any filled format, whatever its
+// channel count; false after the format's message.
+bool pattern_usable(c_img_2d* image, C_PCHAR name)
+{
+    if (!whole_image_usable(image, name))
+        return false;
+    if (!filled_format(image->format, image->channel_type)) {
+        image->report_format(name);
+        return false;
+    }
+    return true;
+}
+
+// A pattern's colour (8-bit red, green, blue, alpha) as one pixel of the
+// image: as many of its components as the image has channels, red and blue
+// exchanged in the BGR layouts; the pixel's size in bytes.
+INT32 pattern_pixel(const c_img_2d* image, const UINT8 rgba[4], UINT8 out[16])
+{
+    const pixel_format_entry& entry = pixel_format_get(image->format);
+    FLOAT32 colour[4];
+    for (INT32 k = 0; k < 4; k++)
+        colour[k] = static_cast<FLOAT32>(rgba[k]) / 255.0f;
+    if (entry.channel_map[0] == 2) {
+        colour[0] = static_cast<FLOAT32>(rgba[2]) / 255.0f;
+        colour[2] = static_cast<FLOAT32>(rgba[0]) / 255.0f;
+    }
+    return quantised_pixel(image->channel_type, entry.channel_nb, colour, out);
+}
+
 // Fills rows of any image with one pixel pattern; false (after the message)
 // when the format or type is not filled.
 bool fill_rows(c_img_base* image, INT32 rows, const FLOAT32 colour_in[4], C_PCHAR name, bool allow_simd)
@@ -431,12 +460,12 @@ void c_img_2d::fill_with_colorbar(c_img_2d* image)
     static const UINT8 bars[8][4] = {{255, 255, 255, 255}, {255, 255, 0, 255}, {0, 255, 255, 255},
                                      {0, 255, 0, 255},     {255, 0, 255, 255}, {255, 0, 0, 255},
                                      {0, 0, 255, 255},     {0, 0, 0, 255}};
-    if (!eight_bit_usable(image, name))
+    if (!pattern_usable(image, name))
         return;
-    if (image->channel_nb != 4) {
-        print_error("%s() : implemented only for RGBA", name);
-        return;
-    }
+    UINT8 pixels[8][16];
+    INT32 size = 0;
+    for (INT32 k = 0; k < 8; k++)
+        size = pattern_pixel(image, bars[k], pixels[k]);
     const FLOAT32 r = image->inv_width;
     for (INT32 y = 0; y < image->height; y++) {
         UINT8* p = row_at(image, y);
@@ -444,7 +473,7 @@ void c_img_2d::fill_with_colorbar(c_img_2d* image)
             INT32 k = static_cast<INT32>(static_cast<FLOAT32>(8 * x + 4) * r);
             if (k > 7)
                 k = 7;
-            std::memcpy(p + 4 * x, bars[k], 4);
+            std::memcpy(p + static_cast<INT64>(size) * x, pixels[k], static_cast<size_t>(size));
         }
     }
 }
@@ -452,12 +481,8 @@ void c_img_2d::fill_with_colorbar(c_img_2d* image)
 void c_img_2d::fill_with_colorbar_grey(c_img_2d* image, INT32 steps)
 {
     static const C_PCHAR name = "c_img_2d::fill_with_colorbar_grey";
-    if (!eight_bit_usable(image, name))
+    if (!pattern_usable(image, name))
         return;
-    if (image->channel_nb != 4) {
-        print_error("%s() : implemented only for RGBA", name);
-        return;
-    }
     const INT32 n = steps == 0 ? 256 : steps;
     // One step: a single level, black.
     const INT32 divisor = n > 1 ? n - 1 : 1;
@@ -468,42 +493,42 @@ void c_img_2d::fill_with_colorbar_grey(c_img_2d* image, INT32 steps)
         INT32 g = level * 255 / divisor;
         if (g > 255)
             g = 255;
-        for (INT32 y = 0; y < image->height; y++) {
-            const UINT8 v = static_cast<UINT8>(y < half ? g : 255 - g);
-            UINT8* p = row_at(image, y) + 4 * x;
-            p[0] = p[1] = p[2] = v;
-            p[3] = 255;
-        }
+        const UINT8 top_grey = static_cast<UINT8>(g);
+        const UINT8 bottom_grey = static_cast<UINT8>(255 - g);
+        const UINT8 top_colour[4] = {top_grey, top_grey, top_grey, 255};
+        const UINT8 bottom_colour[4] = {bottom_grey, bottom_grey, bottom_grey, 255};
+        UINT8 top[16], bottom[16];
+        const INT32 size = pattern_pixel(image, top_colour, top);
+        pattern_pixel(image, bottom_colour, bottom);
+        for (INT32 y = 0; y < image->height; y++)
+            std::memcpy(row_at(image, y) + static_cast<INT64>(size) * x, y < half ? top : bottom,
+                        static_cast<size_t>(size));
     }
 }
 
 void c_img_2d::fill_with_2x2(c_img_2d* image, INT32 flags, const FLOAT32 colour_a[4], const FLOAT32 colour_b[4])
 {
     static const C_PCHAR name = "c_img_2d::fill_with_2x2";
-    if (!eight_bit_usable(image, name))
+    if (!pattern_usable(image, name))
         return;
-    if (image->channel_nb != 4) {
-        print_error("%s() : implemented only for RGBA", name);
-        return;
-    }
-    auto word_of = [](const FLOAT32 c[4]) {
-        UINT8 b[4];
+    auto bytes_of = [](const FLOAT32 c[4], UINT8 b[4]) {
         for (INT32 k = 0; k < 4; k++) {
             const double v = c[k] * 256.0;
             b[k] = v > 0.0 ? static_cast<UINT8>(v < 255.0 ? v : 255.0) : 0;
         }
-        UINT32 w;
-        std::memcpy(&w, b, 4);
-        return w;
     };
-    const UINT32 a = word_of(colour_a);
-    const UINT32 b = word_of(colour_b);
+    UINT8 bytes_a[4], bytes_b[4];
+    bytes_of(colour_a, bytes_a);
+    bytes_of(colour_b, bytes_b);
+    UINT8 a[16], b[16];
+    const INT32 size = pattern_pixel(image, bytes_a, a);
+    pattern_pixel(image, bytes_b, b);
     for (INT32 y = 0; y < image->height; y++) {
         const bool odd = ((image->height - y) & 1) != 0;
-        const UINT32 even_col = (flags & (odd ? 1 : 4)) ? b : a;
-        const UINT32 odd_col = (flags & (odd ? 2 : 8)) ? b : a;
+        const UINT8* even_col = (flags & (odd ? 1 : 4)) ? b : a;
+        const UINT8* odd_col = (flags & (odd ? 2 : 8)) ? b : a;
         UINT8* p = row_at(image, y);
         for (INT32 x = 0; x < image->width; x++)
-            std::memcpy(p + 4 * x, (x & 1) ? &odd_col : &even_col, 4);
+            std::memcpy(p + static_cast<INT64>(size) * x, (x & 1) ? odd_col : even_col, static_cast<size_t>(size));
     }
 }

@@ -5,8 +5,10 @@
 // lists at that place, and every such row must list its names.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/display_required.h"
@@ -112,4 +114,95 @@ TEST(ClassReferenceEndToEnd, SymbolicRowsListTheNamesTheProgramReads)
             const std::string line = "E2E " + r.class_name + " " + r.row + " " + std::to_string(k) + " " + r.names[k] + "\n";
             EXPECT_EQ(count_of(log, line), 1) << line;
         }
+}
+
+namespace {
+
+// The Symbolic_zero rows of a class's section: each name the reference
+// lists with the number it stands for ("No (0); other numbers as they
+// are").
+struct named_number {
+    std::string row, name;
+    int number;
+};
+
+std::vector<named_number> symbolic_zero_names_of(const std::string& reference, const std::string& class_name,
+                                                 std::vector<std::string>* rows)
+{
+    std::vector<named_number> out;
+    const size_t at = reference.find("(`" + class_name + "`, file ");
+    if (at == std::string::npos)
+        return out;
+    const size_t end = reference.find("\n### ", at);
+    std::istringstream in(reference.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    for (std::string line; std::getline(in, line);) {
+        const std::vector<std::string> cells = cells_of(line);
+        if (cells.size() < 4 || cells[1] != "Symbolic_zero" || cells[0].size() < 3)
+            continue;
+        const std::string row = cells[0].substr(1, cells[0].size() - 2);
+        rows->push_back(row);
+        const std::string names = cells[3].substr(0, cells[3].find("; "));
+        for (size_t from = 0; from < names.size();) {
+            const size_t open = names.find(" (", from), close = names.find(')', from);
+            if (open == std::string::npos || close == std::string::npos || close < open)
+                break;
+            out.push_back({row, names.substr(from, open - from), std::atoi(names.c_str() + open + 2)});
+            from = names.find(", ", close) == std::string::npos ? names.size() : names.find(", ", close) + 2;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// The Motion Capture module's network channel and the other rows of that
+// kind: every number the reference names reads back as its name, and a
+// number without a name as itself.
+TEST(ClassReferenceEndToEnd, SymbolicZeroRowsReadTheNamesTheReferenceLists)
+{
+    const std::string reference = read_text(std::string(QVK_SOURCE_DIR) + "/docs/classes.md");
+    ASSERT_FALSE(reference.empty());
+    std::string script = "if not E2E then\n  E2E = true\n";
+    std::vector<std::pair<std::string, named_number>> wanted;
+    for (const char* c : {"bdd_mocap", "bdd_boid"}) {
+        std::vector<std::string> rows;
+        const std::vector<named_number> names = symbolic_zero_names_of(reference, c, &rows);
+        EXPECT_FALSE(rows.empty()) << "no Symbolic_zero row of " << c << " in docs/classes.md";
+        for (const std::string& row : rows) {
+            int listed = 0;
+            for (const named_number& n : names)
+                if (n.row == row)
+                    listed++;
+            EXPECT_GE(listed, 1) << c << " " << row << ": the reference lists no names";
+        }
+        script += "  local o = qvk.obj.create_by_cid(\"" + std::string(c) + "\")\n";
+        for (const named_number& n : names) {
+            script += "  param.set(o, \"" + n.row + "\", " + std::to_string(n.number) + ")\n  qvk.print(\"E2E " + c +
+                      " " + n.row + " " + std::to_string(n.number) + " \" .. param.get_str(o, \"" + n.row + "\"))\n";
+            wanted.push_back({c, n});
+        }
+        for (const std::string& row : rows) {
+            script += "  param.set(o, \"" + row + "\", 7)\n  qvk.print(\"E2E " + c + " " + row +
+                      " 7 \" .. param.get_str(o, \"" + row + "\"))\n";
+            wanted.push_back({c, named_number{row, "7", 7}});
+        }
+    }
+    script += "  qvk.print(\"E2E done\")\n  qvk.os.exit(false, false)\nend\n";
+
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    folder.set_script(script);
+    ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
+        << tail_of(read_text(folder.log()));
+    const std::string log = read_text(folder.log());
+    ASSERT_EQ(count_of(log, "E2E done"), 1) << tail_of(log);
+    for (const auto& [c, n] : wanted) {
+        const std::string line = "E2E " + c + " " + n.row + " " + std::to_string(n.number) + " " + n.name + "\n";
+        EXPECT_EQ(count_of(log, line), 1) << line << tail_of(log);
+    }
+    EXPECT_EQ(count_of(log, "Huh?"), 0) << tail_of(log);
 }

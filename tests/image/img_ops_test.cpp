@@ -533,6 +533,69 @@ TEST(Fills, AlphaOperations)
     EXPECT_EQ(h, 0x3800);
 }
 
+// The test patterns in images of every channel count and type: the
+// yellow bar (the second of eight) and the black one, each pixel as many of
+// red, green, blue and alpha as the image has (red and blue exchanged in
+// BGR), and nothing printed.
+struct pattern_format_row {
+    qvk::PIXEL_FORMAT format;
+    FLOAT32 yellow[4];  // the image's own channels of the second bar, in memory order
+    INT32 channels;
+};
+const pattern_format_row pattern_format_rows[] = {
+    {qvk::RED_INT8, {1, 0, 0, 0}, 1},       {qvk::RG_INT8, {1, 1, 0, 0}, 2},
+    {qvk::RGB_INT8, {1, 1, 0, 0}, 3},       {qvk::BGR_INT8, {0, 1, 1, 0}, 3},
+    {qvk::RGB_INT16, {1, 1, 0, 0}, 3},      {qvk::RG_FP16, {1, 1, 0, 0}, 2},
+    {qvk::RGBA_FP32, {1, 1, 0, 1}, 4},      {qvk::RGB_FP32, {1, 1, 0, 0}, 3},
+};
+
+FLOAT32 channel_at(c_img_2d& image, INT32 x, INT32 y, INT32 k)
+{
+    const UINT8* p = at(image, x, y);
+    switch (image.channel_type) {
+    case PIXEL_TYPE::UINT_8: return p[k] / 255.0f;
+    case PIXEL_TYPE::UINT_16: {
+        UINT16 v;
+        std::memcpy(&v, p + 2 * k, 2);
+        return v / 65535.0f;
+    }
+    case PIXEL_TYPE::FP_16: {
+        UINT16 v;
+        std::memcpy(&v, p + 2 * k, 2);
+        return v == 0x3c00 ? 1.0f : v == 0 ? 0.0f : -1.0f;
+    }
+    default: {
+        FLOAT32 v;
+        std::memcpy(&v, p + 4 * k, 4);
+        return v;
+    }
+    }
+}
+
+TEST(Fills, PatternsDrawInTheImagesOwnChannels)
+{
+    for (const pattern_format_row& row : pattern_format_rows) {
+        SCOPED_TRACE(pixel_format_get(row.format).name);
+        c_img_2d bars;
+        ASSERT_EQ(bars.set_format_and_alloc(16, 2, row.format, "test"), 0);
+        std::memset(bars.data, 0x55, bars.data_size);
+        print_probe probe;
+        c_img_2d::fill_with_colorbar(&bars);
+        EXPECT_TRUE(probe.quiet());
+        for (INT32 k = 0; k < row.channels; k++) {
+            EXPECT_NEAR(channel_at(bars, 2, 1, k), row.yellow[k], 0.01f) << "channel " << k;
+            EXPECT_NEAR(channel_at(bars, 15, 0, k), k == 3 ? 1.0f : 0.0f, 0.01f) << "channel " << k;
+        }
+        const FLOAT32 a[4] = {1, 0, 0, 1};
+        const FLOAT32 b[4] = {0, 1, 0, 1};
+        c_img_2d::fill_with_2x2(&bars, 10, a, b);
+        c_img_2d::fill_with_colorbar_grey(&bars, 2);
+        EXPECT_TRUE(probe.quiet());
+        EXPECT_NEAR(channel_at(bars, 15, 0, 0), 1.0f, 0.01f);
+        EXPECT_NEAR(channel_at(bars, 15, 1, 0), 0.0f, 0.01f);
+    }
+}
+
 TEST(Fills, PlanesToRgbaAndPatterns)
 {
     c_img_2d rgb;

@@ -31,6 +31,7 @@
 #include "net/net_blk.h"
 #include "net/net_link.h"
 #include "net/net_osc_out.h"
+#include "net/net_peer_errors.h"
 #include "net/net_settings.h"
 #include "net/osc.h"
 #include "net/osc_print.h"
@@ -451,6 +452,49 @@ TEST_F(NetHub, DispatchByType)
     dispatch(block(1, 7, BLK_LUA, std::string("x = 1", 6)));
     ASSERT_EQ(scripts.size(), 1u);
     EXPECT_EQ(scripts[0], std::make_pair(std::string("x = 1"), std::string("net")));
+}
+
+// "DGRI" texts that the word reader ends with words left: the reader keeps
+// its way (only the lines before take effect) and the text's line names
+// the bytes left and why; a text that loses nothing or ends on a malformed
+// line (told by its own line) says nothing of it. Each row's sender is
+// new: the line is once per sender.
+TEST_F(NetHub, ATextEndedWithWordsLeftSaysSo)
+{
+    struct row {
+        const char* what;
+        std::string text;
+        std::vector<std::string> calls;
+        const char* line;  // "" for none
+    };
+    const row rows[] = {
+        {"CR LF", std::string("DGRI1 0 1 2.5\r\n1 0 2 3.5") + '\0', {"set 0 0 1 2.5"},
+         "BLK DGRI text ended after a carriage return before a line feed: 10 bytes left unread"},
+        {"blanks", std::string("DGRI1 0 1 2.5 \t\n1 0 2 3.5\n") + '\0', {"set 0 0 1 2.5"},
+         "BLK DGRI text ended after blanks after a line's last word: 11 bytes left unread"},
+        {"quoted first", std::string("DGRI1 0 1 \"a\"\n1 0 2 3.5") + '\0', {"set 0 0 1 a text"},
+         "BLK DGRI text ended after a value in double quotes: 10 bytes left unread"},
+        {"empty line", std::string("DGRI1 0 1 2.5\n\n1 0 2 3.5") + '\0', {"set 0 0 1 2.5"},
+         "BLK DGRI text ended after an empty line: 10 bytes left unread"},
+        {"nothing after", std::string("DGRI1 0 1 2.5\r\n \n") + '\0', {"set 0 0 1 2.5"}, ""},
+        {"a malformed line", std::string("DGRI1 0\r\n1 0 2 3.5") + '\0', {}, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        net_peer_errors_reset();
+        grid_calls.clear();
+        print_probe probe;
+        c_net_blk blk(hub);
+        blk.read(0, r.text.data(), (INT32)r.text.size(), "127.0.0.1");
+        ASSERT_TRUE(blk.valid);
+        blk.do_process(false);
+        EXPECT_EQ(grid_calls, r.calls);
+        EXPECT_EQ(probe.count("text ended after"), *r.line ? 1 : 0);
+        if (*r.line) {
+            EXPECT_TRUE(probe.has(r.line));
+        }
+    }
+    net_peer_errors_reset();
 }
 
 TEST_F(NetHub, OscToTheHubBecomesTheNetworkScript)

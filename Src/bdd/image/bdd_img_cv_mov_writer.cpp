@@ -354,8 +354,11 @@ bool c_bdd_img_cv_mov_writer::open_file(c_img_2d* frame, bool* tried)
     C_PCHAR extension = nullptr;
     const bool known = codec_code(codec, &code, &extension);
     if (known) {
-        name += ".";
-        name += extension;
+        // A name already ending in the codec's extension keeps it as it is.
+        const std::string dot_extension = std::string(".") + extension;
+        if (name.size() <= dot_extension.size() ||
+            name.compare(name.size() - dot_extension.size(), dot_extension.size(), dot_extension) != 0)
+            name += dot_extension;
     }
     const size_t slash = name.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);

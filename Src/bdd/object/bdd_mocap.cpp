@@ -48,6 +48,8 @@ bool mocap_admit(C_PCHAR site)
 
 const char* const from_labels[] = {"Internal", "3DMax", "Softimage", "Gypsy BVH", nullptr};
 const char* const number_labels[] = {"No", "X", "Y", "Z", "Billboard", "X Rotate", "Y Rotate", "Z Rotate", nullptr};
+// 0 of the network channel: no network.
+const char* const net_channel_labels[] = {"No", nullptr};
 
 // Each row: storage, type, name, default, inactive, min, max, labels, flags.
 #define MOCAP_ROWS(ROW) \
@@ -120,7 +122,7 @@ const char* const number_labels[] = {"No", "X", "Y", "Z", "Billboard", "X Rotate
     ROW(&only_hands_for_other, Bool, "only_hands_for_other", 1, 0, 0, 1, nullptr, 0) \
     ROW(nullptr, Group_closed, "Net...", 2, 0, 0, 0, nullptr, KEPT) \
     ROW(&net_send, Bool, "net_send", 1, 0, 0, 1, nullptr, 0) \
-    ROW(&net_channel, Symbolic_zero, "net_channel", 1, 0, 0, 128, nullptr, 0)
+    ROW(&net_channel, Symbolic_zero, "net_channel", 1, 0, 0, 128, net_channel_labels, 0)
 
 const c_param_def params[] = {MOCAP_ROWS(BDD_ROW_DEF)};
 static_assert(std::size(params) == c_bdd_mocap::PARAM_NB, "one row per parameter");

@@ -22,6 +22,7 @@
 //
 // The one line of what a class does comes from the lines file ("registry
 // name: text", one a line); a class without one is listed without it.
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -150,6 +151,7 @@ std::string rows_of(c_factory_base* factory)
     std::ostringstream out;
     out << "| Row | Type | Default | Range |\n|---|---|---|---|\n";
     const INT32 n = obj->_params.nb_used;
+    std::vector<std::string> names_seen;  // lower case
     for (INT32 i = 0; i < n; i++) {
         c_param* p = obj->_params.get_param(i);
         if (p == nullptr || p->data == nullptr)
@@ -176,6 +178,17 @@ std::string rows_of(c_factory_base* factory)
             range = number(p->data->min) + " .. " + number(p->data->max);
         else
             range = names_of(*p->data);
+        // A second row of a name already taken: what a name reaches.
+        std::string lower = p->get_name();
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (type != param_type::Group && type != param_type::Group_closed && !lower.empty()) {
+            if (std::find(names_seen.begin(), names_seen.end(), lower) != names_seen.end())
+                range += std::string(range.empty() ? "" : "; ") +
+                         "second row of this name: a script's name reaches the first; a file's line, the first "
+                         "after the row of the line before it";
+            else
+                names_seen.push_back(lower);
+        }
         out << "| `" << cell(p->get_name()) << "` | " << cell(param_type_name(type)) << " | " << cell(value) << " | "
             << cell(range) << " |\n";
     }

@@ -8,7 +8,9 @@
 // module's list, from an even-sized and from an odd-sized source, each into
 // a file that ffprobe reads: it holds every frame the module counted, in
 // the source's colour, at the source's size (one column and row less for
-// the odd-sized source: the encoders take even sizes). A writer whose folder
+// the odd-sized source: the encoders take even sizes); the odd-sized
+// source's files are named with the codec's extension already, which they
+// keep without a second one. A writer whose folder
 // does not exist says so once, prints nothing else, tries no other open
 // while nothing changes and records once the folder is made.
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "common/display_required.h"
+#include "common/guide_text.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 #include "video/stream/movie_test_files.h"
@@ -169,16 +172,19 @@ const codec_row codec_rows[] = {
 // The sources each codec records: the bank image, its colour (as the show's
 // image file is made) and size, and the size of the file: the encoders take
 // even sizes only, so an odd-sized source loses its last column and row.
+// The odd-sized source's file name already ends in each codec's extension,
+// which the file keeps as it is.
 struct source_row {
     const char* what;
     int image;
     const char* colour;
     int width, height;
     int file_width, file_height;
+    bool named_with_extension;
 };
 const source_row source_rows[] = {
-    {"an even-sized source", 1, "0x2040c0", 64, 48, 64, 48},
-    {"an odd-sized source", 3, "0x30a050", 33, 25, 32, 24},
+    {"an even-sized source", 1, "0x2040c0", 64, 48, 64, 48, false},
+    {"an odd-sized source named with its extension", 3, "0x30a050", 33, 25, 32, 24, true},
 };
 
 // What ffprobe says of a file's first video stream: "codec_name=",
@@ -237,21 +243,31 @@ TEST(MovWriterEndToEnd, EveryCodecOfTheListRecordsAFileThatFfprobeReads)
     // The odd-sized source is bank image 3, after the show's two.
     const source_row& odd = source_rows[1];
     const std::string odd_file = user + "/odd.png";
+    // The format filter keeps the colour source at the size asked (without
+    // it the picture comes out even-sized).
     ASSERT_TRUE(movie_test::run_ffmpeg("-f lavfi -i color=c=" + std::string(odd.colour) + ":s=" +
                                        std::to_string(odd.width) + "x" + std::to_string(odd.height) +
-                                       " -frames:v 1 -update 1 \"" + odd_file + "\""));
+                                       ",format=rgb24 -frames:v 1 -update 1 \"" + odd_file + "\""));
+    // The source is the size the case is about before the writer is.
+    const std::string odd_probed = probe_codec(odd_file);
+    ASSERT_EQ(number_after(odd_probed, "width="), odd.width) << odd_probed;
+    ASSERT_EQ(number_after(odd_probed, "height="), odd.height) << odd_probed;
     const std::string binds = read_text(user + "/default.image_bind");
     ASSERT_NE(binds.find("\t}\n"), std::string::npos);
     write_text(user + "/default.image_bind",
                binds.substr(0, binds.rfind("\t}\n")) + "\tBind_03 = " + odd_file + " ;\n\t}\n");
-    std::string sources = "{";
-    for (const source_row& source : source_rows)
+    std::string sources = "{", with_extension = "{";
+    for (const source_row& source : source_rows) {
         sources += std::to_string(source.image) + ",";
+        with_extension += source.named_with_extension ? "true," : "false,";
+    }
     sources += "}";
+    with_extension += "}";
     folder.set_script(
         "e2e = e2e or { n = 0, source = 1, row = 1, wait = 0 }\n"
         "e2e.n = e2e.n + 1\n"
         "local sources = " + sources + "\n"
+        "local with_extension = " + with_extension + "\n"
         "local m = qvk.obj.find_first_by_class_name(\"bdd_img_cv_writer\")\n"
         "if not m or e2e.n < 30 or e2e.n < e2e.wait then return end\n"
         "if e2e.said then\n"
@@ -268,10 +284,10 @@ TEST(MovWriterEndToEnd, EveryCodecOfTheListRecordsAFileThatFfprobeReads)
         "elseif not e2e.on then\n"
         "  param.set(m, \"image_src\", sources[e2e.source])\n"
         "  param.set(m, \"codec\", e2e.row)\n"
-        "  param.set(m, \"filename\", base)\n"
+        "  e2e.ext = ({ \"avi\", \"avi\", \"mkv\", \"avi\", \"mp4\", \"avi\", \"flv\" })[e2e.row]\n"
+        "  param.set(m, \"filename\", with_extension[e2e.source] and base .. \".\" .. e2e.ext or base)\n"
         "  param.set(m, \"run\", true)\n"
         "  e2e.on = t\n"
-        "  e2e.ext = ({ \"avi\", \"avi\", \"mkv\", \"avi\", \"mp4\", \"avi\", \"flv\" })[e2e.row]\n"
         "else\n"
         "  local f = io.open(base .. \".\" .. e2e.ext, \"rb\")\n"
         "  if f then f:close() e2e.seen = e2e.seen or e2e.n end\n"
@@ -307,6 +323,8 @@ TEST(MovWriterEndToEnd, EveryCodecOfTheListRecordsAFileThatFfprobeReads)
             EXPECT_GE(frame_count, 3) << tail_of(text);
             const std::string file =
                 user + "/clip" + std::to_string(s + 1) + "_" + std::to_string(row.value) + "." + row.extension;
+            // Never the extension twice.
+            EXPECT_FALSE(fs::exists(file + "." + row.extension)) << file;
             const std::string out = probe_codec(file);
             EXPECT_NE(out.find(std::string("codec_name=") + row.probed + "\n"), std::string::npos) << out;
             EXPECT_EQ(number_after(out, "width="), source.file_width) << out;
@@ -396,4 +414,201 @@ TEST(MovWriterEndToEnd, AMissingFolderFailsOnceAndRecordsOnceItIsMade)
     EXPECT_EQ(count_of(text, "E2E recorded frame_count="), 1) << tail_of(text);
     EXPECT_GT(number_after(probe_codec(missing + "/clip.avi"), "nb_read_frames="), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "Oops not opening"), 1) << tail_of(text);
+}
+
+namespace {
+
+// A fixture file of the guide's recipes (tests/bdd/image/fixtures), which
+// the section must hold word for word as the indented block of its title.
+std::string guide_recipe(const std::string& section, const std::string& fixture, const std::string& title)
+{
+    const std::string text = read_text(std::string(QVK_SOURCE_DIR) + "/tests/bdd/image/fixtures/" + fixture);
+    std::string block = "\n    # file " + title + "\n";
+    size_t from = 0;
+    while (from < text.size()) {
+        const size_t end = text.find('\n', from);
+        block += "    " + text.substr(from, end - from) + "\n";
+        from = end == std::string::npos ? text.size() : end + 1;
+    }
+    return text.empty() || section.find(block) == std::string::npos ? "" : text;
+}
+
+void replace_once(std::string& text, const std::string& what, const std::string& with)
+{
+    const size_t at = text.find(what);
+    if (at != std::string::npos)
+        text.replace(at, what.size(), with);
+}
+
+// The guide's recipe as given, and without its force_compute line: a still
+// picture gives frames at fps a second, or a single one.
+struct guide_row {
+    const char* what;
+    bool force_compute;
+};
+const guide_row guide_rows[] = {
+    {"the recipe (force_compute on)", true},
+    {"the recipe without force_compute", false},
+};
+
+}  // namespace
+
+// docs/media.md's bank file and writer layer, loaded as the user writes
+// them (a picture of the test's for the guide's, a folder of the test's for
+// the takes): the bank holds the picture, and the file named without its
+// extension is written with it, holding the picture's colour at its size;
+// two seconds of recording hold 50 frames or more with force_compute and
+// one without.
+TEST(MovWriterEndToEnd, TheGuidesRecipeRecordsABankPicture)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    if (access("/usr/bin/ffprobe", X_OK) != 0)
+        QVK_TOOL_MISSING("ffprobe");
+    const std::string bank_section = guide_section("docs/media.md", "## Pictures in the image bank");
+    const std::string writer_section = guide_section("docs/media.md", "## Recording a bank image to a movie");
+    const std::string bank = guide_recipe(bank_section, "guide.image_bind", "user/default.image_bind");
+    const std::string layer =
+        guide_recipe(writer_section, "guide_writer.layer", "demo/scene/fx_b.layer, in the user folder");
+    const std::string writer = guide_recipe(writer_section, "guide.bdd_img_cv_writer",
+                                            "demo/scene/fx_b.bdd_img_cv_writer, in the user folder");
+    ASSERT_FALSE(bank.empty()) << "docs/media.md does not hold tests/bdd/image/fixtures/guide.image_bind";
+    ASSERT_FALSE(layer.empty()) << "docs/media.md does not hold tests/bdd/image/fixtures/guide_writer.layer";
+    ASSERT_FALSE(writer.empty()) << "docs/media.md does not hold tests/bdd/image/fixtures/guide.bdd_img_cv_writer";
+    for (const guide_row& row : guide_rows) {
+        SCOPED_TRACE(row.what);
+        xvfb_server server;
+        if (server.name().empty())
+            QVK_DISPLAY_MISSING("Xvfb could not be started");
+        start_copy folder;
+        ASSERT_TRUE(folder.ok());
+        const std::string user = folder.user();
+        const std::string picture = user + "/title.png";
+        ASSERT_TRUE(movie_test::run_ffmpeg("-f lavfi -i color=c=0x2040c0:s=64x48 -frames:v 1 -update 1 \"" + picture +
+                                           "\""));
+        ASSERT_TRUE(fs::create_directory(user + "/takes"));
+        std::string bank_file = bank, writer_file = writer;
+        replace_once(bank_file, "/home/me/pictures/title.png", picture);
+        replace_once(writer_file, "/home/me/takes/title", user + "/takes/title");
+        if (!row.force_compute)
+            replace_once(writer_file, "\tforce_compute = ON ;\n", "");
+        write_text(user + "/default.image_bind", bank_file);
+        write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/rec/default\" ;\n\t}\n");
+        const std::string show = user + "/shows/rec";
+        write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+        write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grp/fx\" ;\n\t}\n");
+        write_text(show + "/grp/fx.layers_param",
+                   "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+        write_text(show + "/grp/fx_a.layer", layer);
+        write_text(show + "/grp/fx_a.bdd_img_cv_writer", writer_file);
+        // Two seconds after the first frame is counted, run off; twenty
+        // frames later the counts and the bank picture's size.
+        folder.set_script(
+            "e2e = e2e or { n = 0 }\n"
+            "e2e.n = e2e.n + 1\n"
+            "local m = qvk.obj.find_first_by_class_name(\"bdd_img_cv_writer\")\n"
+            "if not m then return end\n"
+            "local t = qvk.time.get_time_now()\n"
+            "if not e2e.on and param.get(m, \"frame_count\") > 0 then e2e.on = t end\n"
+            "if e2e.on and not e2e.off and t - e2e.on >= 2 then\n"
+            "  param.set(m, \"run\", false) e2e.off = t e2e.off_n = e2e.n\n"
+            "end\n"
+            "if e2e.off_n and e2e.n == e2e.off_n + 20 then\n"
+            "  local w, h = qvk.img.get_size(1)\n"
+            "  qvk.print(string.format(\"E2E guide frame_count=%d seconds=%.3f bank=%dx%d\",\n"
+            "    param.get(m, \"frame_count\"), e2e.off - e2e.on, w, h))\n"
+            "  qvk.os.quit(false, false, false, false)\n"
+            "end\n");
+        const std::string log = folder.log();
+        child_process quorvel({binary()}, folder.start(), log, server.name());
+        ASSERT_TRUE(quorvel.started());
+        ASSERT_TRUE(wait_until(quorvel, 240, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
+        EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+        const std::string text = read_text(log);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(text, m,
+                                      std::regex("E2E guide frame_count=(\\d+) seconds=([0-9.]+) bank=64x48")))
+            << tail_of(text);
+        const int frame_count = std::stoi(m[1]);
+        const double seconds = std::stod(m[2]);
+        const std::string file = user + "/takes/title.avi";
+        const std::string out = probe_codec(file);
+        ASSERT_FALSE(out.empty()) << file << "\n" << tail_of(text);
+        EXPECT_NE(out.find("codec_name=mjpeg\n"), std::string::npos) << out;
+        EXPECT_EQ(number_after(out, "width="), 64) << out;
+        EXPECT_EQ(number_after(out, "height="), 48) << out;
+        EXPECT_EQ(number_after(out, "nb_read_frames="), frame_count) << out;
+        // fps frames a second of recording at least (it began before the
+        // first count was seen; a late capture stands for each period gone
+        // by).
+        if (row.force_compute)
+            EXPECT_GE(frame_count, 25.0 * seconds - 3) << seconds << " s\n" << out;
+        else
+            EXPECT_EQ(frame_count, 1) << out;
+        const std::string rgb = first_frame_rgb(file);
+        ASSERT_EQ(rgb.size(), 64u * 48u * 3u) << file;
+        const size_t centre = (24u * 64u + 32u) * 3u;
+        for (int c = 0; c < 3; c++)
+            EXPECT_NEAR(static_cast<unsigned char>(rgb[centre + c]), channel_of("0x2040c0", c), 8) << "channel " << c;
+    }
+}
+
+namespace {
+
+// The writer's own verbose row (its second row named so, after run) says
+// each capture it skips for pacing (fps 0 skips them all); which row a name
+// reaches, as docs/classes.md says: a file's line after run's reaches the
+// writer's, a first line or a script's name the head's.
+struct verbose_row {
+    const char* what;
+    const char* file_rows;  // after active, force_compute, image_src and fps
+    const char* script;     // run once the writer exists
+    bool told;
+};
+const verbose_row verbose_rows[] = {
+    {"a file's verbose line after run's", "\trun = ON ;\n\tverbose = ON ;\n", "", true},
+    {"a file's verbose line first", "\tverbose = ON ;\n\trun = ON ;\n", "", false},
+    {"a script's name", "\trun = ON ;\n", "param.set(m, \"verbose\", true)", false},
+};
+
+}  // namespace
+
+TEST(MovWriterEndToEnd, AVerboseLineAfterRunsReachesTheWritersOwnRow)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    for (const verbose_row& row : verbose_rows) {
+        SCOPED_TRACE(row.what);
+        xvfb_server server;
+        if (server.name().empty())
+            QVK_DISPLAY_MISSING("Xvfb could not be started");
+        start_copy folder;
+        ASSERT_TRUE(folder.ok());
+        const std::string user = folder.user();
+        ASSERT_TRUE(movie_test::run_ffmpeg("-f lavfi -i color=c=0x2040c0:s=64x48 -frames:v 1 -update 1 \"" + user +
+                                           "/title.png\""));
+        write_text(user + "/default.image_bind",
+                   "bind ( Version 0 )\n\t{\n\tBind_01 = \"" + user + "/title.png\" ;\n\t}\n");
+        write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/rec/default\" ;\n\t}\n");
+        const std::string show = user + "/shows/rec";
+        write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+        write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grp/fx\" ;\n\t}\n");
+        write_text(show + "/grp/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+        write_text(show + "/grp/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update ;\n"
+                                             "\tbdd = \"bdd_img_cv_writer\" ;\n\t}\n");
+        write_text(show + "/grp/fx_a.bdd_img_cv_writer",
+                   "bdd_img_cv_writer ( Version 0 )\n\t{\n\tactive = ON ;\n\tforce_compute = ON ;\n\timage_src = 1 ;\n"
+                   "\tfps = 0 ;\n\tfilename = \"" + user + "/clip\" ;\n" + row.file_rows + "\t}\n");
+        folder.set_script("e2e = e2e or { n = 0 }\n"
+                          "e2e.n = e2e.n + 1\n"
+                          "local m = qvk.obj.find_first_by_class_name(\"bdd_img_cv_writer\")\n"
+                          "if not m then return end\n"
+                          "if not e2e.set then e2e.set = true " + std::string(row.script) + " end\n"
+                          "if e2e.n == 60 then qvk.print(\"E2E verbose done\") qvk.os.quit(false, false, false, false) end\n");
+        const std::string log = folder.log();
+        child_process quorvel({binary()}, folder.start(), log, server.name());
+        ASSERT_TRUE(quorvel.started());
+        ASSERT_TRUE(wait_until(quorvel, 120, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
+        const std::string text = read_text(log);
+        EXPECT_EQ(count_of(text, "E2E verbose done"), 1) << tail_of(text);
+        EXPECT_EQ(count_of(text, "rendering faster than fps : Skipping frame") > 0, row.told) << tail_of(text);
+    }
 }

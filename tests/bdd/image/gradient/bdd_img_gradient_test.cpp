@@ -398,17 +398,27 @@ TEST_F(GradientUpdate, TestPatterns)
     for (INT32 y = 0; y < 4; y++)
         for (INT32 x = 0; x < 8; x++)
             EXPECT_EQ(0, std::memcmp(img->data + y * img->stride + 4 * x, bars[x], 4)) << x << " " << y;
-    // With three channels the patterns leave the image as it was.
+    // With three channels the patterns draw in the image's three: the bars'
+    // red, green and blue; and every pattern draws over what was there.
     module->channel_nb = 3;
     module->type = 0;
     module->update();
     c_img_2d* rgb = bank.img_at(0);
     ASSERT_EQ(rgb->format, qvk::RGB_INT8);
-    rgb->data[0] = 9;
-    const std::vector<UINT8> kept = bytes(rgb);
     for (INT32 mode = 10; mode <= 19; mode++) {
+        bank.img_at(0)->data[0] = 9;
+        const std::vector<UINT8> before = bytes(bank.img_at(0));
         module->type = mode;
         module->update();
-        EXPECT_EQ(kept, bytes(bank.img_at(0))) << mode;
+        EXPECT_NE(before, bytes(bank.img_at(0))) << mode;
+        EXPECT_NE(bank.img_at(0)->data[0], 9) << mode;
+        if (mode != 10)
+            continue;
+        for (INT32 y = 0; y < 4; y++) {
+            for (INT32 x = 0; x < 8; x++) {
+                EXPECT_EQ(0, std::memcmp(bank.img_at(0)->data + y * bank.img_at(0)->stride + 3 * x, bars[x], 3))
+                    << x << " " << y;
+            }
+        }
     }
 }

@@ -7,6 +7,7 @@
 // water's moves every frame; the functions' image holds 64 and alpha 255.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "common/display_required.h"
@@ -91,4 +92,81 @@ TEST(GradientEndToEnd, AShowDrawsARadialGradientAndRipplesIntoTheBank)
     EXPECT_EQ(count_of(text, "E2E FNS 16x8 64 64 255"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "img->get_data() failed"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "dst is Null"), 0) << tail_of(text);
+}
+
+namespace {
+
+// The colour bars of an Image Gradient of type "colorbar_TV" into an image
+// of fewer than four channels: each layer's gradient draws into its own
+// bank slot, with the channel count and type of its row.
+struct colour_bar_row {
+    int slot;
+    int channel_nb;
+    const char* channel_type;
+    const char* bars;  // red, green (and blue with three channels) of the eight bars, left to right
+};
+const colour_bar_row colour_bar_rows[] = {
+    {3, 3, "int8", "111 110 011 010 101 100 001 000"},
+    {4, 2, "int8", "11 11 01 01 10 10 00 00"},
+    {5, 3, "fp16", "111 110 011 010 101 100 001 000"},
+};
+
+}  // namespace
+
+// The program's bank images read back by the user's script: every bar in
+// its colour, in as many channels as the image has (never the uninitialised
+// memory of a fresh image), and no refusal printed.
+TEST(GradientEndToEnd, ColourBarsAreDrawnInTheImagesOwnChannels)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    std::string layers = "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = \"Layer_C\" ;\n";
+    std::string look = "frames = (frames or 0) + 1\nif frames == 20 then\n";
+    for (size_t i = 0; i < std::size(colour_bar_rows); i++) {
+        const colour_bar_row& row = colour_bar_rows[i];
+        const std::string letter(1, static_cast<char>('a' + i));
+        const std::string upper(1, static_cast<char>('A' + i));
+        layers += "\tLayer_" + upper + " = ON ;\n";
+        write_text(user + "/shows/show1/grpA/fx_" + letter + ".layer",
+                   "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update ;\n\tbdd = \"Image Gradient\" ;\n"
+                   "\tbank_2d = 0 ;\n\tbind_2d = " + std::to_string(row.slot) + " ;\n\tbind_2d_offset = 0 ;\n\t}\n");
+        write_text(user + "/shows/show1/grpA/fx_" + letter + ".image_gradient",
+                   "bdd_img_gradient ( Version 0 )\n\t{\n\tsize_asked_x = 64 ;\n\tsize_asked_y = 16 ;\n"
+                   "\tchannel_nb = " + std::to_string(row.channel_nb) + " ;\n\tchannel_type = \"" + row.channel_type +
+                   "\" ;\n\ttype = \"colorbar_TV\" ;\n\t}\n");
+        // The middle pixel of each bar (eight pixels wide).
+        look += "  do\n    local bars = {}\n    for k = 0, 7 do\n"
+                "      local c = { qvk.img.get_color_xy(" + std::to_string(row.slot) + ", 4 + 8 * k, 8) }\n"
+                "      local s = \"\"\n      for i = 1, " + std::to_string(row.channel_nb) + " do\n"
+                "        s = s .. math.floor((c[i] or -1) + 0.5)\n      end\n"
+                "      bars[#bars + 1] = s\n    end\n"
+                "    qvk.print(\"E2E BARS " + std::to_string(row.slot) + " \" .. table.concat(bars, \" \") ..\n"
+                "              \" format \" .. tostring(qvk.img.get_format_name(" + std::to_string(row.slot) + ")))\n"
+                "  end\n";
+    }
+    write_text(user + "/shows/show1/grpA/fx.layers_param", layers + "\tlua = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/look.lua\" ;\n\t}\n");
+    write_text(user + "/look.lua", look + "  qvk.os.exit(false, false)\nend\n");
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.wait(120)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
+    for (const colour_bar_row& row : colour_bar_rows) {
+        SCOPED_TRACE(std::to_string(row.channel_nb) + " channels " + row.channel_type);
+        EXPECT_EQ(count_of(text, "E2E BARS " + std::to_string(row.slot) + " " + row.bars + " format "), 1)
+            << tail_of(text);
+    }
+    EXPECT_EQ(count_of(text, "implemented only for"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "img->get_data() failed"), 0) << tail_of(text);
 }
