@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "object/obj_link.h"
 #include "object/obj_ui.h"
 
 class c_bdd;
@@ -152,7 +153,10 @@ public:
 
     // ------------------------------------------------ state
     INT32 bdd_index_cur = -1;
-    c_obj_ui* bdd_sel = nullptr;
+    // The module drawn: one of bdd_by_class, or one a script gave
+    // (set_bdd_external) that the layer does not hold; null once that one
+    // is gone, and the next update selects by class again.
+    c_obj_link<c_obj_ui> bdd_sel;
     // By class name: the instance and its object id (an instance that its
     // class deleted meanwhile is not deleted again).
     struct owned_module {
@@ -160,7 +164,7 @@ public:
         UINT32 id;
     };
     std::map<std::string, owned_module> bdd_by_class;
-    c_obj_ui* bdd_prev = nullptr;
+    c_obj_link<c_obj_ui> bdd_prev;
     c_color* color = nullptr;
     c_fog* fog = nullptr;
     c_clip* clip = nullptr;
@@ -280,7 +284,8 @@ void see_bbox_on_cur_toggle();
 // attribute stack full, too much multiple with layer" and saves nothing; a
 // pop restores only a level a push filled.
 struct layer_render_state {
-    c_obj_ui* ptr[21] = {};
+    // Null for a node destroyed since the save.
+    c_obj_link<c_obj_ui> ptr[21] = {};
 };
 void layer_attrib_save(layer_render_state& rec);
 void layer_attrib_restore(const layer_render_state& rec);
