@@ -93,7 +93,7 @@ public:
     // (Owner), the current node it claimed this frame (CURRENT), else null.
     c_def_node* get_bending_node() const
     {
-        return use_deformer == 2 ? def_node : (use_deformer == 0 ? def_link : nullptr);
+        return use_deformer == 2 ? def_node : (use_deformer == 0 ? def_link.get() : nullptr);
     }
     c_model* get_model();
     c_render* get_render();
@@ -170,9 +170,9 @@ public:
     c_clip* clip = nullptr;
     c_def_node* def_node = nullptr;
     // The current deformer node a use_deformer CURRENT layer claimed.
-    c_def_node* def_link = nullptr;
+    c_obj_link<c_def_node> def_link;
     // The motion-capture module of mocap_channel this frame, or null.
-    c_bdd_mocap* mocap = nullptr;
+    c_obj_link<c_bdd_mocap> mocap;
     c_model* model = nullptr;
     c_render* render = nullptr;
     c_multiple* multiple = nullptr;
@@ -193,11 +193,13 @@ public:
     c_obj_ui* transfo_trs_2 = nullptr;
     INT32 bind_1d_res = 0, bind_3d_res = 0;
     INT32 material_front_res = 0, material_back_res = 0;
-    c_obj_ui* model_in_effect = nullptr;
-    c_color* color_in_effect = nullptr;
-    c_obj_ui* multiple_in_effect = nullptr;
-    c_obj_ui* multiple_suspended = nullptr;
-    c_obj_ui* tex_anim_prev = nullptr;
+    // The nodes the last update found in effect: links, since they may be
+    // another layer's own nodes, which go with that layer.
+    c_obj_link<c_obj_ui> model_in_effect;
+    c_obj_link<c_color> color_in_effect;
+    c_obj_link<c_obj_ui> multiple_in_effect;
+    c_obj_link<c_obj_ui> multiple_suspended;
+    c_obj_link<c_obj_ui> tex_anim_prev;
     bool transfo_active = false, do_push = false, do_pop = false;
     bool need_normal_light = false, need_normal = false;
     // The module in effect decided by update: whether to update and draw it.

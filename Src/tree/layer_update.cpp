@@ -697,7 +697,7 @@ void c_layer::draw()
     if (def_link)
         def_link->ready = true;
     if (use_tex_anim == SW_NONE)
-        c_tex_anim::current = tex_anim_prev ? static_cast<c_tex_anim*>(tex_anim_prev) : c_tex_anim::global_default;
+        c_tex_anim::current = tex_anim_prev ? static_cast<c_tex_anim*>(tex_anim_prev.get()) : c_tex_anim::global_default;
     if (multiple_suspended)
         multiple_cur() = multiple_suspended;
     GOL::check_point("check after c_layer::draw()");

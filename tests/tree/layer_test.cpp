@@ -462,6 +462,48 @@ TEST_F(Layer, AttributeStackHoldsSevenLevelsAndRestores)
     EXPECT_EQ(c_color::cur(), b.color);
 }
 
+// A module the layer was given from outside (as a script's
+// set_bdd_external does) and does not hold: once it is destroyed, the
+// layer, the current module, the layer's previous module and the attribute
+// stack read null, and the next update selects the layer's own module of
+// its class again.
+TEST_F(Layer, AModuleGivenFromOutsideIsForgottenWhenItGoes)
+{
+    const INT32 q = quad_index();
+    auto* first = new c_layer();
+    c_layer layer;
+    first->bdd = q;
+    first->use_bdd = 2;
+    layer.bdd = q;
+    layer.use_bdd = 2;
+    layer.update();
+    auto* own = dynamic_cast<quad_module*>(layer.bdd_sel.get());
+    ASSERT_NE(own, nullptr);
+    auto* given = new quad_module();
+    layer.bdd_sel = given;
+    first->update();
+    layer.update();
+    layer.draw();
+    EXPECT_EQ(given->draws, 1);
+    EXPECT_EQ(c_bdd::cur.get(), given);
+    ASSERT_NE(first->bdd_sel.get(), nullptr);
+    EXPECT_EQ(layer.bdd_prev.get(), first->bdd_sel.get());
+    ASSERT_TRUE(layer_attrib_push());
+    // The layer drawn before goes, and its module, the previous one, with it.
+    delete first;
+    EXPECT_EQ(layer.bdd_prev.get(), nullptr);
+    delete given;
+    EXPECT_EQ(layer.bdd_sel.get(), nullptr);
+    EXPECT_EQ(c_bdd::cur.get(), nullptr);
+    ASSERT_TRUE(layer_attrib_pop());
+    EXPECT_EQ(c_bdd::cur.get(), nullptr);
+    layer.update();
+    layer.draw();
+    EXPECT_EQ(layer.bdd_sel.get(), own);
+    EXPECT_EQ(c_bdd::cur.get(), own);
+    EXPECT_EQ(own->draws, 1);
+}
+
 TEST_F(Layer, DefaultsLiveFromTheFirstLayerToTheLastAndNoPointerOutlivesThem)
 {
     {
