@@ -14,7 +14,9 @@
 // has children of its own (and under a deformer node first), updates and
 // draws it some frames, deletes those hosts and every second other object
 // and quits: every program must end through its quit with status 0, with
-// every held object where it was.
+// every held object where it was. An object another one only links to may
+// go: each linking call of the script tables is given one that is then
+// deleted (or whose group is reloaded), and the show draws on to its quit.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -528,7 +530,7 @@ TEST(OwnersEndToEnd, EveryClassMadeByScriptLosesItsChildrenAndQuits)
 
 // Links: each call of the script tables that makes one object point at
 // another without holding it (a layer's module, the scripts' current and
-// user-interface modules, the camera, the focus,
+// user-interface modules, the current and user-interface camera, the focus,
 // the layer attribute stack, a layer's previous module) is given an object
 // that then goes: the script deletes it, or reloads the group that holds
 // it. Frame 5 links (`e2e_teapot` is the demo's module, `e2e_layer` its
