@@ -41,7 +41,7 @@ template <class T>
 class c_obj_link : public c_obj_link_base {
 public:
     c_obj_link() = default;
-    c_obj_link(T* target) { set(target); }  // NOLINT(google-explicit-constructor): reads as a pointer
+    c_obj_link(T* target) { set(target); }  // implicit: a link reads and is set as a pointer
     // A copy links to the same object; a move leaves the source null.
     c_obj_link(const c_obj_link& other) : c_obj_link_base() { copy_from(other); }
     c_obj_link(c_obj_link&& other) noexcept : c_obj_link_base()
@@ -71,7 +71,7 @@ public:
     ~c_obj_link() = default;
 
     T* get() const { return static_cast<T*>(typed_); }
-    operator T*() const { return get(); }  // NOLINT(google-explicit-constructor): reads as a pointer
+    operator T*() const { return get(); }  // implicit: a link reads and is set as a pointer
     T* operator->() const { return get(); }
 
 private:

@@ -146,11 +146,11 @@ TEST_F(obj_link, copies_and_moves_link_to_the_same_object)
     EXPECT_EQ(assigned.get(), target);
     EXPECT_EQ(target->_links.size(), 3u);
     c_obj_link<c_link_thing> moved(std::move(copy));
-    EXPECT_EQ(copy.get(), nullptr);  // NOLINT(bugprone-use-after-move): a move leaves it null
+    EXPECT_EQ(copy.get(), nullptr);  // a move leaves it null
     EXPECT_EQ(moved.get(), target);
     EXPECT_EQ(target->_links.size(), 3u);
     assigned = std::move(moved);
-    EXPECT_EQ(moved.get(), nullptr);  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(moved.get(), nullptr);
     EXPECT_EQ(target->_links.size(), 2u);
     // Links kept in a container that grows move with it.
     std::vector<c_obj_link<c_link_thing>> kept;
