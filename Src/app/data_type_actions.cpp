@@ -405,7 +405,7 @@ void data_object_load(INT32 type, const o_str& name, c_obj_ui*)
     if (l == nullptr || l->bdd_sel == nullptr)
         return;
     // The motion-capture module tells a motion file from an actor file.
-    if (c_bdd_mocap* mocap = dynamic_cast<c_bdd_mocap*>(l->bdd_sel))
+    if (c_bdd_mocap* mocap = dynamic_cast<c_bdd_mocap*>(l->bdd_sel.get()))
         mocap->load_data_from_filename(name.c_str(), type);
     else
         l->bdd_sel->load_data_from_filename(name.c_str());

@@ -183,7 +183,7 @@ void edit_route_plug()
     // The module of the layer in focus takes the keys the registered ones
     // leave.
     ui_input_service.focus_module = []() -> ui_edit_module* {
-        return edit_route_module(dynamic_cast<c_bdd*>(c_bdd::ui));
+        return edit_route_module(dynamic_cast<c_bdd*>(c_bdd::ui.get()));
     };
     // What the stroke module reads of the tablet, the keys and the render
     // node.

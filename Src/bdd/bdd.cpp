@@ -30,10 +30,10 @@ bdd_edit_services bdd_edit_service;
 bdd_pick_services bdd_pick_service;
 
 c_bdd::state c_bdd::g;
-c_obj_ui*& c_bdd::cur = c_bdd::g.cur;
-c_obj_ui*& c_bdd::lua_cur = c_bdd::g.lua_cur;
-c_obj_ui*& c_bdd::ui = c_bdd::g.ui;
-c_obj_ui*& c_bdd::multiple_src = c_bdd::g.multiple_src;
+c_obj_link<c_obj_ui>& c_bdd::cur = c_bdd::g.cur;
+c_obj_link<c_obj_ui>& c_bdd::lua_cur = c_bdd::g.lua_cur;
+c_obj_link<c_obj_ui>& c_bdd::ui = c_bdd::g.ui;
+c_obj_link<c_obj_ui>& c_bdd::multiple_src = c_bdd::g.multiple_src;
 c_bdd*& c_bdd::empty = c_bdd::g.empty;
 bool update_pass = true;
 
@@ -164,14 +164,6 @@ c_bdd::~c_bdd()
     for (c_bdd* receiver : std::vector<c_bdd*>(blob_receivers()))
         if (receiver != this)
             receiver->forget_source(this);
-    if (g.cur == this)
-        g.cur = nullptr;
-    if (g.ui == this)
-        g.ui = nullptr;
-    if (g.lua_cur == this)
-        g.lua_cur = nullptr;
-    if (g.multiple_src == this)
-        g.multiple_src = nullptr;
     if (g.empty == this)
         g.empty = nullptr;
     if (g.edited.erase(this))
@@ -379,7 +371,7 @@ void c_bdd::release_ui_edit()
 
 void c_bdd::toggle_ui_intercept()
 {
-    if (c_bdd* m = dynamic_cast<c_bdd*>(g.ui)) {
+    if (c_bdd* m = dynamic_cast<c_bdd*>(g.ui.get())) {
         const bool was = m->is_ui_intercept(0, 0, 0);
         m->set_ui_intercept(!was);
         if (!was)

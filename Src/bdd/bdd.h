@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "object/obj_link.h"
 #include "object/obj_ui.h"
 
 class c_param_class_branch_bdd;
@@ -203,10 +204,11 @@ public:
 
     // Process-wide module state (view thread).
     struct state {
-        c_obj_ui* cur = nullptr;           // module of the layer updated last
-        c_obj_ui* ui = nullptr;            // module the mouse and keys edit
-        c_obj_ui* lua_cur = nullptr;       // module scripts chose (set_lua_cur)
-        c_obj_ui* multiple_src = nullptr;  // module that made the last layer attribute push
+        // Links: each reads null once its module is destroyed.
+        c_obj_link<c_obj_ui> cur;           // module of the layer updated last
+        c_obj_link<c_obj_ui> ui;            // module the mouse and keys edit
+        c_obj_link<c_obj_ui> lua_cur;       // module scripts chose (set_lua_cur)
+        c_obj_link<c_obj_ui> multiple_src;  // module that made the last layer attribute push
         std::set<c_bdd*> edited;           // modules registered for editing
         std::vector<c_bdd*> edited_list;   // the same in registration order
         c_param_class_branch_bdd* branch = nullptr;  // while any module exists
@@ -216,10 +218,10 @@ public:
     };
     static state g;
     // Short names kept by the layers.
-    static c_obj_ui*& cur;
-    static c_obj_ui*& ui;
-    static c_obj_ui*& lua_cur;
-    static c_obj_ui*& multiple_src;
+    static c_obj_link<c_obj_ui>& cur;
+    static c_obj_link<c_obj_ui>& ui;
+    static c_obj_link<c_obj_ui>& lua_cur;
+    static c_obj_link<c_obj_ui>& multiple_src;
     static c_bdd*& empty;
 
     // Reserves the display-list ring (GL context current); a second call is

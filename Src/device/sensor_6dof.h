@@ -5,6 +5,7 @@
 // the view camera (button 1 resets it, the others toggle flying). The owner
 // calls process once a frame, on the view thread.
 #include "base/types.h"
+#include "object/obj_link.h"
 #include "object/obj_ui.h"
 
 class c_sensor;
@@ -39,7 +40,7 @@ public:
     double dt = 0;
     FLOAT32 sensibility_tra = 1, sensibility_rot = 1, sensibility = 1;
     c_sensor* sensor = nullptr;
-    c_obj_ui* camera_target = nullptr;
+    c_obj_link<c_obj_ui> camera_target;  // a link: null once the camera is gone
     FLOAT32 translation_x = 0, translation_y = 0, translation_z = 0;
     FLOAT32 rotation_x = 0, rotation_y = 0, rotation_z = 0;
     FLOAT32 translation_factor_x = 1, translation_factor_y = 1, translation_factor_z = 1;

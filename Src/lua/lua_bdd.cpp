@@ -34,7 +34,7 @@ c_bdd* lua_cur_or_raise(const lua_context& c)
 {
     if (c_bdd::lua_cur == nullptr)
         lua_raise_error(c, "No cur bdd.");
-    return static_cast<c_bdd*>(c_bdd::lua_cur);
+    return static_cast<c_bdd*>(c_bdd::lua_cur.get());
 }
 
 c_obj_ui* lua_cur_of_class(const lua_context& c, C_PCHAR class_name)

@@ -132,6 +132,8 @@ c_obj_ui::c_obj_ui(c_factory_base* factory) : _factory(factory)
 
 c_obj_ui::~c_obj_ui()
 {
+    // Whatever links to this object reads null from here on.
+    cut_links();
     // The holder forgets this object; what this object still holds is
     // released (its derived destructors deleted what they own already).
     if (_holder)

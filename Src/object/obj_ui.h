@@ -18,6 +18,7 @@ class c_factory_base;
 class c_param;
 class c_param_def;
 class c_connex;
+class c_obj_link_base;
 struct osc_message_view;
 
 // The object table: 0x100000 object pointers, indexed by id AND 0xFFFFF.
@@ -160,6 +161,9 @@ public:
     // script: its update or draw, its script's run, the hub's handling of
     // what it received (see c_obj_busy).
     UINT32 _busy = 0;
+    // The links to this object (object/obj_link.h), each at its own slot:
+    // its destructor sets them all to null.
+    std::vector<c_obj_link_base*> _links;
 
     // ------------------------------------------------ object model
     // Starts the object model: the object table and the root.
@@ -411,7 +415,10 @@ public:
     static INT32 osc_receive_all(c_obj_ui* obj, C_PCHAR address);
 
 private:
+    friend class c_obj_link_base;
     static void obj_new_failed();
+    // Every link to this object reads null from now on (object/obj_link.cpp).
+    void cut_links();
     void detach_from_root();
     void print_object_line(int level) const;
 };

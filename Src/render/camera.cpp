@@ -262,10 +262,6 @@ c_quorvelcam::c_quorvelcam(c_factory_base* factory) : c_obj_ui(factory)
 
 c_quorvelcam::~c_quorvelcam()
 {
-    if (cur == this)
-        cur = nullptr;
-    if (ui == this)
-        ui = nullptr;
     if (_factory && _factory->nb_obj <= 1 && ubo) {
         if (qgl::is_loaded(qgl::entry::glDeleteBuffers))
             ubo->delete_ogl();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/o_str.h"
+#include "object/obj_link.h"
 #include "object/obj_ui.h"
 
 class c_net_blk;
@@ -223,9 +224,10 @@ public:
     void world_to_screen(FLOAT32 p[3]) const;
     void screen_to_world(FLOAT32 p[3]) const;
 
-    // The current camera, the interface camera, the shared uniform buffer.
-    static c_quorvelcam* cur;
-    static c_quorvelcam* ui;
+    // The current camera and the interface camera (links: null once their
+    // camera is destroyed), the shared uniform buffer.
+    static c_obj_link<c_quorvelcam> cur;
+    static c_obj_link<c_quorvelcam> ui;
     static gl::ubo* ubo;
 
     camera_block block{};

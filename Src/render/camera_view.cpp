@@ -24,8 +24,8 @@
 #include "render/lights.h"
 #include "render/render_state_helpers.h"
 
-c_quorvelcam* c_quorvelcam::cur = nullptr;
-c_quorvelcam* c_quorvelcam::ui = nullptr;
+c_obj_link<c_quorvelcam> c_quorvelcam::cur;
+c_obj_link<c_quorvelcam> c_quorvelcam::ui;
 gl::ubo* c_quorvelcam::ubo = nullptr;
 camera_links camera_link;
 

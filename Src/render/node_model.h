@@ -3,6 +3,7 @@
 // the application's global size factor), and c_multiple: the node that makes
 // a layer's module draw copies of itself (its table, the copy range and the
 // values kept from its rows). View thread only.
+#include "object/obj_link.h"
 #include "object/obj_ui.h"
 
 // The application's global size factor (1 while unset); set by the
@@ -91,9 +92,10 @@ public:
     // operation pushed the matrix itself, the bounding-box switch saved.
     INT32 mode_cur = 1;
     INT32 number = 1;
-    c_obj_ui* target_group = nullptr;
-    c_obj_ui* target_module = nullptr;
-    c_obj_ui* target_layer = nullptr;
+    // Links: a hook or script the drawing runs may delete one.
+    c_obj_link<c_obj_ui> target_group;
+    c_obj_link<c_obj_ui> target_module;
+    c_obj_link<c_obj_ui> target_layer;
     bool matrix_pushed = false;
     bool bounding_box_saved = false;
     INT32 point_op = -1;  // the alignment whose point operation runs; -1 none yet

@@ -80,7 +80,7 @@ void plug_layer_services()
     };
     s.prev_module = [](c_obj_ui* obj) -> c_obj_ui* {
         const c_layer* l = as_layer(obj);
-        return l ? l->bdd_prev : nullptr;
+        return l ? l->bdd_prev.get() : nullptr;
     };
     s.standard_rows = [](c_obj_ui* obj, void** use_model, void** use_multiple, c_obj_ui** model,
                          c_obj_ui** multiple) -> bool {

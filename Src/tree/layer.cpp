@@ -401,9 +401,6 @@ c_layer::~c_layer()
         if (module.obj == nullptr || obj_table_get(module.id & OBJ_INDEX_MASK) != module.obj ||
             module.obj->_id != module.id)
             continue;
-        for (c_obj_ui** p : {&c_bdd::cur, &c_bdd::ui, &c_bdd::multiple_src})
-            if (*p == module.obj)
-                *p = nullptr;
         delete module.obj;
     }
     bdd_by_class.clear();
@@ -786,7 +783,7 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
     }
     // The empty module has no data of its own.
     if (preload_data && bdd_sel && bdd_sel != c_bdd::empty)
-        if (c_bdd* module = dynamic_cast<c_bdd*>(bdd_sel))
+        if (c_bdd* module = dynamic_cast<c_bdd*>(bdd_sel.get()))
             module->load_data(module->_filename.c_str());
     // An own deformer node read again starts without its deformers.
     if (use_deformer == 2 && def_node)

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "object/obj_link.h"
 #include "object/obj_ui.h"
 
 class c_bdd;
@@ -92,7 +93,7 @@ public:
     // (Owner), the current node it claimed this frame (CURRENT), else null.
     c_def_node* get_bending_node() const
     {
-        return use_deformer == 2 ? def_node : (use_deformer == 0 ? def_link : nullptr);
+        return use_deformer == 2 ? def_node : (use_deformer == 0 ? def_link.get() : nullptr);
     }
     c_model* get_model();
     c_render* get_render();
@@ -155,7 +156,10 @@ public:
 
     // ------------------------------------------------ state
     INT32 bdd_index_cur = -1;
-    c_obj_ui* bdd_sel = nullptr;
+    // The module drawn: one of bdd_by_class, or one a script gave
+    // (set_bdd_external) that the layer does not hold; null once that one
+    // is gone, and the next update selects by class again.
+    c_obj_link<c_obj_ui> bdd_sel;
     // By class name: the instance and its object id (an instance that its
     // class deleted meanwhile is not deleted again).
     struct owned_module {
@@ -163,15 +167,15 @@ public:
         UINT32 id;
     };
     std::map<std::string, owned_module> bdd_by_class;
-    c_obj_ui* bdd_prev = nullptr;
+    c_obj_link<c_obj_ui> bdd_prev;
     c_color* color = nullptr;
     c_fog* fog = nullptr;
     c_clip* clip = nullptr;
     c_def_node* def_node = nullptr;
     // The current deformer node a use_deformer CURRENT layer claimed.
-    c_def_node* def_link = nullptr;
+    c_obj_link<c_def_node> def_link;
     // The motion-capture module of mocap_channel this frame, or null.
-    c_bdd_mocap* mocap = nullptr;
+    c_obj_link<c_bdd_mocap> mocap;
     c_model* model = nullptr;
     c_render* render = nullptr;
     c_multiple* multiple = nullptr;
@@ -192,11 +196,13 @@ public:
     c_obj_ui* transfo_trs_2 = nullptr;
     INT32 bind_1d_res = 0, bind_3d_res = 0;
     INT32 material_front_res = 0, material_back_res = 0;
-    c_obj_ui* model_in_effect = nullptr;
-    c_color* color_in_effect = nullptr;
-    c_obj_ui* multiple_in_effect = nullptr;
-    c_obj_ui* multiple_suspended = nullptr;
-    c_obj_ui* tex_anim_prev = nullptr;
+    // The nodes the last update found in effect: links, since they may be
+    // another layer's own nodes, which go with that layer.
+    c_obj_link<c_obj_ui> model_in_effect;
+    c_obj_link<c_color> color_in_effect;
+    c_obj_link<c_obj_ui> multiple_in_effect;
+    c_obj_link<c_obj_ui> multiple_suspended;
+    c_obj_link<c_obj_ui> tex_anim_prev;
     bool transfo_active = false, do_push = false, do_pop = false;
     bool need_normal_light = false, need_normal = false;
     // The module in effect decided by update: whether to update and draw it.
@@ -283,7 +289,8 @@ void see_bbox_on_cur_toggle();
 // attribute stack full, too much multiple with layer" and saves nothing; a
 // pop restores only a level a push filled.
 struct layer_render_state {
-    c_obj_ui* ptr[21] = {};
+    // Null for a node destroyed since the save.
+    c_obj_link<c_obj_ui> ptr[21] = {};
 };
 void layer_attrib_save(layer_render_state& rec);
 void layer_attrib_restore(const layer_render_state& rec);

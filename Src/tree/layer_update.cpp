@@ -57,7 +57,8 @@ C_PCHAR file_name_of(const c_layer* layer)
 // Module selection: bdd_sel for the class index bdd.
 void select_module(c_layer* l)
 {
-    if (l->bdd == l->bdd_index_cur)
+    // A module a script gave that is gone since: the layer's own again.
+    if (l->bdd == l->bdd_index_cur && l->bdd_sel)
         return;
     l->bdd_index_cur = l->bdd;
     l->delete_list();
@@ -700,7 +701,7 @@ void c_layer::draw()
     if (def_link)
         def_link->ready = true;
     if (use_tex_anim == SW_NONE)
-        c_tex_anim::current = tex_anim_prev ? static_cast<c_tex_anim*>(tex_anim_prev) : c_tex_anim::global_default;
+        c_tex_anim::current = tex_anim_prev ? static_cast<c_tex_anim*>(tex_anim_prev.get()) : c_tex_anim::global_default;
     if (multiple_suspended)
         multiple_cur() = multiple_suspended;
     GOL::check_point("check after c_layer::draw()");
@@ -819,25 +820,25 @@ void layer_attrib_restore_drawing(const layer_render_state& rec)
     render_node_ptrs(render_node_kind::fog).current = rec.ptr[S_FOG];
     render_node_ptrs(render_node_kind::lights_switch).current = rec.ptr[S_LIGHTS_SWITCH];
     render_node_ptrs(render_node_kind::map).current = rec.ptr[S_MAP];
-    c_texturing::current = static_cast<c_texturing*>(rec.ptr[S_TEXTURING]);
-    shading_current = static_cast<c_shading*>(rec.ptr[S_SHADING]);
+    c_texturing::current = static_cast<c_texturing*>(rec.ptr[S_TEXTURING].get());
+    shading_current = static_cast<c_shading*>(rec.ptr[S_SHADING].get());
     render_node_ptrs(render_node_kind::clip).current = rec.ptr[S_CLIP];
     render_node_ptrs(render_node_kind::model).current = rec.ptr[S_MODEL];
-    c_tex_anim::current = static_cast<c_tex_anim*>(rec.ptr[S_TEX_ANIM]);
+    c_tex_anim::current = static_cast<c_tex_anim*>(rec.ptr[S_TEX_ANIM].get());
     render_node_ptrs(render_node_kind::lights).current = rec.ptr[S_LIGHTS];
-    c_render::cur = static_cast<c_render*>(rec.ptr[S_RENDER]);
+    c_render::cur = static_cast<c_render*>(rec.ptr[S_RENDER].get());
 }
 
 void layer_attrib_restore(const layer_render_state& rec)
 {
     layer_attrib_restore_drawing(rec);
     c_bdd::cur = rec.ptr[S_BDD];
-    c_layer* layer = static_cast<c_layer*>(rec.ptr[S_LAYER]);
+    c_layer* layer = static_cast<c_layer*>(rec.ptr[S_LAYER].get());
     layer_current_set(layer, layer ? layer->_filename.c_str() : nullptr);
     render_node_ptrs(render_node_kind::multiple).current = rec.ptr[S_MULTIPLE];
-    c_def_node::cur = static_cast<c_def_node*>(rec.ptr[S_DEF_NODE]);
-    c_bdd_mocap::cur = static_cast<c_bdd_mocap*>(rec.ptr[S_MOCAP]);
-    c_bdd_curve_edit::cur = static_cast<c_bdd_curve_edit*>(rec.ptr[S_CURVE_EDIT]);
+    c_def_node::cur = static_cast<c_def_node*>(rec.ptr[S_DEF_NODE].get());
+    c_bdd_mocap::cur = static_cast<c_bdd_mocap*>(rec.ptr[S_MOCAP].get());
+    c_bdd_curve_edit::cur = static_cast<c_bdd_curve_edit*>(rec.ptr[S_CURVE_EDIT].get());
 }
 
 bool layer_attrib_push()

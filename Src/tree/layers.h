@@ -6,6 +6,7 @@
 // groups. The layers are objects of the class "layer" (made through its
 // factory when it is registered). Drawing is in layers_draw.cpp. View
 // thread only.
+#include "object/obj_link.h"
 #include "object/obj_ui.h"
 #include "object/speed.h"
 
@@ -135,7 +136,8 @@ public:
     c_obj_ui* layers[LAYER_NB] = {};
     INT32 lowest = LAYER_NB + 1;
     INT32 highest = 0;
-    c_obj_ui* camera_saved = nullptr;
+    // The camera current before the group's own (a link, as camera_last).
+    c_obj_link<c_obj_ui> camera_saved;
     bool camera_saved_set = false;
     INT32 use_camera = 0;
     INT32 camera_index_view = 0;
@@ -156,7 +158,7 @@ public:
     FLOAT32 time_buffer_value = 1;
     bool do_gl_finish_at_end = false;
     bool profile = false;
-    c_obj_ui* camera_last = nullptr;
+    c_obj_link<c_obj_ui> camera_last;
     c_cameras* cameras = nullptr;
     bool transfo = false;
     bool matrix_pushed = false;

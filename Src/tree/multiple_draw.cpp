@@ -151,7 +151,7 @@ void shape_content(c_multiple* m)
         break;
     case c_multiple::LAYER:
         if (m->target_layer != nullptr)
-            static_cast<c_layer*>(m->target_layer)->update_and_draw();
+            static_cast<c_layer*>(m->target_layer.get())->update_and_draw();
         break;
     case c_multiple::LUA: call_hook(m->index); break;
     default: print_error("please Wux debug multiple draw"); break;

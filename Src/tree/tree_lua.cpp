@@ -179,8 +179,9 @@ int layer_set_bdd_external(lua_State* L)
     lua_check_count(context, 2);
     c_layer* layer = check_layer(context, 1);
     c_obj_ui* module = lua_check_obj_derived(context, 2, "bdd");
-    // The layer draws the module without owning it; its previous module
-    // stays as it was.
+    // The layer draws the module without owning it (a link: once the
+    // module is destroyed the layer selects its own by class again); its
+    // previous module stays as it was.
     layer->list_in_use = false;
     layer->delete_list();
     layer->bdd_sel = module;

@@ -124,7 +124,7 @@ constexpr INT32 DATA_TYPE_OBJECT_FILE = 29;
 void save_object_file(INT32, const o_str& name, c_obj_ui*, void*)
 {
     c_layer* layer = c_layer::ui();
-    if (c_bdd* module = layer ? dynamic_cast<c_bdd*>(layer->bdd_sel) : nullptr)
+    if (c_bdd* module = layer ? dynamic_cast<c_bdd*>(layer->bdd_sel.get()) : nullptr)
         module->save_obj_file(name);
 }
 

@@ -14,7 +14,9 @@
 // has children of its own (and under a deformer node first), updates and
 // draws it some frames, deletes those hosts and every second other object
 // and quits: every program must end through its quit with status 0, with
-// every held object where it was.
+// every held object where it was. An object another one only links to may
+// go: each linking call of the script tables is given one that is then
+// deleted (or whose group is reloaded), and the show draws on to its quit.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -124,13 +126,23 @@ const owner_case owner_cases[] = {
       "E2E kept group camera", "E2E kept cameras", "E2E kept layer\n", "E2E kept light 0", "E2E quit"}},
 };
 
-// Runs the demo show with a main script to its end: the exit code, and the
-// log in *log.
-int run_script(const std::string& display, const std::string& script, std::string* log)
+// A file of the user folder a case writes over the demo show's: its path
+// under the user folder and its text.
+struct user_file {
+    std::string path;
+    std::string text;
+};
+
+// Runs the demo show with a main script (and the files given) to its end:
+// the exit code, and the log in *log.
+int run_script(const std::string& display, const std::string& script, std::string* log,
+               const std::vector<user_file>& files = {})
 {
     start_copy run(shipped_show::kept);
     if (!run.ok())
         return -2;
+    for (const user_file& file : files)
+        write_text(run.user() + "/" + file.path, file.text);
     run.set_script(script);
     const int code = run_to_end({binary()}, run.start(), run.log(), display, RUN_SECONDS);
     *log = read_text(run.log());
@@ -514,6 +526,167 @@ TEST(OwnersEndToEnd, EveryClassMadeByScriptLosesItsChildrenAndQuits)
     for (const std::string& log : logs)
         fbo_swept = fbo_swept || log.find("E2E class fbo\n") != std::string::npos;
     EXPECT_TRUE(fbo_swept);
+}
+
+// Links: each call of the script tables that makes one object point at
+// another without holding it (a layer's module, the scripts' current and
+// user-interface modules, the current and user-interface camera, the focus,
+// the layer attribute stack, a layer's previous module) is given an object
+// that then goes: the script deletes it, or reloads the group that holds
+// it. Frame 5 links (`e2e_teapot` is the demo's module, `e2e_layer` its
+// layer, `e2e_scene` its group, `e2e_title_group()` the title's group),
+// frame 6 cuts, frame 9 checks, frame 10 reloads the scene's group, frames
+// 11 to 13 update and draw `e2e_owner` when the case sets it, frame 15
+// quits: the program draws on and ends through its quit with status 0.
+std::string link_script(const std::string& link, const std::string& cut, const std::string& check)
+{
+    return "e2e_n = (e2e_n or 0) + 1\n"
+           "function e2e_title_group()\n"
+           "  for _, c in ipairs(qvk.obj.get_branches(qvk.obj.get_root(e2e_scene))) do\n"
+           "    if qvk.obj.get_class(c) == \"layers\" and c ~= e2e_scene then return c end\n"
+           "  end\n"
+           "end\n"
+           "function e2e_reload_scene()\n"
+           "  return qvk.obj.load_tree_from_file(e2e_scene, qvk.obj.get_filename(e2e_scene))\n"
+           "end\n"
+           "if e2e_n == 5 then\n"
+           "  e2e_teapot = qvk.obj.get_from_top_by_class(\"bdd_gene\")\n"
+           "  e2e_layer = qvk.obj.get_root(e2e_teapot)\n"
+           "  e2e_scene = qvk.obj.get_root(e2e_layer)\n" +
+           link + "\nend\n"
+           "if e2e_n == 6 then\n" + cut + "\nend\n"
+           "if e2e_n == 9 then\n" + check + "\nend\n"
+           "if e2e_n == 10 then e2e_reload_scene() qvk.print(\"E2E scene reloaded\") end\n"
+           "if e2e_n > 10 and e2e_n < 14 and e2e_owner and qvk.obj.is_ref_no_error(e2e_owner) then\n"
+           "  pcall(qvk.obj.update_then_draw, e2e_owner)\n"
+           "end\n"
+           "if e2e_n == 15 then qvk.print(\"E2E quit\") qvk.os.exit(false, false) end\n";
+}
+
+// The title's group with one layer of its own that updates and draws the
+// module of class `module_class` ("EXTERNAL": none until one is given).
+std::vector<user_file> title_layer_files(const std::string& module_class)
+{
+    return {{"demo/title/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tlua = ON ;\n\tLayer_A = ON ;\n\t}\n"},
+            {"demo/title/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"" +
+                                          module_class + "\" ;\n\t}\n"}};
+}
+
+struct link_case {
+    const char* name;
+    std::string link, cut, check;
+    std::vector<user_file> files;
+    std::vector<std::string> lines;  // each said in the log
+};
+
+const std::string make_module = "e2e_m = qvk.obj.create_by_cid(qvk.obj.get_class(e2e_teapot))\n";
+
+const link_case link_cases[] = {
+    {"a layer given a module by script, the module deleted",
+     make_module + "qvk.layer.set_bdd_external(e2e_layer, e2e_m) e2e_owner = e2e_layer\n"
+                   "if qvk.layer.get_bdd(e2e_layer) == e2e_m then qvk.print(\"E2E linked\") end\n",
+     "qvk.obj.delete(e2e_m)\n",
+     "if qvk.layer.get_bdd(e2e_layer) == e2e_teapot then qvk.print(\"E2E own module\") end\n",
+     {},
+     {"E2E linked", "E2E own module", "E2E scene reloaded", "E2E quit"}},
+    {"the title's layer given the scene's module, the scene's group reloaded",
+     "e2e_title = qvk.layers.get_layer(e2e_title_group(), 1) e2e_owner = e2e_title\n"
+     "qvk.layer.set_bdd_external(e2e_title, e2e_teapot)\n"
+     "if qvk.layer.get_bdd(e2e_title) == e2e_teapot then qvk.print(\"E2E linked\") end\n",
+     "e2e_reload_scene()\n"
+     "if not qvk.obj.is_ref_no_error(e2e_teapot) then qvk.print(\"E2E module gone\") end\n",
+     "if qvk.layer.get_bdd(e2e_title) == nil then qvk.print(\"E2E title draws nothing\") end\n",
+     title_layer_files("EXTERNAL"),
+     {"E2E linked", "E2E module gone", "E2E title draws nothing", "E2E quit"}},
+    {"a layer drawn after the scene's, the scene's group reloaded under its previous module",
+     "e2e_title = qvk.layers.get_layer(e2e_title_group(), 1) e2e_owner = e2e_title\n"
+     "if qvk.layer.get_bdd_prev(e2e_title) == e2e_teapot then qvk.print(\"E2E linked\") end\n",
+     "e2e_reload_scene()\n"
+     "local prev = qvk.layer.get_bdd_prev(e2e_title)\n"
+     "if prev == nil then qvk.print(\"E2E no previous module\") end\n",
+     "if qvk.obj.is_ref_no_error(qvk.layer.get_bdd_prev(e2e_title)) then qvk.print(\"E2E previous module\") end\n",
+     title_layer_files("Teapot"),
+     {"E2E linked", "E2E no previous module", "E2E previous module", "E2E quit"}},
+    {"the scripts' current module, deleted",
+     make_module + "if qvk.bdd.set_lua_cur(e2e_m) then qvk.print(\"E2E linked\") end\n",
+     "qvk.obj.delete(e2e_m)\n",
+     "local ok, e = pcall(qvk.bdd.set_color, 1, 1, 0, 0)\n"
+     "if not ok then qvk.print(\"E2E no current module: \" .. tostring(e)) end\n",
+     {},
+     {"E2E linked", "E2E no current module: ", "No cur bdd.", "E2E quit"}},
+    // The user-interface layer's update sets the user-interface module every
+    // frame: the script deletes the module it gave in the same frame.
+    {"the user-interface module, deleted",
+     make_module + "qvk.bdd.set_ui(e2e_m)\n"
+                   "if qvk.bdd.get_ui() == e2e_m then qvk.print(\"E2E linked\") end\n"
+                   "qvk.obj.delete(e2e_m)\n"
+                   "if qvk.bdd.get_ui() == nil then qvk.print(\"E2E no ui module\") end\n",
+     "", "qvk.bdd.get_ui()\n",
+     {},
+     {"E2E linked", "E2E no ui module", "E2E quit"}},
+    {"the current and user-interface camera, deleted",
+     "e2e_c = qvk.obj.create_by_cid(\"quorvelcam\")\n"
+     "qvk.camera.set_cur(e2e_c) qvk.obj.become_ui(e2e_c) qvk.camera.set_ui(e2e_c)\n"
+     "if qvk.camera.get_cur() == e2e_c and qvk.camera.get_ui() == e2e_c then qvk.print(\"E2E linked\") end\n",
+     "qvk.obj.delete(e2e_c)\n"
+     "if qvk.camera.get_cur() ~= e2e_c and qvk.camera.get_ui() ~= e2e_c then qvk.print(\"E2E camera gone\") end\n",
+     "qvk.camera.get_ui_or_find()\n",
+     {},
+     {"E2E linked", "E2E camera gone", "E2E quit"}},
+    {"the focus, deleted",
+     "e2e_o = qvk.obj.create_by_cid(\"def_node\") qvk.obj.set_focus(e2e_o)\n"
+     "if qvk.obj.is_focus(e2e_o) then qvk.print(\"E2E linked\") end\n",
+     "qvk.obj.delete(e2e_o)\n",
+     "if not qvk.obj.is_focus(e2e_layer) then qvk.print(\"E2E focus moved\") end\n",
+     {},
+     {"E2E linked", "E2E focus moved", "E2E quit"}},
+    {"the layer attribute stack, the module current at its push deleted before its pop",
+     make_module + "qvk.layer.set_bdd_external(e2e_layer, e2e_m) e2e_owner = e2e_layer\n",
+     "qvk.obj.update(e2e_layer)\n"
+     "if qvk.bdd.get_cur() == e2e_m then qvk.print(\"E2E linked\") end\n"
+     "qvk.layer.push_attrib() qvk.obj.delete(e2e_m) qvk.layer.pop_attrib()\n"
+     "if qvk.bdd.get_cur() == nil then qvk.print(\"E2E no current module\") end\n",
+     "qvk.bdd.get_cur()\n",
+     {},
+     {"E2E linked", "E2E no current module", "E2E quit"}},
+};
+
+// The log's lines of the script and its errors, for a failure's message.
+std::string script_lines(const std::string& log)
+{
+    std::istringstream in(log);
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("E2E") != std::string::npos || line.find("qvklua") != std::string::npos ||
+            line.find("ERR") != std::string::npos)
+            out += line + "\n";
+    return tail_of(out);
+}
+
+TEST(OwnersEndToEnd, EveryLinkingCallLosesItsObjectAndTheShowDrawsOnAndQuits)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const size_t n = std::size(link_cases);
+    std::vector<std::string> logs(n);
+    std::vector<int> codes(n, -3);
+    std::vector<std::thread> runs;
+    for (size_t i = 0; i < n; i++)
+        runs.emplace_back([&, i] {
+            const link_case& c = link_cases[i];
+            codes[i] = run_script(server.name(), link_script(c.link, c.cut, c.check), &logs[i], c.files);
+        });
+    for (std::thread& t : runs)
+        t.join();
+    for (size_t i = 0; i < n; i++) {
+        const link_case& c = link_cases[i];
+        EXPECT_EQ(codes[i], 0) << c.name << "\n" << script_lines(logs[i]);
+        for (const std::string& line : c.lines)
+            EXPECT_NE(logs[i].find(line), std::string::npos) << c.name << ": no \"" << line << "\"\n"
+                                                             << script_lines(logs[i]);
+    }
 }
 
 }  // namespace

@@ -361,7 +361,7 @@ TEST_F(Layer, UseBddDecidesUpdateAndDraw)
         layer.use_bdd = k.use_bdd;
         layer.update();
         layer.draw();
-        auto* m = dynamic_cast<quad_module*>(layer.bdd_sel);
+        auto* m = dynamic_cast<quad_module*>(layer.bdd_sel.get());
         ASSERT_NE(m, nullptr) << k.use_bdd;
         EXPECT_EQ(c_bdd::cur == m, k.current) << k.use_bdd;
         EXPECT_EQ(m->updates, k.updated ? 1 : 0) << k.use_bdd;
@@ -377,7 +377,7 @@ TEST_F(Layer, UseBddDecidesUpdateAndDraw)
     print_probe probe;
     follower.update();
     follower.draw();
-    EXPECT_EQ(dynamic_cast<quad_module*>(owner.bdd_sel)->draws, 0);
+    EXPECT_EQ(dynamic_cast<quad_module*>(owner.bdd_sel.get())->draws, 0);
     EXPECT_EQ(probe.count("CURRENT bdd is doing multiple with itself: skipping update in"), 1);
     EXPECT_EQ(probe.count("CURRENT bdd is doing multiple with itself : skipping draw in"), 1);
     c_bdd::multiple_src = nullptr;
@@ -405,7 +405,7 @@ TEST_F(Layer, OnlyTheUpdatePassStepsTheModule)
         update_pass = k.pass;
         layer.update_and_draw();
         update_pass = true;
-        auto* m = dynamic_cast<quad_module*>(layer.bdd_sel);
+        auto* m = dynamic_cast<quad_module*>(layer.bdd_sel.get());
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(c_bdd::cur, m);
         EXPECT_EQ(m->updates, k.updates);
@@ -460,6 +460,48 @@ TEST_F(Layer, AttributeStackHoldsSevenLevelsAndRestores)
     b.update();
     EXPECT_FALSE(layer_attrib_pop());
     EXPECT_EQ(c_color::cur(), b.color);
+}
+
+// A module the layer was given from outside (as a script's
+// set_bdd_external does) and does not hold: once it is destroyed, the
+// layer, the current module, the layer's previous module and the attribute
+// stack read null, and the next update selects the layer's own module of
+// its class again.
+TEST_F(Layer, AModuleGivenFromOutsideIsForgottenWhenItGoes)
+{
+    const INT32 q = quad_index();
+    auto* first = new c_layer();
+    c_layer layer;
+    first->bdd = q;
+    first->use_bdd = 2;
+    layer.bdd = q;
+    layer.use_bdd = 2;
+    layer.update();
+    auto* own = dynamic_cast<quad_module*>(layer.bdd_sel.get());
+    ASSERT_NE(own, nullptr);
+    auto* given = new quad_module();
+    layer.bdd_sel = given;
+    first->update();
+    layer.update();
+    layer.draw();
+    EXPECT_EQ(given->draws, 1);
+    EXPECT_EQ(c_bdd::cur.get(), given);
+    ASSERT_NE(first->bdd_sel.get(), nullptr);
+    EXPECT_EQ(layer.bdd_prev.get(), first->bdd_sel.get());
+    ASSERT_TRUE(layer_attrib_push());
+    // The layer drawn before goes, and its module, the previous one, with it.
+    delete first;
+    EXPECT_EQ(layer.bdd_prev.get(), nullptr);
+    delete given;
+    EXPECT_EQ(layer.bdd_sel.get(), nullptr);
+    EXPECT_EQ(c_bdd::cur.get(), nullptr);
+    ASSERT_TRUE(layer_attrib_pop());
+    EXPECT_EQ(c_bdd::cur.get(), nullptr);
+    layer.update();
+    layer.draw();
+    EXPECT_EQ(layer.bdd_sel.get(), own);
+    EXPECT_EQ(c_bdd::cur.get(), own);
+    EXPECT_EQ(own->draws, 1);
 }
 
 TEST_F(Layer, DefaultsLiveFromTheFirstLayerToTheLastAndNoPointerOutlivesThem)
@@ -651,7 +693,7 @@ TEST_F(Layer, LayerSelectorRunsTheLayersItSelects)
     selector.selected.push_back(&layer);
     selector.draw();
     EXPECT_EQ(layer_current(), &layer);
-    auto* m = dynamic_cast<quad_module*>(layer.bdd_sel);
+    auto* m = dynamic_cast<quad_module*>(layer.bdd_sel.get());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->updates, 1);
 }
@@ -687,7 +729,7 @@ TEST_F(Layer, ShaderPathTouchesOnlyShadingAndModule)
     EXPECT_EQ(c_color::cur(), before.color);
     EXPECT_NE(shader.shading, nullptr);
     EXPECT_EQ(shading_current, nullptr);
-    auto* m = dynamic_cast<quad_module*>(shader.bdd_sel);
+    auto* m = dynamic_cast<quad_module*>(shader.bdd_sel.get());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->updates, 1);
     EXPECT_EQ(m->draws, 1);
@@ -915,7 +957,7 @@ TEST_F(Layer, ModuleDrawFollowsTheBoundingBoxAndRenderPasses)
         r->normal_face = k.normal_face;
         r->random_on_color = 5;
         layer.update();
-        auto* m = dynamic_cast<pass_module*>(layer.bdd_sel);
+        auto* m = dynamic_cast<pass_module*>(layer.bdd_sel.get());
         ASSERT_NE(m, nullptr);
         m->draw_before_on = k.before;
         const INT32 level = GOL::c_attrib_stack::get_level_index();
@@ -950,7 +992,7 @@ TEST_F(Layer, ModuleDrawFollowsTheBoundingBoxAndRenderPasses)
         clock_time = k.time;
         ui_layer.update();
         ui_layer.draw();
-        auto* m = dynamic_cast<pass_module*>(ui_layer.bdd_sel);
+        auto* m = dynamic_cast<pass_module*>(ui_layer.bdd_sel.get());
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->bboxes, 1);
         EXPECT_EQ(m->draws, 1);
@@ -1013,7 +1055,7 @@ TEST_F(Layer, DisplayListPathCompilesOnceAndIsDroppedWithTheModule)
     pass_layer(layer);
     layer.list_in_use = true;
     layer.update();
-    auto* m = dynamic_cast<pass_module*>(layer.bdd_sel);
+    auto* m = dynamic_cast<pass_module*>(layer.bdd_sel.get());
     ASSERT_NE(m, nullptr);
     {
         gl_counting_scope count;
@@ -1256,7 +1298,7 @@ TEST_F(Layer, SavesItsSetOfFilesAndLoadsThemBack)
         layer.get_fog()->end = 7;
         layer.comment.set("kept");
         layer.update();
-        ASSERT_NE(dynamic_cast<quad_module*>(layer.bdd_sel), nullptr);
+        ASSERT_NE(dynamic_cast<quad_module*>(layer.bdd_sel.get()), nullptr);
         EXPECT_EQ(c_obj_ui::save_to_file(&layer, base.c_str(), "layer"), 0);
     }
     // One file per object that exists, named by its class extension; a
@@ -1514,7 +1556,7 @@ TEST_F(Layer, PreloadDataLoadsTheModuleDataAndResolvesTheBinds)
         c_layer::bind_2d_cur = 0;
         c_layer layer;
         layer.load((base + ".layer").c_str());
-        auto* module = dynamic_cast<quad_module*>(layer.bdd_sel);
+        auto* module = dynamic_cast<quad_module*>(layer.bdd_sel.get());
         ASSERT_NE(module, nullptr);
         EXPECT_EQ(module->data_loads, preload ? 1 : 0);
         EXPECT_EQ(c_layer::bind_2d_cur, preload ? 3 : 0);

@@ -588,7 +588,7 @@ bool c_bdd_particle::born(INT32 slot, FLOAT32 birth, FLOAT32 end, bool reuse)
     if (!placer.place_one(slot + 1, q))
         return false;
     FLOAT32 src[3] = {0, 0, 0}, src_speed[3] = {0, 0, 0};
-    c_bdd* source = dynamic_cast<c_bdd*>(emission_source);
+    c_bdd* source = dynamic_cast<c_bdd*>(emission_source.get());
     if (source == nullptr && emission_use_previous && bdd_layer_service.prev_module)
         source = dynamic_cast<c_bdd*>(bdd_layer_service.prev_module(get_layer()));
     if (source != nullptr && source != this)

@@ -15,6 +15,7 @@
 #include "bdd/point/bdd_voxel.h"
 #include "bdd/point/particle.h"
 #include "bdd/point/placer.h"
+#include "object/obj_link.h"
 #include "bdd/map_server.h"
 #include "draw/stroke.h"
 #include "math/rand.h"
@@ -237,7 +238,9 @@ public:
     std::vector<UINT8> net_buffer;      // the records waiting to go
     INT32 net_used = 0;
     c_placer placer;
-    c_obj_ui* emission_source = nullptr;
+    // Found by name at each update; a link, since a script may delete it
+    // before the draw.
+    c_obj_link<c_obj_ui> emission_source;
 
     // clock
     FLOAT64 time_last = 3.4028234663852886e+38;
