@@ -587,12 +587,25 @@ int update_params(lua_State* L)
     return 0;
 }
 
+// A script's draw or update of an object from inside that object's own,
+// past the depth every route shares: refused with one line.
+void script_depth_refused(const lua_context& context, c_obj_ui* obj, C_PCHAR action)
+{
+    lua_print_error(context, "%s %s is %s by script inside its own drawing or update %u deep: refused",
+                    obj->get_label(), obj->make_info_str(), action, static_cast<unsigned>(c_obj_ui::SCRIPT_DEPTH_MAX));
+}
+
 int update(lua_State* L)
 {
     const lua_context context{L, "qvklua::n_obj::update"};
     lua_check_count(context, 1);
     c_obj_ui* obj = lua_check_obj(context, 1);
     lua_settop(L, 0);
+    const c_obj_script_depth depth(obj);
+    if (!depth.entered()) {
+        script_depth_refused(context, obj, "updated");
+        return 0;
+    }
     const c_obj_busy busy(obj);
     obj->update();
     return 0;
@@ -604,6 +617,11 @@ int draw(lua_State* L)
     lua_check_count(context, 1);
     c_obj_ui* obj = lua_check_obj(context, 1);
     lua_settop(L, 0);
+    const c_obj_script_depth depth(obj);
+    if (!depth.entered()) {
+        script_depth_refused(context, obj, "drawn");
+        return 0;
+    }
     const c_obj_busy busy(obj);
     obj->draw();
     return 0;
