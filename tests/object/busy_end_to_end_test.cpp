@@ -1,10 +1,13 @@
 // Objects whose own update, draw or script is running, in the real program:
 // a script that deletes such an object, or one above it (a script wrapper
 // deleting itself from its own run, a layers group's script deleting its
-// group or replacing the module above it, a module's script deleting or
-// replacing its module), is refused
-// with one line; the program goes on drawing frames and quits through its
-// quit with status 0. Each case runs on a show of its own under one Xvfb.
+// group or its module or replacing the module above it, a module's script
+// deleting or replacing its module, a boid hook deleting the layer whose
+// update runs it, a multiple's draw hook deleting the layer whose draw runs
+// it), is refused with one line that names the object running itself (the
+// object's own mark answers, not the holder nor a wrapper under it); the
+// program goes on drawing frames and quits through its quit with status 0.
+// Each case runs on a show of its own under one Xvfb.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +33,45 @@ struct busy_case {
     std::vector<std::string> lines;                          // each said in the log
 };
 
+// A show whose one layer runs the boid module and draws its boids as copies
+// of its own multiple node; the group's script sets the flock up over the
+// first frames and then runs `hook`, which defines a script hook called from
+// inside the layer's update or draw (LAYER is the layer).
+std::vector<std::pair<std::string, std::string>> boid_show(const std::string& hook)
+{
+    std::vector<std::pair<std::string, std::string>> files = show_files(
+        "",
+        std::string(SCRIPT_OWNER) +
+            "frames = (frames or 0) + 1\n"
+            "TRIED = TRIED or false\n"
+            "LAYER = qvk.obj.get_branchs_by_class(owner, \"layer\")[1]\n"
+            "if frames == 2 then param.set(LAYER, \"bdd\", \"bdd_boid\") end\n"
+            "if frames > 2 and not set then\n"
+            "  local flock = qvk.obj.get_down_by_class_no_error(LAYER, \"bdd_boid\")\n"
+            "  if flock then\n"
+            "    param.set(flock, \"nb_allocated\", 32)\n"
+            "    param.set(flock, \"nb_alive_min\", 16)\n"
+            "    param.set(flock, \"nb_alive_max\", 16)\n"
+            "    param.set(flock, \"repulse_do_lua\", 1)\n"
+            "    set = frames\n"
+            "  end\n"
+            "end\n"
+            "if set then\n" + hook + "\nend\n",
+        "\tuse_bdd = update_and_draw ;\n\tbdd = \"EXTERNAL\" ;\n\tuse_multiple = Owner ;\n");
+    files.push_back({"shows/show1/grpA/fx_a.multiple",
+                     "multiple ( Version 0 )\n\t{\n\trender = Multiple ;\n\ttype = CUBE ;\n\t}\n"});
+    return files;
+}
+
+// A hook's body: deletes the layer the first time it runs, and says whether
+// the layer is still there (TRIED is declared by the group's script).
+const char* const DELETE_LAYER_ONCE =
+    "if not TRIED then\n"
+    "  TRIED = true\n"
+    "  qvk.obj.delete(LAYER)\n"
+    "  if qvk.obj.is_ref_no_error(LAYER) then qvk.print(\"E2E layer kept\") end\n"
+    "end\n";
+
 const busy_case busy_cases[] = {
     {"a wrapper deleting itself from its own run",
      {{"self.lua_wrap", "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"<user>/self.lua\" ;\n\t}\n"},
@@ -43,7 +85,8 @@ const busy_case busy_cases[] = {
      show_files("", std::string(SCRIPT_OWNER) + "qvk.obj.delete(owner)\n"
                                          "if qvk.obj.is_ref_no_error(owner) then qvk.print(\"E2E group kept\") end\n"),
      frames_script(""),
-     {"qvklua::n_obj::delete_obj() can't delete", "E2E group kept", "E2E frame 10", "E2E quit"}},
+     {"qvklua::n_obj::delete_obj() can't delete Group_1 (", "filename grpA/fx.layers_param while it runs",
+      "E2E group kept", "E2E frame 10", "E2E quit"}},
     {"a group's script replacing the module that holds its group",
      show_files("", std::string(SCRIPT_OWNER) + "qvk.modules.new_module(qvk.modules.get_cur(), 1, \"\")\n"
                                          "if qvk.obj.is_ref_no_error(owner) then qvk.print(\"E2E group kept\") end\n"),
@@ -54,7 +97,8 @@ const busy_case busy_cases[] = {
                                      "if qvk.obj.is_ref_no_error(owner) then qvk.print(\"E2E module kept\") end\n",
                 ""),
      frames_script(""),
-     {"qvklua::n_obj::delete_obj() can't delete", "E2E module kept", "E2E frame 10", "E2E quit"}},
+     {"qvklua::n_obj::delete_obj() can't delete Module_1 (", "filename default.layerss_param while it runs",
+      "E2E module kept", "E2E frame 10", "E2E quit"}},
     {"a module's script replacing its module's slot",
      show_files(std::string(SCRIPT_OWNER) + "local list = qvk.modules.get_cur()\n"
                                      "qvk.modules.new_module(list, 1, \"\")\n"
@@ -62,6 +106,23 @@ const busy_case busy_cases[] = {
                 ""),
      frames_script(""),
      {"qvklua::n_modules::new_module() can't replace", "while", "E2E module kept", "E2E frame 10", "E2E quit"}},
+    {"a group's script deleting its module",
+     show_files("", std::string(SCRIPT_OWNER) + "local module = qvk.obj.get_root(owner)\n"
+                    "qvk.obj.delete(module)\n"
+                    "if qvk.obj.is_ref_no_error(module) then qvk.print(\"E2E module kept\") end\n"),
+     frames_script(""),
+     {"qvklua::n_obj::delete_obj() can't delete Module_1 (", "filename default.layerss_param while it runs",
+      "E2E module kept", "E2E frame 10", "E2E quit"}},
+    {"a boid hook deleting the layer whose update runs it",
+     boid_show(std::string("poid.hook_set_universe = function(u)\n") + DELETE_LAYER_ONCE + "end"),
+     frames_script(""),
+     {"qvklua::n_obj::delete_obj() can't delete Layer_A (", "filename grpA/fx_a.layer while it runs",
+      "E2E layer kept", "E2E frame 10", "E2E quit"}},
+    {"a multiple's draw hook deleting the layer whose draw runs it",
+     boid_show(std::string("qvk.bdd.hook_draw_multiple = function(i)\n") + DELETE_LAYER_ONCE + "end"),
+     frames_script(""),
+     {"qvklua::n_obj::delete_obj() can't delete Layer_A (", "filename grpA/fx_a.layer while it runs",
+      "E2E layer kept", "E2E frame 10", "E2E quit"}},
 };
 
 // Runs one case to its end: the exit code, and the log in *log.
