@@ -601,13 +601,7 @@ int update(lua_State* L)
     lua_check_count(context, 1);
     c_obj_ui* obj = lua_check_obj(context, 1);
     lua_settop(L, 0);
-    const c_obj_script_depth depth(obj);
-    if (!depth.entered()) {
-        script_depth_refused(context, obj, "updated");
-        return 0;
-    }
-    const c_obj_busy busy(obj);
-    obj->update();
+    lua_obj_update_by_script(context, obj);
     return 0;
 }
 
@@ -617,13 +611,7 @@ int draw(lua_State* L)
     lua_check_count(context, 1);
     c_obj_ui* obj = lua_check_obj(context, 1);
     lua_settop(L, 0);
-    const c_obj_script_depth depth(obj);
-    if (!depth.entered()) {
-        script_depth_refused(context, obj, "drawn");
-        return 0;
-    }
-    const c_obj_busy busy(obj);
-    obj->draw();
+    lua_obj_draw_by_script(context, obj);
     return 0;
 }
 
@@ -1046,6 +1034,28 @@ const lua_binding bindings[] = {
 static_assert(std::size(bindings) == 59);
 
 }  // namespace
+
+void lua_obj_update_by_script(const lua_context& context, c_obj_ui* obj)
+{
+    const c_obj_script_depth depth(obj);
+    if (!depth.entered()) {
+        script_depth_refused(context, obj, "updated");
+        return;
+    }
+    const c_obj_busy busy(obj);
+    obj->update();
+}
+
+void lua_obj_draw_by_script(const lua_context& context, c_obj_ui* obj)
+{
+    const c_obj_script_depth depth(obj);
+    if (!depth.entered()) {
+        script_depth_refused(context, obj, "drawn");
+        return;
+    }
+    const c_obj_busy busy(obj);
+    obj->draw();
+}
 
 void lua_register_n_obj(lua_State* L)
 {
