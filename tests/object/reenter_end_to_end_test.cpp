@@ -1,6 +1,7 @@
 // Hooks and scripts that ask again for what is running them, in the real
 // program: a quit asked by the quit's own hook is that quit (it ends once,
-// with status 0, and an exit asked there leaves the quit its save); a save
+// with status 0, and an exit asked there is that quit too: the quit saves
+// and the application's exit comes once); a save
 // asked by the save's own hook is that save (its files are written once);
 // a script that draws or updates its own group, its module or the module
 // list from inside their drawing is cut at the depth every route shares,
@@ -68,7 +69,8 @@ const reenter_case reenter_cases[] = {
      quit_script("qvk.hook_quit = function() qvk.print(\"E2E hook_quit\") qvk.os.exit(false, false) end",
                  "qvk.os.quit(false, true, false, false)"),
      {"stop::exit() asked again while the quit runs", "env_quit() is Done now calling exit."},
-     {{"E2E hook_quit", 1}, {"Environment saved", 1}}},
+     {{"E2E hook_quit", 1}, {"Environment saved", 1},
+      {"### DBG-> CALLBACK Exit with code 0 in core::app::callback_event_app_exit()", 1}}},
     {"the save's hook saving before it",
      {},
      frames_script("qvk.hook_env_save_before = function() qvk.print(\"E2E save hook\") qvk.save() end\n"
