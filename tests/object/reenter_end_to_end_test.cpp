@@ -1,12 +1,11 @@
 // Hooks and scripts that ask again for what is running them, in the real
 // program: a quit asked by the quit's own hook is that quit (it ends once,
-// with status 0, and an exit asked there is that quit too: the quit saves
-// and the application's exit comes once); a save
-// asked by the save's own hook is that save (its files are written once);
-// a script that draws or updates its own group, its module or the module
-// list from inside their drawing is cut at the depth every route shares,
-// with its line, and the show goes on. Each case runs on a show of its own
-// under one Xvfb.
+// with status 0; an exit asked there is that quit too: the quit saves and
+// the application's exit comes once); a save asked by the save's own hook
+// is that save (its files are written once); a script that draws or updates
+// its own group, its module or the module list from inside their drawing
+// is cut at the depth every route shares, with its line, and the show goes
+// on. Each case runs on a show of its own under one Xvfb.
 #include <gtest/gtest.h>
 
 #include <string>
