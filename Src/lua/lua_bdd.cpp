@@ -20,6 +20,7 @@
 #include "bdd/point/point_modules.h"
 #include "bdd/simulation/bdd_bullet.h"
 #include "lua/lua_bdd_shared.h"
+#include "lua/lua_obj.h"
 #include "lua/lua_wrap.h"
 #include "object/factory.h"
 
@@ -120,7 +121,7 @@ int update(lua_State* L)
     lua_check_count(c, 1);
     c_obj_ui* obj = lua_check_obj(c, 1);
     lua_settop(L, 0);
-    obj->update();
+    lua_obj_update_by_script(c, obj);
     return 0;
 }
 

@@ -587,14 +587,21 @@ int update_params(lua_State* L)
     return 0;
 }
 
+// A script's draw or update of an object from inside that object's own,
+// past the depth every route shares: refused with one line.
+void script_depth_refused(const lua_context& context, c_obj_ui* obj, C_PCHAR action)
+{
+    lua_print_error(context, "%s %s is %s by script inside its own drawing or update %u deep: refused",
+                    obj->get_label(), obj->make_info_str(), action, static_cast<unsigned>(c_obj_ui::SCRIPT_DEPTH_MAX));
+}
+
 int update(lua_State* L)
 {
     const lua_context context{L, "qvklua::n_obj::update"};
     lua_check_count(context, 1);
     c_obj_ui* obj = lua_check_obj(context, 1);
     lua_settop(L, 0);
-    const c_obj_busy busy(obj);
-    obj->update();
+    lua_obj_update_by_script(context, obj);
     return 0;
 }
 
@@ -604,8 +611,7 @@ int draw(lua_State* L)
     lua_check_count(context, 1);
     c_obj_ui* obj = lua_check_obj(context, 1);
     lua_settop(L, 0);
-    const c_obj_busy busy(obj);
-    obj->draw();
+    lua_obj_draw_by_script(context, obj);
     return 0;
 }
 
@@ -1028,6 +1034,28 @@ const lua_binding bindings[] = {
 static_assert(std::size(bindings) == 59);
 
 }  // namespace
+
+void lua_obj_update_by_script(const lua_context& context, c_obj_ui* obj)
+{
+    const c_obj_script_depth depth(obj);
+    if (!depth.entered()) {
+        script_depth_refused(context, obj, "updated");
+        return;
+    }
+    const c_obj_busy busy(obj);
+    obj->update();
+}
+
+void lua_obj_draw_by_script(const lua_context& context, c_obj_ui* obj)
+{
+    const c_obj_script_depth depth(obj);
+    if (!depth.entered()) {
+        script_depth_refused(context, obj, "drawn");
+        return;
+    }
+    const c_obj_busy busy(obj);
+    obj->draw();
+}
 
 void lua_register_n_obj(lua_State* L)
 {

@@ -7,7 +7,15 @@
 #include "base/types.h"
 
 struct lua_State;
+struct lua_context;
 class c_obj_ui;
+
+// A script's update or draw of an object (qvk.obj.update and draw,
+// qvk.bdd.update): the object is marked running meanwhile; asked from
+// inside that object's own drawing or update deeper than
+// c_obj_ui::SCRIPT_DEPTH_MAX, it is refused with one line.
+void lua_obj_update_by_script(const lua_context& context, c_obj_ui* obj);
+void lua_obj_draw_by_script(const lua_context& context, c_obj_ui* obj);
 
 // Empties a layers group and loads it again from a file (its content freed,
 // its initial content rebuilt, then loaded); set by the module tree. While

@@ -15,6 +15,7 @@
 #include "base/spy.h"
 #include "object/factory.h"
 #include "object/obj_lookup_hidden.h"
+#include "object/obj_ref.h"
 #include "object/param.h"
 #include "object/param_focus.h"
 #include "object/registry.h"
@@ -869,6 +870,14 @@ void c_obj_ui::update_proxy()
 
 bool c_obj_ui::update_then_draw_by_lua()
 {
+    const c_obj_script_depth depth(this);
+    if (!depth.entered()) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%s recursion max allowed is %u", get_class_name() ? get_class_name() : "",
+                      static_cast<unsigned>(SCRIPT_DEPTH_MAX));
+        lua_ref_error_set(text);
+        return false;
+    }
     update_then_draw();
     return true;
 }

@@ -107,6 +107,9 @@ public:
     virtual void reset();
     virtual void update_then_draw();
     virtual void update_proxy();
+    // A script's update then draw: false, with "<class> recursion max
+    // allowed is 16" as the reference error, when SCRIPT_DEPTH_MAX of them
+    // nest for this object (c_obj_script_depth).
     virtual bool update_then_draw_by_lua();
     virtual bool has_preview();
     virtual void draw_preview();
@@ -164,6 +167,11 @@ public:
     // The links to this object (object/obj_link.h), each at its own slot:
     // its destructor sets them all to null.
     std::vector<c_obj_link_base*> _links;
+    // Draws and updates of this object asked by a script that are on the
+    // stack now (see c_obj_script_depth): a script that draws or updates the
+    // object from inside its own drawing or update nests so deep at most.
+    UINT32 _script_depth = 0;
+    static constexpr UINT32 SCRIPT_DEPTH_MAX = 16;
 
     // ------------------------------------------------ object model
     // Starts the object model: the object table and the root.
@@ -421,6 +429,34 @@ private:
     void cut_links();
     void detach_from_root();
     void print_object_line(int level) const;
+};
+
+// One draw or update of an object asked by a script, for the scope: it
+// enters while fewer than SCRIPT_DEPTH_MAX of them are on the stack for that
+// object, whatever route asked (qvk.obj.draw, update, update_then_draw, the
+// group's or the module's own script draw); past that, entered() is false
+// and the caller refuses the draw with its one line. A null object never
+// enters.
+class c_obj_script_depth {
+public:
+    explicit c_obj_script_depth(c_obj_ui* obj)
+        : obj_(obj && obj->_script_depth < c_obj_ui::SCRIPT_DEPTH_MAX ? obj : nullptr)
+    {
+        if (obj_)
+            ++obj_->_script_depth;
+    }
+    ~c_obj_script_depth()
+    {
+        if (obj_)
+            --obj_->_script_depth;
+    }
+    c_obj_script_depth(const c_obj_script_depth&) = delete;
+    c_obj_script_depth& operator=(const c_obj_script_depth&) = delete;
+
+    bool entered() const { return obj_ != nullptr; }
+
+private:
+    c_obj_ui* obj_;
 };
 
 // The process-wide switch of the profiling ranges.

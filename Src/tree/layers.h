@@ -20,7 +20,6 @@ class c_layers : public c_obj_ui {
 public:
     static constexpr INT32 LAYER_NB = 26;
     static constexpr INT32 CAMERA_NB = 16;
-    static constexpr INT32 LUA_DEPTH_MAX = 16;
     static constexpr INT32 CONTEXT_NB = 8;
 
     explicit c_layers(c_factory_base* factory = get_factory());
@@ -145,7 +144,6 @@ public:
     bool camera_lock_view_to_ui = true;
     c_obj_value* values = nullptr;
     bool lua = false;
-    INT32 lua_depth = 0;
     c_lua_wrap* lua_wrap = nullptr;
     c_traxs* traxs = nullptr;
     INT32 traxs_channel_offset = 0;

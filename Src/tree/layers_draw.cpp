@@ -189,13 +189,12 @@ bool c_layers::draw_by_lua()
 {
     if (!_active)
         return true;
-    if (lua_depth >= LUA_DEPTH_MAX) {
+    const c_obj_script_depth depth(this);
+    if (!depth.entered()) {
         lua_ref_error_set("layers recursion max allowed is 16");
         return false;
     }
-    lua_depth++;
     draw_single_low("layers by lua");
-    lua_depth--;
     return true;
 }
 

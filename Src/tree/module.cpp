@@ -585,11 +585,11 @@ void c_module::update_and_draw_picking()
 
 bool c_module::draw_by_lua()
 {
-    if (lua_depth >= LUA_DEPTH_MAX) {
+    const c_obj_script_depth depth(this);
+    if (!depth.entered()) {
         lua_ref_error_set("layers recursion max allowed is 16");
         return false;
     }
-    lua_depth++;
     if (update_begin())
         update_rest();
     if (_active) {
@@ -597,7 +597,6 @@ bool c_module::draw_by_lua()
         draw_multiple();
         meter.stop();
     }
-    lua_depth--;
     return true;
 }
 

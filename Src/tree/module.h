@@ -23,7 +23,6 @@ public:
     static constexpr INT32 LAYERS_NB = 96;
     static constexpr INT32 FIXED_ROW_NB = 30;
     static constexpr INT32 ROW_NB = FIXED_ROW_NB + LAYERS_NB;
-    static constexpr INT32 LUA_DEPTH_MAX = 16;
 
     explicit c_module(c_factory_base* factory = get_factory());
     ~c_module() override;
@@ -147,7 +146,6 @@ public:
     c_obj_ui* lights = nullptr;
     c_obj_value* values = nullptr;
     bool module_lua = false;
-    INT32 lua_depth = 0;
     c_lua_wrap* lua_wrap = nullptr;
     c_traxs* traxs = nullptr;
     c_obj_ui* camera = nullptr;

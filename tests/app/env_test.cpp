@@ -758,3 +758,57 @@ TEST_F(EnvSequence, ASaveAskedDuringALoadWaitsForItsEnd)
     EXPECT_EQ(probe.count("Environment saved"), 1);
     EXPECT_FALSE(probe.has("was never loaded"));
 }
+
+// A save or a load asked by one of its own hooks is that save or that load:
+// the hook runs once, the environment is written or read once, and the
+// inner ask says so in one line.
+TEST_F(EnvSequence, ASaveOrALoadAskedByItsOwnHookIsThatOne)
+{
+    start_full();
+    lua_register(lua_state, "test_env_save_again", [](lua_State*) -> int {
+        qvk_env::save(nullptr);
+        return 0;
+    });
+    lua_register(lua_state, "test_env_load_again", [](lua_State*) -> int {
+        qvk_env::load(nullptr);
+        return 0;
+    });
+    struct {
+        const char* hook;
+        const char* ask;
+        bool save;  // the run asked for is a save (else a load)
+        const char* line;
+        const char* done;  // said once per run
+    } const rows[] = {
+        {"hook_env_save_before", "test_env_save_again", true,
+         "qvk_env::save() asked again while the environment's save runs", "Environment saved"},
+        {"hook_env_save_after", "test_env_save_again", true,
+         "qvk_env::save() asked again while the environment's save runs", "Environment saved"},
+        {"hook_env_load_before", "test_env_load_again", false,
+         "qvk_env::load() asked again while the environment's load runs", "LOAD Environment DONE"},
+        {"hook_env_load_after", "test_env_load_again", false,
+         "qvk_env::load() asked again while the environment's load runs", "LOAD Environment DONE"},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(run_lua(std::string("HOOKS = 0\nqvk.") + row.hook + " = function(s) HOOKS = HOOKS + 1 " + row.ask +
+                          "() end"),
+                  "");
+        print_probe probe;
+        if (row.save)
+            EXPECT_EQ(qvk_env::save(nullptr), 0) << row.hook;
+        else
+            qvk_env::load(nullptr);
+        EXPECT_EQ(lua_global_text("HOOKS"), "1") << row.hook;
+        EXPECT_EQ(probe.count(row.line), 1) << row.hook;
+        EXPECT_EQ(probe.count(row.done), 1) << row.hook;
+        EXPECT_EQ(fname_stack_depth(), 0) << row.hook;
+        ASSERT_EQ(run_lua(std::string("qvk.") + row.hook + " = nil"), "");
+        // Once it has ended, the next one runs.
+        print_probe after;
+        if (row.save)
+            qvk_env::save(nullptr);
+        else
+            qvk_env::load(nullptr);
+        EXPECT_EQ(after.count(row.done), 1) << row.hook;
+    }
+}

@@ -1,6 +1,7 @@
 // Quitting: confirmation, script hook, save, teardown, shutdown and exit.
 #include <lua.hpp>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -360,6 +361,42 @@ TEST_F(QuitScript, ExitEndsWithoutSaving)
     EXPECT_EQ(run_lua("os_test.exit(0, 0)"), "");
     EXPECT_FALSE(saved());
     EXPECT_EQ(exit_.count, 1);
+    EXPECT_EQ(ends(), std::vector<int>{0});
+}
+
+// ---------------------------------------------------------------- asked again from inside
+
+// The quit's hook asking for a quit or an exit: that quit goes on, once, to
+// its own end (its save included); the inner ask says so in one line.
+TEST_F(QuitScript, AQuitOrAnExitAskedByTheQuitsHookIsThatQuit)
+{
+    struct {
+        const char* inner;
+        const char* line;
+    } const rows[] = {
+        {"os_test.quit(false, false, false, false)", "stop::quit() asked again while the quit runs"},
+        {"os_test.exit(false, false)", "stop::exit() asked again while the quit runs"},
+    };
+    for (const auto& row : rows) {
+        qvk_env::revive();
+        ends().clear();
+        exit_.count = 0;
+        ASSERT_EQ(run_lua(std::string("HOOKS = 0\nqvk.hook_quit = function() HOOKS = HOOKS + 1 ") + row.inner + " end"),
+                  "");
+        std::remove((user_ + "/default.pref").c_str());
+        print_probe probe;
+        stop::quit(false, true, false, false);
+        EXPECT_EQ(lua_global_text("HOOKS"), "1") << row.inner;
+        EXPECT_EQ(probe.count(row.line), 1) << row.inner;
+        EXPECT_TRUE(saved()) << row.inner << ": the quit's own save is done";
+        EXPECT_EQ(ends(), std::vector<int>{0}) << row.inner;
+        EXPECT_EQ(exit_.count, 1) << row.inner;
+        ASSERT_EQ(run_lua("qvk.hook_quit = nil"), "");
+    }
+    // Once that quit has ended, the next one runs (a quit declined or whose
+    // end returns frees the path).
+    ends().clear();
+    stop::quit(false, false, false, false);
     EXPECT_EQ(ends(), std::vector<int>{0});
 }
 

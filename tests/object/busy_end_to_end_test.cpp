@@ -1,10 +1,13 @@
 // Objects whose own update, draw or script is running, in the real program:
 // a script that deletes such an object, or one above it (a script wrapper
 // deleting itself from its own run, a layers group's script deleting its
-// group or replacing the module above it, a module's script deleting or
-// replacing its module), is refused
-// with one line; the program goes on drawing frames and quits through its
-// quit with status 0. Each case runs on a show of its own under one Xvfb.
+// group or its module or replacing the module above it, a module's script
+// deleting or replacing its module, a boid hook deleting the layer whose
+// update runs it, a multiple's draw hook deleting the layer whose draw runs
+// it), is refused with one line that names the object running itself (the
+// object's own mark answers, not the holder nor a wrapper under it); the
+// program goes on drawing frames and quits through its quit with status 0.
+// Each case runs on a show of its own under one Xvfb.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +17,7 @@
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "object/script_show.h"
 
 using namespace qvk_e2e;
 
@@ -22,61 +26,51 @@ namespace {
 // Seconds a program may take from its start to its end.
 constexpr double RUN_SECONDS = 180;
 
-// Replaces every "<user>" of a text by the user folder.
-std::string with_user(std::string text, const std::string& user)
-{
-    const std::string mark = "<user>";
-    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + user.size()))
-        text.replace(at, mark.size(), user);
-    return text;
-}
-
-// The main script runs every frame: `body` at frame 5, then a line at
-// frames 10 and 20 (the frames go on) and the quit at frame 20.
-std::string frames_script(const std::string& body)
-{
-    return "e2e_n = (e2e_n or 0) + 1\n"
-           "if e2e_n == 5 then\n" + body + "\nend\n"
-           "if e2e_n == 10 then qvk.print(\"E2E frame 10\") end\n"
-           "if e2e_n == 20 then qvk.print(\"E2E quit\") qvk.os.exit(false, false) end\n";
-}
-
-// A show of one module (its script switch `module_lua`) holding one layers
-// group with its script on; `module_script` and `group_script` are the
-// scripts' texts (empty: that wrapper does nothing).
-std::vector<std::pair<std::string, std::string>> show_files(const std::string& module_script,
-                                                            const std::string& group_script)
-{
-    const std::string wrap_on = "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"<user>/";
-    std::vector<std::pair<std::string, std::string>> files = {
-        {"default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n"},
-        {"shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\tmodule_lua = " +
-                                                  std::string(module_script.empty() ? "OFF" : "ON") + " ;\n\t}\n"},
-        {"shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n"},
-        {"shows/show1/grpA/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = " +
-                                                 std::string(group_script.empty() ? "OFF" : "ON") + " ;\n\t}\n"},
-        {"shows/show1/grpA/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n"},
-    };
-    if (!module_script.empty()) {
-        files.push_back({"shows/show1/default.lua_wrap", wrap_on + "module.lua\" ;\n\t}\n"});
-        files.push_back({"module.lua", module_script});
-    }
-    if (!group_script.empty()) {
-        files.push_back({"shows/show1/grpA/fx.lua_wrap", wrap_on + "group.lua\" ;\n\t}\n"});
-        files.push_back({"group.lua", group_script});
-    }
-    return files;
-}
-
-// The object whose wrapper runs this script: the wrapper's parent.
-const char* const OWNER = "local owner = qvk.obj.get_root(qvk.get_caller())\n";
-
 struct busy_case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;  // user folder file, text
     std::string script;                                      // the main script
     std::vector<std::string> lines;                          // each said in the log
 };
+
+// A show whose one layer runs the boid module and draws its boids as copies
+// of its own multiple node; the group's script sets the flock up over the
+// first frames and then runs `hook`, which defines a script hook called from
+// inside the layer's update or draw (LAYER is the layer).
+std::vector<std::pair<std::string, std::string>> boid_show(const std::string& hook)
+{
+    std::vector<std::pair<std::string, std::string>> files = show_files(
+        "",
+        std::string(SCRIPT_OWNER) +
+            "frames = (frames or 0) + 1\n"
+            "TRIED = TRIED or false\n"
+            "LAYER = qvk.obj.get_branchs_by_class(owner, \"layer\")[1]\n"
+            "if frames == 2 then param.set(LAYER, \"bdd\", \"bdd_boid\") end\n"
+            "if frames > 2 and not set then\n"
+            "  local flock = qvk.obj.get_down_by_class_no_error(LAYER, \"bdd_boid\")\n"
+            "  if flock then\n"
+            "    param.set(flock, \"nb_allocated\", 32)\n"
+            "    param.set(flock, \"nb_alive_min\", 16)\n"
+            "    param.set(flock, \"nb_alive_max\", 16)\n"
+            "    param.set(flock, \"repulse_do_lua\", 1)\n"
+            "    set = frames\n"
+            "  end\n"
+            "end\n"
+            "if set then\n" + hook + "\nend\n",
+        "\tuse_bdd = update_and_draw ;\n\tbdd = \"EXTERNAL\" ;\n\tuse_multiple = Owner ;\n");
+    files.push_back({"shows/show1/grpA/fx_a.multiple",
+                     "multiple ( Version 0 )\n\t{\n\trender = Multiple ;\n\ttype = CUBE ;\n\t}\n"});
+    return files;
+}
+
+// A hook's body: deletes the layer the first time it runs, and says whether
+// the layer is still there (TRIED is declared by the group's script).
+const char* const DELETE_LAYER_ONCE =
+    "if not TRIED then\n"
+    "  TRIED = true\n"
+    "  qvk.obj.delete(LAYER)\n"
+    "  if qvk.obj.is_ref_no_error(LAYER) then qvk.print(\"E2E layer kept\") end\n"
+    "end\n";
 
 const busy_case busy_cases[] = {
     {"a wrapper deleting itself from its own run",
@@ -88,42 +82,53 @@ const busy_case busy_cases[] = {
      {"E2E self ran", "qvklua::n_obj::delete_obj() can't delete", "while it runs", "E2E self kept", "E2E frame 10",
       "E2E quit"}},
     {"a group's script deleting its group",
-     show_files("", std::string(OWNER) + "qvk.obj.delete(owner)\n"
+     show_files("", std::string(SCRIPT_OWNER) + "qvk.obj.delete(owner)\n"
                                          "if qvk.obj.is_ref_no_error(owner) then qvk.print(\"E2E group kept\") end\n"),
      frames_script(""),
-     {"qvklua::n_obj::delete_obj() can't delete", "E2E group kept", "E2E frame 10", "E2E quit"}},
+     {"qvklua::n_obj::delete_obj() can't delete Group_1 (", "filename grpA/fx.layers_param while it runs",
+      "E2E group kept", "E2E frame 10", "E2E quit"}},
     {"a group's script replacing the module that holds its group",
-     show_files("", std::string(OWNER) + "qvk.modules.new_module(qvk.modules.get_cur(), 1, \"\")\n"
+     show_files("", std::string(SCRIPT_OWNER) + "qvk.modules.new_module(qvk.modules.get_cur(), 1, \"\")\n"
                                          "if qvk.obj.is_ref_no_error(owner) then qvk.print(\"E2E group kept\") end\n"),
      frames_script(""),
      {"qvklua::n_modules::new_module() can't replace", "E2E group kept", "E2E frame 10", "E2E quit"}},
     {"a module's script deleting its module",
-     show_files(std::string(OWNER) + "qvk.obj.delete(owner)\n"
+     show_files(std::string(SCRIPT_OWNER) + "qvk.obj.delete(owner)\n"
                                      "if qvk.obj.is_ref_no_error(owner) then qvk.print(\"E2E module kept\") end\n",
                 ""),
      frames_script(""),
-     {"qvklua::n_obj::delete_obj() can't delete", "E2E module kept", "E2E frame 10", "E2E quit"}},
+     {"qvklua::n_obj::delete_obj() can't delete Module_1 (", "filename default.layerss_param while it runs",
+      "E2E module kept", "E2E frame 10", "E2E quit"}},
     {"a module's script replacing its module's slot",
-     show_files(std::string(OWNER) + "local list = qvk.modules.get_cur()\n"
+     show_files(std::string(SCRIPT_OWNER) + "local list = qvk.modules.get_cur()\n"
                                      "qvk.modules.new_module(list, 1, \"\")\n"
                                      "if qvk.obj.is_ref_no_error(owner) then qvk.print(\"E2E module kept\") end\n",
                 ""),
      frames_script(""),
      {"qvklua::n_modules::new_module() can't replace", "while", "E2E module kept", "E2E frame 10", "E2E quit"}},
+    {"a group's script deleting its module",
+     show_files("", std::string(SCRIPT_OWNER) + "local module = qvk.obj.get_root(owner)\n"
+                    "qvk.obj.delete(module)\n"
+                    "if qvk.obj.is_ref_no_error(module) then qvk.print(\"E2E module kept\") end\n"),
+     frames_script(""),
+     {"qvklua::n_obj::delete_obj() can't delete Module_1 (", "filename default.layerss_param while it runs",
+      "E2E module kept", "E2E frame 10", "E2E quit"}},
+    {"a boid hook deleting the layer whose update runs it",
+     boid_show(std::string("poid.hook_set_universe = function(u)\n") + DELETE_LAYER_ONCE + "end"),
+     frames_script(""),
+     {"qvklua::n_obj::delete_obj() can't delete Layer_A (", "filename grpA/fx_a.layer while it runs",
+      "E2E layer kept", "E2E frame 10", "E2E quit"}},
+    {"a multiple's draw hook deleting the layer whose draw runs it",
+     boid_show(std::string("qvk.bdd.hook_draw_multiple = function(i)\n") + DELETE_LAYER_ONCE + "end"),
+     frames_script(""),
+     {"qvklua::n_obj::delete_obj() can't delete Layer_A (", "filename grpA/fx_a.layer while it runs",
+      "E2E layer kept", "E2E frame 10", "E2E quit"}},
 };
 
 // Runs one case to its end: the exit code, and the log in *log.
 int run_case(const std::string& display, const busy_case& c, std::string* log)
 {
-    start_copy run;
-    if (!run.ok())
-        return -2;
-    for (const auto& [name, text] : c.files)
-        write_text(run.user() + "/" + name, with_user(text, run.user()));
-    run.set_script(with_user(c.script, run.user()));
-    const int code = run_to_end({binary()}, run.start(), run.log(), display, RUN_SECONDS);
-    *log = read_text(run.log());
-    return code;
+    return run_show_to_end(display, c.files, c.script, RUN_SECONDS, log);
 }
 
 TEST(BusyEndToEnd, ARunningObjectIsNotDeletedByItsScript)

@@ -3,6 +3,7 @@
 // and the list nodes with their pool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include "base/print_probe.h"
 #include "object/factory.h"
 #include "object/obj.h"
+#include "object/obj_ref.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
 #include "object/param_focus.h"
@@ -60,6 +62,25 @@ public:
     ~c_with_sub() override = default;
     c_obj_ui* sub = nullptr;
     c_obj_ui* get_sub_obj(INT32 index) override { return index == 3 ? sub : nullptr; }
+};
+
+// An object whose update then draw asks for itself again through the
+// script route, `inner` times a level, recording each answer.
+class c_self_drawing : public c_obj_ui {
+public:
+    c_self_drawing() : c_obj_ui(c_tree_thing::get_factory()) {}
+    ~c_self_drawing() override = default;
+    int inner = 1;
+    int runs = 0;
+    UINT32 deepest = 0;
+    std::vector<bool> answers;
+    void update_then_draw() override
+    {
+        runs++;
+        deepest = std::max(deepest, _script_depth);
+        for (int i = 0; i < inner && answers.size() < 1000; i++)
+            answers.push_back(update_then_draw_by_lua());
+    }
 };
 
 using obj_ui_tree = object_model_test;
@@ -1017,4 +1038,49 @@ TEST(obj_node_test, free_variant_deletes_the_children)
         EXPECT_EQ(c_obj::nb, live + 2);  // the root and its list
     }
     EXPECT_EQ(c_obj::nb, live);
+}
+
+// ---------------------------------------------------------------- script depth
+
+// A script's update then draw of an object from inside its own nests 16 deep
+// at most, on the object whatever calls: the 17th is refused with the
+// class's recursion text, every level returns to its depth, and a second
+// object keeps a depth of its own.
+TEST_F(obj_ui_tree, script_update_then_draw_nests_sixteen_deep_on_the_object)
+{
+    {
+        auto* obj = new c_self_drawing;
+        lua_ref_error_set(nullptr);
+        EXPECT_TRUE(obj->update_then_draw_by_lua());
+        EXPECT_EQ(obj->runs, 16);
+        EXPECT_EQ(obj->deepest, c_obj_ui::SCRIPT_DEPTH_MAX);
+        // Answers are kept as the calls return: the innermost first.
+        ASSERT_EQ(obj->answers.size(), 16u);
+        EXPECT_FALSE(obj->answers.front()) << "the 17th";
+        EXPECT_EQ(std::count(obj->answers.begin(), obj->answers.end(), true), 15);
+        EXPECT_STREQ(lua_ref_error_get(), "tree_thing recursion max allowed is 16");
+        EXPECT_EQ(obj->_script_depth, 0u);
+        delete obj;
+    }
+    // The depth is the object's: one at its limit does not hold another.
+    auto* a = new c_self_drawing;
+    auto* b = new c_self_drawing;
+    b->inner = 0;
+    {
+        std::vector<c_obj_script_depth*> levels;
+        for (UINT32 i = 0; i < c_obj_ui::SCRIPT_DEPTH_MAX; i++)
+            levels.push_back(new c_obj_script_depth(a));
+        const c_obj_script_depth past(a);
+        EXPECT_FALSE(past.entered());
+        EXPECT_FALSE(a->update_then_draw_by_lua());
+        EXPECT_TRUE(b->update_then_draw_by_lua());
+        EXPECT_EQ(b->runs, 1);
+        for (c_obj_script_depth* level : levels)
+            delete level;
+    }
+    EXPECT_EQ(a->_script_depth, 0u);
+    const c_obj_script_depth none(nullptr);
+    EXPECT_FALSE(none.entered());
+    delete a;
+    delete b;
 }

@@ -281,7 +281,7 @@ TEST_F(Layers, ScriptDrawsNestSixteenDeep)
     for (size_t i = 1; i < results.size(); i++)
         EXPECT_TRUE(results[i]) << "call " << 17 - i;
     EXPECT_STREQ(lua_ref_error_get(), "layers recursion max allowed is 16");
-    EXPECT_EQ(group->lua_depth, 0);
+    EXPECT_EQ(group->_script_depth, 0u);
 
     // The module's script draw has the same limit.
     c_module* module = list_->slots[0];
@@ -294,7 +294,7 @@ TEST_F(Layers, ScriptDrawsNestSixteenDeep)
     ASSERT_EQ(module_results.size(), 16u);
     EXPECT_FALSE(module_results.front());
     EXPECT_TRUE(module_results.back());
-    EXPECT_EQ(module->lua_depth, 0);
+    EXPECT_EQ(module->_script_depth, 0u);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "base/fname_stack.h"
 #include "base/o_str.h"
 #include "base/print.h"
+#include "base/run_once.h"
 #include "base/spy.h"
 #include "files/env/app_helpers.h"
 #include "files/dir.h"
@@ -167,10 +169,15 @@ void save_failed(const std::string& file)
     c_file::write_failure_note(file.c_str());
 }
 
-// Loads under way (a load may run a script that loads again), and the saves
-// asked meanwhile, in order, each name once ("" for the default).
+// Loads under way, and the saves asked meanwhile, in order, each name once
+// ("" for the default).
 INT32 load_depth = 0;
 std::vector<std::string> saves_held;
+
+// On while a load or a save runs: a hook of its own that asks for it again
+// (qvk.hook_env_save_before calling qvk.save) gets that run, not another.
+std::atomic<bool> load_running{false};
+std::atomic<bool> save_running{false};
 
 // An object that has never read nor written a file of its own holds only its
 // initial state: it does not replace a file that holds something (outside
@@ -519,6 +526,9 @@ void qvk_env::init()
 
 void qvk_env::load(C_PCHAR name)
 {
+    const c_run_once once(load_running, FN_LOAD, "the environment's load");
+    if (!once.entered())
+        return;
     const INT32 depth = fname_stack_depth();
     load_depth++;
     services& s = env_services;
@@ -663,6 +673,9 @@ INT32 qvk_env::save(C_PCHAR name)
         print_good_news("%s() the environment is being loaded: it is saved when the load is done", FN_SAVE);
         return 0;
     }
+    const c_run_once once(save_running, FN_SAVE, "the environment's save");
+    if (!once.entered())
+        return 0;
     PUSH_RANGE_DIRECT("qvk_env::save()", RANGE_COLOR);
     services& s = env_services;
     // The same base name as load takes: what is saved under a name loads

@@ -19,7 +19,8 @@ void init();
 
 // Loads every environment object from the files of one base name: name
 // (its extension is cut; relative to the current default directory) or,
-// when null or empty, the user folder's "default".
+// when null or empty, the user folder's "default". Asked while a load runs
+// (by one of its hooks), it is that load: one line says so.
 void load(C_PCHAR name);
 
 // Writes every environment object into the files of one base name: name
@@ -28,7 +29,8 @@ void load(C_PCHAR name);
 // end of that load: objects not read yet would replace their files with
 // their initial state. The files that could not be written are counted and
 // the first named in a box; gives their count (0 when the environment is
-// saved whole, and for a save held for later).
+// saved whole, and for a save held for later). Asked while a save runs (by
+// one of its hooks), it is that save: one line says so and it gives 0.
 INT32 save(C_PCHAR name);
 // True while a load runs.
 bool loading();

@@ -11,6 +11,7 @@
 
 #include "base/box.h"
 #include "base/print.h"
+#include "base/run_once.h"
 #include "files/env/env.h"
 #include "files/file.h"
 #include "files/files_async.h"
@@ -60,6 +61,21 @@ struct quit_record {
 };
 std::mutex pending_lock;
 quit_record pending;
+
+// On while a quit runs its path: a quit or an exit asked from inside it (its
+// script hook, the hooks of its save) is that quit.
+std::atomic<bool> quit_running{false};
+
+// The last steps of exit, also those of a running quit.
+void exit_now(bool shutdown, bool reboot)
+{
+    // Holding SHIFT while quitting cancels the shutdown, not the quit.
+    if (shutdown && !(key_modifiers & KEY_MODIFIER_SHIFT))
+        stop::shutdown(reboot);
+    if (stop::app_exit_fire)
+        stop::app_exit_fire();
+    stop::process_end(stop::exit_code.load());
+}
 
 }  // namespace
 
@@ -111,6 +127,9 @@ bool quit(bool confirm, bool save, bool shutdown, bool reboot)
         quit_request(confirm, save, shutdown, reboot);
         return false;
     }
+    const c_run_once once(quit_running, "stop::quit", "the quit");
+    if (!once.entered())
+        return false;
     if (confirm) {
         // One box at a time: while another is open this prints "dialog
         // already used will return 2" and answers Cancel.
@@ -140,18 +159,18 @@ bool quit(bool confirm, bool save, bool shutdown, bool reboot)
 
     qvk_env::quit();
     print_good_news("in %s() env_quit() is Done now calling exit.", "stop::quit");
-    stop::exit(shutdown, reboot);
+    exit_now(shutdown, reboot);
     return false;
 }
 
 void exit(bool shutdown, bool reboot)
 {
-    // Holding SHIFT while quitting cancels the shutdown, not the quit.
-    if (shutdown && !(key_modifiers & KEY_MODIFIER_SHIFT))
-        stop::shutdown(reboot);
-    if (app_exit_fire)
-        app_exit_fire();
-    process_end(exit_code.load());
+    // Asked from inside a quit (its hook): the quit goes on to its own end,
+    // with its save and its teardown.
+    const c_run_once once(quit_running, "stop::exit", "the quit");
+    if (!once.entered())
+        return;
+    exit_now(shutdown, reboot);
 }
 
 bool shutdown(bool reboot)

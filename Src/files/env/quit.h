@@ -28,7 +28,9 @@ namespace stop {
 // While a loop runs quits at its top (quit_at_loop_top is on), the request
 // is only recorded and this returns at once: nothing is torn down under
 // the running caller (a script, an event handler); the loop then runs it
-// through quit_pending_run. Any thread.
+// through quit_pending_run. Any thread. A quit asked while one runs (by its
+// script hook, by the hooks of its save) is that quit: one line says so and
+// it returns false.
 bool quit(bool confirm, bool save, bool shutdown, bool reboot);
 
 // Set by the loop that carries out recorded quits (the view thread's loop
@@ -49,7 +51,9 @@ bool quit_pending_run();
 
 // The last steps: the shutdown or reboot request (skipped while SHIFT was
 // held at the last reading of the modifier keys), the exit event, the end of
-// the process. Does not return, unless the process end is replaced (tests).
+// the process. Does not return, unless the process end is replaced (tests),
+// or it is asked while a quit runs: that quit goes on to its own end (one
+// line says so).
 void exit(bool shutdown, bool reboot);
 
 // Asks the system to shut down (or reboot) the computer: "systemctl

@@ -1,0 +1,82 @@
+#pragma once
+// Shows for the end-to-end cases of scripts that act on the objects running
+// them: the main script's frames, a show of one module holding one layers
+// group (each with its own script, or none), and one run of the real
+// program to its end under a given display.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/quorvel_process.h"
+
+namespace qvk_e2e {
+
+// Replaces every "<user>" of a text by the user folder.
+inline std::string with_user(std::string text, const std::string& user)
+{
+    const std::string mark = "<user>";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + user.size()))
+        text.replace(at, mark.size(), user);
+    return text;
+}
+
+// The main script runs every frame: `body` at frame 5, then a line at
+// frames 10 and 20 (the frames go on) and the quit at frame 20.
+inline std::string frames_script(const std::string& body)
+{
+    return "e2e_n = (e2e_n or 0) + 1\n"
+           "if e2e_n == 5 then\n" + body + "\nend\n"
+           "if e2e_n == 10 then qvk.print(\"E2E frame 10\") end\n"
+           "if e2e_n == 20 then qvk.print(\"E2E quit\") qvk.os.exit(false, false) end\n";
+}
+
+// A show of one module (its script switch `module_lua`) holding one layers
+// group with its script on and its layer `fx_a.layer` (its rows
+// `layer_rows`); `module_script` and `group_script` are the scripts' texts
+// (empty: that wrapper does nothing).
+inline std::vector<std::pair<std::string, std::string>> show_files(const std::string& module_script,
+                                                                   const std::string& group_script,
+                                                                   const std::string& layer_rows = "")
+{
+    const std::string wrap_on = "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"<user>/";
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n"},
+        {"shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\tmodule_lua = " +
+                                                  std::string(module_script.empty() ? "OFF" : "ON") + " ;\n\t}\n"},
+        {"shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n"},
+        {"shows/show1/grpA/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = " +
+                                                 std::string(group_script.empty() ? "OFF" : "ON") + " ;\n\t}\n"},
+        {"shows/show1/grpA/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n" + layer_rows + "\t}\n"},
+    };
+    if (!module_script.empty()) {
+        files.push_back({"shows/show1/default.lua_wrap", wrap_on + "module.lua\" ;\n\t}\n"});
+        files.push_back({"module.lua", module_script});
+    }
+    if (!group_script.empty()) {
+        files.push_back({"shows/show1/grpA/fx.lua_wrap", wrap_on + "group.lua\" ;\n\t}\n"});
+        files.push_back({"group.lua", group_script});
+    }
+    return files;
+}
+
+// The object whose wrapper runs this script: the wrapper's parent.
+inline const char* const SCRIPT_OWNER = "local owner = qvk.obj.get_root(qvk.get_caller())\n";
+
+// Runs a show to its end within `seconds`: the files written into the user
+// folder ("<user>" replaced), `script` as the main script; the exit code
+// (-1: it did not end in time, or a signal ended it), the log in *log.
+inline int run_show_to_end(const std::string& display, const std::vector<std::pair<std::string, std::string>>& files,
+                           const std::string& script, double seconds, std::string* log)
+{
+    start_copy run;
+    if (!run.ok())
+        return -2;
+    for (const auto& [name, text] : files)
+        write_text(run.user() + "/" + name, with_user(text, run.user()));
+    run.set_script(with_user(script, run.user()));
+    const int code = run_to_end({binary()}, run.start(), run.log(), display, seconds);
+    *log = read_text(run.log());
+    return code;
+}
+
+}  // namespace qvk_e2e
