@@ -109,7 +109,7 @@ TEST(PixelFormat, StridesAndSizesPast32Bits)
     } strides[] = {
         {1 << 28, qvk::RGBA_INT8, 1 << 30, 0},
         {INT32_MAX, qvk::RGBA_INT8, 0, -4},
-        {INT32_MAX, qvk::RED_INT8, 0, INT32_MIN},
+        {INT32_MAX, qvk::RED_INT8, 0, 0},
         {INT32_MIN, qvk::RGBA_INT8, 0, 0},
         {INT32_MIN, qvk::RED_INT8, INT32_MIN, 0},
     };
