@@ -136,7 +136,7 @@ TEST_F(TreeLua, GroupValues)
     for (const value_case& c : cases) {
         c_param* param = group->values->_params.get_param_by_name(c.name);
         ASSERT_NE(param, nullptr) << c.name;
-        const double want = 10 + c.index;
+        const double want = 10.0 + c.index;
         param->set_value_num_from_double(want);
         const std::string call = "qvk.layers.get_value(G, " + std::to_string(c.index) + ")";
         EXPECT_EQ(lua_number(L, "return " + call), param->get_value_as_double()) << c.name;
