@@ -90,6 +90,7 @@ TEST(ScriptIndexEndToEnd, IndicesAndSizesAtTheEndsOfTheRangeAreRefusedOrAnswered
         "E2E get_mess 1 true # LUA : E2E history line",
         "E2E get_mess -2147483648 true string",
         "E2E get_mess_color -2147483648 true 4",
+        "E2E is_in 0 -2147483648 true false",
         "E2E get_module 2^31 false at position 2 the number 2147483648 does not fit in 32 bits",
         "E2E set_pos 1 -2147483648 true",
     };
