@@ -189,9 +189,8 @@ INT32 point_and_id(lua_State* L, C_PCHAR name, FLOAT32* p)
     const lua_context c{L, name};
     int first = 0;
     c_bdd* m = optional_module(c, 1, 2, &first);
-    const INT32 n = arg_int(c, first);
+    const INT32 index = lua_arg_index(c, first, m->get_point_nb());
     p[0] = p[1] = p[2] = 0;
-    const INT32 index = lua_index_from_1(n, m->get_point_nb());
     return index >= 0 ? m->get_point_and_id(p, index) : 0;
 }
 
@@ -239,10 +238,9 @@ int set_point(lua_State* L)
     const lua_context c{L, "qvklua::n_bdd::set_point"};
     int first = 0;
     c_bdd* m = optional_module(c, 4, 5, &first);
-    const INT32 n = arg_int(c, first);
+    const INT32 index = lua_arg_index(c, first, m->get_point_nb());
     const FLOAT32 p[3] = {arg_float_or_bool(L, first + 1), arg_float_or_bool(L, first + 2),
                           arg_float_or_bool(L, first + 3)};
-    const INT32 index = lua_index_from_1(n, m->get_point_nb());
     if (index < 0)
         return 0;
     if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {

@@ -327,19 +327,6 @@ INT32 lua_arg_index(const lua_context& context, int position, INT64 count)
     return lua_index_from_1(lua_check_int(context, position), count);
 }
 
-INT32 lua_check_index(const lua_context& context, int position, INT64 count)
-{
-    const INT32 index_1 = lua_check_int(context, position);
-    const INT32 index = lua_index_from_1(index_1, count);
-    if (index < 0) {
-        if (count <= 0)
-            lua_raise_error(context, "at position %d the index %d: there is nothing to index", position, index_1);
-        lua_raise_error(context, "at position %d the index %d is outside 1 .. %lld", position, index_1,
-                        static_cast<long long>(count));
-    }
-    return index;
-}
-
 double lua_read_real(lua_State* L, int position)
 {
     return read_loose_number(L, position);

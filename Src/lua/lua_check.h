@@ -102,13 +102,11 @@ INT32 lua_index_from_1_wrap(INT64 index_1, INT64 count);
 // it in its refusal: the lowest integer, which has no number before it,
 // stays as it is (and is refused as every negative index).
 INT32 lua_index_from_1_unchecked(INT32 index_1);
-// The integer argument at the position (read as lua_check_int) as a 0-based
-// index among `count` elements; -1 when it is outside 1 .. count, for the
-// binding's own answer (nothing, nil or its line).
+// The integer argument at the position (read as lua_check_int: a value that
+// is no integer of 32 bits raises) as a 0-based index among `count`
+// elements; -1 when it is outside 1 .. count, for the binding's own answer
+// (nothing, nil or its line).
 INT32 lua_arg_index(const lua_context& context, int position, INT64 count);
-// The same, raising "at position %d the index %d is outside 1 .. %lld" (or
-// "at position %d the index %d: there is nothing to index") when it is outside.
-INT32 lua_check_index(const lua_context& context, int position, INT64 count);
 // Real: nil 0, boolean 1 or 0, else the number conversion (0 when none).
 double lua_read_real(lua_State* L, int position);
 // Boolean: a boolean's value, else the number (single precision) is not 0.

@@ -266,10 +266,8 @@ int modules_get_module(lua_State* L)
     const int count = lua_check_count_choice(context, counts, 2);
     c_modules* list = check_modules(context, 1);
     INT32 index = list->module_index_cur;
-    if (count == 2) {
-        const INT32 slot = lua_check_int(context, 2);
-        index = lua_index_from_1(slot, c_modules::SLOT_NB);
-    }
+    if (count == 2)
+        index = lua_arg_index(context, 2, c_modules::SLOT_NB);
     lua_settop(L, 0);
     if (index < 0 || index >= c_modules::SLOT_NB)
         return 0;
@@ -423,8 +421,7 @@ int layers_get_layer(lua_State* L)
     const lua_context context{L, "qvklua::n_layers::get_layer"};
     lua_check_count(context, 2);
     c_layers* group = check_group(context, 1);
-    const INT32 index = lua_check_int(context, 2);
-    const INT32 at = lua_index_from_1(index, c_layers::LAYER_NB);
+    const INT32 at = lua_arg_index(context, 2, c_layers::LAYER_NB);
     if (at < 0)
         return 0;
     return push_or_nothing(L, group->layer_get_from_index(at));
@@ -440,8 +437,7 @@ int layers_get_camera(lua_State* L)
         lua_push_obj_ref(L, group->camera_last);
         return 1;
     }
-    const INT32 index = lua_check_int(context, 2);
-    const INT32 at = lua_index_from_1(index, c_layers::CAMERA_NB);
+    const INT32 at = lua_arg_index(context, 2, c_layers::CAMERA_NB);
     if (at < 0)
         return 0;
     lua_push_obj_ref(L, group->cameras ? group->cameras->get(at) : nullptr);

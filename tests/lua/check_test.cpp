@@ -66,15 +66,8 @@ int probe_int64(lua_State* L)
     return 1;
 }
 
-// probe_index(i, n) / probe_arg_index(i, n): the 0-based index of i among n
-// elements, raising / -1 outside.
-int probe_index(lua_State* L)
-{
-    const lua_context context{L, "qvklua::probe_index"};
-    lua_pushnumber(L, lua_check_index(context, 1, static_cast<INT64>(lua_tonumber(L, 2))));
-    return 1;
-}
-
+// probe_arg_index(i, n): the 0-based index of i among n elements, -1
+// outside.
 int probe_arg_index(lua_State* L)
 {
     const lua_context context{L, "qvklua::probe_arg_index"};
@@ -154,7 +147,6 @@ protected:
         lua_register(L, "probe_uint32", probe_uint32);
         lua_register(L, "probe_int64", probe_int64);
         lua_register(L, "probe_ref", probe_ref);
-        lua_register(L, "probe_index", probe_index);
         lua_register(L, "probe_arg_index", probe_arg_index);
         lua_register(L, "probe_real", probe_real);
         lua_register(L, "probe_bool", probe_bool);
@@ -334,10 +326,10 @@ TEST_F(LuaCheck, IntegerArgumentsPastTheirWidth)
 }
 
 // A script's 1-based index among n elements: 1 and n are the first and the
-// last, 0, n + 1, the negatives and -2^31 (which has no number before it)
-// are outside; numbers past 32 bits, NaN and the infinities are refused as
-// integers. Each row: the index, the count, the 0-based index (-1: outside)
-// and the refusal of lua_check_index (of both readers for a non-integer).
+// last; 0, n + 1, the negatives and -2^31 (which has no number before it)
+// are outside (-1); numbers past 32 bits, NaN and the infinities are refused
+// as every integer argument. Each row: the index, the count, the 0-based
+// index (NaN: refused) and the refusal.
 TEST_F(LuaCheck, OneBasedIndices)
 {
     const struct {
@@ -348,34 +340,30 @@ TEST_F(LuaCheck, OneBasedIndices)
     } cases[] = {
         {"1", "5", 0, nullptr},
         {"5", "5", 4, nullptr},
-        {"0", "5", -1, "at position 1 the index 0 is outside 1 .. 5"},
-        {"6", "5", -1, "at position 1 the index 6 is outside 1 .. 5"},
-        {"-1", "5", -1, "at position 1 the index -1 is outside 1 .. 5"},
-        {"-2^31", "5", -1, "at position 1 the index -2147483648 is outside 1 .. 5"},
-        {"-2^31 + 1", "5", -1, "at position 1 the index -2147483647 is outside 1 .. 5"},
+        {"0", "5", -1, nullptr},
+        {"6", "5", -1, nullptr},
+        {"-1", "5", -1, nullptr},
+        {"-2^31", "5", -1, nullptr},
+        {"-2^31 + 1", "5", -1, nullptr},
         {"2^31 - 1", "2^31", 2147483646, nullptr},
         {"2^31 - 1", "2^40", 2147483646, nullptr},
-        {"1", "0", -1, "at position 1 the index 1: there is nothing to index"},
-        {"-2^31", "-2^31", -1, "at position 1 the index -2147483648: there is nothing to index"},
+        {"1", "0", -1, nullptr},
+        {"-2^31", "-2^31", -1, nullptr},
+        {"'2'", "5", 1, nullptr},
         {"2^31", "5", std::nan(""), "at position 1 the number 2147483648 does not fit in 32 bits"},
         {"2^53", "2^60", std::nan(""), "at position 1 the number 9.007199254741e+15 does not fit in 32 bits"},
         {"0/0", "5", std::nan(""), "at position 1 no number but a NaN"},
         {"1/0", "5", std::nan(""), "at position 1 no number but a Infinity"},
         {"-1/0", "5", std::nan(""), "at position 1 no number but a Infinity"},
-        {"'2'", "5", 1, nullptr},
         {"true", "5", std::nan(""), "at position 1 no number but a Boolean"},
     };
     for (const auto& c : cases) {
-        const std::string args = std::string("(") + c.index + ", " + c.count + ")";
-        if (!std::isnan(c.expected))
-            EXPECT_EQ(lua_number(L, "return probe_arg_index" + args), c.expected) << args;
-        else
-            EXPECT_NE(lua_text(L, "return probe_arg_index" + args).find(c.refusal), std::string::npos) << args;
+        const std::string code = std::string("return probe_arg_index(") + c.index + ", " + c.count + ")";
         if (c.refusal == nullptr) {
-            EXPECT_EQ(lua_number(L, "return probe_index" + args), c.expected) << args;
+            EXPECT_EQ(lua_number(L, code), c.expected) << code;
         } else {
-            const std::string error = lua_text(L, "return probe_index" + args);
-            EXPECT_NE(error.find(c.refusal), std::string::npos) << args << " -> " << error;
+            const std::string error = lua_text(L, code);
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << code << " -> " << error;
         }
     }
 }
