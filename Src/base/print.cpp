@@ -887,7 +887,8 @@ int print_history_count()
 
 static int history_slot(int n)
 {
-    int slot = (history.next - n) % PRINT_HISTORY_LINES;
+    // In 64 bits: n may be any integer a script gives.
+    const int slot = static_cast<int>((static_cast<long long>(history.next) - n) % PRINT_HISTORY_LINES);
     return slot < 0 ? slot + PRINT_HISTORY_LINES : slot;
 }
 

@@ -160,7 +160,7 @@ public:
     INT32 save_img(INT32 index, C_PCHAR file_name, INT32 type);
     // The slot of (row, column) of the bank: the frame-buffer output of that
     // column for row 6 when it is set, else column + row x bank_size (no
-    // range check).
+    // range check); -1 with its line when that does not fit in 32 bits.
     INT32 special_index(INT32 row, INT32 column);
 
     // 2D only: the slot's image sized to width x height in that format

@@ -39,7 +39,15 @@ INT32 row_column_slot(B& bank, INT32 row, INT32 column)
         if (slot >= 0)
             return slot;
     }
-    return column + row * bank.bank_size;
+    // In 64 bits: a row and a column a script gives may not make a 32-bit
+    // number, which would wrap onto another slot.
+    const INT64 slot = static_cast<INT64>(column) + static_cast<INT64>(row) * bank.bank_size;
+    if (slot < INT32_MIN || slot > INT32_MAX) {
+        print_error("%s() row %d and column %d give no slot: %lld does not fit in 32 bits",
+                    "c_bind_img::special_index", row, column, static_cast<long long>(slot));
+        return -1;
+    }
+    return static_cast<INT32>(slot);
 }
 
 bool npot_usable()

@@ -41,8 +41,10 @@ INT32 c_img_3d::set_format_and_alloc(INT32 new_width, INT32 new_height, INT32 ne
         inv_depth = new_depth > 0 ? static_cast<FLOAT32>(1.0 / new_depth) : 0.0f;
         reset_upload_state();
     }
-    INT64 bytes = static_cast<INT64>(stride) * height * depth;
-    if (bytes <= 0 || bytes > 0xFFFFFFFFll)
+    // Stride times height fits in 64 bits, times the depth may not.
+    INT64 bytes = 0;
+    if (__builtin_mul_overflow(static_cast<INT64>(stride) * height, static_cast<INT64>(depth), &bytes) || bytes <= 0 ||
+        bytes > 0xFFFFFFFFll)
         return -1;
     return alloc_data(static_cast<UINT32>(bytes), pixel_format, tag) == 0 ? 0 : -1;
 }

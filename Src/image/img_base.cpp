@@ -300,7 +300,10 @@ c_img_base* c_img_base::reread(c_img_base* image)
 
 INT32 c_img_base::row_stride_bpp(INT32 width_px, INT32 bits_per_pixel)
 {
-    return ((width_px * bits_per_pixel) / 8 + 3) & ~3;
+    // In 64 bits; a row that a 32-bit stride cannot hold (a width a script
+    // gives, -2^31 or 2^31 - 1 pixels) has stride 0, which no image allocates.
+    const INT64 stride = ((static_cast<INT64>(width_px) * bits_per_pixel) / 8 + 3) & ~INT64{3};
+    return stride < INT32_MIN || stride > INT32_MAX ? 0 : static_cast<INT32>(stride);
 }
 
 INT32 c_img_base::row_stride(INT32 width_px, INT32 pixel_format)
@@ -310,12 +313,17 @@ INT32 c_img_base::row_stride(INT32 width_px, INT32 pixel_format)
 
 INT32 c_img_base::image_size(INT32 width_px, INT32 height_px, INT32 pixel_format)
 {
-    return row_stride(width_px, pixel_format) * height_px;
+    INT32 size = 0;
+    return __builtin_mul_overflow(row_stride(width_px, pixel_format), height_px, &size) ? 0 : size;
 }
 
 INT32 c_img_base::volume_size(INT32 width_px, INT32 height_px, INT32 depth_px, INT32 pixel_format)
 {
-    return row_stride(width_px, pixel_format) * height_px * depth_px;
+    INT32 size = 0;
+    if (__builtin_mul_overflow(row_stride(width_px, pixel_format), height_px, &size) ||
+        __builtin_mul_overflow(size, depth_px, &size))
+        return 0;
+    return size;
 }
 
 c_img_lock::c_img_lock(c_img_base* image) : image_(image)

@@ -72,7 +72,8 @@ public:
     // read failed; "%s() : Can't with non existent image" for a null image.
     static c_img_base* reread(c_img_base* image);
 
-    // Row and size helpers, 32-bit signed arithmetic.
+    // Row and size helpers, 32-bit signed results: 0 for a row or a size
+    // that does not fit in 32 bits.
     static INT32 row_stride(INT32 width, INT32 pixel_format);
     static INT32 row_stride_bpp(INT32 width, INT32 bits_per_pixel);
     static INT32 image_size(INT32 width, INT32 height, INT32 pixel_format);

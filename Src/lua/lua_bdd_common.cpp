@@ -85,7 +85,7 @@ int set_color(lua_State* L)
         m->print_error("no colour slot %d, the slots are 1 to %d.", slot, c_bdd_voxel::COLOR_NB);
         return 0;
     }
-    m->set_color(slot - 1, rgba);
+    m->set_color(lua_index_from_1_unchecked(slot), rgba);
     return 0;
 }
 

@@ -49,7 +49,7 @@ int add_particle_at(lua_State* L)
 c_boid* boid_at(const lua_context& c)
 {
     auto* m = exact<c_bdd_boid>(c);
-    return m->boids.get(arg_int(c, 2) - 1);
+    return m->boids.get(lua_index_from_1_unchecked(arg_int(c, 2)));
 }
 
 int set_box_by_id(lua_State* L)
@@ -151,7 +151,7 @@ int get_ghost(lua_State* L)
     lua_check_count(c, 2);
     auto* m = exact<c_bdd_blob_tracking>(c);
     const INT32 n = arg_int(c, 2);
-    const bool ghost = m->is_ghost(n - 1);
+    const bool ghost = m->is_ghost(lua_index_from_1_unchecked(n));
     lua_pushboolean(L, ghost);
     return 1;
 }

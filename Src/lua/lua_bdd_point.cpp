@@ -83,7 +83,8 @@ int get_point(lua_State* L)
     if (n < 1)
         lua_raise_error(c, "get_point(id) require id >= 0 here id is %d", n);
     FLOAT32 p[3] = {0, 0, 0};
-    if (!point_in_range(m, n - 1) || !m->get_point(p, n - 1))
+    const INT32 index = lua_index_from_1(n, m->get_point_nb());
+    if (index < 0 || !m->get_point(p, index))
         return 0;
     push_xyz(L, p);
     return 3;
@@ -188,9 +189,9 @@ INT32 point_and_id(lua_State* L, C_PCHAR name, FLOAT32* p)
     const lua_context c{L, name};
     int first = 0;
     c_bdd* m = optional_module(c, 1, 2, &first);
-    const INT32 n = arg_int(c, first);
+    const INT32 index = lua_arg_index(c, first, m->get_point_nb());
     p[0] = p[1] = p[2] = 0;
-    return point_in_range(m, n - 1) ? m->get_point_and_id(p, n - 1) : 0;
+    return index >= 0 ? m->get_point_and_id(p, index) : 0;
 }
 
 int get_id_and_point(lua_State* L)
@@ -237,17 +238,17 @@ int set_point(lua_State* L)
     const lua_context c{L, "qvklua::n_bdd::set_point"};
     int first = 0;
     c_bdd* m = optional_module(c, 4, 5, &first);
-    const INT32 n = arg_int(c, first);
+    const INT32 index = lua_arg_index(c, first, m->get_point_nb());
     const FLOAT32 p[3] = {arg_float_or_bool(L, first + 1), arg_float_or_bool(L, first + 2),
                           arg_float_or_bool(L, first + 3)};
-    if (!point_in_range(m, n - 1))
+    if (index < 0)
         return 0;
     if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
         lua_print_error(c, "the point (%f, %f, %f) should be finite: refused", (double)p[0], (double)p[1],
                         (double)p[2]);
         return 0;
     }
-    if (!m->set_point(n - 1, p))
+    if (!m->set_point(index, p))
         return 0;
     lua_pushboolean(L, 1);
     return 1;
@@ -317,7 +318,8 @@ c_blob* blob_of(const lua_context& c, int position, int index_position, bool* se
         // The contour module's own list, read directly.
         std::vector<c_blob>& blobs = static_cast<c_bdd_img_contour*>(obj)->blobs_kept;
         *count = (INT32)blobs.size();
-        return (index >= 1 && index <= *count) ? &blobs[(size_t)index - 1] : nullptr;
+        const INT32 at = lua_index_from_1(index, *count);
+        return at >= 0 ? &blobs[(size_t)at] : nullptr;
     }
     if (!lua_obj_is_derived_from(obj, "bdd_blob_base")) {
         *served = false;
@@ -325,9 +327,8 @@ c_blob* blob_of(const lua_context& c, int position, int index_position, bool* se
     }
     auto* base = static_cast<c_bdd_blob_base*>(obj);
     *count = base->get_blob_nb();
-    if (index < 1 || index > *count)
-        return nullptr;
-    return base->get_blob(index - 1);
+    const INT32 at = lua_index_from_1(index, *count);
+    return at >= 0 ? base->get_blob(at) : nullptr;
 }
 
 // The blob of one of the first five queries (module at 1, index at 2);

@@ -101,7 +101,7 @@ int render_plane_axe(lua_State* L)
     lua_check_count(c, 3);
     c_bdd_voxel* m = cur_voxel(c);
     const INT32 axis = arg_int(c, 1);
-    m->render_plane_axe(axis - 1, arg_float_or_bool(L, 2), arg_float_or_bool(L, 3));
+    m->render_plane_axe(lua_index_from_1_unchecked(axis), arg_float_or_bool(L, 2), arg_float_or_bool(L, 3));
     return 0;
 }
 
@@ -180,7 +180,7 @@ int set_line_y(lua_State* L)
     c_bdd_voxel* m = voxel_at_1_or_cur(c, at_1);
     const int b = at_1 ? 2 : 1;
     const INT32 line = arg_int(c, b);
-    m->set_line_y(line - 1, arg_flag(L, b + 1), arg_flag(L, b + 2));
+    m->set_line_y(lua_index_from_1_unchecked(line), arg_flag(L, b + 1), arg_flag(L, b + 2));
     return 0;
 }
 
@@ -199,7 +199,7 @@ int set_color_map(lua_State* L)
     const FLOAT32 b = n >= 4 ? arg_float_or_bool(L, 4) : 0.5f;
     const FLOAT32 cc = n >= 5 ? arg_float_or_bool(L, 5) : 1.f;
     const FLOAT32 d = n >= 6 ? arg_float_or_bool(L, 6) : 1.f;
-    m->set_color_map(slot - 1, image, a, b, cc, d);
+    m->set_color_map(lua_index_from_1_unchecked(slot), image, a, b, cc, d);
     return 0;
 }
 

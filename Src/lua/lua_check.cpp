@@ -298,6 +298,35 @@ INT64 lua_check_int64(const lua_context& context, int position)
     return check_int(context, position, int_words::script, INT64_LOW, INT64_HIGH, "64 bits");
 }
 
+INT32 lua_index_from_1(INT64 index_1, INT64 count)
+{
+    // A 0-based index fits 32 bits: at most 2^31 elements are indexed.
+    const INT64 last = count < (INT64{1} << 31) ? count : (INT64{1} << 31);
+    if (index_1 < 1 || index_1 > last)
+        return -1;
+    return static_cast<INT32>(index_1 - 1);
+}
+
+INT32 lua_index_from_1_wrap(INT64 index_1, INT64 count)
+{
+    if (count <= 0)
+        return 0;
+    const INT64 n = count < (INT64{1} << 31) ? count : (INT64{1} << 31);
+    // index_1 % n first: index_1 - 1 cannot overflow then.
+    const INT64 wrapped = (index_1 % n - 1 + n) % n;
+    return static_cast<INT32>(wrapped);
+}
+
+INT32 lua_index_from_1_unchecked(INT32 index_1)
+{
+    return index_1 == INT32_MIN ? index_1 : index_1 - 1;
+}
+
+INT32 lua_arg_index(const lua_context& context, int position, INT64 count)
+{
+    return lua_index_from_1(lua_check_int(context, position), count);
+}
+
 double lua_read_real(lua_State* L, int position)
 {
     return read_loose_number(L, position);

@@ -89,6 +89,24 @@ UINT32 lua_check_uint32(const lua_context& context, int position);
 // A 64-bit argument (counts checked against their own limit afterwards): as
 // lua_check_int with the 64-bit range ("does not fit in 64 bits").
 INT64 lua_check_int64(const lua_context& context, int position);
+// 1-based indices. Scripts count from 1; these turn a script's index into a
+// 0-based one without overflow (the lowest 32-bit integer has no index
+// before it) and against what it indexes.
+// The 0-based index of `index_1` among `count` elements, -1 when it is
+// outside 1 .. count (always -1 for a count of 0 or less).
+INT32 lua_index_from_1(INT64 index_1, INT64 count);
+// The 0-based index of `index_1` wrapped into 0 .. count - 1 (0 is the last
+// element, -1 the one before); 0 for a count of 0 or less.
+INT32 lua_index_from_1_wrap(INT64 index_1, INT64 count);
+// index_1 - 1, for a callee that checks the 0-based index itself and names
+// it in its refusal: the lowest integer, which has no number before it,
+// stays as it is (and is refused as every negative index).
+INT32 lua_index_from_1_unchecked(INT32 index_1);
+// The integer argument at the position (read as lua_check_int: a value that
+// is no integer of 32 bits raises) as a 0-based index among `count`
+// elements; -1 when it is outside 1 .. count, for the binding's own answer
+// (nothing, nil or its line).
+INT32 lua_arg_index(const lua_context& context, int position, INT64 count);
 // Real: nil 0, boolean 1 or 0, else the number conversion (0 when none).
 double lua_read_real(lua_State* L, int position);
 // Boolean: a boolean's value, else the number (single precision) is not 0.

@@ -83,7 +83,7 @@ INT32 read_count(lua_State* L, int position)
 
 img_component channel_of(INT32 channel)
 {
-    return static_cast<img_component>(channel - 1);
+    return static_cast<img_component>(lua_index_from_1_unchecked(channel));
 }
 
 // A file name from a script received over the network must stay inside the

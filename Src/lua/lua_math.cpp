@@ -290,6 +290,12 @@ int convert_hilbert_xy_to_d(lua_State* L)
     const INT32 x = lua_check_int(c, 1);
     const INT32 y = lua_check_int(c, 2);
     const INT32 size = n == 3 ? hilbert_side_at(c, 3) : HILBERT_N_DEFAULT;
+    // The coordinates are cells of the square: one outside has no distance.
+    for (int k = 0; k < 2 && size >= 2; ++k) {
+        const INT32 v = k == 0 ? x : y;
+        if (v < 0 || v >= size)
+            lua_raise_error(c, "at position %d the cell %d is outside 0 .. %d", k + 1, v, size - 1);
+    }
     lua_pushinteger(L, size < 2 ? 0 : hilbert_xy_to_d(size, x, y));
     return 1;
 }

@@ -72,9 +72,10 @@ c_midi* send_target(const lua_context& context, INT32& channel, INT32& number)
 
 void send(c_midi* midi, UINT32 kind, INT32 channel, INT32 data1, UINT32 data2)
 {
-    const UINT32 zero_based = (UINT32)(channel - 1) & 0xF;
+    // Modulo 16 in unsigned arithmetic: any 32-bit channel is one of the 16.
+    const UINT32 zero_based = ((UINT32)channel - 1u) & 0xF;
     midi->out_channel = (UINT8)zero_based;
-    midi->send_short(kind + zero_based, data_byte(data1 - 1), data2);
+    midi->send_short(kind + zero_based, data_byte(lua_index_from_1_unchecked(data1)), data2);
 }
 
 int send_four(lua_State* L, C_PCHAR name, UINT32 kind)

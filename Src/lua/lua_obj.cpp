@@ -715,14 +715,15 @@ int set_param_from_skip(lua_State* L)
         first = 0;
     if (first > nb)
         first = nb;
-    INT32 n = dst->_params.nb - first - skip_end;
+    // In 64 bits: a skip of the lowest integer would wrap.
+    INT64 n = static_cast<INT64>(dst->_params.nb) - first - skip_end;
     if (n > nb - first)
         n = nb - first;
     if (n <= 0 && dst->_factory == src->_factory)
         return 0;
     if (n < 0)
         n = 0;
-    dst->cpy_params_from_skip(src, first, dst->_params.nb - first - n);
+    dst->cpy_params_from_skip(src, first, dst->_params.nb - first - static_cast<INT32>(n));
     return 0;
 }
 

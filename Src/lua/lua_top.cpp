@@ -142,9 +142,11 @@ int qvk_obj_get_data(lua_State* L)
 {
     const lua_context context{L, "qvklua::obj_get_data"};
     c_bdd_datagrid* grid = check_grid(context, 1);
-    const INT32 column = lua_check_int(context, 2) - 1;
-    const INT32 row = lua_check_int(context, 3) - 1;
-    if (!grid->cell_exists(column, row) || grid->get_cell(column, row).empty())
+    const INT32 column_1 = lua_check_int(context, 2);
+    const INT32 row = lua_index_from_1(lua_check_int(context, 3), static_cast<INT64>(grid->rows.size()));
+    const INT32 column =
+        row < 0 ? -1 : lua_index_from_1(column_1, static_cast<INT64>(grid->rows[static_cast<size_t>(row)].size()));
+    if (column < 0 || grid->get_cell(column, row).empty())
         return 0;
     if (grid->is_numeric(column, row))
         lua_pushnumber(L, grid->get_number(column, row));

@@ -14,9 +14,11 @@ void hilbert_rotate(INT32 n, INT32* x, INT32* y, INT32 rx, INT32 ry)
     if (ry != 0)
         return;
     if (rx == 1) {
-        const INT32 t = *x;
-        *x = n - 1 - *y;
-        *y = n - 1 - t;
+        // Modulo 2^32: a coordinate outside the square (any 32-bit number a
+        // script gives) flips as its low bits, the cell it names.
+        const UINT32 t = static_cast<UINT32>(*x);
+        *x = static_cast<INT32>(static_cast<UINT32>(n) - 1u - static_cast<UINT32>(*y));
+        *y = static_cast<INT32>(static_cast<UINT32>(n) - 1u - t);
     } else {
         const INT32 t = *x;
         *x = *y;
@@ -48,6 +50,10 @@ INT32 hilbert_xy_to_d(INT32 n, INT32 x, INT32 y)
     INT32 d = 0;
     if (n > HILBERT_SIDE_MAX)
         return 0;
+    // A point outside the square has no distance: its low bits would name
+    // another cell.
+    if (n >= 2 && (x < 0 || x >= n || y < 0 || y >= n))
+        return -1;
     for (INT32 s = n >> 1; s > 0; s >>= 1) {
         const INT32 rx = (x & s) != 0 ? 1 : 0;
         const INT32 ry = (y & s) != 0 ? 1 : 0;

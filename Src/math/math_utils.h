@@ -14,7 +14,8 @@ constexpr INT32 HILBERT_SIDE_MAX = 32768;
 // to cell coordinates; (0, 0) for n <= 1 and n above HILBERT_SIDE_MAX.
 void hilbert_d_to_xy(INT32 n, INT32 d, INT32* x, INT32* y);
 // Cell coordinates to the distance along the curve; 0 for n < 2 and n above
-// HILBERT_SIDE_MAX.
+// HILBERT_SIDE_MAX; -1 for a point outside the square (x or y outside
+// 0 .. n - 1), which has no distance.
 INT32 hilbert_xy_to_d(INT32 n, INT32 x, INT32 y);
 // Rotates or flips a quadrant in place (nothing when ry is not 0).
 void hilbert_rotate(INT32 n, INT32* x, INT32* y, INT32 rx, INT32 ry);

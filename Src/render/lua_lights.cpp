@@ -48,11 +48,11 @@ int get_light(lua_State* L)
 {
     const lua_context context{L, "qvklua::n_lights::get_light"};
     lua_check_count(context, 1);
-    const INT32 i = lua_check_int(context, 1);
+    const INT32 at = lua_arg_index(context, 1, c_lights::LIGHT_NB);
     c_lights* lights = c_lights::cur();
-    if (lights == nullptr || i < 1 || i > c_lights::LIGHT_NB)
+    if (lights == nullptr || at < 0)
         return push_ref_or_nil(L, nullptr);
-    return push_ref_or_nil(L, lights->lights[i - 1]);
+    return push_ref_or_nil(L, lights->lights[at]);
 }
 
 void register_all(lua_State* L)

@@ -132,8 +132,9 @@ void c_picking::update()
     const render_area_geometry& g = render_geometry;
     if (picking_mouse && picking_mouse(&mx, &my, &client_h)) {
         const INT32 ax = static_cast<INT32>(g.x), ay = static_cast<INT32>(g.y);
-        position_x = g.w > 0 ? (static_cast<FLOAT32>(mx - ax)) / g.w : 0.f;
-        position_y = g.h > 0 ? (static_cast<FLOAT32>(client_h - ay - my)) / g.h : 0.f;
+        // In 64 bits: a script may put the mouse at any 32-bit position.
+        position_x = g.w > 0 ? (static_cast<FLOAT32>(static_cast<INT64>(mx) - ax)) / g.w : 0.f;
+        position_y = g.h > 0 ? (static_cast<FLOAT32>(static_cast<INT64>(client_h) - ay - my)) / g.h : 0.f;
     }
 }
 

@@ -247,7 +247,8 @@ int modules_set_module_ui(lua_State* L)
     const INT32 slot = lua_check_int(context, 2);
     lua_settop(L, 0);
     constexpr INT32 n = c_modules::SLOT_NB;
-    const INT32 index = ((slot - 2) % n + n) % n;
+    // Slot 2 is the first slot, slot 1 the last.
+    const INT32 index = lua_index_from_1_wrap(static_cast<INT64>(slot) - 1, n);
     if (index != list->module_index_cur) {
         list->module_index_cur = index;
         if (tree_menus_attach)
@@ -266,10 +267,8 @@ int modules_get_module(lua_State* L)
     const int count = lua_check_count_choice(context, counts, 2);
     c_modules* list = check_modules(context, 1);
     INT32 index = list->module_index_cur;
-    if (count == 2) {
-        const INT32 slot = lua_check_int(context, 2);
-        index = slot == 0 ? -1 : slot - 1;
-    }
+    if (count == 2)
+        index = lua_arg_index(context, 2, c_modules::SLOT_NB);
     lua_settop(L, 0);
     if (index < 0 || index >= c_modules::SLOT_NB)
         return 0;
@@ -285,10 +284,12 @@ int modules_new_module(lua_State* L)
     const std::string path = path_arg ? path_arg : "";
     constexpr INT32 n = c_modules::SLOT_NB;
     // Without a slot the user-interface slot is replaced.
-    INT32 index = lua_isnil(L, 2) ? list->module_index_cur : lua_check_int(context, 2) - 1;
+    const bool ui_slot = lua_isnil(L, 2);
+    const INT32 slot = ui_slot ? list->module_index_cur + 1 : lua_check_int(context, 2);
+    const INT32 index = ui_slot ? list->module_index_cur : lua_index_from_1(slot, n);
     lua_settop(L, 0);
     if (index < 0 || index >= n) {
-        lua_print_error(context, "slot %d outside 1 .. %d", index + 1, n);
+        lua_print_error(context, "slot %d outside 1 .. %d", slot, n);
         return 0;
     }
     // The module in the slot goes: not from under its own script.
@@ -421,10 +422,10 @@ int layers_get_layer(lua_State* L)
     const lua_context context{L, "qvklua::n_layers::get_layer"};
     lua_check_count(context, 2);
     c_layers* group = check_group(context, 1);
-    const INT32 index = lua_check_int(context, 2);
-    if (index < 1 || index > c_layers::LAYER_NB)
+    const INT32 at = lua_arg_index(context, 2, c_layers::LAYER_NB);
+    if (at < 0)
         return 0;
-    return push_or_nothing(L, group->layer_get_from_index(index - 1));
+    return push_or_nothing(L, group->layer_get_from_index(at));
 }
 
 int layers_get_camera(lua_State* L)
@@ -437,10 +438,10 @@ int layers_get_camera(lua_State* L)
         lua_push_obj_ref(L, group->camera_last);
         return 1;
     }
-    const INT32 index = lua_check_int(context, 2);
-    if (index < 1 || index > c_layers::CAMERA_NB)
+    const INT32 at = lua_arg_index(context, 2, c_layers::CAMERA_NB);
+    if (at < 0)
         return 0;
-    lua_push_obj_ref(L, group->cameras ? group->cameras->get(index - 1) : nullptr);
+    lua_push_obj_ref(L, group->cameras ? group->cameras->get(at) : nullptr);
     return 1;
 }
 
@@ -461,7 +462,8 @@ int layers_get_trax(lua_State* L)
     const INT32 index = lua_check_int(context, 2);
     if (group->traxs == nullptr)
         return 0;
-    lua_push_obj_ref(L, group->traxs->find(index - 1));
+    // The traxs refuse an index outside theirs with their own line.
+    lua_push_obj_ref(L, group->traxs->find(lua_index_from_1_unchecked(index)));
     return 1;
 }
 
@@ -477,7 +479,7 @@ int layers_get_values(lua_State* L)
 // The values parameter of a 1-based index: value_(index - 1 modulo 128).
 c_param* value_param(c_layers* group, INT32 index)
 {
-    const INT32 v = ((index - 1) % 128 + 128) % 128;
+    const INT32 v = lua_index_from_1_wrap(index, 128);
     char name[16];
     std::snprintf(name, sizeof name, "value_%02d", static_cast<int>(v));
     return group->values->_params.get_param_by_name(name);

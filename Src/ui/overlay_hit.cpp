@@ -3,6 +3,7 @@
 #include "files/ui_settings.h"
 #include "ui/overlay_hit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <lua.hpp>
 
@@ -28,7 +29,10 @@ INT32 (*overlay_window_height)() = nullptr;
 
 INT32 dadozidi_window_y(INT32 y)
 {
-    return (overlay_window_height ? overlay_window_height() : 0) - y;
+    // In 64 bits, kept within 32: a script's y may be any 32-bit number, and
+    // a row past the range is past every box.
+    const INT64 from_bottom = static_cast<INT64>(overlay_window_height ? overlay_window_height() : 0) - y;
+    return static_cast<INT32>(std::clamp<INT64>(from_bottom, INT32_MIN, INT32_MAX));
 }
 
 bool dadozidi_is_in_info(INT32 x, INT32 y)

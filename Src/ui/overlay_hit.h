@@ -8,7 +8,8 @@
 
 struct lua_State;
 
-// Window y (from the top edge) to y from the bottom edge (0 without window).
+// Window y (from the top edge) to y from the bottom edge (0 without window),
+// held within the 32-bit range.
 INT32 dadozidi_window_y(INT32 y);
 // The window's client height in pixels; set by the application at start
 // (null: 0).

@@ -156,6 +156,27 @@ TEST_F(PrintTest, HistoryWrapsAfter1024LinesReusingTheFirstSlot)
     EXPECT_EQ(print_history_count(), PRINT_HISTORY_LINES);
 }
 
+// Any 32-bit line number n back (a script's) names the slot (next - n)
+// modulo 1024, with no overflow at the ends of the range.
+TEST_F(PrintTest, HistoryLinesAtTheEndsOfTheRange)
+{
+    CaptureStdout();
+    for (int i = 0; i < 5; i++)
+        print_line_prefixed("ends ", "%d", i);
+    GetCapturedStdout();
+    const struct {
+        int n, same_as;
+    } rows[] = {
+        {INT32_MIN, 0}, {INT32_MIN + 1, 1}, {INT32_MIN + 3, 3}, {INT32_MAX, -1}, {INT32_MAX - 2, 1021}, {-1, 1023},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(print_history_text(r.n), print_history_text(r.same_as)) << r.n;
+        EXPECT_EQ(print_history_color(r.n).red, print_history_color(r.same_as).red) << r.n;
+    }
+    EXPECT_EQ(std::string(print_history_text(INT32_MIN + 1)), "ends 4");
+    EXPECT_EQ(std::string(print_history_text(INT32_MIN + 3)), "ends 2");
+}
+
 TEST_F(PrintTest, NewlineLeavesAnEmptyLineInTheCurrentColour)
 {
     print_line_current()[0] = 'x';   // leftovers in the slot must go

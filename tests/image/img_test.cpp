@@ -96,6 +96,62 @@ TEST(PixelFormat, TableRowsAndStrides)
 
 // --------------------------------------------------------------- images
 
+// Rows and sizes that do not fit in 32 bits are 0 (no image allocates
+// them), never their low bits: before, the products wrapped, and the plain
+// build gave the numbers of the last column.
+TEST(PixelFormat, StridesAndSizesPast32Bits)
+{
+    const struct {
+        INT32 width;
+        qvk::PIXEL_FORMAT format;
+        INT32 stride;
+        INT32 plain_build_gave;
+    } strides[] = {
+        {1 << 28, qvk::RGBA_INT8, 1 << 30, 0},
+        {INT32_MAX, qvk::RGBA_INT8, 0, -4},
+        {INT32_MAX, qvk::RED_INT8, 0, 0},
+        {INT32_MIN, qvk::RGBA_INT8, 0, 0},
+        {INT32_MIN, qvk::RED_INT8, INT32_MIN, 0},
+    };
+    for (const auto& c : strides)
+        EXPECT_EQ(c_img_base::row_stride(c.width, c.format), c.stride)
+            << c.width << " " << c.format << " (was " << c.plain_build_gave << ")";
+    // 50000 x 50000 x 4 bytes wrapped to 1410065408, 1000^3 x 4 to -294967296.
+    EXPECT_EQ(c_img_base::image_size(50000, 50000, qvk::RGBA_INT8), 0);
+    EXPECT_EQ(c_img_base::image_size(1 << 16, 1 << 16, qvk::RGBA_INT8), 0);
+    EXPECT_EQ(c_img_base::image_size(20000, 20000, qvk::RGBA_INT8), 1600000000);
+    EXPECT_EQ(c_img_base::volume_size(1000, 1000, 1000, qvk::RGBA_INT8), 0);
+    EXPECT_EQ(c_img_base::volume_size(INT32_MIN, 1, 1, qvk::RED_INT8), INT32_MIN);
+    EXPECT_EQ(c_img_base::volume_size(INT32_MIN, 2, 1, qvk::RED_INT8), 0);
+    EXPECT_EQ(c_img_base::volume_size(500, 1000, 1000, qvk::RED_INT8), 500000000);
+}
+
+// Sizes whose bytes do not fit: refused, with no product past 64 bits.
+TEST(Image, SizesPastWhatFitsAreRefused)
+{
+    const struct {
+        INT32 width, height, depth;
+    } volumes[] = {
+        {1 << 28, 1 << 28, 1 << 28}, {INT32_MAX, INT32_MAX, INT32_MAX}, {INT32_MIN, 1, 1},
+        {65536, 65536, 65536},       {1, INT32_MIN, INT32_MIN},
+    };
+    for (const auto& v : volumes) {
+        c_img_3d volume;
+        EXPECT_EQ(volume.set_format_and_alloc(v.width, v.height, v.depth, qvk::RGBA_INT8, "test"), -1)
+            << v.width << " " << v.height << " " << v.depth;
+        EXPECT_EQ(volume.data, nullptr);
+    }
+    const struct {
+        INT32 width, height;
+    } images[] = {{INT32_MIN, 4}, {INT32_MAX, 4}, {4, INT32_MIN}, {1 << 28, 1 << 28}};
+    for (const auto& i : images) {
+        c_img_2d image;
+        EXPECT_EQ(image.set_format_and_alloc(i.width, i.height, qvk::RGBA_INT8, "test"), -1)
+            << i.width << " " << i.height;
+        EXPECT_EQ(image.data, nullptr);
+    }
+}
+
 TEST(Image, FreshHeader)
 {
     c_img_2d image;
@@ -369,6 +425,39 @@ TEST_F(ImageBank, IndexRules)
     EXPECT_EQ(bank.get_index_valid(-1), 17);
     EXPECT_EQ(bank.get_index_valid(-7), 0);
     EXPECT_TRUE(probe.has("in C++ c_bind_img<class c_img_2d>::get_index_valid( -7 ) index too low, start at 0"));
+}
+
+// The slot of a row and a column (make_tex_index) that does not fit in 32
+// bits is -1 with its line. Before, the product wrapped and the plain build
+// gave the last column's numbers: for row -2^31 and column 5, slot 5 of the
+// first row.
+TEST_F(ImageBank, SlotOfARowAndColumnPast32Bits)
+{
+    c_bank_probe<c_img_2d> bank(32, 32);
+    const struct {
+        INT32 row, column;
+        INT32 slot;
+        INT32 plain_build_gave;
+    } cases[] = {
+        {INT32_MIN, 5, -1, 5},
+        {INT32_MIN, INT32_MIN, -1, INT32_MIN},
+        {INT32_MAX, INT32_MAX, -1, 2147483615},
+        {1 << 26, 0, -1, 0},
+        {5, INT32_MIN, INT32_MIN + 160, INT32_MIN + 160},
+        {1, 2, 34, 34},
+        {-1, 5, -27, -27},
+    };
+    for (const auto& c : cases) {
+        print_probe probe;
+        EXPECT_EQ(bank.special_index(c.row, c.column), c.slot)
+            << c.row << " " << c.column << " (was " << c.plain_build_gave << ")";
+        if (c.slot == -1)
+            EXPECT_TRUE(probe.has("c_bind_img::special_index() row " + std::to_string(c.row) + " and column " +
+                                  std::to_string(c.column) + " give no slot"))
+                << c.row << " " << c.column;
+        else
+            EXPECT_TRUE(probe.quiet()) << c.row << " " << c.column;
+    }
 }
 
 TEST_F(ImageBank, IndexFromAParameterValue)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -62,6 +63,15 @@ int probe_uint32(lua_State* L)
 int probe_int64(lua_State* L)
 {
     lua_pushnumber(L, static_cast<lua_Number>(lua_check_int64(lua_context{L, "qvklua::probe_int64"}, 1)));
+    return 1;
+}
+
+// probe_arg_index(i, n): the 0-based index of i among n elements, -1
+// outside.
+int probe_arg_index(lua_State* L)
+{
+    const lua_context context{L, "qvklua::probe_arg_index"};
+    lua_pushnumber(L, lua_arg_index(context, 1, static_cast<INT64>(lua_tonumber(L, 2))));
     return 1;
 }
 
@@ -137,6 +147,7 @@ protected:
         lua_register(L, "probe_uint32", probe_uint32);
         lua_register(L, "probe_int64", probe_int64);
         lua_register(L, "probe_ref", probe_ref);
+        lua_register(L, "probe_arg_index", probe_arg_index);
         lua_register(L, "probe_real", probe_real);
         lua_register(L, "probe_bool", probe_bool);
         lua_register(L, "probe_str", probe_str);
@@ -312,6 +323,85 @@ TEST_F(LuaCheck, IntegerArgumentsPastTheirWidth)
             EXPECT_NE(error.find(c.refusal), std::string::npos) << code << " -> " << error;
         }
     }
+}
+
+// A script's 1-based index among n elements: 1 and n are the first and the
+// last; 0, n + 1, the negatives and -2^31 (which has no number before it)
+// are outside (-1); numbers past 32 bits, NaN and the infinities are refused
+// as every integer argument. Each row: the index, the count, the 0-based
+// index (NaN: refused) and the refusal.
+TEST_F(LuaCheck, OneBasedIndices)
+{
+    const struct {
+        const char* index;
+        const char* count;
+        double expected;
+        const char* refusal;
+    } cases[] = {
+        {"1", "5", 0, nullptr},
+        {"5", "5", 4, nullptr},
+        {"0", "5", -1, nullptr},
+        {"6", "5", -1, nullptr},
+        {"-1", "5", -1, nullptr},
+        {"-2^31", "5", -1, nullptr},
+        {"-2^31 + 1", "5", -1, nullptr},
+        {"2^31 - 1", "2^31", 2147483646, nullptr},
+        {"2^31 - 1", "2^40", 2147483646, nullptr},
+        {"1", "0", -1, nullptr},
+        {"-2^31", "-2^31", -1, nullptr},
+        {"'2'", "5", 1, nullptr},
+        {"2^31", "5", std::nan(""), "at position 1 the number 2147483648 does not fit in 32 bits"},
+        {"2^53", "2^60", std::nan(""), "at position 1 the number 9.007199254741e+15 does not fit in 32 bits"},
+        {"0/0", "5", std::nan(""), "at position 1 no number but a NaN"},
+        {"1/0", "5", std::nan(""), "at position 1 no number but a Infinity"},
+        {"-1/0", "5", std::nan(""), "at position 1 no number but a Infinity"},
+        {"true", "5", std::nan(""), "at position 1 no number but a Boolean"},
+    };
+    for (const auto& c : cases) {
+        const std::string code = std::string("return probe_arg_index(") + c.index + ", " + c.count + ")";
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(lua_number(L, code), c.expected) << code;
+        } else {
+            const std::string error = lua_text(L, code);
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << code << " -> " << error;
+        }
+    }
+}
+
+// The conversions themselves, at the ends of the 64-bit range: no overflow,
+// and a 0-based index always fits 32 bits. Wrapped, 0 is the last element.
+TEST(LuaIndex, FromOneBasedAndWrapped)
+{
+    const INT64 low = INT64_MIN, high = INT64_MAX;
+    const struct {
+        INT64 index_1, count;
+        INT32 index, wrapped;
+    } cases[] = {
+        {1, 5, 0, 0},
+        {5, 5, 4, 4},
+        {6, 5, -1, 0},
+        {0, 5, -1, 4},
+        {-1, 5, -1, 3},
+        {INT32_MIN, 128, -1, 127},
+        {INT32_MIN, 192, -1, 63},
+        {INT32_MAX, 128, -1, 126},
+        {129, 128, -1, 0},
+        {low, 5, -1, 1},
+        {high, 5, -1, 1},
+        {high, high, -1, 2147483646},
+        {INT64{1} << 31, high, 2147483647, 2147483647},
+        {1, 0, -1, 0},
+        {1, -5, -1, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lua_index_from_1(c.index_1, c.count), c.index) << c.index_1 << " of " << c.count;
+        EXPECT_EQ(lua_index_from_1_wrap(c.index_1, c.count), c.wrapped) << c.index_1 << " of " << c.count;
+    }
+    EXPECT_EQ(lua_index_from_1_unchecked(1), 0);
+    EXPECT_EQ(lua_index_from_1_unchecked(0), -1);
+    EXPECT_EQ(lua_index_from_1_unchecked(INT32_MIN + 1), INT32_MIN);
+    EXPECT_EQ(lua_index_from_1_unchecked(INT32_MIN), INT32_MIN);
+    EXPECT_EQ(lua_index_from_1_unchecked(INT32_MAX), INT32_MAX - 1);
 }
 
 // A reference number is its 32-bit value; a number past 32 bits (or below

@@ -173,6 +173,11 @@ TEST_F(lua_obj_test, NamesAndParameterCopies)
     EXPECT_EQ(a->count, 0);
     EXPECT_EQ(a->big, 300);
     EXPECT_EQ(a->signed_value, 0);
+    // A skip at the end of -2^31 leaves nothing out at the end (no overflow).
+    EXPECT_EQ(error_of("qvk.obj.set_param_from_skip(A, B, 1, -2^31)"), "");
+    EXPECT_EQ(a->count, 0);
+    EXPECT_EQ(a->signed_value, -4);
+    a->signed_value = 0;
     EXPECT_EQ(error_of("qvk.obj.set_param_from(A, B)"), "");
     EXPECT_EQ(a->count, 7);
     EXPECT_EQ(a->signed_value, -4);

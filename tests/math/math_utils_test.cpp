@@ -46,6 +46,53 @@ TEST(Hilbert, XyToDInvertsDToXy)
     EXPECT_EQ(hilbert_xy_to_d(1, 0, 0), 0);
 }
 
+// A point outside the square has no distance (-1). Before, the
+// rotations overflowed at -2^31 and the plain build answered with the
+// distance of the cell of the point's low bits, a cell the script never
+// named: each row gives that number.
+TEST(Hilbert, PointsOutsideTheSquareHaveNoDistance)
+{
+    const struct {
+        INT32 n, x, y;
+        INT32 plain_build_gave;  // the distance of another cell
+    } cases[] = {
+        {256, INT32_MIN, INT32_MIN, 0},       // (0, 0)
+        {256, INT32_MIN, 0, 0},               // (0, 0)
+        {256, 0, INT32_MIN, 0},               // (0, 0)
+        {256, INT32_MIN, 1, 3},               // (0, 1)
+        {256, 1, INT32_MIN, 1},               // (1, 0)
+        {2, 1, INT32_MIN, 3},                 // (1, 0)
+        {32768, INT32_MIN, 1, 1},             // (0, 1)
+        {256, -1, 0, 65535},                  // (255, 0)
+        {256, 256, 0, 0},                     // (0, 0)
+        {256, INT32_MAX, INT32_MAX, 43690},   // (255, 255)
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(hilbert_xy_to_d(c.n, c.x, c.y), -1) << c.n << " " << c.x << " " << c.y;
+        // The cell whose distance it was is still answered.
+        const INT32 low_x = static_cast<INT32>(static_cast<UINT32>(c.x) & static_cast<UINT32>(c.n - 1));
+        const INT32 low_y = static_cast<INT32>(static_cast<UINT32>(c.y) & static_cast<UINT32>(c.n - 1));
+        EXPECT_EQ(hilbert_xy_to_d(c.n, low_x, low_y), c.plain_build_gave) << c.n << " " << c.x << " " << c.y;
+    }
+    // The edges of the square have theirs.
+    EXPECT_EQ(hilbert_xy_to_d(256, 255, 0), 65535);
+    EXPECT_EQ(hilbert_xy_to_d(256, 0, 255), 21845);
+}
+
+// The quadrant rotation at any 32-bit point: modulo 2^32, no overflow.
+TEST(Hilbert, RotationAtTheEndsOfTheRange)
+{
+    INT32 x = 0, y = INT32_MIN;
+    hilbert_rotate(128, &x, &y, 1, 0);
+    EXPECT_EQ(x, INT32_MIN + 127);
+    EXPECT_EQ(y, 127);
+    x = INT32_MAX;
+    y = 0;
+    hilbert_rotate(1, &x, &y, 1, 0);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, INT32_MIN + 1);
+}
+
 TEST(Vectors, NormalsAndLengths)
 {
     FLOAT32 out[3];

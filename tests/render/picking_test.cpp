@@ -2,6 +2,8 @@
 // of the picked id, and a real selection pass of GL around a position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "base/print_probe.h"
@@ -78,6 +80,46 @@ TEST_F(Picking, RecordsBecomeEntries)
     // Overflow (negative hits): nothing built.
     g_picked.fill_from_select_buffer(-1, two.data(), static_cast<INT32>(two.size()));
     EXPECT_TRUE(g_picked.entries.empty());
+}
+
+// The mouse anywhere in the 32-bit range (a script may put it there): the
+// position is its place in the render area, with no overflow.
+TEST_F(Picking, PositionOfAMouseAtTheEndsOfTheRange)
+{
+    static INT32 mouse[3];
+    bool (*const saved_mouse)(INT32*, INT32*, INT32*) = picking_mouse;
+    const render_area_geometry saved_geometry = render_geometry;
+    picking_mouse = [](INT32* x, INT32* y, INT32* client_height) {
+        *x = mouse[0];
+        *y = mouse[1];
+        *client_height = mouse[2];
+        return true;
+    };
+    render_geometry.x = 10;
+    render_geometry.y = 20;
+    render_geometry.w = 1000;
+    render_geometry.h = 1000;
+    const struct {
+        INT32 x, y;
+        double position_x, position_y;
+    } cases[] = {
+        {510, 504, 0.5, 0.5},
+        {1, INT32_MIN, -0.009, (1024.0 - 20 + 2147483648.0) / 1000},
+        {INT32_MIN, 1, (-2147483648.0 - 10) / 1000, 1.003},
+        {INT32_MAX, INT32_MAX, (2147483647.0 - 10) / 1000, (1024.0 - 20 - 2147483647.0) / 1000},
+    };
+    c_picking picking;
+    for (const auto& c : cases) {
+        mouse[0] = c.x;
+        mouse[1] = c.y;
+        mouse[2] = 1024;
+        picking.update();
+        EXPECT_NEAR(picking.position_x, c.position_x, 1e-3 * std::max(1.0, std::fabs(c.position_x))) << c.x;
+        EXPECT_NEAR(picking.position_y, c.position_y, 1e-3 * std::max(1.0, std::fabs(c.position_y))) << c.y;
+    }
+    picking_mouse = saved_mouse;
+    render_geometry = saved_geometry;
+    picking_current = nullptr;
 }
 
 TEST_F(Picking, RequestChoosesTheMinOrMaxIdAndSwitchesOff)

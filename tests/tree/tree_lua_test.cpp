@@ -8,6 +8,7 @@
 
 #include "lua/lua_fixture.h"
 #include "base/print_probe.h"
+#include "base/print_repeat.h"
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
 #include "lua/lua_state.h"
@@ -58,6 +59,26 @@ TEST_F(TreeLua, ModulesSlots)
     EXPECT_EQ(list_->module_index_cur, 191);
     EXPECT_EQ(lua_run(L, "qvk.modules.set_module_ui(M, 2)"), "");
     EXPECT_EQ(list_->module_index_cur, 0);
+    // (slot - 2) modulo 192 at the ends of the 32-bit range, with no overflow.
+    const struct {
+        const char* slot;
+        INT32 index;
+    } ui_slots[] = {{"-2^31", 62}, {"-2^31 + 1", 63}, {"2^31 - 1", 125}, {"0", 190}};
+    for (const auto& c : ui_slots) {
+        EXPECT_EQ(lua_run(L, std::string("qvk.modules.set_module_ui(M, ") + c.slot + ")"), "") << c.slot;
+        EXPECT_EQ(list_->module_index_cur, c.index) << c.slot;
+    }
+    // Slots outside 1 .. 192 hold nothing; a new module there is refused.
+    for (const char* slot : {"-2^31", "-2^31 + 1", "0", "193"}) {
+        EXPECT_EQ(count_of(std::string("qvk.modules.get_module(M, ") + slot + ")"), 0) << slot;
+        lua_error_repeat().reset();
+        print_probe probe;
+        EXPECT_EQ(count_of(std::string("qvk.modules.new_module(M, ") + slot + ", '')"), 0) << slot;
+        EXPECT_TRUE(probe.has(std::string("lua::n_modules::new_module() : slot ") +
+                              std::to_string(static_cast<long long>(lua_number(L, std::string("return ") + slot))) +
+                              " outside 1 .. 192"))
+            << slot;
+    }
 
     EXPECT_EQ(count_of("qvk.modules.get_module(M, 0)"), 0);
     EXPECT_EQ(count_of("qvk.modules.get_module(M, 5)"), 0);  // empty slot
@@ -110,11 +131,12 @@ TEST_F(TreeLua, GroupValues)
         const char* name;
     };
     const value_case cases[] = {{1, "value_00"}, {128, "value_127"}, {0, "value_127"},
-                                {33, "value_32"}, {129, "value_00"}, {-1, "value_126"}};
+                                {33, "value_32"}, {129, "value_00"}, {-1, "value_126"},
+                                {INT32_MIN, "value_127"}, {INT32_MIN + 1, "value_00"}, {INT32_MAX, "value_126"}};
     for (const value_case& c : cases) {
         c_param* param = group->values->_params.get_param_by_name(c.name);
         ASSERT_NE(param, nullptr) << c.name;
-        const double want = 10 + c.index;
+        const double want = 10.0 + c.index;
         param->set_value_num_from_double(want);
         const std::string call = "qvk.layers.get_value(G, " + std::to_string(c.index) + ")";
         EXPECT_EQ(lua_number(L, "return " + call), param->get_value_as_double()) << c.name;

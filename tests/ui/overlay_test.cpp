@@ -218,6 +218,12 @@ TEST_F(Overlay, HitTestsIncludeTheEdges)
     EXPECT_TRUE(dadozidi_is_in_info(160, 20));
     EXPECT_FALSE(dadozidi_is_in_info(161, 20));
     EXPECT_TRUE(dadozidi_is_in(10, 10));
+    // A script's rows at the ends of the range: past every box, no overflow.
+    EXPECT_EQ(dadozidi_window_y(INT32_MIN), INT32_MAX);
+    EXPECT_EQ(dadozidi_window_y(INT32_MIN + 1), INT32_MAX);
+    EXPECT_EQ(dadozidi_window_y(INT32_MAX), -INT32_MAX);
+    EXPECT_FALSE(dadozidi_is_in(0, INT32_MIN));
+    EXPECT_FALSE(dadozidi_is_in_info(60, INT32_MIN));
     overlay_pref.Draw_Info = false;
     EXPECT_FALSE(dadozidi_is_in_info(100, 10));
     Draw_Focus = false;

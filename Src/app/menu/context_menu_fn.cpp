@@ -6,6 +6,7 @@
 #include "app/app_settings.h"
 #include "app/menu/system_context_menu.h"
 #include "base/print.h"
+#include "lua/lua_check.h"
 
 INT32 menu_attach_count = 0;
 
@@ -69,7 +70,7 @@ void add_item(C_PCHAR text, int item_id, int check)
 void insert_item(int position, C_PCHAR text, int item_id, int check)
 {
     if (c_system_context_menu_factory* f = factory())
-        f->insert_item(position - 1, text, item_id, check != 0);
+        f->insert_item(lua_index_from_1_unchecked(position), text, item_id, check != 0);
 }
 
 void change_item(int position, C_PCHAR text, int item_id, int check)
@@ -79,13 +80,13 @@ void change_item(int position, C_PCHAR text, int item_id, int check)
         return;
     }
     if (c_system_context_menu_factory* f = factory())
-        f->change_item(position - 1, text, item_id, check != 0);
+        f->change_item(lua_index_from_1_unchecked(position), text, item_id, check != 0);
 }
 
 void remove_item(int position)
 {
     if (c_system_context_menu_factory* f = factory())
-        f->remove_item(position - 1);
+        f->remove_item(lua_index_from_1_unchecked(position));
 }
 
 void add_separator()
@@ -97,13 +98,13 @@ void add_separator()
 void insert_separator(int position)
 {
     if (c_system_context_menu_factory* f = factory())
-        f->insert_separator(position - 1);
+        f->insert_separator(lua_index_from_1_unchecked(position));
 }
 
 void insert_sub_menu(int position, C_PCHAR text, int sub_menu_id)
 {
     if (c_system_context_menu_factory* f = factory())
-        f->insert_sub_menu(position - 1, text, sub_menu_id);
+        f->insert_sub_menu(lua_index_from_1_unchecked(position), text, sub_menu_id);
 }
 
 void change_sub_menu(int position, C_PCHAR text, int sub_menu_id)
@@ -111,7 +112,7 @@ void change_sub_menu(int position, C_PCHAR text, int sub_menu_id)
     if (c_system_context_menu_factory* f = factory()) {
         if (f->active_id() > 0 && sub_menu_id > 0)
             f->find_menu(sub_menu_id);  // reports an unknown id
-        f->change_sub_menu(position - 1, text, sub_menu_id);
+        f->change_sub_menu(lua_index_from_1_unchecked(position), text, sub_menu_id);
     }
 }
 
