@@ -6,7 +6,8 @@
 //   - the XML loader without its argument, and given a folder;
 //   - an array draw whose count passes the vertex array GL reads, and one
 //     after a float array was drawn and freed;
-//   - a restart of the image substrate before its first update;
+//   - a restart of the image substrate, and of every class a script can
+//     make, before its first update;
 //   - the developer test of table filling without a table, and with keys
 //     past 2^31;
 //   - image slots whose file is missing or was removed;
@@ -76,6 +77,19 @@ const fault_case cases[] = {
      "local m = qvk.obj.create_by_cid(\"bdd_img_substrate\") qvk.bdd.restart(m) qvk.bdd.update(m)\n"
      "return qvk.obj.get_class(m)",
      "E2E result true bdd_img_substrate nil", {}},
+    // Every class a script can make, restarted before its first update.
+    {"RestartOfEveryClassMadeByScript",
+     "local made, failed = 0, 0\n"
+     "for _, name in ipairs(qvk.obj.get_class_names()) do\n"
+     "  local ok, obj = pcall(qvk.obj.create_by_cid, name)\n"
+     "  if ok and obj then\n"
+     "    made = made + 1\n"
+     "    if not pcall(qvk.bdd.restart, obj) then failed = failed + 1 end\n"
+     "    pcall(qvk.obj.delete, obj)\n"
+     "  end\n"
+     "end\n"
+     "return made > 100 and \"restarted\" or made, failed",
+     "E2E result true restarted 0", {}, 30},
     {"DevTestWithoutATable", "return qvk.bdd.__do_dev_test(0, 0)",
      "__do_dev_test() require a table as first argument : we got Number", {}},
     {"DevTestWithKeysPast2To31", "local t = {} qvk.bdd.__do_dev_test(t, 2147483640) return t[2147483640 + 33], t[2147483640 + 35]",
