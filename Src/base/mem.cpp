@@ -44,6 +44,7 @@ INT32 working_set_size_MB = 0;
 INT32 working_set_size_peak_MB = 0;
 
 UINT32 mem_cacheline_size = 0;
+INT64 script_block_bytes = 0;
 
 namespace {
 
@@ -102,6 +103,99 @@ void size_warnings(UINT64 size, C_PCHAR tag)
         print_error("from %s() Memory size could be too big here : %luMB", tag, (unsigned long)(size >> 20));
 }
 
+// A block the machine cannot give is refused here, as a failed allocation:
+// the system promises memory it may not have and would end the program
+// when the block is touched. Only large blocks ask the system (one read of
+// a short file); a smaller one is left to the allocator.
+bool machine_holds(UINT64 size)
+{
+    if (size < MEM_SIZE_WARNING)
+        return true;
+    const INT64 available = mem_machine_available();
+    return available < 0 || size <= static_cast<UINT64>(available);
+}
+
+INT64 script_held()
+{
+    return __atomic_load_n(&script_block_bytes, __ATOMIC_RELAXED);
+}
+
+void script_held_add(INT64 delta)
+{
+    __atomic_add_fetch(&script_block_bytes, delta, __ATOMIC_RELAXED);
+}
+
+// The aligned allocation of malloc_aligned; `allowed` false refuses it
+// before the allocator is asked, with the same report.
+void* malloc_aligned_checked(UINT64 size, UINT64 alignment, C_PCHAR tag, bool allowed)
+{
+    alignment = alignment_rule(alignment);
+    mem::check_size(size, tag);
+    INT32 count = count_add(&malloc_aligned_count, 1);
+    void* p = nullptr;
+    if (allowed && machine_holds(size)) {
+        PUSH_RANGE_DIRECT(tag, MEM_RANGE_COLOR);
+        PUSH_RANGE_DIRECT("_aligned_malloc", MEM_RANGE_COLOR);
+        p = aligned_alloc_raw(size, alignment);
+        POP_RANGE_DIRECT();
+        POP_RANGE_DIRECT();
+    }
+    if (p)
+        count_add(&memblock_nb, 1);
+    else
+        mem::error_alert("MEM MALLOC ALIGNED( %8d ) %s : can't malloc %u bytes with alignment of %lu", count, tag,
+                         (unsigned)size, (unsigned long)alignment);
+    if (log_size(size))
+        print_verbose("MEM MALLOC ALIGNED( %8d ) %s : %lu bytes at %X", count, tag, (unsigned long)size,
+                      address_low(p));
+    return p;
+}
+
+void* realloc_aligned_checked(void* pointer, UINT64 size, UINT64 alignment, C_PCHAR tag, bool allowed)
+{
+    alignment = alignment_rule(alignment);
+    if (size == 0) {
+        mem::free_aligned(pointer, "mem::realloc_aligned");
+        return nullptr;
+    }
+    bool has_old = verbose_memory && pointer;
+    UINT64 old_size = has_old ? malloc_usable_size(pointer) : 0;
+    size_warnings(size, tag);
+    INT32 count = count_add(&realloc_aligned_count, 1);
+    void* p = nullptr;
+    if (allowed && machine_holds(size)) {
+        PUSH_RANGE_DIRECT(tag, MEM_RANGE_COLOR);
+        PUSH_RANGE_DIRECT(pointer ? "_aligned_realloc" : "_aligned_malloc", MEM_RANGE_COLOR);
+        // There is no aligned reallocation in the C library: take a new
+        // aligned block, move the bytes, free the old one. On failure the
+        // old block stays.
+        p = aligned_alloc_raw(size, alignment);
+        if (p && pointer) {
+            UINT64 keep = malloc_usable_size(pointer);
+            if (keep > size)
+                keep = size;
+            ::memcpy(p, pointer, (size_t)keep);
+            ::free(pointer);
+        }
+        POP_RANGE_DIRECT();
+        POP_RANGE_DIRECT();
+    }
+    if (!p)
+        mem::error_alert("MEM REALLOC ALIGNED( %8d ) %s : can't realloc %lu bytes with alignment of %u", count, tag,
+                         (unsigned long)size, (unsigned)alignment);
+    else if (!pointer)
+        count_add(&memblock_nb, 1);
+    if (log_size(size)) {
+        if (has_old)
+            print_verbose("MEM REALLOC ALIGNED( %8d ) %s : from %lu bytes to %lu at 0x%X", count, tag,
+                          (unsigned long)old_size, (unsigned long)size, address_low(p));
+        else
+            print_verbose("MEM REALLOC ALIGNED( %8d ) %s : first time %lu bytes at 0x%X", count, tag,
+                          (unsigned long)size, address_low(p));
+    }
+    return p;
+}
+
 void ensure_system_strings()
 {
     if (!os_vendor)
@@ -148,11 +242,14 @@ void* mem::malloc(UINT64 size, C_PCHAR tag)
 {
     check_size(size, tag);
     INT32 count = count_add(&malloc_count, 1);
-    PUSH_RANGE_DIRECT(tag, MEM_RANGE_COLOR);
-    PUSH_RANGE_DIRECT("malloc", MEM_RANGE_COLOR);
-    void* p = ::malloc((size_t)size);
-    POP_RANGE_DIRECT();
-    POP_RANGE_DIRECT();
+    void* p = nullptr;
+    if (machine_holds(size)) {
+        PUSH_RANGE_DIRECT(tag, MEM_RANGE_COLOR);
+        PUSH_RANGE_DIRECT("malloc", MEM_RANGE_COLOR);
+        p = ::malloc((size_t)size);
+        POP_RANGE_DIRECT();
+        POP_RANGE_DIRECT();
+    }
     if (p)
         count_add(&memblock_nb, 1);
     else
@@ -164,23 +261,7 @@ void* mem::malloc(UINT64 size, C_PCHAR tag)
 
 void* mem::malloc_aligned(UINT64 size, UINT64 alignment, C_PCHAR tag)
 {
-    alignment = alignment_rule(alignment);
-    check_size(size, tag);
-    INT32 count = count_add(&malloc_aligned_count, 1);
-    PUSH_RANGE_DIRECT(tag, MEM_RANGE_COLOR);
-    PUSH_RANGE_DIRECT("_aligned_malloc", MEM_RANGE_COLOR);
-    void* p = aligned_alloc_raw(size, alignment);
-    POP_RANGE_DIRECT();
-    POP_RANGE_DIRECT();
-    if (p)
-        count_add(&memblock_nb, 1);
-    else
-        error_alert("MEM MALLOC ALIGNED( %8d ) %s : can't malloc %u bytes with alignment of %lu", count, tag,
-                    (unsigned)size, (unsigned long)alignment);
-    if (log_size(size))
-        print_verbose("MEM MALLOC ALIGNED( %8d ) %s : %lu bytes at %X", count, tag, (unsigned long)size,
-                      address_low(p));
-    return p;
+    return malloc_aligned_checked(size, alignment, tag, true);
 }
 
 void* mem::realloc(void* pointer, UINT64 size, C_PCHAR tag)
@@ -193,11 +274,14 @@ void* mem::realloc(void* pointer, UINT64 size, C_PCHAR tag)
     UINT64 old_size = has_old ? malloc_usable_size(pointer) : 0;
     size_warnings(size, tag);
     INT32 count = count_add(&realloc_count, 1);
-    PUSH_RANGE_DIRECT(tag, MEM_RANGE_COLOR);
-    PUSH_RANGE_DIRECT(pointer ? "realloc" : "malloc", MEM_RANGE_COLOR);
-    void* p = ::realloc(pointer, (size_t)size);
-    POP_RANGE_DIRECT();
-    POP_RANGE_DIRECT();
+    void* p = nullptr;
+    if (machine_holds(size)) {
+        PUSH_RANGE_DIRECT(tag, MEM_RANGE_COLOR);
+        PUSH_RANGE_DIRECT(pointer ? "realloc" : "malloc", MEM_RANGE_COLOR);
+        p = ::realloc(pointer, (size_t)size);
+        POP_RANGE_DIRECT();
+        POP_RANGE_DIRECT();
+    }
     if (!p)
         error_alert("MEM REALLOC( %8d ) %s : can't realloc to %lu bytes", count, tag, (unsigned long)size);
     else if (!pointer)
@@ -215,43 +299,51 @@ void* mem::realloc(void* pointer, UINT64 size, C_PCHAR tag)
 
 void* mem::realloc_aligned(void* pointer, UINT64 size, UINT64 alignment, C_PCHAR tag)
 {
-    alignment = alignment_rule(alignment);
+    return realloc_aligned_checked(pointer, size, alignment, tag, true);
+}
+
+bool mem::script_budget_holds(UINT64 size, UINT64 old_size)
+{
+    if (size <= old_size)
+        return true;
+    const INT64 available = mem_machine_available();
+    if (available < 0)
+        return true;
+    const UINT64 held = static_cast<UINT64>(std::max<INT64>(script_held(), 0));
+    const UINT64 others = held >= old_size ? held - old_size : 0;
+    // Half of what the machine could give the script blocks: what it has
+    // now and what they hold.
+    const UINT64 budget = (static_cast<UINT64>(available) + held) / 2;
+    return size <= budget && others <= budget - size;
+}
+
+void* mem::malloc_aligned_script(UINT64 size, UINT64 alignment, C_PCHAR tag)
+{
+    void* p = malloc_aligned_checked(size, alignment, tag, script_budget_holds(size));
+    if (p)
+        script_held_add(static_cast<INT64>(size));
+    return p;
+}
+
+void* mem::realloc_aligned_script(void* pointer, UINT64 old_size, UINT64 size, UINT64 alignment, C_PCHAR tag)
+{
+    if (pointer == nullptr)
+        old_size = 0;
     if (size == 0) {
-        mem::free_aligned(pointer, "mem::realloc_aligned");
+        free_aligned_script(pointer, old_size, "mem::realloc_aligned");
         return nullptr;
     }
-    bool has_old = verbose_memory && pointer;
-    UINT64 old_size = has_old ? malloc_usable_size(pointer) : 0;
-    size_warnings(size, tag);
-    INT32 count = count_add(&realloc_aligned_count, 1);
-    PUSH_RANGE_DIRECT(tag, MEM_RANGE_COLOR);
-    PUSH_RANGE_DIRECT(pointer ? "_aligned_realloc" : "_aligned_malloc", MEM_RANGE_COLOR);
-    // There is no aligned reallocation in the C library: take a new aligned
-    // block, move the bytes, free the old one. On failure the old block stays.
-    void* p = aligned_alloc_raw(size, alignment);
-    if (p && pointer) {
-        UINT64 keep = malloc_usable_size(pointer);
-        if (keep > size)
-            keep = size;
-        ::memcpy(p, pointer, (size_t)keep);
-        ::free(pointer);
-    }
-    POP_RANGE_DIRECT();
-    POP_RANGE_DIRECT();
-    if (!p)
-        error_alert("MEM REALLOC ALIGNED( %8d ) %s : can't realloc %lu bytes with alignment of %u", count, tag,
-                    (unsigned long)size, (unsigned)alignment);
-    else if (!pointer)
-        count_add(&memblock_nb, 1);
-    if (log_size(size)) {
-        if (has_old)
-            print_verbose("MEM REALLOC ALIGNED( %8d ) %s : from %lu bytes to %lu at 0x%X", count, tag,
-                          (unsigned long)old_size, (unsigned long)size, address_low(p));
-        else
-            print_verbose("MEM REALLOC ALIGNED( %8d ) %s : first time %lu bytes at 0x%X", count, tag,
-                          (unsigned long)size, address_low(p));
-    }
+    void* p = realloc_aligned_checked(pointer, size, alignment, tag, script_budget_holds(size, old_size));
+    if (p)
+        script_held_add(static_cast<INT64>(size) - static_cast<INT64>(old_size));
     return p;
+}
+
+void mem::free_aligned_script(void* pointer, UINT64 size, C_PCHAR tag)
+{
+    if (pointer != nullptr)
+        script_held_add(-static_cast<INT64>(size));
+    free_aligned(pointer, tag);
 }
 
 void* mem::calloc(UINT64 count, UINT64 size)
@@ -263,9 +355,12 @@ void* mem::calloc(UINT64 count, UINT64 size)
         total = ~(UINT64)0;
     check_size(total, "CALLOC");
     INT32 n = count_add(&calloc_count, 1);
-    PUSH_RANGE_DIRECT("calloc", MEM_RANGE_COLOR);
-    void* p = ::calloc((size_t)count, (size_t)size);
-    POP_RANGE_DIRECT();
+    void* p = nullptr;
+    if (machine_holds(total)) {
+        PUSH_RANGE_DIRECT("calloc", MEM_RANGE_COLOR);
+        p = ::calloc((size_t)count, (size_t)size);
+        POP_RANGE_DIRECT();
+    }
     if (p)
         count_add(&memblock_nb, 1);
     else
@@ -389,6 +484,25 @@ void get_windows_product_name()
     os_name->set(os_release_value("PRETTY_NAME").c_str());
     // Not a Windows system: no Windows 8 features.
     os_windows_8_or_More = false;
+}
+
+INT64 mem_machine_available()
+{
+    // The third line of a file the system keeps, read again through a
+    // descriptor kept open (any thread).
+    static const int meminfo = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+    if (meminfo < 0)
+        return -1;
+    char text[512];
+    const ssize_t got = pread(meminfo, text, sizeof(text) - 1, 0);
+    if (got <= 0)
+        return -1;
+    text[got] = 0;
+    const char* at = std::strstr(text, "MemAvailable:");
+    if (at == nullptr)
+        return -1;
+    const long long kb = std::strtoll(at + std::strlen("MemAvailable:"), nullptr, 10);
+    return kb < 0 ? -1 : static_cast<INT64>(kb) * 1024;
 }
 
 void update_working_set()

@@ -159,6 +159,15 @@ FILE* FOPEN(const o_str& name, C_PCHAR mode)
     std::string sys = sys_path(name.c_str());
     FILE* stream = ::fopen(sys.c_str(), mode);
     int error = errno;
+    // A folder opens for reading here, where the system refuses it: its
+    // size and its bytes are no file's (a stream position of 2^63 on some
+    // file systems), so it is refused as a file that does not open.
+    struct ::stat opened;
+    if (stream && mode[0] == 'r' && ::fstat(fileno(stream), &opened) == 0 && S_ISDIR(opened.st_mode)) {
+        ::fclose(stream);
+        stream = nullptr;
+        error = EISDIR;
+    }
     if (!stream && mode[0] == 'w') {
         o_str* folder = fname_stack_push_empty();
         folder->set_dir_of(name);

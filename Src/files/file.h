@@ -4,8 +4,8 @@
 // placement file and file-name operations on zero-terminated texts.
 //
 // Rules of c_file::FOPEN: the mode starts with "r" or "w" and has "b" or "t"
-// second; a name ending in ".nil" (any case) never opens; opening for
-// writing creates the missing folders; in virtual-file mode writes go into
+// second; a name ending in ".nil" (any case) never opens; a folder never
+// opens for reading; opening for writing creates the missing folders; in virtual-file mode writes go into
 // the bundle (files/vfile.h). Status codes are those of files/dir.h.
 #include <cstdio>
 

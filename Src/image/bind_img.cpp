@@ -62,6 +62,41 @@ bool image_unusable(const c_img_base* image)
     return false;
 }
 
+// The slots' ownership rule for a read. A reader given an image owns it
+// for the read: it answers the same image, or another one, or null after
+// destroying it (a file that is not there). So the image leaves its slot
+// before the reader has it (take_for_read) and what the reader answers goes
+// back by store_read: no slot ever holds an image a reader destroyed, and
+// only the slot's own operations delete what it holds.
+template <class T>
+T* take_for_read(qvk::c_mutex& mutex, std::vector<T*>& slots, size_t slot)
+{
+    std::lock_guard<qvk::c_mutex> hold(mutex);
+    T* image = slots[slot];
+    slots[slot] = nullptr;
+    return image;
+}
+
+// Stores a read's result in a slot, the later finisher winning. image: what
+// the read was given (null for a fresh read); the reader destroyed it when
+// it answered another pointer.
+template <class T>
+void store_read(std::vector<T*>& slots, std::vector<T*>& retired, size_t slot, T* image, T* result)
+{
+    auto drop = [&](T* p) { retired.erase(std::remove(retired.begin(), retired.end(), p), retired.end()); };
+    if (image != nullptr && result != image)
+        drop(image);
+    if (result != nullptr)
+        drop(result);
+    T*& stored = slots[slot];
+    if (stored != result) {
+        if (stored != nullptr && stored != image &&
+            std::find(retired.begin(), retired.end(), stored) == retired.end())
+            retired.push_back(stored);
+        stored = result;
+    }
+}
+
 template <class T>
 image_bank_loader& loader_settings()
 {
@@ -323,13 +358,10 @@ T* c_bind_img<T>::load_slot(INT32 slot)
     slot = get_index_valid(slot);
     if (slot < 0 || slot >= size)
         return nullptr;
-    T* image = nullptr;
-    {
-        std::lock_guard<qvk::c_mutex> hold(mutex);
-        image = slots[static_cast<size_t>(slot)];
-    }
     const o_str* name = get_file_name(slot);
     if (name == nullptr || name->len == 0) {
+        std::lock_guard<qvk::c_mutex> hold(mutex);
+        T* image = slots[static_cast<size_t>(slot)];
         if (image)
             image->no_data = 1;
         return image;
@@ -339,12 +371,10 @@ T* c_bind_img<T>::load_slot(INT32 slot)
     if (def.len > 0)
         c_dir::change(def.c_str(), false);
     o_str file(*name);
+    T* image = take_for_read(mutex, slots, static_cast<size_t>(slot));
     T* result = read_image(image, file.c_str());
     std::lock_guard<qvk::c_mutex> hold(mutex);
-    T*& stored = slots[static_cast<size_t>(slot)];
-    if (stored != result && stored == image)
-        delete image;
-    stored = result;
+    store_read(slots, retired, static_cast<size_t>(slot), image, result);
     return result;
 }
 
@@ -363,14 +393,12 @@ T* c_bind_img<T>::img_at_loaded(INT32 index)
         return load_slot(slot);
     if (image->file_name.len == 0)
         return image;
-    T* result = static_cast<T*>(c_img_base::reread(image));
-    if (result == nullptr || result == image)
-        return image;  // unchanged file, or a failed re-read: the pixels stay
+    // An unchanged file, or a failed re-read, answers the image with its
+    // pixels; a file gone answers null (the reader destroyed the image).
+    image = take_for_read(mutex, slots, static_cast<size_t>(slot));
+    T* result = image ? static_cast<T*>(c_img_base::reread(image)) : nullptr;
     std::lock_guard<qvk::c_mutex> hold(mutex);
-    T*& stored = slots[static_cast<size_t>(slot)];
-    if (stored == image)
-        delete image;
-    stored = result;
+    store_read(slots, retired, static_cast<size_t>(slot), image, result);
     return result;
 }
 
@@ -525,26 +553,6 @@ void c_bind_img<T>::free_retired()
 
 namespace {
 
-// Stores a read's result in a slot, the later finisher winning. image: what
-// the read was given (null for a fresh read); the reader destroyed it when
-// it answered another pointer.
-template <class T>
-void store_read(std::vector<T*>& slots, std::vector<T*>& retired, size_t slot, T* image, T* result)
-{
-    auto drop = [&](T* p) { retired.erase(std::remove(retired.begin(), retired.end(), p), retired.end()); };
-    if (image != nullptr && result != image)
-        drop(image);
-    if (result != nullptr)
-        drop(result);
-    T*& stored = slots[slot];
-    if (stored != result) {
-        if (stored != nullptr && stored != image &&
-            std::find(retired.begin(), retired.end(), stored) == retired.end())
-            retired.push_back(stored);
-        stored = result;
-    }
-}
-
 c_img_2d* read_with_options(c_img_2d* image, C_PCHAR name, UINT8 a, UINT8 b, UINT8 c)
 {
     return img_read_2d(image, name, a, b, c);
@@ -571,16 +579,16 @@ INT32 c_bind_img<T>::load_texture(INT32 index, C_PCHAR file_name, bool no_ui, UI
     const INT32 slot = get_index_valid(index);
     if (slot < 0 || slot >= size)
         return -4;
-    T* image = nullptr;
-    if (!reading_fresh) {
-        std::lock_guard<qvk::c_mutex> hold(mutex);
-        image = slots[static_cast<size_t>(slot)];
-    }
+    T* image = reading_fresh ? nullptr : take_for_read(mutex, slots, static_cast<size_t>(slot));
     T* result = nullptr;
     try {
         result = read_with_options(image, file_name, option_a, option_b, option_c);
     } catch (const std::exception& e) {
         print_error("%s() Caught exception: %s", (std::string(class_name()) + "::load_texture").c_str(), e.what());
+        // The image the read was given goes back to its slot unless the
+        // slot took another meanwhile.
+        std::lock_guard<qvk::c_mutex> hold(mutex);
+        store_read(slots, retired, static_cast<size_t>(slot), image, image);
         return -1;
     }
     {

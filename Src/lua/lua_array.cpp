@@ -132,9 +132,26 @@ lua_array* check_array(lua_State* L)
     return a;
 }
 
-// Allocates n elements (zeroed); count 0 after a failed allocation. The
-// byte size is computed in 64 bits.
-void array_alloc(lua_array* a, INT32 n)
+// The bytes an array's storage holds (its capacity in elements).
+UINT64 stored_bytes(const lua_array* a)
+{
+    const element_kind* kind = kind_of(a->element_type);
+    return a->data && kind && a->capacity > 0 ? static_cast<UINT64>(a->capacity) * kind->size : 0;
+}
+
+// The collector knows an array only by its small userdata, not by the
+// storage it holds: before a block the script blocks' budget refuses, the
+// arrays no script reaches any more are collected, which gives theirs back.
+void collect_for(lua_State* L, UINT64 bytes, UINT64 old_bytes)
+{
+    if (!mem::script_budget_holds(bytes, old_bytes))
+        lua_gc(L, LUA_GCCOLLECT, 0);
+}
+
+// Allocates n elements (zeroed); count 0 after a failed allocation (one the
+// machine can not hold among them: the script blocks' budget). The byte
+// size is computed in 64 bits.
+void array_alloc(lua_State* L, lua_array* a, INT32 n)
 {
     const element_kind* kind = kind_of(a->element_type);
     a->data = nullptr;
@@ -145,7 +162,8 @@ void array_alloc(lua_array* a, INT32 n)
         return;
     }
     const UINT64 bytes = static_cast<UINT64>(n) * kind->size;
-    void* data = mem::malloc_aligned(bytes, 0, "MALLOC_ALIGNED");
+    collect_for(L, bytes, 0);
+    void* data = mem::malloc_aligned_script(bytes, 0, "MALLOC_ALIGNED");
     if (data == nullptr)
         return;
     if (bytes)
@@ -221,7 +239,7 @@ int array_free(lua_State* L)
 {
     lua_array* a = check_array(L);
     if (a->data)
-        mem::free_aligned(a->data, "qvklua::n_array::___gc");
+        mem::free_aligned_script(a->data, stored_bytes(a), "qvklua::n_array::___gc");
     a->data = nullptr;
     a->capacity = 0;
     a->count = 0;
@@ -258,14 +276,15 @@ int array_resize(lua_State* L)
         if (n < 0)
             lua_print_error(context, "size %d is negative, the array is emptied", n);
         if (a->data)
-            mem::free_aligned(a->data, "REALLOC_ALIGNED");
+            mem::free_aligned_script(a->data, stored_bytes(a), "REALLOC_ALIGNED");
         a->data = nullptr;
         a->capacity = 0;
         a->count = 0;
         return 0;
     }
     const UINT64 bytes = static_cast<UINT64>(n) * kind->size;
-    void* data = mem::realloc_aligned(a->data, bytes, 0, "REALLOC_ALIGNED");
+    collect_for(L, bytes, stored_bytes(a));
+    void* data = mem::realloc_aligned_script(a->data, stored_bytes(a), bytes, 0, "REALLOC_ALIGNED");
     if (data == nullptr)
         return 0;  // the old storage and its count stay
     if (n > a->count) {
@@ -310,7 +329,7 @@ int array_new(lua_State* L)
     const INT32 n = count_at(L, 1, "qvklua::n_array::new");
     lua_array* a = static_cast<lua_array*>(lua_newuserdata(L, sizeof(lua_array)));
     a->element_type = element_kinds[KIND].gl_type;
-    array_alloc(a, n);
+    array_alloc(L, a, n);
     lua_getfield(L, LUA_REGISTRYINDEX, element_kinds[KIND].metatable);
     lua_setmetatable(L, -2);
     return 1;

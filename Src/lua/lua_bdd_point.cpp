@@ -361,12 +361,18 @@ int do_dev_test(lua_State* L)
     static const int counts[] = {2};
     lua_check_count_choice(c, counts, 1);
     const INT32 offset = arg_int(c, -1);
+    if (!lua_istable(L, 1))
+        lua_raise_error(c, "__do_dev_test() require a table as first argument : we got %s",
+                        lua_type_name(lua_type(L, 1)));
     lua_pop(L, 1);
+    // The keys are numbers as the script counts them: an offset near the
+    // 32-bit limit goes on past it instead of wrapping.
     for (INT32 i = 0; i < 12; ++i) {
         const double values[3] = {(double)i, 21, 42};
         for (int k = 0; k < 3; ++k) {
+            lua_pushnumber(L, static_cast<double>(offset) + 3.0 * i + k);
             lua_pushnumber(L, values[k]);
-            lua_rawseti(L, 1, offset + 3 * i + k);
+            lua_rawset(L, 1);
         }
     }
     return 0;

@@ -42,9 +42,12 @@ void box_centred(const FLOAT32* s, const FLOAT32* c)
 }
 
 // The sphere grid's (slices + 1) x (stacks + 1) points within the limit.
-bool sphere_count_ok(const lua_context& context, INT32 slices, INT32 stacks)
+// fewest: the count below which the drawer draws nothing (2 for draw_sphere,
+// 1 for draw_sphere_at), so that nothing is said for a sphere not drawn;
+// from there on both counts are bounded, the other one too.
+bool sphere_count_ok(const lua_context& context, INT32 slices, INT32 stacks, INT32 fewest)
 {
-    if (slices < 2 || stacks < 2)
+    if (slices < fewest || stacks < fewest)
         return true;
     const UINT64 points = (static_cast<UINT64>(slices) + 1) * (static_cast<UINT64>(stacks) + 1);
     return qvklua::n_draw::shared::vertex_count_ok(context, points);
@@ -128,7 +131,7 @@ int draw_sphere(lua_State* L)
     const FLOAT32 size = flexible(L, 1);
     const INT32 slices = n >= 2 ? lua_check_int(context, 2) : 40;
     const INT32 stacks = n >= 3 ? lua_check_int(context, 3) : 20;
-    if (!sphere_count_ok(context, slices, stacks))
+    if (!sphere_count_ok(context, slices, stacks, 2))
         return 0;
     ::draw_sphere(size, slices, stacks);
     return 0;
@@ -144,7 +147,7 @@ int draw_sphere_xyz(lua_State* L)
     const INT32 stacks = n >= 6 ? lua_check_int(context, 6) : 20;
     const FLOAT32 sizes[3] = {size, size, size};
     // Counts below 1 are outside what the sphere drawer takes.
-    if (slices < 1 || stacks < 1 || !sphere_count_ok(context, slices, stacks))
+    if (slices < 1 || stacks < 1 || !sphere_count_ok(context, slices, stacks, 1))
         return 0;
     draw_sphere_at(sizes, centre, slices, stacks);
     return 0;

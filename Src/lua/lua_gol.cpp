@@ -21,6 +21,7 @@
 #include "gol/core/gol_texture.h"
 #include "lua/lua_array.h"
 #include "lua/lua_check.h"
+#include "lua/lua_draw.h"
 #include "lua/lua_gol_draw.h"
 #include "lua/lua_gol_state.h"
 #include "lua/lua_register.h"
@@ -231,12 +232,26 @@ int draw_arrays_mode(lua_State* L, C_PCHAR name, INT32 mode)
     const INT32 instances = n == 2 ? lua_check_int(context, 2) : 1;
     if (mode < 0)
         return 0;
+    // GL reads count vertices through the client arrays: never past them.
+    // (A count of 0 or below reads nothing; GL refuses a negative one.)
+    if (count > 0) {
+        const INT64 room = client_vertex_room();
+        if (count > room)
+            lua_raise_error(context, "nb %d is more than the %lld vertices of the current vertex array.", count,
+                            static_cast<long long>(room));
+    }
     if (n == 1 || instances == 1) {
         qgl::glDrawArrays(static_cast<GLenum>(mode), 0, count);
         return 0;
     }
-    if (shading_current != nullptr)
-        qgl::glDrawArraysInstanced(static_cast<GLenum>(mode), 0, count, instances);
+    if (shading_current == nullptr)
+        return 0;
+    // Every instance draws the count again: the vertex limit of one draw.
+    if (count > 0 && instances > 0 &&
+        static_cast<UINT64>(count) * static_cast<UINT64>(instances) > DRAW_VERTEX_NB_MAX)
+        lua_raise_error(context, "%d instances of %d vertices are more than the %llu vertices of one draw.", instances,
+                        count, static_cast<unsigned long long>(DRAW_VERTEX_NB_MAX));
+    qgl::glDrawArraysInstanced(static_cast<GLenum>(mode), 0, count, instances);
     return 0;
 }
 

@@ -203,6 +203,10 @@ int draw_member(lua_State* L, const family_member& m, C_PCHAR name, c_prim_base<
             qgl::glNormalPointer(GL_FLOAT, 0, normal_stream.data);
         qgl::glVertexPointer(c, GL_FLOAT, 0, vertices);
         qgl::glDrawArrays(m.mode, 0, count);
+        // A float array may be freed once the call returns: GL keeps no
+        // pointer into it.
+        if (vertices != store.vertex)
+            qgl::glVertexPointer(c, GL_FLOAT, 0, nullptr);
         if (m.normal)
             GOL::client_state(GL_NORMAL_ARRAY, false);
         if (m.uv)
@@ -335,6 +339,42 @@ int set_attrib_normal3_repeat_3(lua_State* L)
 }
 
 }  // namespace
+
+INT64 client_vertex_room()
+{
+    GLint buffer = -1, size = 0, type = 0, stride = -1;
+    qgl::glGetIntegerv(GL_VERTEX_ARRAY_BUFFER_BINDING, &buffer);
+    qgl::glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &size);
+    qgl::glGetIntegerv(GL_VERTEX_ARRAY_TYPE, &type);
+    qgl::glGetIntegerv(GL_VERTEX_ARRAY_STRIDE, &stride);
+    GLvoid* pointer = nullptr;
+    qgl::glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
+    if (!qgl::glIsEnabled(GL_VERTEX_ARRAY) || buffer != 0 || type != GL_FLOAT || size < 2 || size > 4 ||
+        stride < 0 || pointer == nullptr)
+        return 0;
+    for (GLenum other : {GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_SECONDARY_COLOR_ARRAY,
+                         GL_FOG_COORD_ARRAY, GL_INDEX_ARRAY, GL_EDGE_FLAG_ARRAY})
+        if (qgl::glIsEnabled(other))
+            return 0;
+    const char* at = static_cast<const char*>(pointer);
+    const INT64 vertex_bytes = static_cast<INT64>(size) * static_cast<INT64>(sizeof(FLOAT32));
+    const INT64 step = stride > 0 ? stride : vertex_bytes;
+    const struct {
+        const FLOAT32* data;
+        INT64 bytes;
+    } stores[] = {
+        {prim_scratch_2d.vertex, static_cast<INT64>(prim_scratch_2d.vertex_nb_max) * 2 * INT64(sizeof(FLOAT32))},
+        {prim_scratch_3d.vertex, static_cast<INT64>(prim_scratch_3d.vertex_nb_max) * 3 * INT64(sizeof(FLOAT32))},
+    };
+    for (const auto& store : stores) {
+        const char* begin = reinterpret_cast<const char*>(store.data);
+        if (begin == nullptr || at < begin || at >= begin + store.bytes)
+            continue;
+        const INT64 left = store.bytes - (at - begin);
+        return left < vertex_bytes ? 0 : (left - vertex_bytes) / step + 1;
+    }
+    return 0;
+}
 
 #define GOL_DRAW_ROW(prim, variant, dim) {"draw_" #prim #variant "_" #dim, draw_##prim##variant##_##dim, nullptr},
 #define GOL_DRAW_ROWS_OF(variant, dim)                                                                           \

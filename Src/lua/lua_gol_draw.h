@@ -12,4 +12,11 @@ extern const INT32 draw_binding_nb;
 extern const lua_binding attrib_bindings[];
 extern const INT32 attrib_binding_nb;
 
+// The vertices GL can read through its current client arrays: the room
+// from the vertex pointer to the end of the scratch store it points into
+// (where the primitive draws leave it), and 0 for an array whose length
+// nothing keeps (a drawer's own array, a buffer object, no pointer) or when
+// a normal, colour or texture-coordinate array is switched on besides.
+INT64 client_vertex_room();
+
 }  // namespace qvklua::n_gol

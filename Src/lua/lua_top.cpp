@@ -18,11 +18,13 @@
 #include "base/spy.h"
 #include "bdd/hardware/bdd_datagrid.h"
 #include "files/env/app_helpers.h"
+#include "files/file.h"
 #include "lua/lua_call.h"
 #include "lua/lua_check.h"
 #include "lua/lua_master.h"
 #include "lua/lua_register.h"
 #include "lua/lua_wrap.h"
+#include "object/file_io.h"
 #include "object/obj_ref.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
@@ -209,6 +211,7 @@ void xml_fill(lua_State* L, const TiXmlNode* node)
 int qvk_xml_load_file(lua_State* L)
 {
     const lua_context context{L, "qvklua::xml_load_file"};
+    lua_check_count(context, 1);
     C_PCHAR name = lua_check_str(context, -1);
     lua_push_xml_file(L, name ? name : "");
     return 1;
@@ -378,8 +381,27 @@ void named_real_names(void (*visit)(C_PCHAR name, double value, void* user), voi
 
 void lua_push_xml_file(lua_State* L, C_PCHAR path)
 {
+    // The file layer reads the bytes (the bundle's copy in virtual-file mode;
+    // a folder is refused there, with its line); the parser only parses. A
+    // file that is missing or cannot be read leaves the document empty.
     TiXmlDocument document;
-    document.LoadFile(path);  // a file that cannot be read leaves the document empty
+    c_file_io io;
+    if (path != nullptr && path[0] != 0 && c_file::is_exist(path) && io.read_file(o_str(path)) == 0) {
+        // Line ends become "\n", as the parser's own file loading makes them.
+        std::string text;
+        text.reserve(static_cast<size_t>(io.length));
+        for (INT64 i = 0; i < io.length; i++) {
+            const char ch = io.data[i];
+            if (ch == '\r') {
+                text.push_back('\n');
+                if (i + 1 < io.length && io.data[i + 1] == '\n')
+                    i++;
+            } else {
+                text.push_back(ch);
+            }
+        }
+        document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    }
     lua_newtable(L);
     xml_fill(L, &document);
 }

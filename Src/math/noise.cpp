@@ -112,7 +112,28 @@ FLOAT32 improved_octave(const FLOAT32 p[3])
     return improved_noise(p[0], p[1], p[2]);
 }
 
+// Every octave value lies within +-OCTAVE_BOUND: a classic one within
+// [-1.74, 1.06] (the noise within +-sqrt(3), so 2048 n + 2048 from -1500
+// on, where the curve's first step extended gives u = -0.37; the curve's
+// entries lie within [0, 1.03] and it ends flat), an improved one within
+// +-2 (a gradient adds two coordinates of at most 1), a wavelet one within
+// the tile's +-0.64 (its weights are positive and add up to 1).
+constexpr double OCTAVE_BOUND = 2;
+
 // The shared octave scheme: octave k at 2^k p weighs F[N - 1] x 0.5^k.
+//
+// The sum ends once no further octave can change it, whatever N: the
+// amplitude halves each octave, so every later term is at most
+// OCTAVE_BOUND x the next amplitude, and a term below a quarter of the
+// spacing of the floats around |sum| (|sum| x 2^-26 is below it) leaves the
+// sum as it is; from there on, term after term, the sum stays the same.
+// That comes after some 30 octaves for a sum of ordinary size. A sum that
+// stays 0 (improved noise on the lattice) ends when the amplitude reaches 0
+// (at most 150 halvings of a factor of at most 1), or when the doubled
+// point leaves the floats (about 128 octaves), where no octave has a value
+// and the term it stands for, below the amplitude, is then below 2^-100.
+// So the loop is at most 150 turns long, and the result is bit for bit the
+// one of the N octaves whenever that one is a number.
 template <FLOAT32 (*octave)(const FLOAT32*), bool classic>
 FLOAT32 octave_sum(const FLOAT32 point[3], INT32 octaves, bool absolute)
 {
@@ -120,11 +141,15 @@ FLOAT32 octave_sum(const FLOAT32 point[3], INT32 octaves, bool absolute)
     FLOAT32 p[3] = {point[0], point[1], point[2]};
     FLOAT32 sum = 0;
     for (INT32 k = 0; k < octaves; k++) {
+        if (k > 0 && !(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2])))
+            break;
         if (classic && g_noise.tables_dirty)
             noise_init();
         const FLOAT32 o = octave(p);
         sum += amplitude * (absolute ? std::fabs(o) : o);
         amplitude *= 0.5f;
+        if (amplitude == 0 || OCTAVE_BOUND * amplitude < std::fabs(static_cast<double>(sum)) * 0x1p-26)
+            break;
         p[0] *= 2;
         p[1] *= 2;
         p[2] *= 2;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int system_file_open_sequential(C_PCHAR name)
@@ -16,8 +17,16 @@ int system_file_open_sequential(C_PCHAR name)
     do {
         descriptor = ::open(name, O_RDONLY | O_CLOEXEC);
     } while (descriptor < 0 && errno == EINTR);
-    if (descriptor >= 0)
-        posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (descriptor < 0)
+        return -1;
+    // A folder is no file to read (the system's own open refuses it).
+    struct stat record;
+    if (::fstat(descriptor, &record) == 0 && S_ISDIR(record.st_mode)) {
+        ::close(descriptor);
+        errno = EISDIR;
+        return -1;
+    }
+    posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     return descriptor;
 }
 

@@ -3,7 +3,7 @@
 #include "base/types.h"
 
 // Opens a file for reading, announced as one sequential scan. A descriptor,
-// or -1 with the reason in errno.
+// or -1 with the reason in errno (EISDIR for a folder).
 int system_file_open_sequential(C_PCHAR name);
 // Reads n bytes into the buffer, resuming partial and interrupted reads
 // until n bytes or the end of the file: the count read, or -1 with the

@@ -357,6 +357,44 @@ TEST(MemFailure, RefusedAllocationsAreReportedAndReturnNull)
     EXPECT_EQ(after.mallocs_aligned - before.mallocs_aligned, 2);
 }
 
+// Script blocks hold together at most half of what the machine could give
+// them; one past it is refused as a failed allocation, and what they hold
+// is counted as they grow, shrink and go.
+TEST(MemScriptBlocks, BudgetOfHalfTheMachinesMemory)
+{
+    const INT64 available = mem_machine_available();
+    ASSERT_GT(available, 0);
+    const INT64 held = script_block_bytes;
+    const mem_counters before = mem_counters::now();
+    {
+        print_probe probe;
+        EXPECT_EQ(mem::malloc_aligned_script(static_cast<UINT64>(available), 0, "script_huge"), nullptr);
+        EXPECT_TRUE(probe.has("MEM MALLOC ALIGNED("));
+        EXPECT_TRUE(probe.has(" script_huge : can't malloc "));
+    }
+    EXPECT_EQ(script_block_bytes, held);
+    void* p = mem::malloc_aligned_script(4096, 0, "script_small");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(script_block_bytes, held + 4096);
+    EXPECT_FALSE(mem::script_budget_holds(static_cast<UINT64>(available), 4096));
+    {
+        print_probe probe;
+        // A refused growth leaves the block as it was.
+        EXPECT_EQ(mem::realloc_aligned_script(p, 4096, static_cast<UINT64>(available), 0, "script_huge"), nullptr);
+        EXPECT_TRUE(probe.has(" script_huge : can't realloc "));
+    }
+    EXPECT_EQ(script_block_bytes, held + 4096);
+    p = mem::realloc_aligned_script(p, 4096, 8192, 0, "script_small");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(script_block_bytes, held + 8192);
+    mem::free_aligned_script(p, 8192, "script_small");
+    EXPECT_EQ(script_block_bytes, held);
+    const mem_counters after = mem_counters::now();
+    EXPECT_EQ(after.blocks, before.blocks);
+    EXPECT_EQ(after.mallocs_aligned - before.mallocs_aligned, 2);
+    EXPECT_EQ(after.reallocs_aligned - before.reallocs_aligned, 2);
+}
+
 TEST(MemMove, MovesOverlappingBytesAndRefusesNull)
 {
     char text[] = "abcdef";

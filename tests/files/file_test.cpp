@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "files/dir.h"
 #include "files/file.h"
 #include "files/vfile.h"
+#include "platform/file_block.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -125,6 +127,22 @@ TEST_F(FileTest, ReadingAMissingFileReportsTheFolderAndTheError)
     ASSERT_GE(error, 0);
     EXPECT_LT(folder, error);
     EXPECT_FALSE(fs::exists("missing.txt"));
+}
+
+// A folder is no file: it never opens for reading (its "size" on some file
+// systems is a stream position of 2^63), by either way of opening.
+TEST_F(FileTest, AFolderNeverOpensForReading)
+{
+    ASSERT_EQ(c_dir::set_def(root_.c_str(), false), QVK_OK);
+    fs::create_directories("a_folder");
+    for (const char* mode : {"rb", "rt"}) {
+        print_probe probe;
+        EXPECT_EQ(c_file::fopen_by_name("a_folder", mode), nullptr) << mode;
+        EXPECT_TRUE(probe.has(std::string("can't fopen( \"a_folder\", \"") + mode + "\" ) : Is a directory")) << mode;
+    }
+    errno = 0;
+    EXPECT_EQ(system_file_open_sequential("a_folder"), -1);
+    EXPECT_EQ(errno, EISDIR);
 }
 
 TEST_F(FileTest, WritingUnderAFileFails)

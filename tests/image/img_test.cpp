@@ -326,8 +326,10 @@ public:
     bool layer = true;
 };
 
-// The file reader stand-in: records its calls; fails for names starting with
-// "missing", else fills (or makes) a 2 x 2 image named after the file.
+// The file reader stand-in: records its calls; for names starting with
+// "missing" it does what the file reader does for a file that is not there
+// (destroys the image it was given and answers null), else fills (or makes)
+// a 2 x 2 image named after the file.
 struct read_call {
     std::string name;
     bool had_image;
@@ -337,8 +339,12 @@ std::vector<read_call> read_calls;
 c_img_2d* reader_2d(c_img_2d* image, C_PCHAR name, UINT8, UINT8, UINT8)
 {
     read_calls.push_back({name ? name : "", image != nullptr});
-    if (name == nullptr || std::strncmp(name, "missing", 7) == 0)
+    if (name == nullptr)
         return nullptr;
+    if (std::strncmp(name, "missing", 7) == 0) {
+        delete image;
+        return nullptr;
+    }
     c_img_2d* target = image ? image : new c_img_2d();
     target->set_format_and_alloc(2, 2, qvk::RGBA_INT8, "reader");
     target->file_name.set(name);

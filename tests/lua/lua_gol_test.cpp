@@ -320,7 +320,19 @@ TEST_F(lua_gol_test, ArrayDrawsInstancingAndVertexArrayObject)
     GL_TEST_CONTEXT_OR_SKIP(ctx);
     static const FLOAT32 six[18] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, -1, 0};
     qgl::glEnableClientState(GL_VERTEX_ARRAY);
+    // An array whose length nothing keeps is never drawn from.
     qgl::glVertexPointer(3, GL_FLOAT, 0, six);
+    EXPECT_TRUE(has(lua_run(L, "gol.draw_arrays_triangles_3d(6)"),
+                    "nb 6 is more than the 0 vertices of the current vertex array."));
+    // The six vertices in the 3D scratch store, where the primitive draws
+    // leave GL's vertex pointer: drawn, and never past the store's room.
+    ASSERT_TRUE(prim_scratch_3d.room(6));
+    for (int i = 0; i < 18; i++)
+        prim_scratch_3d.vertex[i] = six[i];
+    qgl::glVertexPointer(3, GL_FLOAT, 0, prim_scratch_3d.vertex);
+    const std::string past = "gol.draw_arrays_triangles_3d(" + std::to_string(prim_scratch_3d.vertex_nb_max + 1) + ")";
+    EXPECT_TRUE(has(lua_run(L, past), "is more than the " + std::to_string(prim_scratch_3d.vertex_nb_max) +
+                                          " vertices of the current vertex array."));
     {
         gl_counting_scope calls;
         auto prims = feedback_capture([&] { EXPECT_EQ(lua_run(L, "gol.draw_arrays_triangles_3d(6)"), ""); });
@@ -338,6 +350,10 @@ TEST_F(lua_gol_test, ArrayDrawsInstancingAndVertexArrayObject)
         ASSERT_EQ(lua_run(L, "gol.draw_arrays_triangles_3d(6, 4)"), "");
         EXPECT_EQ(calls(qgl::entry::glDrawArraysInstanced), 1u);
         EXPECT_EQ(calls(qgl::entry::glDrawArrays), 0u);
+        // Every instance draws the vertices again: one draw's vertex limit.
+        EXPECT_TRUE(has(lua_run(L, "gol.draw_arrays_triangles_3d(6, 16777216)"),
+                        "16777216 instances of 6 vertices are more than the 16777216 vertices of one draw."));
+        EXPECT_EQ(calls(qgl::entry::glDrawArraysInstanced), 1u);
     }
     shading_current = nullptr;
     // A bound vertex array object is unbound, its record 0.

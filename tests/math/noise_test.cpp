@@ -126,6 +126,70 @@ TEST_F(Noise, SixtyFiveOctavesPrintOnceAndSumAll)
     EXPECT_EQ(get_turb_factor(65), 0.5f);
 }
 
+// The six sums, each with its octave value, for the plain N-octave scheme.
+struct sum_kind {
+    const char* name;
+    FLOAT32 (*sum)(const FLOAT32*, INT32);
+    FLOAT32 (*octave)(const FLOAT32*);
+    bool absolute;
+};
+
+FLOAT32 classic_value(const FLOAT32* p)
+{
+    return 2 * noise_transfer(noise_classic(p[0], p[1], p[2])) - 1;
+}
+
+FLOAT32 improved_value(const FLOAT32* p)
+{
+    return improved_noise(p[0], p[1], p[2]);
+}
+
+const sum_kind sum_kinds[] = {
+    {"turbulence", get_turbulence, classic_value, false},
+    {"fractalsum", get_fractalsum, classic_value, true},
+    {"turbulence_improved", get_turbulence_improved, improved_value, false},
+    {"fractalsum_improved", get_fractalsum_improved, improved_value, true},
+    {"turbulence_wavelet", get_turbulence_wavelet, wavelet_noise, false},
+    {"fractalsum_wavelet", get_fractalsum_wavelet, wavelet_noise, true},
+};
+
+// Every one of the N octaves, as the scheme says: octave k at 2^k p weighs
+// F[N - 1] x 0.5^k.
+FLOAT32 every_octave(const sum_kind& kind, const FLOAT32* point, INT32 octaves)
+{
+    FLOAT32 amplitude = get_turb_factor(octaves);
+    FLOAT32 p[3] = {point[0], point[1], point[2]};
+    FLOAT32 sum = 0;
+    for (INT32 k = 0; k < octaves; k++) {
+        const FLOAT32 o = kind.octave(p);
+        sum += amplitude * (kind.absolute ? std::fabs(o) : o);
+        amplitude *= 0.5f;
+        for (FLOAT32& c : p)
+            c *= 2;
+    }
+    return kind.absolute ? 0.5f + 0.5f * sum : sum;
+}
+
+// The sums end once no octave left can change them: bit for bit the sum of
+// every octave for the counts a show uses and beyond, and a number (the same
+// one) for any count, where every octave would double the point to infinity
+// and make the sum NaN after a 2^31-turn loop.
+TEST_F(Noise, OctaveSumsEndWhereNoOctaveChangesThem)
+{
+    print_probe probe;
+    const FLOAT32 points[][3] = {{0.3f, 0.2f, 0.1f}, {0.41f, 0.17f, 0.93f}, {-3.7f, 12.25f, 0.001f},
+                                 {1, 2, 3},           {1e-6f, -2e-6f, 5e-7f}, {250.5f, -77.1f, 3.3f}};
+    for (const sum_kind& kind : sum_kinds)
+        for (const auto& p : points) {
+            for (INT32 n = 1; n <= 100; n++)
+                EXPECT_EQ(kind.sum(p, n), every_octave(kind, p, n)) << kind.name << " " << n << " octaves at "
+                                                                    << p[0] << " " << p[1] << " " << p[2];
+            const FLOAT32 all = kind.sum(p, 2147483647);
+            EXPECT_FALSE(std::isnan(all)) << kind.name;
+            EXPECT_EQ(all, every_octave(kind, p, 100)) << kind.name << " at " << p[0] << " " << p[1] << " " << p[2];
+        }
+}
+
 TEST_F(Noise, RangesOfClassicSums)
 {
     for (INT32 i = 0; i < 400; i++) {

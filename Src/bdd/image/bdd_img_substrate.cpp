@@ -203,6 +203,14 @@ void c_bdd_img_substrate::erase()
 
 void c_bdd_img_substrate::reset()
 {
+    // A restart asked before the grid and the image exist (a module just
+    // made, a fetch that failed) waits for them: the update restarts once
+    // it has them.
+    if (image == nullptr || crack_grid == nullptr || grid_failed || grid_size[0] <= 0 || grid_size[1] <= 0 ||
+        static_cast<UINT64>(grid_size[0]) * static_cast<UINT64>(grid_size[1]) > grid_cells) {
+        restart_trig = true;
+        return;
+    }
     erase();
     const INT32 w = grid_size[0], h = grid_size[1];
     const UINT64 cells = static_cast<UINT64>(w) * static_cast<UINT64>(h);
