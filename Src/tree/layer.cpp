@@ -557,19 +557,17 @@ void c_layer::set_bdd(c_obj_ui* module)
     bdd_sel = module;
 }
 
-void c_layer::forget_bdd(const c_obj_ui* module)
+void c_layer::forget_bdd()
 {
-    if (module == nullptr)
+    // The links (the selection, the previous module, c_bdd's current ones)
+    // read null once the module is gone; a selection that went is made
+    // again at once.
+    if (bdd_sel)
         return;
-    if (bdd_sel == module) {
-        bdd_sel = c_bdd::empty;
-        list_in_use = false;
-        delete_list();
-        bdd_index_cur = -1;
-    }
-    // The module's own destructor cleared c_bdd's current pointers.
-    if (bdd_prev == module)
-        bdd_prev = nullptr;
+    bdd_sel = c_bdd::empty;
+    list_in_use = false;
+    delete_list();
+    bdd_index_cur = -1;
 }
 
 void c_layer::reset_bdd()
@@ -772,7 +770,7 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
             // Its file did not load and the module is gone: the layer no
             // longer points at it and selects its module again.
             bdd_by_class.erase(held);
-            forget_bdd(before);
+            forget_bdd();
         }
     }
     bdd = wrap(bdd, c_bdd::class_count());
