@@ -211,8 +211,14 @@ TEST(ScriptSweepEndToEnd, EveryFunctionOfTheScriptTablesLivesThroughHostileArgum
         }
         sleep_ms(50);
     }
+    // Where a stalled program is, when gdb can tell.
+    std::string stacks;
     if (stalled) {
-        program.signal(SIGABRT);
+        const std::string pid = std::to_string(program.pid());
+        const char* gdb[] = {"gdb", "-p", pid.c_str(), "-batch", "-ex", "thread apply all bt 12", nullptr};
+        int code = 0;
+        system_process_run_capture(gdb, stacks, &code);
+        program.signal(SIGKILL);
         program.wait(30);
     } else {
         program.wait(60);
@@ -228,10 +234,19 @@ TEST(ScriptSweepEndToEnd, EveryFunctionOfTheScriptTablesLivesThroughHostileArgum
     }
     const std::string culprit = "the last call: " + (last_call.empty() ? last_line(call_log) : last_call) +
                                 "\n(seed " + seed + ", QVK_SWEEP_SEED=" + seed + " repeats it)\n";
-    EXPECT_FALSE(stalled) << "a frame took longer than " << FRAME_BOUND_S * machine_load_factor() << " s; "
-                          << culprit << tail_of(text);
-    EXPECT_EQ(sanitizer_report(text), "") << culprit << tail_of(text, 12000);
-    EXPECT_TRUE(done) << "the sweep did not end; " << culprit << tail_of(text);
-    EXPECT_EQ(program.exit_code(), 0) << culprit << tail_of(text);
+    // The first fault found says what it is: a stall, a sanitizer's
+    // report, a signal, an exit before the end, an unclean exit.
+    if (stalled) {
+        ADD_FAILURE() << "a frame took longer than " << FRAME_BOUND_S * machine_load_factor() << " s; " << culprit
+                      << tail_of(text) << "\n" << stacks.substr(0, 20000);
+    } else if (!sanitizer_report(text).empty()) {
+        ADD_FAILURE() << sanitizer_report(text) << "\n" << culprit << tail_of(text, 12000);
+    } else if (program.end_signal() != 0) {
+        ADD_FAILURE() << "the program was ended by signal " << program.end_signal() << "; " << culprit
+                      << tail_of(text);
+    } else {
+        EXPECT_TRUE(done) << "the program ended before the sweep; " << culprit << tail_of(text);
+        EXPECT_EQ(program.exit_code(), 0) << culprit << tail_of(text);
+    }
     std::printf("script sweep: %s, %ld frames, the slowest %.2f s\n", last_line(call_log).c_str(), frames, slowest);
 }

@@ -91,7 +91,26 @@ local shapes = {
 local plausible = {
     {"<group>", group}, {"<root>", root}, {"\"a\"", "a"}, {"{1,1,1,1}", {1, 1, 1, 1}}, {"true", true},
     {"<fp32 array of 4>", qvk.array.new_fp32(4)}, {"<group userdata>", qvk.obj.get_with_ud(group - 0x1000000)},
+    {"<param active>", param.get_ref(group, "active")},
 }
+
+-- An object of the class a call asked for ("object is not from class X",
+-- "is not derived from class X"), made once under the root and kept: the
+-- position then takes it.
+local made = {}
+local function object_asked(err)
+    local class = err and (err:match("object is not from class ([%w_]+) but") or
+        err:match("is not derived from class ([%w_]+)"))
+    if not class then
+        return nil
+    end
+    if made[class] == nil then
+        say("SWEEP MAKE " .. class)
+        local ok, ref = pcall(qvk.obj.create_by_cid, class)
+        made[class] = ok and ref or false
+    end
+    return made[class] and {"<" .. class .. ">", made[class]} or nil
+end
 
 -- ------------------------------------------------------------ the functions
 local functions = {}
@@ -164,6 +183,8 @@ end
 
 -- ------------------------------------------------------------------ calls
 local calls = 0
+-- The calls of the current function, and those that returned.
+local function_calls, function_returned = 0, 0
 
 local function describe(name, labels, n)
     local parts = {}
@@ -182,6 +203,10 @@ local function call(f, values, labels, n)
     local t0 = gettime()
     local ok, err = pcall(f.fn, unpack(values, 1, n))
     local took = gettime() - t0
+    function_calls = function_calls + 1
+    if ok then
+        function_returned = function_returned + 1
+    end
     if took > SLOW_S then
         say(string.format("SWEEP SLOW %.2f s %d %s", took, calls, text))
     end
@@ -304,11 +329,22 @@ local function learn(f)
             break
         end
         if position_in(err, top) == q or err:find("ref 0x1 ", 1, true) then
+            local tries = {object_asked(err)}
             for _, alt in ipairs(plausible) do
+                tries[#tries + 1] = alt
+            end
+            local i = 1
+            while tries[i] and i <= 12 do
+                local alt = tries[i]
+                i = i + 1
                 local values, labels = {unpack(fill, 1, top)}, {unpack(fill_labels, 1, top)}
                 values[q], labels[q] = alt[2], alt[1]
                 local e = call(f, values, labels, top)
-                if e ~= err and position_in(e, top) ~= q then
+                -- An object of the class asked for is tried next.
+                local asked = object_asked(e)
+                if asked and asked[1] ~= alt[1] then
+                    table.insert(tries, i, asked)
+                elseif e ~= err and position_in(e, top) ~= q then
                     fill[q], fill_labels[q] = alt[2], alt[1]
                     break
                 end
@@ -398,6 +434,10 @@ return function()
     local t0 = gettime()
     repeat
         if not pending or at_call > #pending then
+            if pending then
+                say("SWEEP RETURNED " .. function_returned .. " of " .. function_calls .. " " .. pending.f.name)
+            end
+            function_calls, function_returned = 0, 0
             at_function = at_function + 1
             local f = functions[at_function]
             if not f then
