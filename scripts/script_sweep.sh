@@ -2,8 +2,9 @@
 # The whole blind sweep of the script tables: every function called with
 # every argument shape in every position its count allows, in the real
 # program (tests/lua/script_sweep_end_to_end_test.cpp, whose CI run tries a
-# seeded sample of the shapes). Not run by CI: it takes about half an hour
-# in the sanitizer build.
+# seeded sample of the shapes, 8 of the 26 in each position). Not run by
+# CI: it makes some 140,000 calls, about a minute in the sanitizer build on
+# a quiet machine.
 # Usage: scripts/script_sweep.sh [build folder]   (default build-asan, made
 # with the sanitizers as scripts/sanitize.sh makes it when it is not there).
 # QVK_SWEEP_SAMPLE=K tries K shapes in each position instead of all of them,

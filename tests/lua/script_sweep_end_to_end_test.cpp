@@ -131,7 +131,7 @@ TEST(ScriptSweepEndToEnd, EveryFunctionOfTheScriptTablesLivesThroughHostileArgum
     ASSERT_TRUE(folder.ok());
 
     const std::string seed = env_or("QVK_SWEEP_SEED", std::to_string(std::random_device{}() % 2147483647u));
-    const std::string sample = env_or("QVK_SWEEP_SAMPLE", "2");
+    const std::string sample = env_or("QVK_SWEEP_SAMPLE", "8");
     const std::string only = env_or("QVK_SWEEP_ONLY", "");
     std::printf("script sweep: seed %s, %s shapes in each position (QVK_SWEEP_SEED=%s repeats this run)\n",
                 seed.c_str(), sample.c_str(), seed.c_str());
@@ -147,7 +147,10 @@ TEST(ScriptSweepEndToEnd, EveryFunctionOfTheScriptTablesLivesThroughHostileArgum
                "gol.pop_matrix()\ngol.set_matrix_projection()\ngol.pop_matrix()\n");
 
     const std::string calls = folder.path() + "/calls.txt";
-    std::string lua = "if not SWEEP_STEP then\n";
+    // The sweep starts once the show's groups and the network object are
+    // there (the show loads after the first frames).
+    std::string lua = "if not SWEEP_STEP and qvk.obj.find_first_by_class_name(\"layers\") and\n"
+                      "    qvk.obj.find_first_by_class_name(\"net\") then\n";
     lua += "  SWEEP_LOG = " + lua_quoted(calls) + "\n";
     lua += "  SWEEP_SEED = " + std::to_string(std::atoll(seed.c_str())) + "\n";
     lua += "  SWEEP_SAMPLE = " + std::to_string(std::atoi(sample.c_str())) + "\n";
@@ -162,7 +165,7 @@ TEST(ScriptSweepEndToEnd, EveryFunctionOfTheScriptTablesLivesThroughHostileArgum
         lua += "    [" + lua_quoted(name) + "] = true,\n";
     lua += "  }\n";
     lua += "  SWEEP_STEP = dofile(" + lua_quoted(std::string(QVK_SOURCE_DIR) + "/tests/lua/data/script_sweep.lua") +
-           ")\nend\nSWEEP_STEP()\n";
+           ")\nend\nif SWEEP_STEP then\n  SWEEP_STEP()\nend\n";
     folder.set_script(lua);
 
     const std::string log = folder.log();
@@ -177,27 +180,33 @@ TEST(ScriptSweepEndToEnd, EveryFunctionOfTheScriptTablesLivesThroughHostileArgum
     double slowest = 0;
     bool done = false, stalled = false;
     long frames = 0;
-    while (program.running()) {
+    // Reads what the call log gained since the last read.
+    const auto read_calls = [&] {
         if (!in.is_open())
             in.open(calls, std::ios::binary);
-        if (in.is_open()) {
-            in.clear();
-            char buffer[65536];
-            while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-                pending.append(buffer, static_cast<size_t>(in.gcount()));
-            for (size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1)) {
-                const std::string line = pending.substr(0, nl);
-                if (line.rfind("SWEEP FRAME", 0) == 0) {
-                    slowest = std::max(slowest, seconds_since(frame_seen));
-                    frame_seen = clock_type::now();
-                    frames++;
-                } else if (line.rfind("SWEEP DONE", 0) == 0) {
-                    done = true;
-                } else if (line.rfind("SWEEP", 0) != 0) {
-                    last_call = line;
-                }
+        if (!in.is_open())
+            return;
+        in.clear();
+        char buffer[65536];
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+            pending.append(buffer, static_cast<size_t>(in.gcount()));
+        size_t begin = 0;
+        for (size_t nl; (nl = pending.find('\n', begin)) != std::string::npos; begin = nl + 1) {
+            const std::string line = pending.substr(begin, nl - begin);
+            if (line.rfind("SWEEP FRAME", 0) == 0) {
+                slowest = std::max(slowest, seconds_since(frame_seen));
+                frame_seen = clock_type::now();
+                frames++;
+            } else if (line.rfind("SWEEP DONE", 0) == 0) {
+                done = true;
+            } else if (line.rfind("SWEEP", 0) != 0) {
+                last_call = line;
             }
         }
+        pending.erase(0, begin);
+    };
+    while (program.running()) {
+        read_calls();
         // The program's first frame comes after its start, which takes its
         // own time: the bound holds from the first frame on.
         const double bound = FRAME_BOUND_S * machine_load_factor();
@@ -223,6 +232,7 @@ TEST(ScriptSweepEndToEnd, EveryFunctionOfTheScriptTablesLivesThroughHostileArgum
     } else {
         program.wait(60);
     }
+    read_calls();
     const std::string text = read_text(log);
     const std::string call_log = read_text(calls);
     const std::string keep = env_or("QVK_SWEEP_LOGS", "");
@@ -249,4 +259,47 @@ TEST(ScriptSweepEndToEnd, EveryFunctionOfTheScriptTablesLivesThroughHostileArgum
         EXPECT_EQ(program.exit_code(), 0) << culprit << tail_of(text);
     }
     std::printf("script sweep: %s, %ld frames, the slowest %.2f s\n", last_line(call_log).c_str(), frames, slowest);
+}
+
+// What the sweep found beyond the faults it was written for, each a call of
+// a script in the real program: the call's line, and the program goes on
+// (a later call works) and quits cleanly.
+TEST(ScriptSweepFindingsEndToEnd, CallsTheSweepEndedTheProgramWithAreRefused)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
+    const struct {
+        const char* name;
+        const char* script;  // prints "E2E after" once its calls returned
+        const char* line;    // the program's line for the refused call
+    } rows[] = {
+        // A data grid's cell far past its rows or columns asked the grid
+        // for 2^31 cells (64 GB).
+        {"grid column", "local g = qvk.obj.create_by_cid('bdd_datagrid')\n"
+                        "qvk.obj_set_real(g, 2^31 - 1, 1, 5)\n"
+                        "qvk.obj_set_real(g, 2, 3, 7)\n"
+                        "qvk.print('E2E after ' .. qvk.obj_get_real(g, 2, 3))\n",
+         "c_bdd_datagrid::row_set_cell() row 0 column 2147483646 (from 0) is past the 1048576 rows and 65536 "
+         "columns a write may grow a grid to: refused"},
+        {"grid row", "local g = qvk.obj.create_by_cid('bdd_datagrid')\n"
+                     "qvk.obj_set_str(g, 1, 2^31 - 1, 'x')\n"
+                     "qvk.obj_set_str(g, 1, 1, 'y')\n"
+                     "qvk.print('E2E after ' .. qvk.obj_get_str(g, 1, 1))\n",
+         "c_bdd_datagrid::row_set_cell() row 2147483646 column 0 (from 0) is past the 1048576 rows and 65536 "
+         "columns a write may grow a grid to: refused"},
+    };
+    for (const auto& row : rows) {
+        start_copy folder;
+        ASSERT_TRUE(folder.ok());
+        folder.set_script(std::string("if not E2E then\n  E2E = true\n") + row.script +
+                          "  qvk.os.exit(false, false)\nend\n");
+        EXPECT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 120), 0)
+            << row.name << "\n" << tail_of(read_text(folder.log()));
+        const std::string log = read_text(folder.log());
+        EXPECT_EQ(sanitizer_report(log), "") << row.name << "\n" << tail_of(log, 12000);
+        EXPECT_EQ(lines_with(log, row.line), 1) << row.name << "\n" << tail_of(log);
+        EXPECT_EQ(lines_with(log, "E2E after "), 1) << row.name << "\n" << tail_of(log);
+        EXPECT_EQ(count_of(log, "C++ exception"), 0) << row.name << "\n" << tail_of(log);
+    }
 }
