@@ -13,7 +13,7 @@
 -- every frame; each call runs the sweep for a few milliseconds and returns,
 -- so that the program draws between the calls. Set before, as globals:
 --   SWEEP_LOG        the call log's path (written afresh)
---   SWEEP_SEED       the seed of the sample
+--   SWEEP_SEED       the seed of the sample and of the order of the functions
 --   SWEEP_SAMPLE     shapes tried in each position: 0 for all of them
 --   SWEEP_LEAVE_OUT  { ["qvk.os.exit"] = "reason", ... }: never called
 --   SWEEP_SKIP       { ["qvk.xml_load_file"] = true, ["gol.draw_arrays_*"] =
@@ -167,6 +167,12 @@ local function skipped_by_name(name)
 end
 local left_out, skipped = 0, 0
 do
+    -- In an order of the seed's, the same whatever is left out: each run
+    -- leaves other states behind for the functions that come after.
+    for i = #functions, 2, -1 do
+        local j = math.random(i)
+        functions[i], functions[j] = functions[j], functions[i]
+    end
     local kept = {}
     for _, f in ipairs(functions) do
         if leave_out[f.name] then
