@@ -14,8 +14,6 @@
 //                        matches (for instance "^qvk%.img%.");
 //   QVK_SWEEP_LOGS=DIR   the call log and the program's log are kept there
 //                        (calls.txt, log.txt);
-//   QVK_SWEEP_SKIP=a,b   (a developer's run only) the functions named are not
-//                        called, to look past a fault known already.
 // scripts/script_sweep.sh runs every shape (the whole table).
 #include <gtest/gtest.h>
 
@@ -23,7 +21,6 @@
 
 #include <cstdlib>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,20 +77,6 @@ std::string lua_quoted(const std::string& text)
         out += c;
     }
     return out + "\"";
-}
-
-// Lines of `text` split at commas, blanks dropped.
-std::vector<std::string> split_list(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::stringstream in(text);
-    for (std::string item; std::getline(in, item, ',');) {
-        const size_t b = item.find_first_not_of(" \t");
-        const size_t e = item.find_last_not_of(" \t");
-        if (b != std::string::npos)
-            out.push_back(item.substr(b, e - b + 1));
-    }
-    return out;
 }
 
 // The last line of a text that is not empty.
@@ -160,9 +143,6 @@ TEST(ScriptSweepEndToEnd, EveryFunctionOfTheScriptTablesLivesThroughHostileArgum
     lua += "  SWEEP_LEAVE_OUT = {\n";
     for (const auto& row : leave_out)
         lua += "    [" + lua_quoted(row.name) + "] = " + lua_quoted(row.reason) + ",\n";
-    lua += "  }\n  SWEEP_SKIP = {\n";
-    for (const std::string& name : split_list(env_or("QVK_SWEEP_SKIP", "")))
-        lua += "    [" + lua_quoted(name) + "] = true,\n";
     lua += "  }\n";
     lua += "  SWEEP_STEP = dofile(" + lua_quoted(std::string(QVK_SOURCE_DIR) + "/tests/lua/data/script_sweep.lua") +
            ")\nend\nif SWEEP_STEP then\n  SWEEP_STEP()\nend\n";
@@ -258,6 +238,11 @@ TEST(ScriptSweepEndToEnd, EveryFunctionOfTheScriptTablesLivesThroughHostileArgum
         EXPECT_TRUE(done) << "the program ended before the sweep; " << culprit << tail_of(text);
         EXPECT_EQ(program.exit_code(), 0) << culprit << tail_of(text);
     }
+    // Every name of the list is a function of the tables: a renamed one
+    // would be called blind, a gone one is a row to drop.
+    const size_t at = call_log.find(" LEFT OUT ");
+    if (at != std::string::npos)
+        EXPECT_EQ(std::atoi(call_log.c_str() + at + 10), static_cast<int>(std::size(leave_out)));
     std::printf("script sweep: %s, %ld frames, the slowest %.2f s\n", last_line(call_log).c_str(), frames, slowest);
 }
 

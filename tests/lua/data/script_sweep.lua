@@ -16,9 +16,6 @@
 --   SWEEP_SEED       the seed of the sample and of the order of the functions
 --   SWEEP_SAMPLE     shapes tried in each position: 0 for all of them
 --   SWEEP_LEAVE_OUT  { ["qvk.os.exit"] = "reason", ... }: never called
---   SWEEP_SKIP       { ["qvk.xml_load_file"] = true, ["gol.draw_arrays_*"] =
---                    true, ... }: not called in this run (a developer's run,
---                    to look past a known fault)
 --   SWEEP_ONLY       nil, or a Lua pattern: only the functions it matches
 --   SWEEP_BUDGET_MS  the sweep's time in each frame
 -- When every call has run the log's last line is "SWEEP DONE <calls>" and
@@ -29,7 +26,6 @@ local gettime = socket.gettime
 local budget = (SWEEP_BUDGET_MS or 20) / 1000
 local sample = SWEEP_SAMPLE or 0
 local leave_out = SWEEP_LEAVE_OUT or {}
-local skip = SWEEP_SKIP or {}
 -- A call that takes longer than this is named in the log.
 local SLOW_S = 0.5
 
@@ -155,17 +151,7 @@ do
         walk(registry[k], k)
     end
 end
--- A skip entry names a function; a "*" in it stands for any text.
-local function skipped_by_name(name)
-    for entry in pairs(skip) do
-        local pattern = "^" .. entry:gsub("[%^%$%(%)%%%.%[%]%+%-%?]", "%%%0"):gsub("%*", ".*") .. "$"
-        if name:find(pattern) then
-            return true
-        end
-    end
-    return false
-end
-local left_out, skipped = 0, 0
+local left_out, not_only = 0, 0
 do
     -- In an order of the seed's, the same whatever is left out: each run
     -- leaves other states behind for the functions that come after.
@@ -177,13 +163,13 @@ do
     for _, f in ipairs(functions) do
         if leave_out[f.name] then
             left_out = left_out + 1
-        elseif skipped_by_name(f.name) or (SWEEP_ONLY and not f.name:find(SWEEP_ONLY)) then
-            skipped = skipped + 1
+        elseif SWEEP_ONLY and not f.name:find(SWEEP_ONLY) then
+            not_only = not_only + 1
         else
             kept[#kept + 1] = f
         end
     end
-    say("SWEEP FUNCTIONS " .. #functions .. " LEFT OUT " .. left_out .. " SKIPPED " .. skipped)
+    say("SWEEP FUNCTIONS " .. #functions .. " LEFT OUT " .. left_out .. " OUTSIDE SWEEP_ONLY " .. not_only)
     functions = kept
 end
 
