@@ -241,8 +241,9 @@ TEST(ScriptSweepEndToEnd, EveryFunctionOfTheScriptTablesLivesThroughHostileArgum
     // Every name of the list is a function of the tables: a renamed one
     // would be called blind, a gone one is a row to drop.
     const size_t at = call_log.find(" LEFT OUT ");
-    if (at != std::string::npos)
+    if (at != std::string::npos) {
         EXPECT_EQ(std::atoi(call_log.c_str() + at + 10), static_cast<int>(std::size(leave_out)));
+    }
     std::printf("script sweep: %s, %ld frames, the slowest %.2f s\n", last_line(call_log).c_str(), frames, slowest);
 }
 
