@@ -116,8 +116,9 @@ TEST(ScriptSweepEndToEnd, EveryFunctionOfTheScriptTablesLivesThroughHostileArgum
     const std::string seed = env_or("QVK_SWEEP_SEED", std::to_string(std::random_device{}() % 2147483647u));
     const std::string sample = env_or("QVK_SWEEP_SAMPLE", "8");
     const std::string only = env_or("QVK_SWEEP_ONLY", "");
-    std::printf("script sweep: seed %s, %s shapes in each position (QVK_SWEEP_SEED=%s repeats this run)\n",
-                seed.c_str(), sample.c_str(), seed.c_str());
+    const std::string shapes = std::atoi(sample.c_str()) > 0 ? sample + " shapes" : "every shape";
+    std::printf("script sweep: seed %s, %s in each position (QVK_SWEEP_SEED=%s repeats this run)\n", seed.c_str(),
+                shapes.c_str(), seed.c_str());
     std::fflush(stdout);
 
     // A show of two groups, the second running a script that draws.
