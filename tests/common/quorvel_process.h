@@ -410,6 +410,8 @@ public:
     }
     // The exit code, or -1 when a signal ended it.
     int exit_code() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+    // The signal that ended it, or 0.
+    int end_signal() const { return ended_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
     pid_t pid() const { return pid_; }
     // Sends a signal to the running program.
     bool signal(int number) { return running() && kill(pid_, number) == 0; }

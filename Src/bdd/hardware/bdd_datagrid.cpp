@@ -180,10 +180,8 @@ bool c_bdd_datagrid::receive_cell(INT32 row, INT32 column, C_PCHAR text, bool is
         std::snprintf(number, sizeof number, "%.9g", std::strtod(text ? text : "", nullptr));
         text = number;
     }
-    if (row > 0) {
-        row_set_cell(row, column, text);
-        return true;
-    }
+    if (row > 0)
+        return row_set_cell(row, column, text);
     if (current.size() <= static_cast<size_t>(column))
         current.resize(static_cast<size_t>(column) + 1);
     current[static_cast<size_t>(column)] = text ? text : "";
@@ -246,18 +244,30 @@ void c_bdd_datagrid::destroy_all()
     datagrid_table.node_id = 0;
 }
 
-void c_bdd_datagrid::row_set_cell(INT32 row, INT32 column, C_PCHAR text)
+bool c_bdd_datagrid::row_set_cell(INT32 row, INT32 column, C_PCHAR text)
 {
     if (row < 0 || column < 0)
-        return;
-    if (rows.size() <= static_cast<size_t>(row))
-        rows.resize(static_cast<size_t>(row) + 1);
-    std::vector<std::string>& cells = rows[static_cast<size_t>(row)];
-    if (cells.size() <= static_cast<size_t>(column))
-        cells.resize(static_cast<size_t>(column) + 1);
-    cells[static_cast<size_t>(column)] = text ? text : "";
+        return false;
+    const size_t r = static_cast<size_t>(row);
+    const size_t c = static_cast<size_t>(column);
+    // A row or column given by a script, a trax or a peer is not an amount
+    // of memory: the grid grows within its bounds only.
+    const size_t width = r < rows.size() ? rows[r].size() : 0;
+    if ((r >= rows.size() && row >= GROWN_ROW_NB) || (c >= width && column >= GROWN_COLUMN_NB)) {
+        ::print_error("%s() row %d column %d (from 0) is past the %d rows and %d columns a write may grow a grid to: "
+                      "refused",
+                      "c_bdd_datagrid::row_set_cell", row, column, GROWN_ROW_NB, GROWN_COLUMN_NB);
+        return false;
+    }
+    if (rows.size() <= r)
+        rows.resize(r + 1);
+    std::vector<std::string>& cells = rows[r];
+    if (cells.size() <= c)
+        cells.resize(c + 1);
+    cells[c] = text ? text : "";
     if (y_max < row + 1)
         y_max = row + 1;
+    return true;
 }
 
 // ---------------------------------------------------------------- file

@@ -58,8 +58,14 @@ public:
     double get_number(INT32 column, INT32 row) const;
     // Writes the number's text into the cell (the row made and grown).
     void set_number(INT32 column, INT32 row, double value);
-    // Stores a copy of the text, the row made and grown to the column.
-    void row_set_cell(INT32 row, INT32 column, C_PCHAR text);
+    // Stores a copy of the text, the row made and grown to the column. A
+    // write grows the grid to at most GROWN_ROW_NB rows and GROWN_COLUMN_NB
+    // columns (cells already there, a file's included, are written
+    // whatever their place): past them, and for a negative row or column,
+    // nothing changes and the result is false (past them with a line).
+    bool row_set_cell(INT32 row, INT32 column, C_PCHAR text);
+    static constexpr INT32 GROWN_ROW_NB = 1 << 20;
+    static constexpr INT32 GROWN_COLUMN_NB = 1 << 16;
 
     std::vector<std::vector<std::string>> rows;
 
@@ -88,7 +94,7 @@ public:
     // One received cell: row 0 or less is the current row, a positive row
     // that stored row (made when missing); the column as given. A number is
     // stored as its text. False, with a line, for a column outside
-    // 0 .. RECEIVED_COLUMN_NB - 1.
+    // 0 .. RECEIVED_COLUMN_NB - 1 and for a stored row past GROWN_ROW_NB.
     bool receive_cell(INT32 row, INT32 column, C_PCHAR text, bool is_text);
     // ------------------------------------------------ the frame step
     // Whether the grid changed (its file read, a received row pushed) since

@@ -181,6 +181,54 @@ TEST_F(DataGrid, ReceivedLinesFillTheCurrentAndTheStoredRows)
     delete grid;
 }
 
+// A write grows the grid to its bounds and no further: a row or column
+// past them (a script's 2^31 - 1, a peer's row) changes nothing and says
+// so, while cells already there, past the bounds or not, are written.
+TEST_F(DataGrid, AWriteGrowsTheGridWithinItsBoundsOnly)
+{
+    c_bdd_datagrid* grid = make();
+    ASSERT_NE(grid, nullptr);
+    // A file's row wider than the bound is there already.
+    grid->rows.resize(2);
+    grid->rows[1].resize(static_cast<size_t>(c_bdd_datagrid::GROWN_COLUMN_NB) + 10);
+    const INT32 rows = c_bdd_datagrid::GROWN_ROW_NB;
+    const INT32 columns = c_bdd_datagrid::GROWN_COLUMN_NB;
+    const struct {
+        INT32 row, column;
+        bool written;
+        size_t rows_after;
+    } writes[] = {
+        {0, 0, true, 2},
+        {rows - 1, 3, true, static_cast<size_t>(rows)},
+        {5, columns - 1, true, static_cast<size_t>(rows)},
+        {1, columns + 9, true, static_cast<size_t>(rows)},
+        {rows, 0, false, static_cast<size_t>(rows)},
+        {2147483646, 0, false, static_cast<size_t>(rows)},
+        {0, columns, false, static_cast<size_t>(rows)},
+        {3, 2147483646, false, static_cast<size_t>(rows)},
+        {1, columns + 10, false, static_cast<size_t>(rows)},
+        {-1, 0, false, static_cast<size_t>(rows)},
+    };
+    for (const auto& w : writes) {
+        print_probe probe;
+        EXPECT_EQ(grid->row_set_cell(w.row, w.column, "x"), w.written) << w.row << " " << w.column;
+        EXPECT_EQ(grid->rows.size(), w.rows_after) << w.row << " " << w.column;
+        if (w.written) {
+            EXPECT_EQ(grid->get_cell(w.column, w.row), "x") << w.row << " " << w.column;
+        }
+        EXPECT_EQ(probe.count("c_bdd_datagrid::row_set_cell() row " + std::to_string(w.row) + " column " +
+                              std::to_string(w.column) + " (from 0) is past the"),
+                  !w.written && w.row >= 0 ? 1 : 0)
+            << w.row << " " << w.column;
+    }
+    EXPECT_EQ(grid->rows[3].size(), 0u);
+    EXPECT_EQ(grid->rows[0].size(), 1u);
+    // A received cell of a stored row past the bound is refused too.
+    EXPECT_FALSE(grid->receive_cell(rows + 5, 0, "7", false));
+    EXPECT_EQ(grid->rows.size(), static_cast<size_t>(rows));
+    delete grid;
+}
+
 // The table's slots are the environment's eight grids under their node,
 // made once; a grid module of a show is in none of them; a grid that goes
 // empties its slot, which the next creation fills again.
