@@ -268,7 +268,11 @@ void c_img_2d::draw()
 
 c_img_2d* img_read_2d(c_img_2d* image, C_PCHAR file_name, UINT8 option_a, UINT8 option_b, UINT8 option_c)
 {
-    if (img_read_2d_reader == nullptr)
-        return nullptr;
+    if (img_read_2d_reader == nullptr) {
+        // Nothing reads: the read fails, and an image given stays the caller's.
+        if (image)
+            image->no_data = 1;
+        return image;
+    }
     return img_read_2d_reader(image, file_name, option_a, option_b, option_c);
 }

@@ -251,6 +251,7 @@ extern FLOAT32 plot_target_colour[4];
 typedef c_img_2d* (*img_read_2d_fn)(c_img_2d* image, C_PCHAR file_name, UINT8 option_a, UINT8 option_b,
                                     UINT8 option_c);
 extern img_read_2d_fn img_read_2d_reader;
-// Calls the reader; null when none is set.
+// Calls the reader; while none is set, the image given (marked without
+// data), null when none was given.
 c_img_2d* img_read_2d(c_img_2d* image, C_PCHAR file_name, UINT8 option_a = 0, UINT8 option_b = 0,
                       UINT8 option_c = 0);

@@ -78,7 +78,11 @@ void c_img_3d::init_from_mem(INT32 new_width, INT32 new_height, INT32 new_depth,
 
 c_img_3d* img_read_3d(c_img_3d* image, C_PCHAR file_name, UINT8 option_a, UINT8 option_b)
 {
-    if (img_read_3d_reader == nullptr)
-        return nullptr;
+    if (img_read_3d_reader == nullptr) {
+        // Nothing reads: the read fails, and an image given stays the caller's.
+        if (image)
+            image->no_data = 1;
+        return image;
+    }
     return img_read_3d_reader(image, file_name, option_a, option_b);
 }

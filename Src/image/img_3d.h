@@ -46,7 +46,8 @@ public:
 };
 
 // The image layer's file reader for volumes (the two option bytes go to the
-// reader unchanged); null when reading failed or no reader is set.
+// reader unchanged); null when reading failed on no image given. While no
+// reader is set, img_read_3d gives the image given, marked without data.
 typedef c_img_3d* (*img_read_3d_fn)(c_img_3d* image, C_PCHAR file_name, UINT8 option_a, UINT8 option_b);
 extern img_read_3d_fn img_read_3d_reader;
 c_img_3d* img_read_3d(c_img_3d* image, C_PCHAR file_name, UINT8 option_a = 0, UINT8 option_b = 0);

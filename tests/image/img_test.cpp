@@ -152,6 +152,22 @@ TEST(Image, SizesPastWhatFitsAreRefused)
     }
 }
 
+// While no file reader is set a read fails, and an image given stays the
+// caller's (a bank's slot keeps it): only a reader destroys what it is given.
+TEST(Image, AReadWithoutReaderKeepsTheImageGiven)
+{
+    ASSERT_EQ(img_read_2d_reader, nullptr);
+    ASSERT_EQ(img_read_3d_reader, nullptr);
+    EXPECT_EQ(img_read_2d(nullptr, "no_reader.png"), nullptr);
+    EXPECT_EQ(img_read_3d(nullptr, "no_reader.vtk"), nullptr);
+    c_img_2d flat;
+    c_img_3d volume;
+    EXPECT_EQ(img_read_2d(&flat, "no_reader.png"), &flat);
+    EXPECT_EQ(img_read_3d(&volume, "no_reader.vtk"), &volume);
+    EXPECT_EQ(flat.no_data, 1);
+    EXPECT_EQ(volume.no_data, 1);
+}
+
 TEST(Image, FreshHeader)
 {
     c_img_2d image;
