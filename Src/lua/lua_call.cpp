@@ -17,6 +17,7 @@
 #include "base/print.h"
 #include "base/print_repeat.h"
 #include "platform/event.h"
+#include "lua/lua_gol_state.h"
 #include "lua/lua_master.h"
 #include "lua/lua_wrap.h"
 
@@ -265,9 +266,17 @@ void lua_wrap_stack_forget(c_obj_ui* obj)
 // ---------------------------------------------------------------------------
 // Protected calls
 
+namespace {
+
+// Script calls running on this thread, the outermost first.
+thread_local INT32 pcall_depth = 0;
+
+}  // namespace
+
 int lua_pcall_report(const lua_context& context, int nargs, int nresults)
 {
     lua_State* L = context.L;
+    pcall_depth++;
     if (lua_opt_print_pcall()) {
         if (c_lua_wrap* wrapper = top_wrapper())
             print_debug("pcall by %s", wrapper->name_relative.c_str());
@@ -292,6 +301,10 @@ int lua_pcall_report(const lua_context& context, int nargs, int nresults)
         last_failed_ns = now;
         lua_gc(L, LUA_GCCOLLECT, 0);
     }
+    // What follows a script's run is the program's own drawing: a display
+    // list the script left open would record it.
+    if (--pcall_depth == 0)
+        qvklua::n_gol::close_list_left_open(L);
     return status;
 }
 

@@ -87,6 +87,10 @@ namespace {
 
 #define GOL_CONTEXT(name) const lua_context context{L, "qvklua::n_gol::" name}
 
+// The list a script's compile_list opened on this thread and end_list did
+// not close yet (0 when none).
+thread_local GLuint script_list = 0;
+
 // Exactly one flag.
 bool one_flag(const lua_context& context)
 {
@@ -518,16 +522,33 @@ GLuint list_argument(const lua_context& context)
     return static_cast<GLuint>(uint_at(context, 1));
 }
 
+// The list being compiled, as GL gives it (0 when none). A query, never
+// recorded into the list; GL refuses it inside an immediate begin block,
+// where no list is opened either.
+GLuint list_compiled()
+{
+    GLint id = 0;
+    qgl::glGetIntegerv(GL_LIST_INDEX, &id);
+    return static_cast<GLuint>(id);
+}
+
 int compile_list(lua_State* L)
 {
     GOL_CONTEXT("compile_list");
-    qgl::glNewList(list_argument(context), GL_COMPILE);
+    const GLuint id = list_argument(context);
+    // GL refuses a list opened inside another (the program's own or the
+    // script's): only a list this call opened is the script's.
+    const bool none_before = script_list == 0 && list_compiled() == 0;
+    qgl::glNewList(id, GL_COMPILE);
+    if (none_before && list_compiled() == id)
+        script_list = id;
     return 0;
 }
 
 int end_list(lua_State*)
 {
     qgl::glEndList();
+    script_list = 0;
     return 0;
 }
 
@@ -535,12 +556,36 @@ int call_list(lua_State* L)
 {
     GOL_CONTEXT("call_list");
     const GLuint id = list_argument(context);
-    if (id != 0)
-        qgl::glCallList(id);
+    if (id == 0)
+        return 0;
+    // A call of a name that holds no list, recorded into a list whose
+    // vertices GL replays through the immediate path (a colour changed
+    // inside a begin block, a block left open at end_list), ends Mesa's
+    // glEndList on a null list; drawn, the same call does nothing.
+    if (script_list != 0 && !qgl::glIsList(id)) {
+        print_error_once(context, "%u is no list: not recorded into list %u", id, script_list);
+        return 0;
+    }
+    qgl::glCallList(id);
     return 0;
 }
 
 }  // namespace
+
+void close_list_left_open(lua_State* L)
+{
+    if (script_list == 0)
+        return;
+    const GLuint id = script_list;
+    script_list = 0;
+    // The program's own code may have closed it (a list of its own opened
+    // inside, GL refused it and its end closed the script's).
+    if (list_compiled() != id)
+        return;
+    qgl::glEndList();
+    const lua_context context{L, "qvklua::n_gol::compile_list"};
+    print_error_once(context, "list %u was left open when the script returned: closed", id);
+}
 
 const lua_binding reset_bindings[] = {
     {"push_attrib", push_attrib, nullptr},

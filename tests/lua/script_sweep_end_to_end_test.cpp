@@ -275,6 +275,19 @@ TEST(ScriptSweepFindingsEndToEnd, CallsTheSweepEndedTheProgramWithAreRefused)
                      "qvk.print('E2E after ' .. qvk.obj_get_str(g, 1, 1))\n",
          "c_bdd_datagrid::row_set_cell() row 2147483646 column 0 (from 0) is past the 1048576 rows and 65536 "
          "columns a write may grow a grid to: refused"},
+        // A list recorded with a call of a name that holds no list, its
+        // colour changed inside a begin block: the list's end read the
+        // missing list.
+        {"list calling no list", "local l = gol.gen_list()\n"
+                                 "gol.compile_list(l)\n"
+                                 "gol.call_list(2^31 - 1)\n"
+                                 "gol.begin_triangles()\n"
+                                 "gol.vertex(0, 0, 0)\ngol.color3(1, 0, 0)\ngol.vertex(1, 0, 0)\ngol.vertex(0, 1, 0)\n"
+                                 "gol.do_end()\n"
+                                 "gol.end_list()\n"
+                                 "gol.call_list(l)\n"
+                                 "qvk.print('E2E after ' .. l)\n",
+         "lua::n_gol::call_list() : 2147483647 is no list: not recorded into list "},
     };
     for (const auto& row : rows) {
         start_copy folder;

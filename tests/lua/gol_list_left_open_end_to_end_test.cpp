@@ -1,0 +1,80 @@
+// The real program runs a main script that opens a display list with
+// gol.compile_list every frame and never ends it: under its own Xvfb, with
+// every frame swapped, a show whose second group's script draws a white
+// square in the middle once the list is left open. The list is closed when
+// the main script's run returns, with one line however many frames leave it
+// open, so the group's square shows (left open, every later GL call of the
+// program would be recorded into the list and nothing drawn); the program
+// quits cleanly.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/quorvel_process.h"
+#include "common/x_window_image.h"
+#include "common/xvfb_server.h"
+#include "common/display_required.h"
+
+namespace {
+
+using namespace qvk_e2e;
+
+TEST(GolListLeftOpenEndToEnd, TheProgramDrawsOnAfterAScriptLeftAListOpen)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+
+    write_script_draw_show(user, "OFF", "square.lua");
+    // Nothing is drawn before the list is left open: the window is black
+    // until then, and a square in it was drawn after.
+    write_text(user + "/square.lua",
+               "if OPENED then\n"
+               "  gol.set_matrix_projection()\n  gol.push_matrix()\n  gol.set_matrix_identity()\n"
+               "  gol.set_matrix_modelview()\n  gol.push_matrix()\n  gol.set_matrix_identity()\n"
+               "  gol.color_white()\n"
+               "  qvk.draw_rect(-0.5, -0.5, 0.5, 0.5)\n"
+               "  gol.pop_matrix()\n  gol.set_matrix_projection()\n  gol.pop_matrix()\n"
+               "  drawn = (drawn or 0) + 1\n"
+               "  if drawn == 30 then qvk.print('E2E square drawn') end\n"
+               "end\n");
+    folder.set_script("if qvk.obj.find_first_by_class_name('layers') then\n"
+                      "  LIST = LIST or gol.gen_list()\n"
+                      "  gol.compile_list(LIST)\n"
+                      "  gol.color_red()\n"
+                      "  if not OPENED then qvk.print('E2E left open ' .. LIST) end\n"
+                      "  OPENED = (OPENED or 0) + 1\n"
+                      "end\n");
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    display_connection x(server.name());
+    ASSERT_NE(x.get(), nullptr);
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E square drawn", 60 * machine_load_factor())) << tail_of(read_text(log));
+    sleep_ms(500);
+    ASSERT_TRUE(quorvel.running()) << tail_of(read_text(log));
+    const Window window = x.find_program_window();
+    ASSERT_NE(window, 0u);
+    int width = 0, height = 0;
+    const std::vector<unsigned long> image = x.pixels(window, width, height);
+    ASSERT_FALSE(image.empty());
+    const std::string text = read_text(log);
+    EXPECT_EQ(image[static_cast<size_t>(height / 2) * width + width / 2] & 0xFFFFFFul, 0xFFFFFFul)
+        << "the middle of the window\n" << tail_of(text);
+    EXPECT_EQ(image[static_cast<size_t>(height / 20) * width + width / 20] & 0xFFFFFFul, 0ul)
+        << "a corner of the window\n" << tail_of(text);
+    EXPECT_EQ(lines_with(text, "lua::n_gol::compile_list() : list "), 1) << tail_of(text);
+    EXPECT_EQ(lines_with(text, "was left open when the script returned: closed"), 1) << tail_of(text);
+
+    ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"
+                                                                     << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+}  // namespace
