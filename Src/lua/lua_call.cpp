@@ -301,10 +301,10 @@ int lua_pcall_report(const lua_context& context, int nargs, int nresults)
         last_failed_ns = now;
         lua_gc(L, LUA_GCCOLLECT, 0);
     }
-    // What follows a script's run is the program's own drawing: a display
-    // list the script left open would record it.
+    // What follows a script's run is the program's own drawing: a begin
+    // block or a display list the script left open would take it.
     if (--pcall_depth == 0)
-        qvklua::n_gol::close_list_left_open(L);
+        qvklua::n_gol::close_left_open(L);
     return status;
 }
 

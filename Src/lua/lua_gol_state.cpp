@@ -88,8 +88,10 @@ namespace {
 #define GOL_CONTEXT(name) const lua_context context{L, "qvklua::n_gol::" name}
 
 // The list a script's compile_list opened on this thread and end_list did
-// not close yet (0 when none).
+// not close yet (0 when none), and whether a script's begin block is open
+// (do_end not called yet).
 thread_local GLuint script_list = 0;
+thread_local bool script_begin_open = false;
 
 // Exactly one flag.
 bool one_flag(const lua_context& context)
@@ -485,11 +487,20 @@ int set_default(lua_State* L)
 
 // --- begin blocks and display lists
 
-#define GOL_BEGIN(name, mode)       \
-    int begin_##name(lua_State*)    \
-    {                               \
-        qgl::glBegin(mode);         \
-        return 0;                   \
+// A block inside a block is refused (GL ignores the inner begin, and its
+// vertices would go to the outer block); the block a script leaves open is
+// ended when its run returns (close_left_open).
+#define GOL_BEGIN(name, mode)                                                              \
+    int begin_##name(lua_State* L)                                                         \
+    {                                                                                      \
+        GOL_CONTEXT("begin_" #name);                                                       \
+        if (script_begin_open) {                                                           \
+            print_error_once(context, "a begin block is open: refused (do_end ends it)"); \
+            return 0;                                                                      \
+        }                                                                                  \
+        qgl::glBegin(mode);                                                                \
+        script_begin_open = true;                                                          \
+        return 0;                                                                          \
     }
 GOL_BEGIN(points, GL_POINTS)
 GOL_BEGIN(lines, GL_LINES)
@@ -506,6 +517,7 @@ GOL_BEGIN(polygon, GL_POLYGON)
 int do_end(lua_State*)
 {
     qgl::glEnd();
+    script_begin_open = false;
     return 0;
 }
 
@@ -572,8 +584,15 @@ int call_list(lua_State* L)
 
 }  // namespace
 
-void close_list_left_open(lua_State* L)
+void close_left_open(lua_State* L)
 {
+    // The block first: GL answers no query inside it.
+    if (script_begin_open) {
+        script_begin_open = false;
+        qgl::glEnd();
+        const lua_context context{L, "qvklua::n_gol::do_end"};
+        print_error_once(context, "a begin block was left open when the script returned: ended");
+    }
     if (script_list == 0)
         return;
     const GLuint id = script_list;

@@ -43,11 +43,13 @@ bool flag_at(lua_State* L, int position);
 // counted). print_flood_reset forgets the places and counts (tests).
 void print_error_once(const lua_context& context, C_PCHAR format, ...) QVK_PRINTF(2, 3);
 void print_flood_reset();
-// Closes the display list a script's compile_list opened on this thread
-// and left open when its run returned, with one line: left open, every GL
-// call of the program would be recorded into it, nothing drawn, the list
-// growing without end. Called when the outermost script call returns.
-void close_list_left_open(lua_State* L);
+// Ends the begin block a script's begin_* opened on this thread and closes
+// the display list its compile_list opened, when its run returned with
+// them open, with one line each: left open, every GL call of the program
+// would go into the block (and fail) or be recorded into the list, nothing
+// drawn, the list growing without end. Called when the outermost script
+// call returns.
+void close_left_open(lua_State* L);
 // The integer reader of the table: a number, or a string holding one (so
 // "0" gives 0), cut toward zero; any other value raises "at position %d no
 // number but a %s", and a number past 32 bits the refusal of lua_check_int.

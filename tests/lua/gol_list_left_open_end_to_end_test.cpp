@@ -1,11 +1,12 @@
 // The real program runs a main script that opens a display list with
-// gol.compile_list every frame and never ends it: under its own Xvfb, with
-// every frame swapped, a show whose second group's script draws a white
-// square in the middle once the list is left open. The list is closed when
-// the main script's run returns, with one line however many frames leave it
-// open, so the group's square shows (left open, every later GL call of the
-// program would be recorded into the list and nothing drawn); the program
-// quits cleanly.
+// gol.compile_list, or a begin block with gol.begin_quads, every frame and
+// never ends it: under its own Xvfb, with every frame swapped, a show whose
+// second group's script draws a white square in the middle once the list
+// or block is left open. The list is closed, the block ended, when the main
+// script's run returns, with one line however many frames leave it open,
+// so the group's square shows (left open, every later GL call of the
+// program would be recorded into the list, or fail inside the block, and
+// nothing be drawn); the program quits cleanly.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,8 +21,24 @@ namespace {
 
 using namespace qvk_e2e;
 
-TEST(GolListLeftOpenEndToEnd, TheProgramDrawsOnAfterAScriptLeftAListOpen)
+struct left_open_case {
+    const char* name;
+    const char* opens;  // the main script's line that leaves it open
+    const char* line;   // the program's line, once
+};
+
+const left_open_case left_open_cases[] = {
+    {"display list", "  LIST = LIST or gol.gen_list()\n  gol.compile_list(LIST)\n",
+     "was left open when the script returned: closed"},
+    {"begin block", "  gol.begin_quads()\n  gol.vertex(0, 0, 0)\n",
+     "lua::n_gol::do_end() : a begin block was left open when the script returned: ended"},
+};
+
+class GolListLeftOpenEndToEnd : public ::testing::TestWithParam<left_open_case> {};
+
+TEST_P(GolListLeftOpenEndToEnd, TheProgramDrawsOnAfterAScriptLeftAListOpen)
 {
+    const left_open_case& c = GetParam();
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server({"1280x1024x24"}, false, true);
     if (server.name().empty())
@@ -43,11 +60,9 @@ TEST(GolListLeftOpenEndToEnd, TheProgramDrawsOnAfterAScriptLeftAListOpen)
                "  drawn = (drawn or 0) + 1\n"
                "  if drawn == 30 then qvk.print('E2E square drawn') end\n"
                "end\n");
-    folder.set_script("if qvk.obj.find_first_by_class_name('layers') then\n"
-                      "  LIST = LIST or gol.gen_list()\n"
-                      "  gol.compile_list(LIST)\n"
+    folder.set_script(std::string("if qvk.obj.find_first_by_class_name('layers') then\n") + c.opens +
                       "  gol.color_red()\n"
-                      "  if not OPENED then qvk.print('E2E left open ' .. LIST) end\n"
+                      "  if not OPENED then qvk.print('E2E left open') end\n"
                       "  OPENED = (OPENED or 0) + 1\n"
                       "end\n");
 
@@ -69,12 +84,16 @@ TEST(GolListLeftOpenEndToEnd, TheProgramDrawsOnAfterAScriptLeftAListOpen)
         << "the middle of the window\n" << tail_of(text);
     EXPECT_EQ(image[static_cast<size_t>(height / 20) * width + width / 20] & 0xFFFFFFul, 0ul)
         << "a corner of the window\n" << tail_of(text);
-    EXPECT_EQ(lines_with(text, "lua::n_gol::compile_list() : list "), 1) << tail_of(text);
-    EXPECT_EQ(lines_with(text, "was left open when the script returned: closed"), 1) << tail_of(text);
+    EXPECT_EQ(lines_with(text, c.line), 1) << c.name << "\n" << tail_of(text);
 
     ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"
                                                                      << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, GolListLeftOpenEndToEnd, ::testing::ValuesIn(left_open_cases),
+                         [](const ::testing::TestParamInfo<left_open_case>& info) {
+                             return std::string(info.param.name[0] == 'd' ? "DisplayList" : "BeginBlock");
+                         });
 
 }  // namespace
