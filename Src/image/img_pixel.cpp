@@ -687,10 +687,15 @@ void c_img_2d::get_gradient_from_uv_nearest(FLOAT32 out[2], FLOAT32 u, FLOAT32 v
 
 namespace {
 
-// The points of an ellipse: count points from angle 0, even steps.
+// The points of an ellipse: count points from angle 0, even steps. The
+// sine table has SIN_TABLE_SIZE angles: more points than that only repeat
+// them, so a count past it (a script's 2^31 - 1, seconds of samples) takes
+// each angle once.
 template <class F>
 FLOAT32 ellipse_points(FLOAT32 u, FLOAT32 v, FLOAT32 ru, FLOAT32 rv, INT32 count, const F& at)
 {
+    if (count > SIN_TABLE_SIZE)
+        count = SIN_TABLE_SIZE;
     const FLOAT32 step = count != 0 ? static_cast<FLOAT32>(1.0 / count) : FLT_MAX;
     FLOAT32 t = 0.0f;
     for (INT32 n = 0; n < count; n++) {

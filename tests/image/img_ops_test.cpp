@@ -410,6 +410,10 @@ TEST(PixelAccess, EllipseRectangleAndMaximum)
     const FLOAT32 want = (u8_to_unit[16 * 11] + u8_to_unit[16 * 14] + u8_to_unit[16 * 9] + u8_to_unit[16 * 6]) / 4;
     EXPECT_NEAR(mean, want, 1e-6);
     EXPECT_EQ(ramp.get_mean_value_on_ellipse(0.5f, 0.5f, 0.25f, 0.25f, 0, true, COMPO_RED, false), 0.0f);
+    // Past the sine table's angles more points only repeat them: a count of
+    // 2^31 - 1 takes each angle once, as the table's own count does.
+    EXPECT_EQ(ramp.get_mean_value_on_ellipse(0.5f, 0.5f, 0.25f, 0.25f, 2147483647, true, COMPO_RED, false),
+              ramp.get_mean_value_on_ellipse(0.5f, 0.5f, 0.25f, 0.25f, SIN_TABLE_SIZE, true, COMPO_RED, false));
 }
 
 // ------------------------------------------------------------ fills
