@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "base/box.h"
+#include "base/mem_pages.h"
 #include "base/o_str.h"
 #include "base/print.h"
 #include "base/spy.h"
@@ -344,6 +346,28 @@ void mem::free_aligned_script(void* pointer, UINT64 size, C_PCHAR tag)
     if (pointer != nullptr)
         script_held_add(-static_cast<INT64>(size));
     free_aligned(pointer, tag);
+}
+
+void mem_zero_block(void* block, UINT64 size)
+{
+    if (block == nullptr || size == 0)
+        return;
+    // Below this the pages are written: handing them back costs more.
+    constexpr UINT64 ZERO_BY_PAGES_MIN = 4u << 20;
+    UINT8* const begin = static_cast<UINT8*>(block);
+    UINT8* const end = begin + size;
+    const long page = sysconf(_SC_PAGESIZE);
+    if (size >= ZERO_BY_PAGES_MIN && page > 0) {
+        const uintptr_t p = static_cast<uintptr_t>(page);
+        UINT8* const first = reinterpret_cast<UINT8*>((reinterpret_cast<uintptr_t>(begin) + p - 1) / p * p);
+        UINT8* const last = reinterpret_cast<UINT8*>(reinterpret_cast<uintptr_t>(end) / p * p);
+        if (first < last && madvise(first, static_cast<size_t>(last - first), MADV_DONTNEED) == 0) {
+            std::memset(begin, 0, static_cast<size_t>(first - begin));
+            std::memset(last, 0, static_cast<size_t>(end - last));
+            return;
+        }
+    }
+    std::memset(begin, 0, static_cast<size_t>(size));
 }
 
 void* mem::calloc(UINT64 count, UINT64 size)
