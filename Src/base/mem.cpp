@@ -153,6 +153,29 @@ void* malloc_aligned_checked(UINT64 size, UINT64 alignment, C_PCHAR tag, bool al
     return p;
 }
 
+// Copies size bytes into a block just allocated. A large copy leaves the
+// stretches of the old block that hold only zeros to the system's zero
+// pages (the new block is zeroed by handing its pages back first): a block
+// grown from one the program never wrote to is not written page by page.
+void copy_into_new(void* to, const void* from, UINT64 size)
+{
+    constexpr UINT64 STRETCH = 4096;
+    constexpr UINT64 SPARSE_MIN = 4u << 20;
+    if (size < SPARSE_MIN) {
+        ::memcpy(to, from, static_cast<size_t>(size));
+        return;
+    }
+    static const UINT8 zeros[STRETCH] = {};
+    mem_zero_block(to, size);
+    UINT8* out = static_cast<UINT8*>(to);
+    const UINT8* in = static_cast<const UINT8*>(from);
+    for (UINT64 at = 0; at < size; at += STRETCH) {
+        const size_t n = static_cast<size_t>(std::min(STRETCH, size - at));
+        if (std::memcmp(in + at, zeros, n) != 0)
+            ::memcpy(out + at, in + at, n);
+    }
+}
+
 void* realloc_aligned_checked(void* pointer, UINT64 size, UINT64 alignment, C_PCHAR tag, bool allowed)
 {
     alignment = alignment_rule(alignment);
@@ -176,7 +199,7 @@ void* realloc_aligned_checked(void* pointer, UINT64 size, UINT64 alignment, C_PC
             UINT64 keep = malloc_usable_size(pointer);
             if (keep > size)
                 keep = size;
-            ::memcpy(p, pointer, (size_t)keep);
+            copy_into_new(p, pointer, keep);
             ::free(pointer);
         }
         POP_RANGE_DIRECT();

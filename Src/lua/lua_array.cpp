@@ -285,6 +285,8 @@ int array_resize(lua_State* L)
         a->count = 0;
         return 0;
     }
+    if (n == a->count && n == a->capacity)
+        return 0;  // already that size: nothing to move
     const UINT64 bytes = static_cast<UINT64>(n) * kind->size;
     collect_for(L, bytes, stored_bytes(a));
     void* data = mem::realloc_aligned_script(a->data, stored_bytes(a), bytes, 0, "REALLOC_ALIGNED");

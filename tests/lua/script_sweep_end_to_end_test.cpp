@@ -283,8 +283,9 @@ TEST(ScriptSweepFindingsEndToEnd, CallsTheSweepEndedTheProgramWithAreRefused)
                        "qvk.print('E2E after ' .. qvk.bdd.get_point_nb(v))\n",
          "c_bdd_voxel::add_point_line_y() a line of 16777221 points is more than the 1048576 rows of the tallest "
          "output image: refused"},
-        // Arrays of gigabytes were zeroed by writing every page: seconds
-        // a call, and all of it resident though the script touched none.
+        // Arrays of gigabytes were zeroed, and moved when resized, by
+        // writing every page: seconds a call, and all of it resident though
+        // the script touched none.
         {"array pages", "local function resident()\n"
                         "  local f = io.open('/proc/self/statm')\n"
                         "  local _, pages = f:read('*n', '*n')\n"
@@ -296,11 +297,12 @@ TEST(ScriptSweepFindingsEndToEnd, CallsTheSweepEndedTheProgramWithAreRefused)
                         "local b = qvk.array.new_fp32(4)\n"
                         "b[4] = 3\n"
                         "b:resize(2^29)\n"
+                        "b:resize(2^29 - 1)\n"
                         "local grown = resident() - before\n"
                         "qvk.print('E2E made ' .. #a .. ' and ' .. #b .. (grown < 2^28 and ' untouched' or "
                         "' touched'))\n"
-                        "qvk.print('E2E after ' .. a[2^29] .. b[4] .. b[2^29])\n",
-         "E2E made 536870912 and 536870912 untouched"},
+                        "qvk.print('E2E after ' .. a[2^29] .. b[4] .. b[2^29 - 1])\n",
+         "E2E made 536870912 and 536870911 untouched"},
         // The keys of a point table near the 32-bit limit overflowed.
         {"point table keys", "local v = qvk.obj.create_by_cid('bdd_voxel')\n"
                              "qvk.bdd.add_point_line_y(v, 1, 2, 3, 0.5, 3, 7)\n"
