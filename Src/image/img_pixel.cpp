@@ -691,6 +691,11 @@ namespace {
 template <class F>
 FLOAT32 ellipse_points(FLOAT32 u, FLOAT32 v, FLOAT32 ru, FLOAT32 rv, INT32 count, const F& at)
 {
+    // The angles are those of the sine table: more points than it has
+    // angles sample none it does not give already, and the mean is taken
+    // over its angles, each once (a count of 2^31 took minutes a call).
+    if (count > SIN_TABLE_SIZE)
+        count = SIN_TABLE_SIZE;
     const FLOAT32 step = count != 0 ? static_cast<FLOAT32>(1.0 / count) : FLT_MAX;
     FLOAT32 t = 0.0f;
     for (INT32 n = 0; n < count; n++) {

@@ -320,6 +320,16 @@ TEST(ScriptSweepFindingsEndToEnd, CallsTheSweepEndedTheProgramWithAreRefused)
                               "qvk.bdd.get_points_to_table(t, 1, v, 0, 3, 1)\n"
                               "qvk.print('E2E after ' .. tostring(ok) .. ' ' .. #t)\n",
          "2147483647 points in 2147483647 rows are more than the 3 points of the module: refused"},
+        // An ellipse of 2^31 points (its angles those of a table of 2^18)
+        // took minutes a call.
+        {"ellipse points", "qvk.img.set_size_channel(5, 8, 8, 1)\n"
+                           "qvk.img.set_color_xy(5, 2, 4, {1, 1, 1, 1})\n"
+                           "local a, b = qvk.img.get_gradient_uv_ellipse(5, 0.5, 0.5, 0.25, 0.25, 2^31 - 1, 1, true)\n"
+                           "local m = qvk.img.get_component_uv_ellipse(5, 0.5, 0.5, 0.25, 0.25, 2^31 - 1, 1, true)\n"
+                           "local n = qvk.img.get_component_uv_ellipse(5, 0.5, 0.5, 0.25, 0.25, 2^18, 1, true)\n"
+                           "qvk.print('E2E ellipse ' .. tostring(m == n and m > 0))\n"
+                           "qvk.print('E2E after ' .. a .. ' ' .. b)\n",
+         "E2E ellipse true"},
     };
     for (const auto& row : rows) {
         start_copy folder;
