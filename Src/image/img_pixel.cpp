@@ -721,6 +721,13 @@ FLOAT32 c_img_2d::get_mean_value_on_ellipse(FLOAT32 u, FLOAT32 v, FLOAT32 ru, FL
     if (count <= 0)
         return 0.0f;
     FLOAT32 sum = 0.0f;
+    // A format without channels gives every sample 1 and its report: the
+    // report once, not once a sample.
+    if (!pixel_format_get(format).has_channel_map()) {
+        report_no_data("c_img_2d::get_valid_value_from_xy", "rgb");
+        const FLOAT32 step = ellipse_points(u, v, ru, rv, count, [&](FLOAT32, FLOAT32) { sum += 1.0f; });
+        return sum * step;
+    }
     const FLOAT32 step = ellipse_points(u, v, ru, rv, count, [&](FLOAT32 pu, FLOAT32 pv) {
         sum += get_valid_value_from_uv(pu, pv, clamp, c, linear);
     });
@@ -752,6 +759,12 @@ void c_img_2d::get_mean_gradient_on_ellipse(FLOAT32 out[2], FLOAT32 u, FLOAT32 v
     out[0] = out[1] = 0.0f;
     if (count <= 0)
         return;
+    // A format without channels gives every sample 1, so no gradient, and
+    // its report: the report once, not once a sample.
+    if (!pixel_format_get(format).has_channel_map()) {
+        report_no_data("c_img_2d::get_valid_value_from_xy", "rgb");
+        return;
+    }
     const FLOAT32 step = ellipse_points(u, v, ru, rv, count, [&](FLOAT32 pu, FLOAT32 pv) {
         FLOAT32 s[2];
         if (linear)
