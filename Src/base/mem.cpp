@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "base/box.h"
+#include "base/mem_pages.h"
 #include "base/o_str.h"
 #include "base/print.h"
 #include "base/spy.h"
@@ -151,6 +153,29 @@ void* malloc_aligned_checked(UINT64 size, UINT64 alignment, C_PCHAR tag, bool al
     return p;
 }
 
+// Copies size bytes into a block just allocated. A large copy leaves the
+// stretches of the old block that hold only zeros to the system's zero
+// pages (the new block is zeroed by handing its pages back first): a block
+// grown from one the program never wrote to is not written page by page.
+void copy_into_new(void* to, const void* from, UINT64 size)
+{
+    constexpr UINT64 STRETCH = 4096;
+    constexpr UINT64 SPARSE_MIN = 4u << 20;
+    if (size < SPARSE_MIN) {
+        ::memcpy(to, from, static_cast<size_t>(size));
+        return;
+    }
+    static const UINT8 zeros[STRETCH] = {};
+    mem_zero_block(to, size);
+    UINT8* out = static_cast<UINT8*>(to);
+    const UINT8* in = static_cast<const UINT8*>(from);
+    for (UINT64 at = 0; at < size; at += STRETCH) {
+        const size_t n = static_cast<size_t>(std::min(STRETCH, size - at));
+        if (std::memcmp(in + at, zeros, n) != 0)
+            ::memcpy(out + at, in + at, n);
+    }
+}
+
 void* realloc_aligned_checked(void* pointer, UINT64 size, UINT64 alignment, C_PCHAR tag, bool allowed)
 {
     alignment = alignment_rule(alignment);
@@ -174,7 +199,7 @@ void* realloc_aligned_checked(void* pointer, UINT64 size, UINT64 alignment, C_PC
             UINT64 keep = malloc_usable_size(pointer);
             if (keep > size)
                 keep = size;
-            ::memcpy(p, pointer, (size_t)keep);
+            copy_into_new(p, pointer, keep);
             ::free(pointer);
         }
         POP_RANGE_DIRECT();
@@ -344,6 +369,28 @@ void mem::free_aligned_script(void* pointer, UINT64 size, C_PCHAR tag)
     if (pointer != nullptr)
         script_held_add(-static_cast<INT64>(size));
     free_aligned(pointer, tag);
+}
+
+void mem_zero_block(void* block, UINT64 size)
+{
+    if (block == nullptr || size == 0)
+        return;
+    // Below this the pages are written: handing them back costs more.
+    constexpr UINT64 ZERO_BY_PAGES_MIN = 4u << 20;
+    UINT8* const begin = static_cast<UINT8*>(block);
+    UINT8* const end = begin + size;
+    const long page = sysconf(_SC_PAGESIZE);
+    if (size >= ZERO_BY_PAGES_MIN && page > 0) {
+        const uintptr_t p = static_cast<uintptr_t>(page);
+        UINT8* const first = reinterpret_cast<UINT8*>((reinterpret_cast<uintptr_t>(begin) + p - 1) / p * p);
+        UINT8* const last = reinterpret_cast<UINT8*>(reinterpret_cast<uintptr_t>(end) / p * p);
+        if (first < last && madvise(first, static_cast<size_t>(last - first), MADV_DONTNEED) == 0) {
+            std::memset(begin, 0, static_cast<size_t>(first - begin));
+            std::memset(last, 0, static_cast<size_t>(end - last));
+            return;
+        }
+    }
+    std::memset(begin, 0, static_cast<size_t>(size));
 }
 
 void* mem::calloc(UINT64 count, UINT64 size)

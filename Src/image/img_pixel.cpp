@@ -687,13 +687,13 @@ void c_img_2d::get_gradient_from_uv_nearest(FLOAT32 out[2], FLOAT32 u, FLOAT32 v
 
 namespace {
 
-// The points of an ellipse: count points from angle 0, even steps. The
-// sine table has SIN_TABLE_SIZE angles: more points than that only repeat
-// them, so a count past it (a script's 2^31 - 1, seconds of samples) takes
-// each angle once.
+// The points of an ellipse: count points from angle 0, even steps.
 template <class F>
 FLOAT32 ellipse_points(FLOAT32 u, FLOAT32 v, FLOAT32 ru, FLOAT32 rv, INT32 count, const F& at)
 {
+    // The angles are those of the sine table: more points than it has
+    // angles sample none it does not give already, and the mean is taken
+    // over its angles, each once (a count of 2^31 took minutes a call).
     if (count > SIN_TABLE_SIZE)
         count = SIN_TABLE_SIZE;
     const FLOAT32 step = count != 0 ? static_cast<FLOAT32>(1.0 / count) : FLT_MAX;
@@ -721,6 +721,13 @@ FLOAT32 c_img_2d::get_mean_value_on_ellipse(FLOAT32 u, FLOAT32 v, FLOAT32 ru, FL
     if (count <= 0)
         return 0.0f;
     FLOAT32 sum = 0.0f;
+    // A format without channels gives every sample 1 and its report: the
+    // report once, not once a sample.
+    if (!pixel_format_get(format).has_channel_map()) {
+        report_no_data("c_img_2d::get_valid_value_from_xy", "rgb");
+        const FLOAT32 step = ellipse_points(u, v, ru, rv, count, [&](FLOAT32, FLOAT32) { sum += 1.0f; });
+        return sum * step;
+    }
     const FLOAT32 step = ellipse_points(u, v, ru, rv, count, [&](FLOAT32 pu, FLOAT32 pv) {
         sum += get_valid_value_from_uv(pu, pv, clamp, c, linear);
     });
@@ -752,6 +759,12 @@ void c_img_2d::get_mean_gradient_on_ellipse(FLOAT32 out[2], FLOAT32 u, FLOAT32 v
     out[0] = out[1] = 0.0f;
     if (count <= 0)
         return;
+    // A format without channels gives every sample 1, so no gradient, and
+    // its report: the report once, not once a sample.
+    if (!pixel_format_get(format).has_channel_map()) {
+        report_no_data("c_img_2d::get_valid_value_from_xy", "rgb");
+        return;
+    }
     const FLOAT32 step = ellipse_points(u, v, ru, rv, count, [&](FLOAT32 pu, FLOAT32 pv) {
         FLOAT32 s[2];
         if (linear)

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "base/mem.h"
+#include "base/mem_pages.h"
 #include "base/print.h"
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
@@ -150,7 +151,10 @@ void collect_for(lua_State* L, UINT64 bytes, UINT64 old_bytes)
 
 // Allocates n elements (zeroed); count 0 after a failed allocation (one the
 // machine can not hold among them: the script blocks' budget). The byte
-// size is computed in 64 bits.
+// size is computed in 64 bits. The zeros of a large array cost nothing: its
+// pages are only given (zeroed) when the script first writes or reads them,
+// so an array of gigabytes takes no time to make and holds only what the
+// script uses.
 void array_alloc(lua_State* L, lua_array* a, INT32 n)
 {
     const element_kind* kind = kind_of(a->element_type);
@@ -166,8 +170,7 @@ void array_alloc(lua_State* L, lua_array* a, INT32 n)
     void* data = mem::malloc_aligned_script(bytes, 0, "MALLOC_ALIGNED");
     if (data == nullptr)
         return;
-    if (bytes)
-        std::memset(data, 0, bytes);
+    mem_zero_block(data, bytes);
     a->data = data;
     a->capacity = n;
     a->count = n;
@@ -282,14 +285,17 @@ int array_resize(lua_State* L)
         a->count = 0;
         return 0;
     }
+    if (n == a->count && n == a->capacity)
+        return 0;  // already that size: nothing to move
     const UINT64 bytes = static_cast<UINT64>(n) * kind->size;
     collect_for(L, bytes, stored_bytes(a));
     void* data = mem::realloc_aligned_script(a->data, stored_bytes(a), bytes, 0, "REALLOC_ALIGNED");
     if (data == nullptr)
         return 0;  // the old storage and its count stay
+    // The new elements are zeros, as those of a new array (and as cheap).
     if (n > a->count) {
         const UINT64 old_bytes = static_cast<UINT64>(a->count) * kind->size;
-        std::memset(static_cast<UINT8*>(data) + old_bytes, 0, bytes - old_bytes);
+        mem_zero_block(static_cast<UINT8*>(data) + old_bytes, bytes - old_bytes);
     }
     a->data = data;
     a->capacity = n;
@@ -302,7 +308,7 @@ int array_clear(lua_State* L)
     lua_array* a = check_array(L);
     const element_kind* kind = kind_of(a->element_type);
     if (a->data && a->count > 0)
-        std::memset(a->data, 0, static_cast<UINT64>(a->count) * kind->size);
+        mem_zero_block(a->data, static_cast<UINT64>(a->count) * kind->size);
     return 0;
 }
 

@@ -149,9 +149,9 @@ int get_points_to_table(lua_State* L)
     if (!lua_istable(L, 1))
         lua_raise_error(c, "get_points_to_table() require a table as first argumet : we got %s",
                         lua_type_name(lua_type(L, 1)));
-    INT32 key = arg_int(c, 2);
+    const INT32 key = arg_int(c, 2);
     c_bdd* m = module_derived(c, 3);
-    INT32 first = arg_int(c, 4);
+    const INT32 first = arg_int(c, 4);
     const INT32 count = arg_int(c, 5);
     const INT32 step = arg_int(c, 6);
     INT32 rows = 1, row_step = 0;
@@ -159,25 +159,38 @@ int get_points_to_table(lua_State* L)
         rows = arg_int(c, 7);
         row_step = arg_int(c, 8);
     }
-    if (m->get_point_nb() <= 0) {
+    const INT32 point_nb = m->get_point_nb();
+    if (point_nb <= 0) {
         lua_pushboolean(L, 0);
         return 1;
     }
+    // Each entry reads one point of the module (zeros where there is none):
+    // never more entries than the module has points.
+    if (count > 0 && rows > 0 && static_cast<INT64>(count) * rows > point_nb) {
+        lua_print_error(c, "%d points in %d rows are more than the %d points of the module: refused", count, rows,
+                        point_nb);
+        lua_pushboolean(L, 0);
+        return 1;
+    }
+    // Keys and point numbers are numbers as the script counts them: near
+    // the 32-bit limit they go on past it instead of wrapping.
     bool ok = true;
-    for (INT32 r = 0; r < rows; ++r) {
-        INT32 index = first;
+    double at = key;
+    for (INT64 r = 0; r < rows; ++r) {
+        INT64 index = first + r * row_step;
         for (INT32 i = 0; i < count; ++i) {
-            const FLOAT32* p = point_in_range(m, index) ? m->get_point_pt(index) : nullptr;
+            const bool inside = index >= INT32_MIN && index <= INT32_MAX && point_in_range(m, static_cast<INT32>(index));
+            const FLOAT32* p = inside ? m->get_point_pt(static_cast<INT32>(index)) : nullptr;
             if (p == nullptr)
                 ok = false;
             for (int k = 0; k < 3; ++k) {
+                lua_pushnumber(L, at + k);
                 lua_pushnumber(L, p ? p[k] : 0.f);
-                lua_rawseti(L, 1, key + k);
+                lua_rawset(L, 1);
             }
-            key += 3;
+            at += 3;
             index += step;
         }
-        first += row_step;
     }
     lua_pushboolean(L, ok);
     return 1;

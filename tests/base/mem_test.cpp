@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/mem.h"
+#include "base/mem_pages.h"
 #include "base/o_str.h"
 #include "print_probe.h"
 
@@ -393,6 +394,39 @@ TEST(MemScriptBlocks, BudgetOfHalfTheMachinesMemory)
     EXPECT_EQ(after.blocks, before.blocks);
     EXPECT_EQ(after.mallocs_aligned - before.mallocs_aligned, 2);
     EXPECT_EQ(after.reallocs_aligned - before.reallocs_aligned, 2);
+}
+
+// Large blocks are zeroed and moved by handing whole pages back: the bytes
+// come out as a plain fill and copy give them, at every edge of a page and
+// of the block, whatever the block held before.
+TEST(MemLargeBlocks, ZeroAndMoveKeepEveryByte)
+{
+    constexpr UINT64 SIZE = (16u << 20) + 77;
+    const UINT64 marks[] = {0, 1, 4095, 4096, 4097, 65535, 8u << 20, SIZE - 4097, SIZE - 4096, SIZE - 1};
+    auto* block = static_cast<UINT8*>(mem::malloc_aligned(SIZE, 0, "test"));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0xA5, SIZE);
+    mem_zero_block(block + 3, SIZE - 3);
+    EXPECT_EQ(block[0], 0xA5);
+    EXPECT_EQ(block[2], 0xA5);
+    UINT64 nonzero = 0;
+    for (UINT64 i = 3; i < SIZE; i++)
+        nonzero += block[i] != 0;
+    EXPECT_EQ(nonzero, 0u);
+    for (const UINT64 at : marks)
+        block[at] = static_cast<UINT8>(at % 251 + 1);
+    auto* moved = static_cast<UINT8*>(mem::realloc_aligned(block, SIZE + (8u << 20), 0, "test"));
+    ASSERT_NE(moved, nullptr);
+    for (UINT64 i = 0, m = 0; i < SIZE; i++) {
+        const bool marked = m < std::size(marks) && marks[m] == i;
+        const UINT8 want = marked ? static_cast<UINT8>(i % 251 + 1) : i < 3 ? 0xA5 : 0;
+        if (moved[i] != want) {
+            ADD_FAILURE() << "byte " << i << " is " << int(moved[i]) << ", not " << int(want);
+            break;
+        }
+        m += marked;
+    }
+    mem::free_aligned(moved, "test");
 }
 
 TEST(MemMove, MovesOverlappingBytesAndRefusesNull)

@@ -416,6 +416,29 @@ TEST(PixelAccess, EllipseRectangleAndMaximum)
               ramp.get_mean_value_on_ellipse(0.5f, 0.5f, 0.25f, 0.25f, SIN_TABLE_SIZE, true, COMPO_RED, false));
 }
 
+// An image whose format has no channels gives every sample of an ellipse 1
+// and no gradient, with one report a call, not one a sample (2^18 samples
+// printed for minutes).
+TEST(PixelAccess, EllipseOfAFormatWithoutChannelsReportsOnce)
+{
+    c_img_2d image;
+    ASSERT_EQ(image.set_format_and_alloc(4, 2, qvk::UYVY, "test"), 0);
+    print_probe probe;
+    EXPECT_EQ(image.get_mean_value_on_ellipse(0.5f, 0.5f, 0.25f, 0.25f, 1 << 18, true, COMPO_RED, true), 1.0f);
+    FLOAT32 gradient[2] = {7, 7};
+    image.get_mean_gradient_on_ellipse(gradient, 0.5f, 0.5f, 0.25f, 0.25f, 1 << 18, true, COMPO_RED, false);
+    EXPECT_EQ(gradient[0], 0.0f);
+    EXPECT_EQ(gradient[1], 0.0f);
+    print_error("after the ellipses");
+    int reports = 0, repeats = 0;
+    for (const std::string& line : probe.lines()) {
+        reports += line.find("No rgb image data") != std::string::npos;
+        repeats += line.find("repeated") != std::string::npos;
+    }
+    EXPECT_EQ(reports, 2);
+    EXPECT_EQ(repeats, 0);
+}
+
 // ------------------------------------------------------------ fills
 
 TEST(Fills, FillRgbaByFormat)

@@ -288,6 +288,61 @@ TEST(ScriptSweepFindingsEndToEnd, CallsTheSweepEndedTheProgramWithAreRefused)
                                  "gol.call_list(l)\n"
                                  "qvk.print('E2E after ' .. l)\n",
          "lua::n_gol::call_list() : 2147483647 is no list: not recorded into list "},
+        // A voxel line of an object reference's count of points (2^24 and
+        // more) took seconds and gigabytes a call.
+        {"voxel line", "local v = qvk.obj.create_by_cid('bdd_voxel')\n"
+                       "qvk.bdd.add_point_line_y(v, 0, 0, 0, 0.1, 2^24 + 5, 1)\n"
+                       "qvk.bdd.add_point_line_y(v, 0, 0, 0, 0.1, 3, 1)\n"
+                       "qvk.print('E2E after ' .. qvk.bdd.get_point_nb(v))\n",
+         "c_bdd_voxel::add_point_line_y() a line of 16777221 points is more than the 1048576 rows of the tallest "
+         "output image: refused"},
+        // Arrays of gigabytes were zeroed, and moved when resized, by
+        // writing every page: seconds a call, and all of it resident though
+        // the script touched none.
+        {"array pages", "local function resident()\n"
+                        "  local f = io.open('/proc/self/statm')\n"
+                        "  local _, pages = f:read('*n', '*n')\n"
+                        "  f:close()\n"
+                        "  return pages * 4096\n"
+                        "end\n"
+                        "local before = resident()\n"
+                        "local a = qvk.array.new_fp32(2^29)\n"
+                        "local b = qvk.array.new_fp32(4)\n"
+                        "b[4] = 3\n"
+                        "b:resize(2^29)\n"
+                        "b:resize(2^29 - 1)\n"
+                        "local grown = resident() - before\n"
+                        "qvk.print('E2E made ' .. #a .. ' and ' .. #b .. (grown < 2^28 and ' untouched' or "
+                        "' touched'))\n"
+                        "qvk.print('E2E after ' .. a[2^29] .. b[4] .. b[2^29 - 1])\n",
+         "E2E made 536870912 and 536870911 untouched"},
+        // The keys of a point table near the 32-bit limit overflowed.
+        {"point table keys", "local v = qvk.obj.create_by_cid('bdd_voxel')\n"
+                             "qvk.bdd.add_point_line_y(v, 1, 2, 3, 0.5, 3, 7)\n"
+                             "local t = {}\n"
+                             "qvk.bdd.get_points_to_table(t, 2^31 - 2, v, 0, 2, 1)\n"
+                             "qvk.print('E2E keys ' .. t[2^31 - 2] .. ' ' .. t[2^31 + 3])\n"
+                             "qvk.print('E2E after ' .. t[2^31 + 1])\n",
+         "E2E keys 1 3"},
+        // A point table of a count far past the module's points wrote zeros
+        // for ever.
+        {"point table count", "local v = qvk.obj.create_by_cid('bdd_voxel')\n"
+                              "qvk.bdd.add_point_line_y(v, 1, 2, 3, 0.5, 3, 7)\n"
+                              "local t = {}\n"
+                              "local ok = qvk.bdd.get_points_to_table(t, 1, v, 0, 2^31 - 1, 0, 2^31 - 1, 1)\n"
+                              "qvk.bdd.get_points_to_table(t, 1, v, 0, 3, 1)\n"
+                              "qvk.print('E2E after ' .. tostring(ok) .. ' ' .. #t)\n",
+         "2147483647 points in 2147483647 rows are more than the 3 points of the module: refused"},
+        // An ellipse of 2^31 points (its angles those of a table of 2^18)
+        // took minutes a call.
+        {"ellipse points", "qvk.img.set_size_channel(5, 8, 8, 1)\n"
+                           "qvk.img.set_color_xy(5, 2, 4, {1, 1, 1, 1})\n"
+                           "local a, b = qvk.img.get_gradient_uv_ellipse(5, 0.5, 0.5, 0.25, 0.25, 2^31 - 1, 1, true)\n"
+                           "local m = qvk.img.get_component_uv_ellipse(5, 0.5, 0.5, 0.25, 0.25, 2^31 - 1, 1, true)\n"
+                           "local n = qvk.img.get_component_uv_ellipse(5, 0.5, 0.5, 0.25, 0.25, 2^18, 1, true)\n"
+                           "qvk.print('E2E ellipse ' .. tostring(m == n and m > 0))\n"
+                           "qvk.print('E2E after ' .. a .. ' ' .. b)\n",
+         "E2E ellipse true"},
     };
     for (const auto& row : rows) {
         start_copy folder;

@@ -66,8 +66,8 @@ constexpr UINT64 POINT_ALIGN = 64;
     ROW(&led_arc_segment_nb, Int32, "led_arc_segment_nb", 6, 3, 3, I_MAX, nullptr, 0) \
     ROW(&image_compute, Bool, "image_compute", 1, 0, 0, 1, nullptr, 0) \
     ROW(&image_compute_use_alpha, Bool, "image_compute_use_alpha", 0, 1, 0, 1, nullptr, 0) \
-    ROW(&image_size[0], Int32, "image_size_x", 5, 4, 4, 1048576, nullptr, 0) \
-    ROW(&image_size[1], Int32, "image_size_y", 5, 4, 4, 1048576, nullptr, 0) \
+    ROW(&image_size[0], Int32, "image_size_x", 5, 4, 4, c_bdd_voxel::IMAGE_SIZE_MAX, nullptr, 0) \
+    ROW(&image_size[1], Int32, "image_size_y", 5, 4, 4, c_bdd_voxel::IMAGE_SIZE_MAX, nullptr, 0) \
     ROW(&image_save_trig, Bool, "image_save_trig", 1, 0, 0, 1, nullptr, 0) \
     ROW(nullptr, Group_closed, "Out...", 6, 0, 0, 0, nullptr, KEPT) \
     ROW(&bounds[0], Fp32, "min_x", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
@@ -169,8 +169,9 @@ void c_bdd_voxel::param_attach()
 
 void c_bdd_voxel::dealloc()
 {
-    mem::free_aligned(points, "c_bdd_voxel::dealloc");
-    mem::free_aligned(line_starts, "c_bdd_voxel::dealloc");
+    mem::free_aligned_script(points, static_cast<UINT64>(point_capacity) * sizeof(st_voxel_point),
+                             "c_bdd_voxel::dealloc");
+    mem::free_aligned_script(line_starts, static_cast<UINT64>(line_capacity) * sizeof(INT32), "c_bdd_voxel::dealloc");
     points = nullptr;
     line_starts = nullptr;
     // Nothing is held any more: no draw, paint or operation may reach the
@@ -190,8 +191,11 @@ bool c_bdd_voxel::grow_points(INT32 need)
         ::print_error("%s() can't hold %d points", "c_bdd_voxel::alloc_point", need);
         return false;
     }
-    void* block = mem::realloc_aligned(points, static_cast<UINT64>(want) * sizeof(st_voxel_point), POINT_ALIGN,
-                                       "REALLOC_ALIGNED");
+    // The points are as many as scripts ask for: their block shares the
+    // script blocks' budget, and one the machine can not hold is refused.
+    void* block = mem::realloc_aligned_script(points, static_cast<UINT64>(point_capacity) * sizeof(st_voxel_point),
+                                              static_cast<UINT64>(want) * sizeof(st_voxel_point), POINT_ALIGN,
+                                              "REALLOC_ALIGNED");
     if (block == nullptr)
         return false;  // the old block, its counts and capacity stay
     points = static_cast<st_voxel_point*>(block);
@@ -210,8 +214,9 @@ bool c_bdd_voxel::grow_lines(INT32 need)
         ::print_error("%s() can't hold %d lines", "c_bdd_voxel::alloc_index", need);
         return false;
     }
-    void* block =
-        mem::realloc_aligned(line_starts, static_cast<UINT64>(want) * sizeof(INT32), POINT_ALIGN, "REALLOC_ALIGNED");
+    void* block = mem::realloc_aligned_script(line_starts, static_cast<UINT64>(line_capacity) * sizeof(INT32),
+                                              static_cast<UINT64>(want) * sizeof(INT32), POINT_ALIGN,
+                                              "REALLOC_ALIGNED");
     if (block == nullptr)
         return false;
     line_starts = static_cast<INT32*>(block);
@@ -252,6 +257,13 @@ void c_bdd_voxel::add_point_line_y(const FLOAT32* p, FLOAT32 step, INT32 count, 
 {
     if (count <= 0)
         return;
+    // A line's points are the pixels of one column of the output image:
+    // never more than the tallest image has rows.
+    if (count > IMAGE_SIZE_MAX) {
+        ::print_error("%s() a line of %d points is more than the %d rows of the tallest output image: refused",
+                      "c_bdd_voxel::add_point_line_y", count, IMAGE_SIZE_MAX);
+        return;
+    }
     if (count > INT32_MAX - point_nb) {
         ::print_error("%s() can't hold %d more points", "c_bdd_voxel::add_point_line_y", count);
         return;

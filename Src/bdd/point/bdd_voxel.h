@@ -53,6 +53,8 @@ public:
     static constexpr INT32 BUFFER_NB = 6;
     static constexpr INT32 COLOR_NB = 8;
     static constexpr INT32 PARAM_NB = 59;
+    // The largest side of the output image ("image_size_x", "image_size_y").
+    static constexpr INT32 IMAGE_SIZE_MAX = 1048576;
 
     explicit c_bdd_voxel(c_factory_base* factory = get_factory());
     ~c_bdd_voxel() override;
@@ -68,7 +70,8 @@ public:
 
     // ------------------------------------------------ points and lines
     // Appends one vertical line of count points from p, y growing by step;
-    // nothing for a count of 0 or less or when a buffer can't grow.
+    // nothing for a count of 0 or less, above IMAGE_SIZE_MAX (printed) or
+    // when a buffer can't grow.
     void add_point_line_y(const FLOAT32* p, FLOAT32 step, INT32 count, INT32 value);
     // Both flags on every point of one line (from 0); a bad index prints
     // "no line y with index %d." and changes nothing.
