@@ -186,11 +186,12 @@ TEST_F(Voxel, AGrowthThatCannotBeMadeKeepsTheOldBlock)
     line(v, 1, 0, 0, 1, 4, 2);
     st_voxel_point* block = v->points;
     v->points[1].buffers[0][0] = 0.5f;
-    // Twice the need passes what a capacity can count: nothing added.
+    // Past the rows of the tallest output image (and so past what a
+    // capacity can count): refused, nothing added.
     for (INT32 count : {1 << 30, INT32_MAX - 4, INT32_MAX}) {
         print_probe probe;
         line(v, 3, 0, 0, 1, count);
-        EXPECT_EQ(probe.count("can't hold"), 1) << count;
+        EXPECT_EQ(probe.count("rows of the tallest output image: refused"), 1) << count;
         EXPECT_EQ(v->points, block) << count;
         EXPECT_EQ(v->point_nb, 4) << count;
         EXPECT_EQ(v->line_nb, 1) << count;
