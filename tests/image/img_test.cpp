@@ -156,8 +156,14 @@ TEST(Image, SizesPastWhatFitsAreRefused)
 // caller's (a bank's slot keeps it): only a reader destroys what it is given.
 TEST(Image, AReadWithoutReaderKeepsTheImageGiven)
 {
-    ASSERT_EQ(img_read_2d_reader, nullptr);
-    ASSERT_EQ(img_read_3d_reader, nullptr);
+    // Other cases of this executable start the image layer, which plugs the
+    // readers: take them out for this case and put them back after.
+    struct readers_out {
+        img_read_2d_fn flat = img_read_2d_reader;
+        img_read_3d_fn deep = img_read_3d_reader;
+        readers_out() { img_read_2d_reader = nullptr, img_read_3d_reader = nullptr; }
+        ~readers_out() { img_read_2d_reader = flat, img_read_3d_reader = deep; }
+    } out;
     EXPECT_EQ(img_read_2d(nullptr, "no_reader.png"), nullptr);
     EXPECT_EQ(img_read_3d(nullptr, "no_reader.vtk"), nullptr);
     c_img_2d flat;
