@@ -233,6 +233,11 @@ TEST(ProcessSignals, ProgramsTheCLibraryStartsBeginWithNothingHeldBack)
     for (const bool by_popen : {true, false})
         EXPECT_EXIT(
             {
+                // The runner may have started us with quit signals ignored
+                // (nohup, a background job): the program catches them, so
+                // they start here at their default as they do there.
+                for (const int number : {SIGINT, SIGTERM, SIGHUP})
+                    signal(number, SIG_DFL);
                 system_signals_hold();
                 signal(SIGPIPE, SIG_IGN);
                 const std::string held = child_masks(by_popen);
