@@ -176,6 +176,52 @@ void copy_into_new(void* to, const void* from, UINT64 size)
     }
 }
 
+// The frame the plain and the aligned reallocation share: the count, the
+// size warnings, the machine's refusal, the two ranges, the failure report
+// and the memory log. `move` asks the allocator for the new block and
+// returns it, null on failure (the old block then stays).
+template <typename Move>
+void* realloc_framed(void* pointer, UINT64 size, C_PCHAR tag, bool allowed, bool aligned, UINT64 alignment, Move move)
+{
+    bool has_old = verbose_memory && pointer;
+    UINT64 old_size = has_old ? malloc_usable_size(pointer) : 0;
+    size_warnings(size, tag);
+    INT32 count = count_add(aligned ? &realloc_aligned_count : &realloc_count, 1);
+    void* p = nullptr;
+    if (allowed && machine_holds(size)) {
+        PUSH_RANGE_DIRECT(tag, MEM_RANGE_COLOR);
+        if (aligned)
+            PUSH_RANGE_DIRECT(pointer ? "_aligned_realloc" : "_aligned_malloc", MEM_RANGE_COLOR);
+        else
+            PUSH_RANGE_DIRECT(pointer ? "realloc" : "malloc", MEM_RANGE_COLOR);
+        p = move();
+        POP_RANGE_DIRECT();
+        POP_RANGE_DIRECT();
+    }
+    if (!p) {
+        if (aligned)
+            mem::error_alert("MEM REALLOC ALIGNED( %8d ) %s : can't realloc %lu bytes with alignment of %u", count,
+                             tag, (unsigned long)size, (unsigned)alignment);
+        else
+            mem::error_alert("MEM REALLOC( %8d ) %s : can't realloc to %lu bytes", count, tag, (unsigned long)size);
+    } else if (!pointer) {
+        count_add(&memblock_nb, 1);
+    }
+    if (!log_size(size))
+        return p;
+    C_PCHAR kind = aligned ? "MEM REALLOC ALIGNED" : "MEM REALLOC";
+    if (!has_old)
+        print_verbose("%s( %8d ) %s : first time %lu bytes at 0x%X", kind, count, tag, (unsigned long)size,
+                      address_low(p));
+    else if (aligned)
+        print_verbose("MEM REALLOC ALIGNED( %8d ) %s : from %lu bytes to %lu at 0x%X", count, tag,
+                      (unsigned long)old_size, (unsigned long)size, address_low(p));
+    else
+        print_verbose("MEM REALLOC( %8d ) %s : from %u bytes to %lu at 0x%X", count, tag, (unsigned)old_size,
+                      (unsigned long)size, address_low(p));
+    return p;
+}
+
 void* realloc_aligned_checked(void* pointer, UINT64 size, UINT64 alignment, C_PCHAR tag, bool allowed)
 {
     alignment = alignment_rule(alignment);
@@ -183,18 +229,11 @@ void* realloc_aligned_checked(void* pointer, UINT64 size, UINT64 alignment, C_PC
         mem::free_aligned(pointer, "mem::realloc_aligned");
         return nullptr;
     }
-    bool has_old = verbose_memory && pointer;
-    UINT64 old_size = has_old ? malloc_usable_size(pointer) : 0;
-    size_warnings(size, tag);
-    INT32 count = count_add(&realloc_aligned_count, 1);
-    void* p = nullptr;
-    if (allowed && machine_holds(size)) {
-        PUSH_RANGE_DIRECT(tag, MEM_RANGE_COLOR);
-        PUSH_RANGE_DIRECT(pointer ? "_aligned_realloc" : "_aligned_malloc", MEM_RANGE_COLOR);
-        // There is no aligned reallocation in the C library: take a new
-        // aligned block, move the bytes, free the old one. On failure the
-        // old block stays.
-        p = aligned_alloc_raw(size, alignment);
+    // There is no aligned reallocation in the C library: take a new aligned
+    // block, move the bytes, free the old one. On failure the old block
+    // stays.
+    return realloc_framed(pointer, size, tag, allowed, true, alignment, [&]() -> void* {
+        void* p = aligned_alloc_raw(size, alignment);
         if (p && pointer) {
             UINT64 keep = malloc_usable_size(pointer);
             if (keep > size)
@@ -202,23 +241,8 @@ void* realloc_aligned_checked(void* pointer, UINT64 size, UINT64 alignment, C_PC
             copy_into_new(p, pointer, keep);
             ::free(pointer);
         }
-        POP_RANGE_DIRECT();
-        POP_RANGE_DIRECT();
-    }
-    if (!p)
-        mem::error_alert("MEM REALLOC ALIGNED( %8d ) %s : can't realloc %lu bytes with alignment of %u", count, tag,
-                         (unsigned long)size, (unsigned)alignment);
-    else if (!pointer)
-        count_add(&memblock_nb, 1);
-    if (log_size(size)) {
-        if (has_old)
-            print_verbose("MEM REALLOC ALIGNED( %8d ) %s : from %lu bytes to %lu at 0x%X", count, tag,
-                          (unsigned long)old_size, (unsigned long)size, address_low(p));
-        else
-            print_verbose("MEM REALLOC ALIGNED( %8d ) %s : first time %lu bytes at 0x%X", count, tag,
-                          (unsigned long)size, address_low(p));
-    }
-    return p;
+        return p;
+    });
 }
 
 void ensure_system_strings()
@@ -295,31 +319,8 @@ void* mem::realloc(void* pointer, UINT64 size, C_PCHAR tag)
         mem::free(pointer, "mem::realloc");
         return nullptr;
     }
-    bool has_old = verbose_memory && pointer;
-    UINT64 old_size = has_old ? malloc_usable_size(pointer) : 0;
-    size_warnings(size, tag);
-    INT32 count = count_add(&realloc_count, 1);
-    void* p = nullptr;
-    if (machine_holds(size)) {
-        PUSH_RANGE_DIRECT(tag, MEM_RANGE_COLOR);
-        PUSH_RANGE_DIRECT(pointer ? "realloc" : "malloc", MEM_RANGE_COLOR);
-        p = ::realloc(pointer, (size_t)size);
-        POP_RANGE_DIRECT();
-        POP_RANGE_DIRECT();
-    }
-    if (!p)
-        error_alert("MEM REALLOC( %8d ) %s : can't realloc to %lu bytes", count, tag, (unsigned long)size);
-    else if (!pointer)
-        count_add(&memblock_nb, 1);
-    if (log_size(size)) {
-        if (has_old)
-            print_verbose("MEM REALLOC( %8d ) %s : from %u bytes to %lu at 0x%X", count, tag, (unsigned)old_size,
-                          (unsigned long)size, address_low(p));
-        else
-            print_verbose("MEM REALLOC( %8d ) %s : first time %lu bytes at 0x%X", count, tag, (unsigned long)size,
-                          address_low(p));
-    }
-    return p;
+    return realloc_framed(pointer, size, tag, true, false, 0,
+                          [&]() -> void* { return ::realloc(pointer, (size_t)size); });
 }
 
 void* mem::realloc_aligned(void* pointer, UINT64 size, UINT64 alignment, C_PCHAR tag)

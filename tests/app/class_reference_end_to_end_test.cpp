@@ -72,6 +72,29 @@ std::vector<symbolic_row> symbolic_rows_of(const std::string& reference, const s
     return rows;
 }
 
+// Runs `script` as the main script of the real program, which must end
+// within 90 s with exit code 0 after saying "E2E done" once; then each of
+// `lines` is said once and none of `never`.
+void expect_script_says(const std::string& script, const std::vector<std::string>& lines,
+                        const std::vector<std::string>& never)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    folder.set_script(script);
+    ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
+        << tail_of(read_text(folder.log()));
+    const std::string log = read_text(folder.log());
+    ASSERT_EQ(count_of(log, "E2E done"), 1) << tail_of(log);
+    for (const std::string& line : lines)
+        EXPECT_EQ(count_of(log, line), 1) << line << tail_of(log);
+    for (const std::string& text : never)
+        EXPECT_EQ(count_of(log, text), 0) << tail_of(log);
+}
+
 }  // namespace
 
 TEST(ClassReferenceEndToEnd, SymbolicRowsListTheNamesTheProgramReads)
@@ -98,22 +121,11 @@ TEST(ClassReferenceEndToEnd, SymbolicRowsListTheNamesTheProgramReads)
     }
     script += "  qvk.print(\"E2E done\")\n  qvk.os.exit(false, false)\nend\n";
 
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
-    folder.set_script(script);
-    ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
-        << tail_of(read_text(folder.log()));
-    const std::string log = read_text(folder.log());
-    ASSERT_EQ(count_of(log, "E2E done"), 1) << tail_of(log);
+    std::vector<std::string> lines;
     for (const symbolic_row& r : rows)
-        for (size_t k = 0; k < r.names.size(); k++) {
-            const std::string line = "E2E " + r.class_name + " " + r.row + " " + std::to_string(k) + " " + r.names[k] + "\n";
-            EXPECT_EQ(count_of(log, line), 1) << line;
-        }
+        for (size_t k = 0; k < r.names.size(); k++)
+            lines.push_back("E2E " + r.class_name + " " + r.row + " " + std::to_string(k) + " " + r.names[k] + "\n");
+    expect_script_says(script, lines, {});
 }
 
 namespace {
@@ -189,20 +201,8 @@ TEST(ClassReferenceEndToEnd, SymbolicZeroRowsReadTheNamesTheReferenceLists)
     }
     script += "  qvk.print(\"E2E done\")\n  qvk.os.exit(false, false)\nend\n";
 
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
-    folder.set_script(script);
-    ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
-        << tail_of(read_text(folder.log()));
-    const std::string log = read_text(folder.log());
-    ASSERT_EQ(count_of(log, "E2E done"), 1) << tail_of(log);
-    for (const auto& [c, n] : wanted) {
-        const std::string line = "E2E " + c + " " + n.row + " " + std::to_string(n.number) + " " + n.name + "\n";
-        EXPECT_EQ(count_of(log, line), 1) << line << tail_of(log);
-    }
-    EXPECT_EQ(count_of(log, "Huh?"), 0) << tail_of(log);
+    std::vector<std::string> lines;
+    for (const auto& [c, n] : wanted)
+        lines.push_back("E2E " + c + " " + n.row + " " + std::to_string(n.number) + " " + n.name + "\n");
+    expect_script_says(script, lines, {"Huh?"});
 }

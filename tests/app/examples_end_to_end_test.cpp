@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -1246,6 +1247,32 @@ std::vector<add_entry> documented_add_entries()
     return entries;
 }
 
+// The example deformer_grid run on an Xvfb of its own, the user's lines run
+// every frame after the example's script.
+struct deformer_grid_run {
+    xvfb_server server{{"1280x1024x24"}, false, true};
+    temp_folder folder;
+    std::string display, log;
+    std::optional<child_process> program;
+
+    // Starts the program with `lines` and waits for its window (90 s); a
+    // fatal failure when any of it can't be had.
+    void start(const std::string& lines)
+    {
+        ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
+        display = server.name();
+        ASSERT_FALSE(folder.path().empty());
+        const std::string start = folder.path() + "/start";
+        ASSERT_TRUE(make_example_folder(std::string(QVK_SOURCE_DIR) + "/examples/deformer_grid", start, folder.path()));
+        const std::string main_lua = user_folder_of(start) + "/demo/main.lua";
+        write_text(main_lua, read_text(main_lua) + lines);
+        log = folder.path() + "/log.txt";
+        program.emplace(std::vector<std::string>{binary()}, start, log, program_environment(display));
+        ASSERT_TRUE(program->started());
+        ASSERT_TRUE(window_seen(*program, display, 90)) << tail_of(read_text(log));
+    }
+};
+
 TEST(DeformerMenuEndToEnd, TheDocumentsAddEntriesGoIntoTheLayersNodeAndBendItsGrid)
 {
     const std::vector<add_entry> entries = documented_add_entries();
@@ -1258,31 +1285,23 @@ TEST(DeformerMenuEndToEnd, TheDocumentsAddEntriesGoIntoTheLayersNodeAndBendItsGr
     ASSERT_EQ(walks.size(), 4u);
 
     ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
-    const std::string display = server.name();
-    temp_folder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(make_example_folder(std::string(QVK_SOURCE_DIR) + "/examples/deformer_grid", start, folder.path()));
+    deformer_grid_run run;
     // The user's lines after the example's script: the count of the
     // node's deformers when it changes, and the "Scale" switched on.
-    const std::string main_lua = user_folder_of(start) + "/demo/main.lua";
-    write_text(main_lua, read_text(main_lua) +
-                             "local node = qvk.deformer.get_ui()\n"
-                             "if node then\n"
-                             "  local n = #qvk.obj.get_branches(node)\n"
-                             "  if n ~= example.held then example.held = n qvk.print(\"the node holds \" .. n) end\n"
-                             "end\n"
-                             "local scale = qvk.obj.get_from_top_by_class_no_error(\"def_scale\")\n"
-                             "if scale and not example.scale_on then\n"
-                             "  example.scale_on = true\n"
-                             "  param.set(scale, \"active\", true)\n"
-                             "end\n");
-    const std::string log = folder.path() + "/log.txt";
-    child_process program({binary()}, start, log, program_environment(display));
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(window_seen(program, display, 90)) << tail_of(read_text(log));
+    const std::string lines = "local node = qvk.deformer.get_ui()\n"
+                              "if node then\n"
+                              "  local n = #qvk.obj.get_branches(node)\n"
+                              "  if n ~= example.held then example.held = n qvk.print(\"the node holds \" .. n) end\n"
+                              "end\n"
+                              "local scale = qvk.obj.get_from_top_by_class_no_error(\"def_scale\")\n"
+                              "if scale and not example.scale_on then\n"
+                              "  example.scale_on = true\n"
+                              "  param.set(scale, \"active\", true)\n"
+                              "end\n";
+    ASSERT_NO_FATAL_FAILURE(run.start(lines));
+    child_process& program = *run.program;
+    const std::string& display = run.display;
+    const std::string& log = run.log;
     display_connection x(display);
     const picture grid = picture_until(program, x, 90, [](const picture& p) { return pixels_of(p, white) >= 5000; });
     ASSERT_GE(pixels_of(grid, white), 5000) << tail_of(read_text(log));
@@ -1330,39 +1349,31 @@ TEST(DeformerMenuEndToEnd, TheNodesSwitchRowIsNamedAfterItsKindAndSwitchedByKeys
         EXPECT_NE(text.find(phrase), std::string::npos) << "docs/layers.md does not say: " << phrase;
 
     ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
-    const std::string display = server.name();
-    temp_folder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string start = folder.path() + "/start";
-    ASSERT_TRUE(make_example_folder(std::string(QVK_SOURCE_DIR) + "/examples/deformer_grid", start, folder.path()));
-    const std::string main_lua = user_folder_of(start) + "/demo/main.lua";
-    write_text(main_lua, read_text(main_lua) +
-                             "local node = qvk.deformer.get_ui()\n"
-                             "if node then\n"
-                             "  if example.frame == 30 then qvk.obj.set_focus(node) qvk.print(\"the node in focus\") end\n"
-                             "  local overlay = qvk.obj.get_from_top_by_class_no_error(\"dadozidi\")\n"
-                             "  local shown = overlay and param.get(overlay, \"Draw_Focus\")\n"
-                             "  if shown ~= example.shown then example.shown = shown qvk.print(\"the focus area is \" .. tostring(shown)) end\n"
-                             "  local focused = qvk.obj.is_focus(node)\n"
-                             "  if example.frame >= 30 and focused ~= example.focused then\n"
-                             "    example.focused = focused\n"
-                             "    qvk.print(\"the node has the focus \" .. tostring(focused))\n"
-                             "  end\n"
-                             "  example.rows = example.rows or {}\n"
-                             "  for _, name in ipairs({\"active\", \"src_fixed\", \"parallel\", \"def_rot\"}) do\n"
-                             "    local on = param.get(node, name)\n"
-                             "    if on ~= example.rows[name] then\n"
-                             "      example.rows[name] = on\n"
-                             "      qvk.print(\"the row \" .. name .. \" is \" .. on)\n"
-                             "    end\n"
-                             "  end\n"
-                             "end\n");
-    const std::string log = folder.path() + "/log.txt";
-    child_process program({binary()}, start, log, program_environment(display));
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(window_seen(program, display, 90)) << tail_of(read_text(log));
+    deformer_grid_run run;
+    const std::string lines = "local node = qvk.deformer.get_ui()\n"
+                              "if node then\n"
+                              "  if example.frame == 30 then qvk.obj.set_focus(node) qvk.print(\"the node in focus\") end\n"
+                              "  local overlay = qvk.obj.get_from_top_by_class_no_error(\"dadozidi\")\n"
+                              "  local shown = overlay and param.get(overlay, \"Draw_Focus\")\n"
+                              "  if shown ~= example.shown then example.shown = shown qvk.print(\"the focus area is \" .. tostring(shown)) end\n"
+                              "  local focused = qvk.obj.is_focus(node)\n"
+                              "  if example.frame >= 30 and focused ~= example.focused then\n"
+                              "    example.focused = focused\n"
+                              "    qvk.print(\"the node has the focus \" .. tostring(focused))\n"
+                              "  end\n"
+                              "  example.rows = example.rows or {}\n"
+                              "  for _, name in ipairs({\"active\", \"src_fixed\", \"parallel\", \"def_rot\"}) do\n"
+                              "    local on = param.get(node, name)\n"
+                              "    if on ~= example.rows[name] then\n"
+                              "      example.rows[name] = on\n"
+                              "      qvk.print(\"the row \" .. name .. \" is \" .. on)\n"
+                              "    end\n"
+                              "  end\n"
+                              "end\n";
+    ASSERT_NO_FATAL_FAILURE(run.start(lines));
+    child_process& program = *run.program;
+    const std::string& display = run.display;
+    const std::string& log = run.log;
     ASSERT_TRUE(log_shows(program, log, "# LUA : the row def_rot is 1\n", 60)) << tail_of(read_text(log));
     ASSERT_TRUE(log_shows(program, log, "# LUA : the node in focus\n", 60)) << tail_of(read_text(log));
     ASSERT_TRUE(edit_mode_on(program, display, log)) << tail_of(read_text(log));

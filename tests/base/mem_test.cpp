@@ -274,6 +274,44 @@ TEST_F(MemLogTest, LogLinesAboveTheMinimumSize)
     EXPECT_TRUE(free_probe.has(usable));
 }
 
+// The memory log's lines of a reallocation, of each kind: a block's first,
+// then one from its usable size to the new size.
+TEST_F(MemLogTest, ReallocLogLinesOfBothKinds)
+{
+    struct row {
+        const char* what;
+        bool aligned;
+        const char* kind;  // how the line begins
+    };
+    const row rows[] = {
+        {"plain", false, "### VERBOSE-> MEM REALLOC( "},
+        {"aligned", true, "### VERBOSE-> MEM REALLOC ALIGNED( "},
+    };
+    verbose_memory = true;
+    verbose_memory_size_min = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        auto grow = [&](void* p, UINT64 size) {
+            return r.aligned ? mem::realloc_aligned(p, size, 64, "rl_tag") : mem::realloc(p, size, "rl_tag");
+        };
+        print_probe first;
+        void* p = grow(nullptr, 100);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(first.count(r.kind), 1);
+        EXPECT_TRUE(first.has(" ) rl_tag : first time 100 bytes at 0x"));
+        const std::string from = " ) rl_tag : from " + std::to_string(malloc_usable_size(p)) + " bytes to 5000 at 0x";
+        print_probe grown;
+        p = grow(p, 5000);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(grown.count(r.kind), 1);
+        EXPECT_TRUE(grown.has(from));
+        if (r.aligned)
+            mem::free_aligned(p, "rl_tag");
+        else
+            mem::free(p, "rl_tag");
+    }
+}
+
 TEST_F(MemLogTest, FreeOfNull)
 {
     mem_counters before = mem_counters::now();

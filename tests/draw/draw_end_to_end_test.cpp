@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_steps.h"
 #include "common/quorvel_process.h"
 #include "common/x_window_image.h"
 #include "common/xvfb_server.h"
@@ -87,14 +88,9 @@ TEST_P(DrawEndToEnd, BoxQuadAndSphereShowWhereTheCameraPutsThem)
     ASSERT_TRUE(quorvel.started());
     display_connection x(server.name());
     ASSERT_NE(x.get(), nullptr);
-    ASSERT_TRUE(log_shows(quorvel, log, "shapes drawn", 60)) << tail_of(read_text(log));
-    sleep_ms(500);
-    ASSERT_TRUE(quorvel.running()) << tail_of(read_text(log));
-    const Window window = x.find_program_window();
-    ASSERT_NE(window, 0u);
+    std::vector<unsigned long> image;
     int width = 0, height = 0;
-    const std::vector<unsigned long> image = x.pixels(window, width, height);
-    ASSERT_FALSE(image.empty());
+    ASSERT_NO_FATAL_FAILURE(window_image_after(quorvel, x, log, "shapes drawn", 60, image, width, height));
     // The pixel of a point of the z = 0 plane, (x, y) in units.
     auto at = [&](double ux, double uy) {
         const int px = static_cast<int>(std::lround(width / 2.0 + ux * UNIT * height));

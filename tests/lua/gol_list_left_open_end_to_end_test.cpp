@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_steps.h"
 #include "common/quorvel_process.h"
 #include "common/x_window_image.h"
 #include "common/xvfb_server.h"
@@ -71,14 +72,10 @@ TEST_P(GolListLeftOpenEndToEnd, TheProgramDrawsOnAfterAScriptLeftAListOpen)
     ASSERT_TRUE(quorvel.started());
     display_connection x(server.name());
     ASSERT_NE(x.get(), nullptr);
-    ASSERT_TRUE(log_shows(quorvel, log, "E2E square drawn", 60 * machine_load_factor())) << tail_of(read_text(log));
-    sleep_ms(500);
-    ASSERT_TRUE(quorvel.running()) << tail_of(read_text(log));
-    const Window window = x.find_program_window();
-    ASSERT_NE(window, 0u);
+    std::vector<unsigned long> image;
     int width = 0, height = 0;
-    const std::vector<unsigned long> image = x.pixels(window, width, height);
-    ASSERT_FALSE(image.empty());
+    ASSERT_NO_FATAL_FAILURE(window_image_after(quorvel, x, log, "E2E square drawn", 60 * machine_load_factor(),
+                                               image, width, height));
     const std::string text = read_text(log);
     EXPECT_EQ(image[static_cast<size_t>(height / 2) * width + width / 2] & 0xFFFFFFul, 0xFFFFFFul)
         << "the middle of the window\n" << tail_of(text);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_steps.h"
 #include "common/quorvel_process.h"
 #include "common/x_window_image.h"
 #include "common/xvfb_server.h"
@@ -90,14 +91,9 @@ TEST(LuaBddPathEndToEnd, ScriptBuildsACurveAndDrawsItsSamples)
     ASSERT_TRUE(quorvel.started());
     display_connection x(server.name());
     ASSERT_NE(x.get(), nullptr);
-    ASSERT_TRUE(log_shows(quorvel, log, "CURVE drawn", 60)) << tail_of(read_text(log));
-    sleep_ms(500);
-    ASSERT_TRUE(quorvel.running()) << tail_of(read_text(log));
-    const Window window = x.find_program_window();
-    ASSERT_NE(window, 0u);
+    std::vector<unsigned long> image;
     int width = 0, height = 0;
-    const std::vector<unsigned long> image = x.pixels(window, width, height);
-    ASSERT_FALSE(image.empty());
+    ASSERT_NO_FATAL_FAILURE(window_image_after(quorvel, x, log, "CURVE drawn", 60, image, width, height));
     auto lit = [&](double x0, double y0, double x1, double y1) {
         const int px0 = static_cast<int>((x0 + 1) / 2 * width), px1 = static_cast<int>((x1 + 1) / 2 * width);
         const int py0 = static_cast<int>((1 - y1) / 2 * height), py1 = static_cast<int>((1 - y0) / 2 * height);

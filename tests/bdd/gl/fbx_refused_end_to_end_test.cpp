@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bdd/gl/fbx_fixtures.h"
+#include "common/case_steps.h"
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
@@ -66,12 +67,8 @@ void run_case(const refused_case& c)
                       "  qvk.print(\"E2E done\")\n"
                       "  qvk.os.quit(false, false, false, false)\n"
                       "end\n");
-    const std::string log = folder.log();
-    child_process quorvel({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(quorvel.started());
-    ASSERT_TRUE(wait_until(quorvel, 120, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
-    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
-    const std::string text = read_text(log);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
     ASSERT_EQ(count_of(text, "E2E done"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "FBX loaded"), 0) << tail_of(text);
     if (c.status[0] != 0) {

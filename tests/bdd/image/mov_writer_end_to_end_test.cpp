@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_steps.h"
 #include "common/display_required.h"
 #include "common/guide_text.h"
 #include "common/quorvel_process.h"
@@ -43,23 +44,51 @@ const recording_case recording_cases[] = {
     {"a smaller source half-way", 2},
 };
 
+// What a tool writes on its standard output (empty when it can't run or
+// fails).
+std::string output_of(const std::vector<const char*>& argv)
+{
+    std::string out;
+    int code = -1;
+    if (system_process_run_capture(argv.data(), out, &code) != 0 || code != 0)
+        return "";
+    return out;
+}
+
+// What ffprobe says of a file's first video stream: the `entries` of the
+// stream ("width", "nb_read_frames", ...) as "width=" lines.
+std::string probe_stream(const std::string& file, const char* entries)
+{
+    const std::string show = std::string("stream=") + entries;
+    return output_of({"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                      show.c_str(), "-of", "default=nw=1", file.c_str(), nullptr});
+}
+
 // What ffprobe counts in a file: "width=", "height=" and "nb_read_frames=".
 std::string probe_file(const std::string& file)
 {
-    std::vector<const char*> probe = {"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
-                                      "-show_entries", "stream=width,height,nb_read_frames", "-of",
-                                      "default=nw=1", file.c_str(), nullptr};
-    std::string out;
-    int code = -1;
-    if (system_process_run_capture(probe.data(), out, &code) != 0 || code != 0)
-        return "";
-    return out;
+    return probe_stream(file, "width,height,nb_read_frames");
 }
 
 int number_after(const std::string& text, const std::string& key)
 {
     const size_t at = text.find(key);
     return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size());
+}
+
+// The show "shows/rec" of one layer, "grp/fx_a", bound as the user's: the
+// bank's file, the layer's file and its writer's file as given.
+void write_rec_show(const std::string& user, const std::string& image_bind, const std::string& layer,
+                    const std::string& writer)
+{
+    write_text(user + "/default.image_bind", image_bind);
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/rec/default\" ;\n\t}\n");
+    const std::string show = user + "/shows/rec";
+    write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grp/fx\" ;\n\t}\n");
+    write_text(show + "/grp/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+    write_text(show + "/grp/fx_a.layer", layer);
+    write_text(show + "/grp/fx_a.bdd_img_cv_writer", writer);
 }
 
 // The show of one writer layer that records bank image 1 (64 x 48; image 2
@@ -71,18 +100,11 @@ bool write_writer_show(const start_copy& folder, const std::string& writer_rows)
     if (!movie_test::run_ffmpeg("-f lavfi -i color=c=0x2040c0:s=64x48 -frames:v 1 -update 1 \"" + big + "\"") ||
         !movie_test::run_ffmpeg("-f lavfi -i color=c=0xc08020:s=32x24 -frames:v 1 -update 1 \"" + small + "\""))
         return false;
-    write_text(user + "/default.image_bind",
-               "bind ( Version 0 )\n\t{\n\tBind_01 = " + big + " ;\n\tBind_02 = " + small + " ;\n\t}\n");
-    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/rec/default\" ;\n\t}\n");
-    const std::string show = user + "/shows/rec";
-    write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-    write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grp/fx\" ;\n\t}\n");
-    write_text(show + "/grp/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
-    write_text(show + "/grp/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
-                                         "\tbdd = \"bdd_img_cv_writer\" ;\n\t}\n");
-    write_text(show + "/grp/fx_a.bdd_img_cv_writer",
-               "bdd_img_cv_writer ( Version 0 )\n\t{\n\tactive = ON ;\n\tforce_compute = ON ;\n\timage_src = 1 ;\n"
-               "\trun = OFF ;\n\tfps = 25 ;\n" + writer_rows + "\t}\n");
+    write_rec_show(user, "bind ( Version 0 )\n\t{\n\tBind_01 = " + big + " ;\n\tBind_02 = " + small + " ;\n\t}\n",
+                   "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                   "\tbdd = \"bdd_img_cv_writer\" ;\n\t}\n",
+                   "bdd_img_cv_writer ( Version 0 )\n\t{\n\tactive = ON ;\n\tforce_compute = ON ;\n\timage_src = 1 ;\n"
+                   "\trun = OFF ;\n\tfps = 25 ;\n" + writer_rows + "\t}\n");
     return true;
 }
 
@@ -116,12 +138,8 @@ void record(const recording_case& c)
         "    param.get(m, \"frame_count\"), param.get(m, \"frame_dropped\"), e2e.off - e2e.on, e2e.off_n - 30))\n"
         "  qvk.os.quit(false, false, false, false)\n"
         "end\n");
-    const std::string log = folder.log();
-    child_process quorvel({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(quorvel.started());
-    ASSERT_TRUE(wait_until(quorvel, 240, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
-    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
-    const std::string text = read_text(log);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 240, text));
     std::smatch m;
     ASSERT_TRUE(std::regex_search(
         text, m, std::regex("recorded frame_count=(\\d+) frame_dropped=(\\d+) seconds=([0-9.]+) frames=(\\d+)")))
@@ -191,33 +209,34 @@ const source_row source_rows[] = {
 // "width=", "height=" and "nb_read_frames=".
 std::string probe_codec(const std::string& file)
 {
-    std::vector<const char*> probe = {"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
-                                      "-show_entries", "stream=codec_name,width,height,nb_read_frames", "-of",
-                                      "default=nw=1", file.c_str(), nullptr};
-    std::string out;
-    int code = -1;
-    if (system_process_run_capture(probe.data(), out, &code) != 0 || code != 0)
-        return "";
-    return out;
+    return probe_stream(file, "codec_name,width,height,nb_read_frames");
 }
 
 // The pixels of a file's first frame as ffmpeg decodes it, rows of 8-bit
 // red, green and blue (empty when it can't).
 std::string first_frame_rgb(const std::string& file)
 {
-    std::vector<const char*> decode = {"/usr/bin/ffmpeg", "-v", "error", "-nostdin", "-i", file.c_str(),
-                                       "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-", nullptr};
-    std::string out;
-    int code = -1;
-    if (system_process_run_capture(decode.data(), out, &code) != 0 || code != 0)
-        return "";
-    return out;
+    return output_of({"/usr/bin/ffmpeg", "-v", "error", "-nostdin", "-i", file.c_str(), "-frames:v", "1", "-f",
+                      "rawvideo", "-pix_fmt", "rgb24", "-", nullptr});
 }
 
 // The colour given as "0xRRGGBB", one channel.
 int channel_of(const char* colour, int channel)
 {
     return static_cast<int>((std::strtol(colour + 2, nullptr, 16) >> (16 - 8 * channel)) & 0xff);
+}
+
+// The first frame of a file is `width` x `height` and its middle pixel shows
+// `colour` ("0xRRGGBB"), within what a lossy encoder and its 4:2:0 colours
+// change of a flat image; `what` names the file in the failures.
+void expect_middle_colour(const std::string& file, int width, int height, const char* colour, const std::string& what)
+{
+    const std::string rgb = first_frame_rgb(file);
+    const size_t pixels = static_cast<size_t>(width) * height;
+    ASSERT_EQ(rgb.size(), pixels * 3) << file;
+    const size_t centre = (static_cast<size_t>(height / 2) * width + static_cast<size_t>(width / 2)) * 3;
+    for (int c = 0; c < 3; c++)
+        EXPECT_NEAR(static_cast<unsigned char>(rgb[centre + c]), channel_of(colour, c), 8) << "channel " << c << what;
 }
 
 }  // namespace
@@ -301,12 +320,8 @@ TEST(MovWriterEndToEnd, EveryCodecOfTheListRecordsAFileThatFfprobeReads)
         "    e2e.wait = e2e.n + 20\n"
         "  end\n"
         "end\n");
-    const std::string log = folder.log();
-    child_process quorvel({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(quorvel.started());
-    ASSERT_TRUE(wait_until(quorvel, 240, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
-    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
-    const std::string text = read_text(log);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 240, text));
     EXPECT_EQ(count_of(text, "E2E codecs done"), 1) << tail_of(text);
     for (size_t s = 0; s < std::size(source_rows); s++) {
         const source_row& source = source_rows[s];
@@ -331,16 +346,9 @@ TEST(MovWriterEndToEnd, EveryCodecOfTheListRecordsAFileThatFfprobeReads)
             EXPECT_EQ(number_after(out, "height="), source.file_height) << out;
             // Every frame the module counted is in the file.
             EXPECT_EQ(number_after(out, "nb_read_frames="), frame_count) << out;
-            // A frame shows the source's colour (within what a lossy
-            // encoder and its 4:2:0 colours change of a flat image).
-            const std::string rgb = first_frame_rgb(file);
-            const size_t pixels = static_cast<size_t>(source.file_width) * source.file_height;
-            ASSERT_EQ(rgb.size(), pixels * 3) << file;
-            const size_t centre = (static_cast<size_t>(source.file_height / 2) * source.file_width +
-                                   static_cast<size_t>(source.file_width / 2)) * 3;
-            for (int c = 0; c < 3; c++)
-                EXPECT_NEAR(static_cast<unsigned char>(rgb[centre + c]), channel_of(source.colour, c), 8)
-                    << "channel " << c << " (red, green, blue) of " << file;
+            // A frame shows the source's colour.
+            ASSERT_NO_FATAL_FAILURE(expect_middle_colour(file, source.file_width, source.file_height, source.colour,
+                                                         " (red, green, blue) of " + file));
         }
     }
     EXPECT_EQ(count_of(text, "Oops not opening"), 0) << tail_of(text);
@@ -491,15 +499,7 @@ TEST(MovWriterEndToEnd, TheGuidesRecipeRecordsABankPicture)
         replace_once(writer_file, "/home/me/takes/title", user + "/takes/title");
         if (!row.force_compute)
             replace_once(writer_file, "\tforce_compute = ON ;\n", "");
-        write_text(user + "/default.image_bind", bank_file);
-        write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/rec/default\" ;\n\t}\n");
-        const std::string show = user + "/shows/rec";
-        write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-        write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grp/fx\" ;\n\t}\n");
-        write_text(show + "/grp/fx.layers_param",
-                   "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
-        write_text(show + "/grp/fx_a.layer", layer);
-        write_text(show + "/grp/fx_a.bdd_img_cv_writer", writer_file);
+        write_rec_show(user, bank_file, layer, writer_file);
         // Two seconds after the first frame is counted, run off; twenty
         // frames later the counts and the bank picture's size.
         folder.set_script(
@@ -518,12 +518,8 @@ TEST(MovWriterEndToEnd, TheGuidesRecipeRecordsABankPicture)
             "    param.get(m, \"frame_count\"), e2e.off - e2e.on, w, h))\n"
             "  qvk.os.quit(false, false, false, false)\n"
             "end\n");
-        const std::string log = folder.log();
-        child_process quorvel({binary()}, folder.start(), log, server.name());
-        ASSERT_TRUE(quorvel.started());
-        ASSERT_TRUE(wait_until(quorvel, 240, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
-        EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
-        const std::string text = read_text(log);
+        std::string text;
+        ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 240, text));
         std::smatch m;
         ASSERT_TRUE(std::regex_search(text, m,
                                       std::regex("E2E guide frame_count=(\\d+) seconds=([0-9.]+) bank=64x48")))
@@ -544,11 +540,7 @@ TEST(MovWriterEndToEnd, TheGuidesRecipeRecordsABankPicture)
             EXPECT_GE(frame_count, 25.0 * seconds - 3) << seconds << " s\n" << out;
         else
             EXPECT_EQ(frame_count, 1) << out;
-        const std::string rgb = first_frame_rgb(file);
-        ASSERT_EQ(rgb.size(), 64u * 48u * 3u) << file;
-        const size_t centre = (24u * 64u + 32u) * 3u;
-        for (int c = 0; c < 3; c++)
-            EXPECT_NEAR(static_cast<unsigned char>(rgb[centre + c]), channel_of("0x2040c0", c), 8) << "channel " << c;
+        ASSERT_NO_FATAL_FAILURE(expect_middle_colour(file, 64, 48, "0x2040c0", ""));
     }
 }
 
@@ -585,18 +577,12 @@ TEST(MovWriterEndToEnd, AVerboseLineAfterRunsReachesTheWritersOwnRow)
         const std::string user = folder.user();
         ASSERT_TRUE(movie_test::run_ffmpeg("-f lavfi -i color=c=0x2040c0:s=64x48 -frames:v 1 -update 1 \"" + user +
                                            "/title.png\""));
-        write_text(user + "/default.image_bind",
-                   "bind ( Version 0 )\n\t{\n\tBind_01 = \"" + user + "/title.png\" ;\n\t}\n");
-        write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/rec/default\" ;\n\t}\n");
-        const std::string show = user + "/shows/rec";
-        write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-        write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grp/fx\" ;\n\t}\n");
-        write_text(show + "/grp/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
-        write_text(show + "/grp/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update ;\n"
-                                             "\tbdd = \"bdd_img_cv_writer\" ;\n\t}\n");
-        write_text(show + "/grp/fx_a.bdd_img_cv_writer",
-                   "bdd_img_cv_writer ( Version 0 )\n\t{\n\tactive = ON ;\n\tforce_compute = ON ;\n\timage_src = 1 ;\n"
-                   "\tfps = 0 ;\n\tfilename = \"" + user + "/clip\" ;\n" + row.file_rows + "\t}\n");
+        write_rec_show(user, "bind ( Version 0 )\n\t{\n\tBind_01 = \"" + user + "/title.png\" ;\n\t}\n",
+                       "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update ;\n"
+                       "\tbdd = \"bdd_img_cv_writer\" ;\n\t}\n",
+                       "bdd_img_cv_writer ( Version 0 )\n\t{\n\tactive = ON ;\n\tforce_compute = ON ;\n"
+                       "\timage_src = 1 ;\n\tfps = 0 ;\n\tfilename = \"" + user + "/clip\" ;\n" + row.file_rows +
+                           "\t}\n");
         folder.set_script("e2e = e2e or { n = 0 }\n"
                           "e2e.n = e2e.n + 1\n"
                           "local m = qvk.obj.find_first_by_class_name(\"bdd_img_cv_writer\")\n"

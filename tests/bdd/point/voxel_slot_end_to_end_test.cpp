@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include "common/case_steps.h"
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
@@ -76,12 +77,8 @@ void run_case(const slot_case& c)
         "    qvk.img.get_channel(0) or -1, r or -1, g or -1, b or -1))\n"
         "  qvk.os.quit(false, false, false, false)\n"
         "end\n");
-    const std::string log = folder.log();
-    child_process quorvel({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(quorvel.started());
-    ASSERT_TRUE(wait_until(quorvel, 120, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
-    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
-    const std::string text = read_text(log);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
     std::smatch m;
     ASSERT_TRUE(std::regex_search(text, m, std::regex("slot 0: (-?\\d+ -?\\d+ -?\\d+) colour ([-0-9. ]+)")))
         << tail_of(text);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_steps.h"
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
@@ -86,12 +87,8 @@ TEST(MovieFramesEndToEnd, EveryFrameTakenStraightFromTheRingShowsInTheMoviesOrde
                       "if (e2e.at_end and e2e.same >= 30) or e2e.n >= 3000 then\n"
                       "  qvk.os.quit(false, false, false, false)\n"
                       "end\n");
-    const std::string log = folder.log();
-    child_process quorvel({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(quorvel.started());
-    ASSERT_TRUE(wait_until(quorvel, 240, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
-    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
-    const std::string text = read_text(log);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 240, text));
     EXPECT_EQ(count_of(text, "Unknown video type"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "nothing ready in image_flux"), 0) << tail_of(text);
 

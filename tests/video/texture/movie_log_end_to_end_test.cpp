@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_steps.h"
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/video_texture_show.h"
@@ -146,12 +147,8 @@ TEST(MovieLogEndToEnd, ADamagedLoopingMovieSaysEachDecodingErrorOnceWithItsCount
         video_texture_show_write(user, {"\tbind_dst = 7 ;\n\tvideo_lib = \"" + std::string(kind) +
                                         "\" ;\n\tvideo_src = 1 ;\n\tplay = ON ;\n\tloop = ON ;\n"});
         folder.set_script(LOOP_SCRIPT);
-        const std::string log = folder.log();
-        child_process quorvel({binary()}, folder.start(), log, server.name());
-        ASSERT_TRUE(quorvel.started());
-        ASSERT_TRUE(wait_until(quorvel, 180, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
-        EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
-        const std::string text = read_text(log);
+        std::string text;
+        ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 180, text));
         std::smatch m;
         ASSERT_TRUE(std::regex_search(text, m, std::regex("E2E passes=(\\d+)"))) << tail_of(text);
         const int passes = std::stoi(m[1]);
@@ -211,12 +208,8 @@ if e2e.n == 210 then
   qvk.os.quit(false, false, false, false)
 end
 )LUA");
-    const std::string log = folder.log();
-    child_process quorvel({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(quorvel.started());
-    ASSERT_TRUE(wait_until(quorvel, 120, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
-    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
-    const std::string text = read_text(log);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
     ASSERT_EQ(count_of(text, "E2E again "), 1) << tail_of(text);
     // What the user sees: nothing plays, but through the other kind (the
     // texture's ring keeps the other kind's last image).

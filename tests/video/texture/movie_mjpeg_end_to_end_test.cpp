@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "common/case_steps.h"
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/video_texture_show.h"
@@ -87,12 +88,8 @@ TEST(MovieMjpegEndToEnd, FullRangeFramesShowTheirLevelsWithoutFfmpegWarnings)
                       "  for _, level in ipairs(e2e.levels) do all = all and e2e.seen[slot][level] == true end\n"
                       "end\n"
                       "if all or e2e.n >= 5000 then qvk.os.quit(false, false, false, false) end\n");
-    const std::string log = folder.log();
-    child_process quorvel({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(quorvel.started());
-    ASSERT_TRUE(wait_until(quorvel, 240, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
-    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
-    const std::string text = read_text(log);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 240, text));
     EXPECT_EQ(count_of(text, "deprecated pixel format used"), 0) << tail_of(text);
 
     static const std::regex form("level reading (\\d+) (\\d+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)");

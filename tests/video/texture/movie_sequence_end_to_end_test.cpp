@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_steps.h"
 #include "common/display_required.h"
 #include "common/env_hold.h"
 #include "common/quorvel_process.h"
@@ -193,12 +194,8 @@ TEST(MovieSequenceEndToEnd, ScriptAsksForTheFileInformationOfAnAvi)
                       "    \"] [\" .. param.get(t, \"video_name\") .. \"]\")\n"
                       "  qvk.os.quit(false, false, false, false)\n"
                       "end\n");
-    const std::string log = folder.log();
-    child_process quorvel({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(quorvel.started());
-    ASSERT_TRUE(wait_until(quorvel, 120, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
-    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
-    const std::string text = read_text(log);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
     EXPECT_EQ(count_of(text, "# LUA : info [AVI] [64x48] [" + avi + "]"), 1) << tail_of(text);
     // The texture plays the AVI through its default kind without a line of refusal.
     EXPECT_EQ(count_of(text, "Unknown video type"), 0) << tail_of(text);
@@ -289,12 +286,8 @@ void play_in_two_textures(const std::function<bool(const std::string&)>& make, C
         "    px(7, 0), px(7, (ha or 1) - 1), px(8, 0), px(8, (hb or 1) - 1)))\n"
         "end\n"
         "if e2e.n >= 400 then qvk.os.quit(false, false, false, false) end\n");
-    const std::string log = folder.log();
-    child_process quorvel({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(quorvel.started());
-    ASSERT_TRUE(wait_until(quorvel, 240, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
-    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
-    const std::string text = read_text(log);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 240, text));
     EXPECT_EQ(count_of(text, "Unknown video type"), 0) << tail_of(text);
     const std::vector<movie_reading> seen = movie_readings(text);
     ASSERT_GE(seen.size(), 10u) << tail_of(text);
@@ -412,12 +405,8 @@ TEST(MovieFilesEndToEnd, ARecordedBankImagePlaysBackThroughBothKinds)
         "    px(0), px((h or 1) - 1)))\n"
         "  qvk.os.quit(false, false, false, false)\n"
         "end\n");
-    const std::string log = folder.log();
-    child_process quorvel({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(quorvel.started());
-    ASSERT_TRUE(wait_until(quorvel, 240, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
-    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
-    const std::string text = read_text(log);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 240, text));
     std::smatch m;
     ASSERT_TRUE(std::regex_search(text, m, std::regex("recorded (\\d+) (\\d+)x(\\d+) ((?:[-0-9.]+ ?){6})")))
         << tail_of(text);

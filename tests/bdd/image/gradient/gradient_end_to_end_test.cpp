@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/case_steps.h"
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
@@ -81,12 +82,8 @@ TEST(GradientEndToEnd, AShowDrawsARadialGradientAndRipplesIntoTheBank)
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     write_show(folder.user());
-    const std::string log = folder.log();
-    child_process program({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(program.wait(120)) << tail_of(read_text(log));
-    const std::string text = read_text(log);
-    EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
     EXPECT_EQ(count_of(text, "E2E GRADIENT red 5 155 252 format RGBA Int8"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "E2E GRADIENT stamp kept WATER stamp moved"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "E2E FNS 16x8 64 64 255"), 1) << tail_of(text);
@@ -156,12 +153,8 @@ TEST(GradientEndToEnd, ColourBarsAreDrawnInTheImagesOwnChannels)
     write_text(user + "/shows/show1/grpA/fx.lua_wrap",
                "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/look.lua\" ;\n\t}\n");
     write_text(user + "/look.lua", look + "  qvk.os.exit(false, false)\nend\n");
-    const std::string log = folder.log();
-    child_process program({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(program.wait(120)) << tail_of(read_text(log));
-    const std::string text = read_text(log);
-    EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
     for (const colour_bar_row& row : colour_bar_rows) {
         SCOPED_TRACE(std::to_string(row.channel_nb) + " channels " + row.channel_type);
         EXPECT_EQ(count_of(text, "E2E BARS " + std::to_string(row.slot) + " " + row.bars + " format "), 1)
