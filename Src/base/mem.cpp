@@ -145,8 +145,8 @@ void* malloc_aligned_checked(UINT64 size, UINT64 alignment, C_PCHAR tag, bool al
     if (p)
         count_add(&memblock_nb, 1);
     else
-        mem::error_alert("MEM MALLOC ALIGNED( %8d ) %s : can't malloc %u bytes with alignment of %lu", count, tag,
-                         (unsigned)size, (unsigned long)alignment);
+        mem::error_alert("MEM MALLOC ALIGNED( %8d ) %s : can't malloc %lu bytes with alignment of %lu", count, tag,
+                         (unsigned long)size, (unsigned long)alignment);
     if (log_size(size))
         print_verbose("MEM MALLOC ALIGNED( %8d ) %s : %lu bytes at %X", count, tag, (unsigned long)size,
                       address_low(p));
@@ -213,11 +213,8 @@ void* realloc_framed(void* pointer, UINT64 size, C_PCHAR tag, bool allowed, bool
     if (!has_old)
         print_verbose("%s( %8d ) %s : first time %lu bytes at 0x%X", kind, count, tag, (unsigned long)size,
                       address_low(p));
-    else if (aligned)
-        print_verbose("MEM REALLOC ALIGNED( %8d ) %s : from %lu bytes to %lu at 0x%X", count, tag,
-                      (unsigned long)old_size, (unsigned long)size, address_low(p));
     else
-        print_verbose("MEM REALLOC( %8d ) %s : from %u bytes to %lu at 0x%X", count, tag, (unsigned)old_size,
+        print_verbose("%s( %8d ) %s : from %lu bytes to %lu at 0x%X", kind, count, tag, (unsigned long)old_size,
                       (unsigned long)size, address_low(p));
     return p;
 }

@@ -409,7 +409,8 @@ TEST(MemScriptBlocks, BudgetOfHalfTheMachinesMemory)
         print_probe probe;
         EXPECT_EQ(mem::malloc_aligned_script(static_cast<UINT64>(available), 0, "script_huge"), nullptr);
         EXPECT_TRUE(probe.has("MEM MALLOC ALIGNED("));
-        EXPECT_TRUE(probe.has(" script_huge : can't malloc "));
+        // The size in full, past what 32 bits hold.
+        EXPECT_TRUE(probe.has(" script_huge : can't malloc " + std::to_string(available) + " bytes"));
     }
     EXPECT_EQ(script_block_bytes, held);
     void* p = mem::malloc_aligned_script(4096, 0, "script_small");
