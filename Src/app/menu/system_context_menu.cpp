@@ -651,6 +651,12 @@ bool context_menu_run(system_node* node, const std::vector<menu_window_entry>& e
     if (outcome == MENU_WINDOW_FAILED)
         print_debug("%s() Can not show menu : error was %s", "c_system_context_menu::show", result.error.c_str());
     if (reader && listener) {
+        // The menu's grab took the releases of the buttons that were down
+        // when it opened: the second press of the double click that asks
+        // for a menu went to the view thread, whose drag would go on (and
+        // hold every escape) without its release.
+        if (outcome != MENU_WINDOW_FAILED)
+            reader->release_posted_buttons(listener);
         reader->menu(listener, EVENT_MENU_LOOP_LEFT, 0, 0);
         if (outcome == MENU_WINDOW_CHOSEN)
             reader->menu(listener, EVENT_MENU_CHOSEN, result.tag, result.item_id);

@@ -591,6 +591,44 @@ TEST_F(ContextMenuWindow, ShowFromAnotherThreadRunsOnTheWindowThread)
     EXPECT_TRUE(chosen.empty());
 }
 
+// The menu asked for by the second press of a double click opens while that
+// button is down: its grab takes the release, which the reader then gives to
+// the view thread, before the loop's end, so that the drag the press began
+// ends.
+TEST_F(ContextMenuWindow, AButtonReleasedInAMenuShownOnRequestReachesTheViewThread)
+{
+    server_hold hold(d);
+    ASSERT_TRUE(hold.held);
+    window_message_filter_install();
+    const int id = menu_with_items(2);
+    factory->find(id);
+    fake(d, 400, 300, 0, node->window->native_window());
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    c_system_context_menu::show();
+    ASSERT_TRUE(wait_for([] { return menu_window_is_open(); }, 10));
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
+    XTestFakeKeyEvent(d, escape, True, CurrentTime);
+    XTestFakeKeyEvent(d, escape, False, CurrentTime);
+    XSync(d, False);
+    ASSERT_TRUE(wait_for([] { return !menu_window_is_open(); }, 10));
+
+    std::vector<event_record> all;
+    const auto end = clock_type::now() + std::chrono::seconds(5);
+    while (menu_records(node, all).size() < 2 && clock_type::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<INT32> seen;
+    for (const event_record& r : all)
+        if (r.type == EVENT_MENU || ((r.type == EVENT_BUTTON_DOWN || r.type == EVENT_BUTTON_UP) &&
+                                     r.button.button == EVENT_BUTTON_CODE_LEFT))
+            seen.push_back(r.type == EVENT_MENU ? 100 + r.menu.sub_kind : r.type);
+    EXPECT_EQ(seen, (std::vector<INT32>{EVENT_BUTTON_DOWN, 100 + EVENT_MENU_LOOP_ENTERED, EVENT_BUTTON_UP,
+                                        100 + EVENT_MENU_LOOP_LEFT}));
+    EXPECT_EQ(node->reader->_button_held, 0);
+    EXPECT_TRUE(chosen.empty());
+}
+
 TEST_F(ContextMenuWindow, ReleasingThePopupMenuBeforeTheClickShowsNothing)
 {
     server_hold hold(d);
