@@ -92,6 +92,17 @@ UINT8 held_bit_of_x_button(UINT32 x_button)
     }
 }
 
+// The held bit of a button code (0 for the buttons that have none).
+UINT8 held_bit_of_code(INT32 code)
+{
+    switch (code) {
+    case EVENT_BUTTON_CODE_LEFT: return EVENT_HELD_LEFT;
+    case EVENT_BUTTON_CODE_MIDDLE: return EVENT_HELD_MIDDLE;
+    case EVENT_BUTTON_CODE_RIGHT: return EVENT_HELD_RIGHT;
+    default: return 0;
+    }
+}
+
 void post(system_event_sink* listener, const event_record& record)
 {
     if (listener == nullptr) {
@@ -456,6 +467,11 @@ event_read_result system_event_reader::button_down(system_event_sink* listener, 
     r.button.button = button_code;
     r.button.buttons = buttons;
     post(listener, r);
+    if (!is_wheel_code(button_code) && button_code > 0 && button_code < BUTTON_CODE_NB) {
+        _buttons_posted = static_cast<UINT16>(_buttons_posted | (1u << button_code));
+        _press_x[button_code] = x;
+        _press_y[button_code] = y;
+    }
     return HANDLED_0;
 }
 
@@ -463,6 +479,8 @@ event_read_result system_event_reader::button_up(system_event_sink* listener, IN
                                                  INT32 y, UINT8 buttons)
 {
     _button_held = 0;
+    if (button_code > 0 && button_code < BUTTON_CODE_NB)
+        _buttons_posted = static_cast<UINT16>(_buttons_posted & ~(1u << button_code));
     event_record r = event_record::make(EVENT_BUTTON_UP);
     r.button.x = x;
     r.button.y = y;
@@ -470,6 +488,21 @@ event_read_result system_event_reader::button_up(system_event_sink* listener, IN
     r.button.buttons = buttons;
     post(listener, r);
     return HANDLED_0;
+}
+
+void system_event_reader::release_posted_buttons(system_event_sink* listener)
+{
+    _button_held = 0;
+    UINT8 held = 0;
+    for (INT32 code = 1; code < BUTTON_CODE_NB; code++)
+        if (_buttons_posted & (1u << code))
+            held = static_cast<UINT8>(held | held_bit_of_code(code));
+    for (INT32 code = 1; code < BUTTON_CODE_NB; code++) {
+        if (!(_buttons_posted & (1u << code)))
+            continue;
+        held = static_cast<UINT8>(held & ~held_bit_of_code(code));
+        button_up(listener, code, _press_x[code], _press_y[code], held);
+    }
 }
 
 event_read_result system_event_reader::mouse_move(system_event_sink* listener, INT32 x, INT32 y,

@@ -98,6 +98,11 @@ public:
     virtual event_read_result menu(system_event_sink* listener, INT32 sub_kind, INT32 menu_id, INT32 item_id);
     // Display configuration changed: record 20.
     virtual event_read_result display_change(system_event_sink* listener);
+    // A modal loop of the window thread (a popup menu) held the pointer and
+    // took its input, the releases of the buttons already down among it:
+    // record 4 for each button whose record 3 went out and whose record 4
+    // did not, at the point of its press; button-held is cleared.
+    void release_posted_buttons(system_event_sink* listener);
 
     static void set_popup_hook(popup_hook_fn hook);
     static popup_hook_fn get_popup_hook();
@@ -114,6 +119,12 @@ private:
     bool _position_known = false;
     // Keys held, by X key code.
     UINT8 _keys_down[256] = {};
+    // The buttons whose record 3 went out without its record 4 (bit 1 <<
+    // button code), and the client point of each one's press.
+    static constexpr INT32 BUTTON_CODE_NB = 11;
+    UINT16 _buttons_posted = 0;
+    INT32 _press_x[BUTTON_CODE_NB] = {};
+    INT32 _press_y[BUTTON_CODE_NB] = {};
 
     event_read_result read_key(system_event_sink* listener, const void* x_event, bool press);
     event_read_result read_configure(system_event_sink* listener, const void* x_event);

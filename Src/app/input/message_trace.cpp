@@ -276,7 +276,7 @@ INT64 window_message_filter_event(system_node* node, const system_native_event& 
     if ((INT32)message == WINDOW_POST_MENU_SHOW) {
         // A popup menu asked for by another thread: shown here, modal.
         if (!app_quitting.load())
-            context_menu_show_request(node);
+            context_menu_show_request(node, (INT32)wparam);
         return 1;
     }
     UINT64 window = 0;

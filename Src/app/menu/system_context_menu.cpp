@@ -237,10 +237,12 @@ void c_system_context_menu::show()
 {
     system_node* node = main_node();
     std::vector<menu_window_entry> entries;
+    int menu_id = 0;
     {
         std::lock_guard<std::recursive_mutex> hold(instance_mutex);
         c_system_context_menu_factory* factory = instance.load();
-        if (!factory || factory->popup_id() == 0)
+        menu_id = factory ? factory->popup_id() : 0;
+        if (menu_id == 0)
             return;  // nothing to show
         if (node && node->is_self() && !factory->popup_entries(-1, entries))
             return;
@@ -250,8 +252,11 @@ void c_system_context_menu::show()
         return;
     }
     if (!node->is_self()) {
-        // The window thread owns the display's events: it shows the menu.
-        if (!node->window->post(WINDOW_POST_MENU_SHOW, 0, 0))
+        // The window thread owns the display's events: it shows the menu,
+        // named here, since the caller's thread may make another menu the
+        // popup menu (the next frame's attachment) before the window thread
+        // gets to the request.
+        if (!node->window->post(WINDOW_POST_MENU_SHOW, menu_id, 0))
             print_debug("%s() Can not show menu : error was %s", "c_system_context_menu::show",
                         "the request could not be sent to the window");
         return;
@@ -636,6 +641,18 @@ bool c_system_context_menu_factory::popup_entries(INT32 button, std::vector<menu
     return true;
 }
 
+bool c_system_context_menu_factory::menu_entries(int menu_id, std::vector<menu_window_entry>& entries) const
+{
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    entries.clear();
+    const c_system_context_menu* shown = menu(menu_id);
+    if (!shown)
+        return false;
+    std::vector<int> path{menu_id};
+    copy_entries(shown, path, entries);
+    return true;
+}
+
 // ---------------------------------------------------------------- window thread
 
 bool context_menu_run(system_node* node, const std::vector<menu_window_entry>& entries, INT32 screen_x,
@@ -651,6 +668,12 @@ bool context_menu_run(system_node* node, const std::vector<menu_window_entry>& e
     if (outcome == MENU_WINDOW_FAILED)
         print_debug("%s() Can not show menu : error was %s", "c_system_context_menu::show", result.error.c_str());
     if (reader && listener) {
+        // The menu's grab took the releases of the buttons that were down
+        // when it opened: the second press of the double click that asks
+        // for a menu went to the view thread, whose drag would go on (and
+        // hold every escape) without its release.
+        if (outcome != MENU_WINDOW_FAILED)
+            reader->release_posted_buttons(listener);
         reader->menu(listener, EVENT_MENU_LOOP_LEFT, 0, 0);
         if (outcome == MENU_WINDOW_CHOSEN)
             reader->menu(listener, EVENT_MENU_CHOSEN, result.tag, result.item_id);
@@ -674,7 +697,7 @@ bool context_menu_popup_hook(INT32 button_code)
     return true;
 }
 
-void context_menu_show_request(system_node* node)
+void context_menu_show_request(system_node* node, INT32 menu_id)
 {
     if (menu_window_is_open())
         return;  // one menu at a time
@@ -682,7 +705,7 @@ void context_menu_show_request(system_node* node)
     {
         std::lock_guard<std::recursive_mutex> hold(instance_mutex);
         c_system_context_menu_factory* factory = instance.load();
-        if (!factory || !factory->popup_entries(-1, entries))
+        if (!factory || !factory->menu_entries(menu_id, entries))
             return;
     }
     cursor_position_update();

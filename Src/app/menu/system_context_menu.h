@@ -57,7 +57,7 @@ public:
     static void insert_item(C_PCHAR text, int command);
     // Shows the popup menu at the cursor's last stored screen position: on
     // the window thread at once (modal), from other threads by a request to
-    // the main window. Nothing when no popup menu is set.
+    // the main window that names that menu. Nothing when no popup menu is set.
     static void show();
     // Releases and deletes; a null menu prints "null pointer".
     static void release_ptr(c_system_context_menu* menu);
@@ -178,6 +178,9 @@ public:
     // empty; the tag of an entry is the id of its menu) when its trigger
     // button is that button (any when button is -1); false when none.
     bool popup_entries(INT32 button, std::vector<menu_window_entry>& entries) const;
+    // Window thread: the same copy of the registered menu of that id, whatever
+    // the popup menu is now; false when none is registered under it.
+    bool menu_entries(int menu_id, std::vector<menu_window_entry>& entries) const;
 
 private:
     c_system_context_menu_factory();
@@ -203,8 +206,9 @@ bool context_menu_run(system_node* node, const std::vector<menu_window_entry>& e
                       INT32 screen_y);
 // Window thread: the reader's popup hook (button code of a button down).
 bool context_menu_popup_hook(INT32 button_code);
-// Window thread: the request posted by show() (the pre-filter calls it).
-void context_menu_show_request(system_node* node);
+// Window thread: the request posted by show() (the pre-filter calls it),
+// for the menu that was the popup menu when it was asked for.
+void context_menu_show_request(system_node* node, INT32 menu_id);
 
 // Plugs the settling of pending menu attachments before every box
 // (base/box.h box_before_show). Main thread at start.

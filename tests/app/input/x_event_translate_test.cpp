@@ -733,6 +733,43 @@ TEST(EventReaderOps, MenuRecords)
     EXPECT_EQ(probe.count("system_event_reader::handle_menu() unknown menu sub-kind 5"), 1);
 }
 
+// A popup menu's grab takes the releases of the buttons already down: the
+// reader gives the up record of every button whose down record went out
+// without one, at the point of its press, and none for a button that came
+// up, a wheel step or a press the popup hook took.
+TEST(EventReaderOps, ReleasesTakenByAMenuArePostedForThePressesThatWentOut)
+{
+    system_event_listener listener;
+    system_event_reader reader;
+    const system_event_reader::popup_hook_fn hook_before = system_event_reader::get_popup_hook();
+    system_event_reader::set_popup_hook([](INT32 code) { return code == EVENT_BUTTON_CODE_RIGHT; });
+    reader.button_down(&listener, EVENT_BUTTON_CODE_MIDDLE, 5, 6, EVENT_HELD_MIDDLE);
+    reader.button_up(&listener, EVENT_BUTTON_CODE_MIDDLE, 5, 6, 0);
+    reader.button_down(&listener, EVENT_BUTTON_CODE_LEFT, 40, 50, EVENT_HELD_LEFT);
+    reader.button_down(&listener, EVENT_BUTTON_CODE_WHEEL_FORWARD, 41, 51, EVENT_HELD_LEFT);
+    reader.button_down(&listener, EVENT_BUTTON_CODE_X1, 42, 52, EVENT_HELD_LEFT);
+    reader.button_down(&listener, EVENT_BUTTON_CODE_RIGHT, 43, 53, EVENT_HELD_LEFT | EVENT_HELD_RIGHT);
+    system_event_reader::set_popup_hook(hook_before);
+    EXPECT_EQ(reader._button_held, 1);
+    const size_t before = take_all(listener).size();
+    reader.release_posted_buttons(&listener);
+    const std::vector<event_record> released = take_all(listener);
+    reader.release_posted_buttons(&listener);  // once only
+    const std::vector<event_record> again = take_all(listener);
+
+    EXPECT_EQ(before, 5u) << "middle down and up, left, wheel and X1 down; the right button went to the hook";
+    ASSERT_EQ(types_of(released), (std::vector<INT32>{EVENT_BUTTON_UP, EVENT_BUTTON_UP}));
+    EXPECT_EQ(released[0].button.button, EVENT_BUTTON_CODE_LEFT);
+    EXPECT_EQ(released[0].button.x, 40);
+    EXPECT_EQ(released[0].button.y, 50);
+    EXPECT_EQ(released[0].button.buttons, 0);
+    EXPECT_EQ(released[1].button.button, EVENT_BUTTON_CODE_X1);
+    EXPECT_EQ(released[1].button.x, 42);
+    EXPECT_EQ(released[1].button.y, 52);
+    EXPECT_EQ(reader._button_held, 0);
+    EXPECT_TRUE(again.empty());
+}
+
 TEST(EventReaderOps, StateWordsAndButtonNumbers)
 {
     EXPECT_EQ(x_state_modifiers(ShiftMask | ControlMask | Mod1Mask | Mod4Mask), 0x7);

@@ -6,6 +6,9 @@
 // parameter list), or "Primitive Base" > "Box" from the class menu that a
 // double click on that line pops up, makes the layer's teapot a box. With
 // nothing put in focus, the main menu's choice goes to the current layer.
+// The second press of the double click may come up only once the class menu
+// is open (a user slower than the program, or a loaded machine): the menu
+// takes that release, and the program still ends on a double escape.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -126,7 +129,7 @@ bool box_shown(const white_shape& s)
     return s.count > 2000 && s.fill > 0.95;
 }
 
-enum class menu_way { main_menu, class_row_menu, class_row_double_click };
+enum class menu_way { main_menu, class_row_menu, class_row_double_click, class_row_double_click_held };
 
 struct menu_case {
     const char* name;
@@ -186,7 +189,7 @@ TEST_P(BddClassMenuEndToEnd, BoxChosenWithThePointerMakesTheLayersTeapotABox)
     const int line = menu_line_height(menu, layout);
     ASSERT_GE(line, 14) << "menu " << menu.width << "x" << menu.height;
     ASSERT_LE(line, 40) << "menu " << menu.width << "x" << menu.height;
-    if (c.way == menu_way::class_row_double_click) {
+    if (c.way == menu_way::class_row_double_click || c.way == menu_way::class_row_double_click_held) {
         // The main menu told the line height; Escape closes it, and a double
         // click on the class row pops the class menu up under the pointer.
         xdotool(display, {"key", "Escape"});
@@ -195,8 +198,15 @@ TEST_P(BddClassMenuEndToEnd, BoxChosenWithThePointerMakesTheLayersTeapotABox)
         for (int attempt = 0; attempt < 10 && !popped; attempt++) {
             xdotool(display, {"mousemove", std::to_string(row_x), std::to_string(row_y)});
             sleep_ms(200);
-            xdotool(display, {"click", "--repeat", "2", "--delay", "80", "1"});
-            popped = new_menu_window(program, display, no_menu, 3, menu);
+            if (c.way == menu_way::class_row_double_click) {
+                xdotool(display, {"click", "--repeat", "2", "--delay", "80", "1"});
+                popped = new_menu_window(program, display, no_menu, 3, menu);
+            } else {
+                // The second press stays down until the menu is on the screen.
+                xdotool(display, {"click", "1", "sleep", "0.08", "mousedown", "1"});
+                popped = new_menu_window(program, display, no_menu, 3, menu);
+                xdotool(display, {"mouseup", "1"});
+            }
         }
         ASSERT_TRUE(popped) << tail_of(read_text(log));
         // "Primitive Base" (after "EXTERNAL"), "Box" (the seventh shape).
@@ -221,5 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Menus, BddClassMenuEndToEnd,
                          ::testing::Values(menu_case{"MainMenu", menu_way::main_menu, true},
                                            menu_case{"MainMenuNothingInFocus", menu_way::main_menu, false},
                                            menu_case{"ClassRowMenu", menu_way::class_row_menu, true},
-                                           menu_case{"ClassRowDoubleClick", menu_way::class_row_double_click, true}),
+                                           menu_case{"ClassRowDoubleClick", menu_way::class_row_double_click, true},
+                                           menu_case{"ClassRowDoubleClickReleasedInTheMenu",
+                                                     menu_way::class_row_double_click_held, true}),
                          [](const ::testing::TestParamInfo<menu_case>& info) { return std::string(info.param.name); });

@@ -8,6 +8,7 @@
 #include "common/x_server_hold.h"
 #include "common/display_required.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -588,6 +589,105 @@ TEST_F(ContextMenuWindow, ShowFromAnotherThreadRunsOnTheWindowThread)
     ASSERT_EQ(menus.size(), 2u) << "closed without a choice: the loop records only";
     EXPECT_EQ(menus[0].menu.sub_kind, EVENT_MENU_LOOP_ENTERED);
     EXPECT_EQ(menus[1].menu.sub_kind, EVENT_MENU_LOOP_LEFT);
+    EXPECT_TRUE(chosen.empty());
+}
+
+namespace {
+
+// A pre-filter that holds the window thread on a menu request until the
+// test lets it go, then hands every event to the program's own.
+std::atomic<bool> request_gate_open{true};
+INT64 gated_filter(system_node* node, const system_native_event& event)
+{
+    INT32 message = 0;
+    INT64 a = 0, b = 0;
+    if (system_window::read_post(event, message, a, b) && message == WINDOW_POST_MENU_SHOW) {
+        const auto end = clock_type::now() + std::chrono::seconds(10);
+        while (!request_gate_open.load() && clock_type::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return window_message_filter_event(node, event);
+}
+
+}  // namespace
+
+// The view thread asks for the popup menu, then its next frame makes another
+// menu the popup menu (the attachment of the menu under the pointer) before
+// the window thread reads the request: the menu shown is the one asked for.
+TEST_F(ContextMenuWindow, ShowFromAnotherThreadShowsTheMenuOfTheMomentItWasAskedFor)
+{
+    server_hold hold(d);
+    ASSERT_TRUE(hold.held);
+    window_message_filter_install();
+    request_gate_open = false;
+    window_message_filter_set(&gated_filter);
+    const int asked = menu_with_items(2);
+    const int later = menu_with_items(3);
+    factory->find(asked);
+    fake(d, 400, 300, 0, node->window->native_window());
+    c_system_context_menu::show();
+    factory->find(later);
+    request_gate_open = true;
+    ASSERT_TRUE(wait_for([] { return menu_window_is_open(); }, 10));
+    INT32 x, y, w, h;
+    EXPECT_TRUE(menu_window_item_rect(0, 1, x, y, w, h));
+    EXPECT_FALSE(menu_window_item_rect(0, 2, x, y, w, h)) << "the menu of three items is shown";
+    for (const KeySym key : {(KeySym)XK_Down, (KeySym)XK_Return}) {
+        const KeyCode code = XKeysymToKeycode(d, key);
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+    }
+    XSync(d, False);
+    ASSERT_TRUE(wait_for([] { return !menu_window_is_open(); }, 10));
+
+    std::vector<event_record> all;
+    std::vector<event_record> menus;
+    const auto end = clock_type::now() + std::chrono::seconds(5);
+    while (menus.size() < 3 && clock_type::now() < end) {
+        menus = menu_records(node, all);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(menus.size(), 3u);
+    EXPECT_EQ(menus[2].menu.sub_kind, EVENT_MENU_CHOSEN);
+    EXPECT_EQ(menus[2].menu.menu_id, asked);
+    EXPECT_EQ(menus[2].menu.item_id, 100);
+}
+
+// The menu asked for by the second press of a double click opens while that
+// button is down: its grab takes the release, which the reader then gives to
+// the view thread, before the loop's end, so that the drag the press began
+// ends.
+TEST_F(ContextMenuWindow, AButtonReleasedInAMenuShownOnRequestReachesTheViewThread)
+{
+    server_hold hold(d);
+    ASSERT_TRUE(hold.held);
+    window_message_filter_install();
+    const int id = menu_with_items(2);
+    factory->find(id);
+    fake(d, 400, 300, 0, node->window->native_window());
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    c_system_context_menu::show();
+    ASSERT_TRUE(wait_for([] { return menu_window_is_open(); }, 10));
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
+    XTestFakeKeyEvent(d, escape, True, CurrentTime);
+    XTestFakeKeyEvent(d, escape, False, CurrentTime);
+    XSync(d, False);
+    ASSERT_TRUE(wait_for([] { return !menu_window_is_open(); }, 10));
+
+    std::vector<event_record> all;
+    const auto end = clock_type::now() + std::chrono::seconds(5);
+    while (menu_records(node, all).size() < 2 && clock_type::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<INT32> seen;
+    for (const event_record& r : all)
+        if (r.type == EVENT_MENU || ((r.type == EVENT_BUTTON_DOWN || r.type == EVENT_BUTTON_UP) &&
+                                     r.button.button == EVENT_BUTTON_CODE_LEFT))
+            seen.push_back(r.type == EVENT_MENU ? 100 + r.menu.sub_kind : r.type);
+    EXPECT_EQ(seen, (std::vector<INT32>{EVENT_BUTTON_DOWN, 100 + EVENT_MENU_LOOP_ENTERED, EVENT_BUTTON_UP,
+                                        100 + EVENT_MENU_LOOP_LEFT}));
+    EXPECT_EQ(node->reader->_button_held, 0);
     EXPECT_TRUE(chosen.empty());
 }
 
