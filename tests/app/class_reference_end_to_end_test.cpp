@@ -78,12 +78,7 @@ std::vector<symbolic_row> symbolic_rows_of(const std::string& reference, const s
 void expect_script_says(const std::string& script, const std::vector<std::string>& lines,
                         const std::vector<std::string>& never)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     folder.set_script(script);
     ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
         << tail_of(read_text(folder.log()));

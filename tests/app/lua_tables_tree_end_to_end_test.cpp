@@ -101,12 +101,7 @@ end
 
 TEST(LuaTablesTreeEndToEnd, ScriptWorksThroughTreeOsAndTopTables)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     std::string script = SCRIPT;
     for (size_t at = script.find("@USER@"); at != std::string::npos; at = script.find("@USER@"))
         script.replace(at, 6, folder.user());
@@ -151,12 +146,7 @@ TEST(LuaTablesTreeEndToEnd, AGroupsOwnCameraIsNotTheViewsCamera)
                                "camera `camera_index_ui` + 1 while its `camera_lock_view_to_ui`\nis on"})
         EXPECT_NE(guide.find(phrase), std::string::npos) << "docs/scripting.md does not say: " << phrase;
 
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     // One group, drawing through its own cameras, whose script is the fixture.
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");

@@ -342,12 +342,7 @@ TEST(CaptureDshowEndToEnd, ARefusedFormatIsNamedInItsLine)
     // A camera that offers RGB3 alone, which the DirectShow kind does not
     // read: its open is refused with one line naming the format as it is,
     // with no padding.
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"});
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"});
     env_hold camera("QVK_VIDEO_TEST", "card=Rgb Only,bus=test-bus,fourcc=RGB3,size=64x48,fps=30");
     video_texture_show_write(folder.user(), {video_texture_rows("DirectShow", "\tbind_dst = 7 ;\n")});
     folder.set_script("e2e = (e2e or 0) + 1\n"

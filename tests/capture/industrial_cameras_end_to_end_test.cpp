@@ -37,12 +37,7 @@ std::string object_file(const char* header, const char* const* rows, size_t n, b
 
 TEST(IndustrialCamerasEndToEnd, AbsentLibrariesAndSettingsKept)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"});
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"});
     const std::string start = folder.start();
     const std::string user = folder.user();
     const std::string clip = user + "/shows/show1/grpA/fx_a";

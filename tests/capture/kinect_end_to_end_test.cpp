@@ -18,12 +18,7 @@ using namespace qvk_e2e;
 
 TEST(KinectEndToEnd, NoDeviceCameraFailsSettingsSaved)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"});
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"});
     const std::string start = folder.start();
     const std::string user = folder.user();
     const std::string clip = user + "/shows/show1/grpA/fx_a";
@@ -75,12 +70,7 @@ TEST(KinectEndToEnd, NoDeviceCameraFailsSettingsSaved)
 // their own lines, once; frames run on and the program quits with status 0.
 TEST(KinectEndToEnd, VendorFamiliesWithoutLibrariesFailOnce)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"});
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"});
     const std::string start = folder.start();
     const std::string user = folder.user();
 

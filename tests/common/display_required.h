@@ -56,3 +56,17 @@ inline std::string display_named()
         else                                                              \
             GTEST_SKIP() << "a test dependency is missing: " << what;              \
     } while (0)
+
+// The opening of an end-to-end case: the program is built, SERVER is an
+// Xvfb of the case's own (made with the arguments that follow, if any) and
+// FOLDER a fresh start copy. An Xvfb that does not start ends the case as
+// QVK_DISPLAY_MISSING says; a program not built or a copy not made fails it.
+// The names it uses are the case's own (binary(), fs, xvfb_server,
+// start_copy: tests/common/quorvel_process.h and xvfb_server.h).
+#define QVK_E2E_OPEN(SERVER, FOLDER, ...)                      \
+    ASSERT_TRUE(fs::exists(binary())) << binary();             \
+    xvfb_server SERVER __VA_OPT__((__VA_ARGS__));              \
+    if (SERVER.name().empty())                                 \
+        QVK_DISPLAY_MISSING("Xvfb could not be started");      \
+    start_copy FOLDER;                                         \
+    ASSERT_TRUE(FOLDER.ok())

@@ -38,12 +38,7 @@ const double UNIT = 1.0 / (2 * 3.33 * std::tan(3.14159265358979323846 / 6));
 
 TEST_P(DrawEndToEnd, BoxQuadAndSphereShowWhereTheCameraPutsThem)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string start = folder.start();
     const std::string user = folder.user();
 

@@ -37,12 +37,7 @@ bool near(unsigned long pixel, const lit_case& c)
 
 TEST_P(LitBoxEndToEnd, FrontFaceShowsAmbientAndDiffuse)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     write_text(user + "/default.lightg",
                "lights ( Version 0 )\n\t{\n\tambient_global_red = 0.1 ;\n\tambient_global_green = 0.1 ;\n"

@@ -36,12 +36,7 @@ class MonoTextureEndToEnd : public ::testing::TestWithParam<mono_case> {};
 
 TEST_P(MonoTextureEndToEnd, BoxShowsTheGreyPicture)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     const std::string picture = GetParam().picture;
     if (picture == "grey.tga") {

@@ -54,12 +54,7 @@ text_shape shape_of(const std::vector<unsigned long>& img, int w, int x0, int x1
 
 TEST(TextEndToEnd, TheParameterListIsDrawnInScalableStrokes)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string big_file = folder.path() + "/big";
     folder.set_script(
         "frames = (frames or 0) + 1\n"

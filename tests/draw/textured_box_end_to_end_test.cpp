@@ -28,12 +28,7 @@ class TexturedBoxEndToEnd : public ::testing::TestWithParam<textured_case> {};
 
 TEST_P(TexturedBoxEndToEnd, BoxShowsTheBankPicture)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     // A 4 x 4 red 24-bit TGA written by hand (pixels in blue, green, red order).
     std::string tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 24, 0};

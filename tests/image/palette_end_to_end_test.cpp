@@ -96,12 +96,7 @@ std::vector<std::string> words_for(const std::string& log, const std::string& ta
 
 TEST(PaletteEndToEnd, PalettePicturesReadAsTheirColours)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string pictures = folder.path() + "/pictures";
     ASSERT_TRUE(fs::create_directories(pictures));
     for (const palette_case& c : cases) {

@@ -113,12 +113,7 @@ std::string joined(const std::vector<std::string>& words)
 
 TEST(Png16EndToEnd, SixteenBitFilesKeepTheirChannelsAndDepth)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string pictures = folder.path() + "/pictures";
     for (const png_case& c : cases) {
         const std::vector<std::uint16_t> s = samples_of(c.channels);

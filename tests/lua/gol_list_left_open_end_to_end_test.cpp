@@ -40,12 +40,7 @@ class GolListLeftOpenEndToEnd : public ::testing::TestWithParam<left_open_case> 
 TEST_P(GolListLeftOpenEndToEnd, TheProgramDrawsOnAfterAScriptLeftAListOpen)
 {
     const left_open_case& c = GetParam();
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
 
     write_script_draw_show(user, "OFF", "square.lua");

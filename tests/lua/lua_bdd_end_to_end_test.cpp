@@ -86,12 +86,7 @@ void expect_falling(const std::vector<double>& heights, const std::string& log)
 
 TEST(LuaBddEndToEnd, SphereBodyFallsFrameByFrame)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     // The show's layer met once, the sphere dropped; then its height each
     // frame, 40 times.
@@ -136,12 +131,7 @@ TEST(LuaBddEndToEnd, SphereBodyFallsFrameByFrame)
 // values falls as before, at finite heights.
 TEST(LuaBddEndToEnd, NonFinitePlacesAreRefused)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     write_physics_show(user,
                        "if not REFUSALS then\n"

@@ -73,12 +73,7 @@ end
 
 TEST(LuaCallEndToEnd, TightLoopsThroughTheTablesGiveTheirValues)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     folder.set_script(SCRIPT);
     ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
         << tail_of(read_text(folder.log()));

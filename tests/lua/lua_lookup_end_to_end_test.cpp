@@ -121,12 +121,7 @@ end
 
 TEST(LuaLookupEndToEnd, ALookupByClassGivesTheShowsObjectNotTheStartsDefault)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy copy;
-    ASSERT_TRUE(copy.ok());
+    QVK_E2E_OPEN(server, copy);
     const std::string user = copy.user();
     write_group_show(user,
                      {{"fx_a.layer", param_file("layer", "active = ON ;\n\tuse_bdd = update_and_draw ;\n"
@@ -152,12 +147,7 @@ TEST(LuaLookupEndToEnd, ALookupByClassGivesTheShowsObjectNotTheStartsDefault)
 
 TEST(LuaLookupEndToEnd, TheUvLookupOfAnInheritingGridReadsThePublishedGrid)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy copy;
-    ASSERT_TRUE(copy.ok());
+    QVK_E2E_OPEN(server, copy);
     const std::string user = copy.user();
     const std::string layer =
         param_file("layer", "active = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"bdd_grid_adjustable\" ;\n");

@@ -111,12 +111,7 @@ std::string report(const std::string& log)
 
 TEST(LuaNetEndToEnd, ScriptSendsAndTakesOscAndReadsJsonAndMidi)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     udp_socket listener;
     const int program_port = free_udp_port();
     ASSERT_GT(program_port, 0);

@@ -120,12 +120,7 @@ end
 
 TEST(LuaTablesEndToEnd, ScriptWorksThroughParamObjAndArrayTables)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     std::string script = SCRIPT;
     for (size_t at = script.find("@USER@"); at != std::string::npos; at = script.find("@USER@"))
         script.replace(at, 6, folder.user());

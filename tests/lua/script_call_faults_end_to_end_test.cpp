@@ -205,12 +205,7 @@ class ScriptCallFaultsEndToEnd : public ::testing::TestWithParam<fault_case> {};
 TEST_P(ScriptCallFaultsEndToEnd, TheCallGivesItsErrorAndTheShowGoesOn)
 {
     const fault_case& c = GetParam();
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     write_text(folder.user() + "/two.tga", two_by_two_tga());
     const double available = machine_available_bytes();
     ASSERT_GT(available, 0);

@@ -147,12 +147,7 @@ const char* const script =
 
 TEST(BlobNetEndToEnd, BlobListsFromAnotherInstanceReachTheModule)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     write_show(folder.user());
     folder.set_script(script);
     const std::string log = folder.log();

@@ -100,12 +100,7 @@ private:
 
 TEST(TextUnreadEndToEnd, ATextEndedWithWordsLeftSaysSoOncePerSender)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy run;
-    ASSERT_TRUE(run.ok());
+    QVK_E2E_OPEN(server, run);
     run.set_script("if not ready then\n"
                    "  local ok, grid = pcall(function() return qvk.obj.get_branchs_by_class("
                    "qvk.obj.get_by_name(\"NODE_DATAGRID\"), \"bdd_datagrid\")[1] end)\n"

@@ -41,12 +41,7 @@ class FramePassEndToEnd : public ::testing::TestWithParam<run_case> {};
 
 TEST_P(FramePassEndToEnd, RendersFramesContinuouslyAndQuits)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string start = folder.start();
     const std::string user = folder.user();
     // The spy print: the frame start prints one line a frame.
@@ -156,12 +151,7 @@ end
 
 TEST(FramePassTexturingEndToEnd, FieldStartsWithNoTexturingInForce)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     const std::string show = user + "/shows/show1";
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");

@@ -35,12 +35,7 @@ const char* const OUTSIDE_TEXT = "material ( Version 0 )\n\t{\n\tReflection = 0.
 
 TEST(MaterialsEndToEnd, SaveKeepsMaterialsInsideTheShowFolder)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     const std::string outside = folder.path() + "/escape/evil.mat";
 

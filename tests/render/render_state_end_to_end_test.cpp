@@ -18,12 +18,7 @@ using namespace qvk_e2e;
 
 TEST(RenderStateEndToEnd, UserFilesOfCameraLightsAndShipAreReadAndSavedBack)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string start = folder.start();
     const std::string user = folder.user();
 

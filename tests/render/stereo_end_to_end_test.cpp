@@ -59,12 +59,7 @@ int bar_quarters(const std::vector<unsigned long>& image, int width, int height)
 TEST_P(StereoEndToEnd, LineCodeShowsTheFieldsDrawn)
 {
     const stereo_case& c = GetParam();
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     write_text(user + "/default.gol_ui", "gol_ui ( Version 0 )\n\t{\n\tno_erase_force_no_swap = OFF ;\n\t}\n");
     write_text(user + "/default.stereo", std::string("stereo ( Version 0 )\n\t{\n\tactive = ON ;\n"

@@ -66,12 +66,7 @@ std::vector<long> verbose_numbers(const std::string& text)
 
 TEST(SoundAnalysisEndToEnd, CapturedSoundGivesSpectraBandsAndACalibrationFile)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy copy;
-    ASSERT_TRUE(copy.ok());
+    QVK_E2E_OPEN(server, copy);
     const std::string folder = copy.path();
     const std::string home = folder + "/home";
     fs::create_directories(home);

@@ -48,12 +48,7 @@ end
 
 TEST(SoundEndToEnd, ASavedDirectSoundMasterCapturesFromTheFileDeviceAtItsRate)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy copy;
-    ASSERT_TRUE(copy.ok());
+    QVK_E2E_OPEN(server, copy);
     const std::string folder = copy.path();
     const std::string home = folder + "/home";
     fs::create_directories(home);
@@ -134,12 +129,7 @@ class SoundDriverEndToEnd : public ::testing::TestWithParam<driver_case> {};
 TEST_P(SoundDriverEndToEnd, TheSavedChoiceIsTakenAtStart)
 {
     const driver_case& c = GetParam();
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy copy;
-    ASSERT_TRUE(copy.ok());
+    QVK_E2E_OPEN(server, copy);
     const std::string tracker = copy.user() + "/tracker";
     fs::create_directories(tracker);
     write_text(tracker + "/default.snd_master",

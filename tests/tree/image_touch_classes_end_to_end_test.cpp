@@ -35,12 +35,7 @@ std::string group_script()
 
 TEST(ImageTouchClassesEndToEnd, ScriptMakesTheImageAndTouchModulesByName)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     const std::string display = server.name();
     class_show_write(user, CLASS_NB);

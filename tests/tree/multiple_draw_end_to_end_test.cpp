@@ -107,12 +107,7 @@ void write_copies_show(const std::string& user, const std::string& hook_file, co
 
 TEST(MultipleDrawEndToEnd, ModulePointsDrawnAsCopies)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     const std::string hook_file = folder.path() + "/hook_on";
     write_copies_show(user, hook_file, "size_factor = 1.5 ;");
@@ -144,12 +139,7 @@ TEST(MultipleDrawEndToEnd, ModulePointsDrawnAsCopies)
 // the traxs gave.
 TEST(MultipleDrawEndToEnd, TraxsReadTheCopiesNode)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     const std::string save_file = folder.path() + "/save_now";
     write_copies_show(user, folder.path() + "/hook_never", "size_factor = 1.5 ;\n\tparameter_3 = 42.5 ;",

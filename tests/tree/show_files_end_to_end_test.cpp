@@ -19,12 +19,7 @@ using namespace qvk_e2e;
 
 TEST(ShowFilesEndToEnd, ShowFolderLoadsRunsEveryFrameAndIsSavedBackUnchanged)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string start = folder.start();
     const std::string user = folder.user();
 
@@ -94,12 +89,7 @@ TEST(ShowFilesEndToEnd, ShowFolderLoadsRunsEveryFrameAndIsSavedBackUnchanged)
 // layer every frame and saves the same bundle again.
 TEST(ShowFilesEndToEnd, ModuleBundleIsReadBackAndSavedTheSame)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string start = folder.start();
     const std::string user = folder.user();
 

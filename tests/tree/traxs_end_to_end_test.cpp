@@ -30,12 +30,7 @@ std::string driven_modules(child_process& quorvel, const std::string& user)
 
 TEST(TraxsEndToEnd, GlobalTraxFilesDriveRowsOverTimeAndTheSaveWritesTheSlots)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string start = folder.start();
     const std::string user = folder.user();
     const std::string log = folder.log();
@@ -81,12 +76,7 @@ TEST(TraxsEndToEnd, GlobalTraxFilesDriveRowsOverTimeAndTheSaveWritesTheSlots)
 // seconds, which writes the driven value.
 TEST(TraxsEndToEnd, ScreenCountTraxDrivesARowThatTheSaveWrites)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string start = folder.start();
     const std::string user = folder.user();
     const std::string log = folder.log();
@@ -118,12 +108,7 @@ TEST(TraxsEndToEnd, ScreenCountTraxDrivesARowThatTheSaveWrites)
 // changes, so each read makes one save, and an unchanged file none.
 TEST(TraxsEndToEnd, AGridFileReadAgainOnChangeTriggersOneSaveEachTime)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     const std::string log = folder.log();
     const std::string csv = folder.path() + "/table.csv";

@@ -60,12 +60,7 @@ class UpdatePassEndToEnd : public ::testing::TestWithParam<layout_case> {};
 TEST_P(UpdatePassEndToEnd, AModuleStepsOnceAFrameWhateverTheLayout)
 {
     const layout_case c = GetParam();
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy copy;
-    ASSERT_TRUE(copy.ok());
+    QVK_E2E_OPEN(server, copy);
     const std::string user = copy.user();
     write_text(user + "/default.app", param_file("app", std::string("view_type = ") + c.view_type + " ;\n"));
     write_text(user + "/default.bind", param_file("bind", "Bind_00 = \"shows/show1/default\" ;\n"));

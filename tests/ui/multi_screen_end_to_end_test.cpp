@@ -48,12 +48,7 @@ std::vector<int> vertical_lines(const std::vector<unsigned long>& image, int w, 
 
 TEST(MultiScreenEndToEnd, EachTileDrawsTheScene)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     const std::string on_file = folder.path() + "/tiles_on";
     // A show whose group draws the reference grid and axes through its

@@ -45,12 +45,7 @@ int differing(const std::vector<unsigned long>& a, const std::vector<unsigned lo
 
 TEST(OverlayEndToEnd, TheOverlayShowsAndAFilmIsShot)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string root = folder.path();
     const std::string on_file = root + "/overlay_on";
     const std::string film_file = root + "/film_on";

@@ -31,12 +31,7 @@ std::string gl_error_lines(const std::string& log)
 
 TEST(OverlayPlaceEndToEnd, TheInfoAndFocusAreasNameTheirStepsInGlErrors)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     // Both areas drawn by their hooks, the default rows leave them on.
     write_text(folder.user() + "/default.dadozidi",
                "dadozidi ( Version 0 )\n\t{\n\tDraw_Focus = ON ;\n\tdraw_focus_lua = ON ;\n\tDraw_Info = ON ;\n"

@@ -97,12 +97,7 @@ void dump_image(const std::string& name, const std::vector<unsigned long>& image
 
 TEST(OverlayStatusEndToEnd, TheStatusLineAndTheCurveAreaShowInTheWindow)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     const std::string on_file = folder.path() + "/overlay_on";
     const std::string edit_file = folder.path() + "/edit_on";

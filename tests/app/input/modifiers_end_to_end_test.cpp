@@ -35,12 +35,7 @@ held last_reading(const std::string& text)
 
 TEST(ModifiersEndToEnd, EachModifierHeldIsSeenEveryFrameAndLetGo)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n"
                                           "\tmodule_param_prefix_always = OFF TraxGlo01Out ;\n"

@@ -473,6 +473,28 @@ std::vector<event_record> menu_records(system_node* node, std::vector<event_reco
     return out;
 }
 
+// The menu records once at least `count` are queued (within 5 s), what the
+// window thread queued with them in `all`.
+std::vector<event_record> menu_records_once(system_node* node, std::vector<event_record>& all, size_t count)
+{
+    std::vector<event_record> menus;
+    const auto end = clock_type::now() + std::chrono::seconds(5);
+    while (menus.size() < count && clock_type::now() < end) {
+        menus = menu_records(node, all);
+        if (menus.size() < count)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return menus;
+}
+
+// A key pressed and released through the test extension.
+void tap_key(Display* d, KeySym key)
+{
+    const KeyCode code = XKeysymToKeycode(d, key);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+}
+
 class ContextMenuWindow : public ContextMenuTest {
 protected:
     void SetUp() override
@@ -540,12 +562,7 @@ TEST_F(ContextMenuWindow, RightButtonShowsTheMenuAndAClickReachesItsHandler)
     ASSERT_TRUE(wait_for([] { return !menu_window_is_open(); }, 10));
 
     std::vector<event_record> all;
-    std::vector<event_record> menus;
-    const auto end = clock_type::now() + std::chrono::seconds(5);
-    while (menus.size() < 3 && clock_type::now() < end) {
-        menus = menu_records(node, all);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const std::vector<event_record> menus = menu_records_once(node, all, 3);
     ASSERT_EQ(menus.size(), 3u);
     EXPECT_EQ(menus[0].menu.sub_kind, EVENT_MENU_LOOP_ENTERED);
     EXPECT_EQ(menus[1].menu.sub_kind, EVENT_MENU_LOOP_LEFT);
@@ -573,19 +590,12 @@ TEST_F(ContextMenuWindow, ShowFromAnotherThreadRunsOnTheWindowThread)
     c_system_context_menu::show();
     ASSERT_TRUE(wait_for([] { return menu_window_is_open(); }, 10));
 
-    const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
-    XTestFakeKeyEvent(d, escape, True, CurrentTime);
-    XTestFakeKeyEvent(d, escape, False, CurrentTime);
+    tap_key(d, XK_Escape);
     XSync(d, False);
     ASSERT_TRUE(wait_for([] { return !menu_window_is_open(); }, 10));
 
     std::vector<event_record> all;
-    std::vector<event_record> menus;
-    const auto end = clock_type::now() + std::chrono::seconds(5);
-    while (menus.size() < 2 && clock_type::now() < end) {
-        menus = menu_records(node, all);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const std::vector<event_record> menus = menu_records_once(node, all, 2);
     ASSERT_EQ(menus.size(), 2u) << "closed without a choice: the loop records only";
     EXPECT_EQ(menus[0].menu.sub_kind, EVENT_MENU_LOOP_ENTERED);
     EXPECT_EQ(menus[1].menu.sub_kind, EVENT_MENU_LOOP_LEFT);
@@ -632,21 +642,13 @@ TEST_F(ContextMenuWindow, ShowFromAnotherThreadShowsTheMenuOfTheMomentItWasAsked
     INT32 x, y, w, h;
     EXPECT_TRUE(menu_window_item_rect(0, 1, x, y, w, h));
     EXPECT_FALSE(menu_window_item_rect(0, 2, x, y, w, h)) << "the menu of three items is shown";
-    for (const KeySym key : {(KeySym)XK_Down, (KeySym)XK_Return}) {
-        const KeyCode code = XKeysymToKeycode(d, key);
-        XTestFakeKeyEvent(d, code, True, CurrentTime);
-        XTestFakeKeyEvent(d, code, False, CurrentTime);
-    }
+    tap_key(d, XK_Down);
+    tap_key(d, XK_Return);
     XSync(d, False);
     ASSERT_TRUE(wait_for([] { return !menu_window_is_open(); }, 10));
 
     std::vector<event_record> all;
-    std::vector<event_record> menus;
-    const auto end = clock_type::now() + std::chrono::seconds(5);
-    while (menus.size() < 3 && clock_type::now() < end) {
-        menus = menu_records(node, all);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const std::vector<event_record> menus = menu_records_once(node, all, 3);
     ASSERT_EQ(menus.size(), 3u);
     EXPECT_EQ(menus[2].menu.sub_kind, EVENT_MENU_CHOSEN);
     EXPECT_EQ(menus[2].menu.menu_id, asked);
@@ -670,16 +672,12 @@ TEST_F(ContextMenuWindow, AButtonReleasedInAMenuShownOnRequestReachesTheViewThre
     c_system_context_menu::show();
     ASSERT_TRUE(wait_for([] { return menu_window_is_open(); }, 10));
     XTestFakeButtonEvent(d, 1, False, CurrentTime);
-    const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
-    XTestFakeKeyEvent(d, escape, True, CurrentTime);
-    XTestFakeKeyEvent(d, escape, False, CurrentTime);
+    tap_key(d, XK_Escape);
     XSync(d, False);
     ASSERT_TRUE(wait_for([] { return !menu_window_is_open(); }, 10));
 
     std::vector<event_record> all;
-    const auto end = clock_type::now() + std::chrono::seconds(5);
-    while (menu_records(node, all).size() < 2 && clock_type::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    menu_records_once(node, all, 2);
     std::vector<INT32> seen;
     for (const event_record& r : all)
         if (r.type == EVENT_MENU || ((r.type == EVENT_BUTTON_DOWN || r.type == EVENT_BUTTON_UP) &&

@@ -26,12 +26,7 @@ namespace {
 
 TEST(CurveEditEndToEnd, PlayingEditorDrivesARowThroughATraxAndTheSaveKeepsTheSets)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     const std::string show = user + "/shows/show1/grpA/";
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
@@ -190,12 +185,7 @@ std::string runs_down(display_connection& x, Window window, int column_of_8)
 // automatic colours of a loop of three: red, green, blue, red, green.
 TEST(CurveEditEndToEnd, SetsAreDrawnInTheAutomaticColours)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     const std::string show = user + "/shows/show1/grpA/";
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");

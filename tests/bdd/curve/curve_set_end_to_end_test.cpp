@@ -74,12 +74,7 @@ std::string write_curve_12_show(const std::string& user)
 
 TEST(CurveSetEndToEnd, ShowCurvesDragAPointAndSaveTheFiles)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     const std::string show = write_curve_12_show(user);
     folder.set_script(script);
@@ -152,12 +147,7 @@ int lit_runs_in_middle_row(display_connection& x, Window window)
 // (and the module itself is not drawn).
 TEST(CurveSetEndToEnd, CopiesOnTheControlPoints)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     const std::string show = user + "/shows/show1/grpA/";
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");

@@ -89,12 +89,7 @@ size_t lit_pixels(const std::vector<unsigned long>& image)
 
 TEST(GridAdjustableEndToEnd, DragAControlPointAndSaveTheGrid)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     const std::string show = user + "/shows/show1/grpA/";
     write_grid_show(user);

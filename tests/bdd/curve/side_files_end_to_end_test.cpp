@@ -147,12 +147,7 @@ std::string run_show(const std::string& display, const start_copy& folder)
 
 TEST(SideFilesEndToEnd, ModulesAtTheirDefaultsReadTheirSavedFilesBack)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     const std::string show = user + "/shows/show1/grpA/";
     write_show(user);

@@ -240,12 +240,7 @@ end
 
 TEST(DataDeformerEndToEnd, ASpectrumDeformerRaisesTheTonesBand)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy copy;
-    ASSERT_TRUE(copy.ok());
+    QVK_E2E_OPEN(server, copy);
     const std::string home = copy.path() + "/home";
     fs::create_directories(home);
     {

@@ -110,12 +110,7 @@ bool open_main_menu(child_process& program, const std::string& display)
 
 TEST(AlgoWuxEndToEnd, TheWalkIsDrawnAndItsObjectFileSavedFromTheMenu)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     const std::string display = server.name();
     const std::string trigger = folder.path() + "/wux_now";

@@ -94,12 +94,7 @@ std::string gene_script(const std::string& folder)
 
 TEST(BddGeneEndToEnd, ALayerSteppedThroughTheTwelveKindsKeepsOneModuleAndDrawsEach)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     const std::string display = server.name();
     write_show(user);

@@ -37,12 +37,7 @@ struct window_image {
 
 TEST(CircleEndToEnd, DiscThenRingWhereTheCameraPutsThem)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string start = folder.start();
     const std::string user = folder.user();
     const std::string ring_file = folder.path() + "/ring";

@@ -154,12 +154,7 @@ void expect_picture(display_connection& x, const std::string& what)
 
 TEST(SurfacesEndToEnd, SphereTerrainAndWaveMeshRenderSaveAndLoadBack)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string start = folder.start();
     const std::string user = folder.user();
     const std::string display = server.name();

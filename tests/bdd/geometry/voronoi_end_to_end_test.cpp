@@ -185,12 +185,7 @@ extent ramp_extent(const frame& f)
 
 TEST(VoronoiEndToEnd, CellsShowTheRampColourOfTheirNearestSiteAndTheExportHasAFacePerCell)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     const std::string display = server.name();
     const std::string trigger = folder.path() + "/export_now";
@@ -330,12 +325,7 @@ class VoronoiModesEndToEnd : public ::testing::TestWithParam<mode_case> {};
 // is transparent (every cell with a corner in that half is hidden).
 TEST_P(VoronoiModesEndToEnd, PolygonsFollowThePicture)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     const std::string display = server.name();
     const std::vector<site> sites = make_sites();
@@ -442,12 +432,7 @@ class VoronoiMappedEndToEnd : public ::testing::TestWithParam<mapped_case> {};
 // the rim texel along the rows, or along the columns with the flip.
 TEST_P(VoronoiMappedEndToEnd, PolygonsShowThePictureAtTheMappingNodesCoordinates)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     const std::string display = server.name();
     const std::vector<site> sites = make_sites();

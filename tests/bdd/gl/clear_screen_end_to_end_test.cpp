@@ -80,12 +80,7 @@ void cover_and_uncover(display_connection& x, double* covered_share)
 
 TEST(ClearScreenEndToEnd, WindowShowsTheClearColourAndComesBackAfterBeingCovered)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     // The user's clear-screen object: red (option 6), and no depth clear.
     write_text(user + "/default.bdd_clear_screen",
@@ -150,12 +145,7 @@ namespace {
 // file) follows the global object's black one, and the window shows it.
 TEST(ClearScreenEndToEnd, LayerModuleClearsBetweenTheLayers)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
     write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");

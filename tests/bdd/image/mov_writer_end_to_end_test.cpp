@@ -111,11 +111,7 @@ bool write_writer_show(const start_copy& folder, const std::string& writer_rows)
 void record(const recording_case& c)
 {
     SCOPED_TRACE(c.what);
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     const std::string recorded = user + "/clip";
     ASSERT_TRUE(write_writer_show(folder, "\tcodec = \"MJPEG\" ;\n\tfilename = \"" + recorded + "\" ;\n"));
@@ -249,14 +245,9 @@ void expect_middle_colour(const std::string& file, int width, int height, const 
 // source's colour.
 TEST(MovWriterEndToEnd, EveryCodecOfTheListRecordsAFileThatFfprobeReads)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
     if (access("/usr/bin/ffprobe", X_OK) != 0)
         QVK_TOOL_MISSING("ffprobe");
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     ASSERT_TRUE(write_writer_show(folder, "\tcodec = \"MJPEG\" ;\n"));
     // The odd-sized source is bank image 3, after the show's two.
@@ -361,14 +352,9 @@ TEST(MovWriterEndToEnd, EveryCodecOfTheListRecordsAFileThatFfprobeReads)
 // the folder.
 TEST(MovWriterEndToEnd, AMissingFolderFailsOnceAndRecordsOnceItIsMade)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
     if (access("/usr/bin/ffprobe", X_OK) != 0)
         QVK_TOOL_MISSING("ffprobe");
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     const std::string missing = user + "/not_yet";
     const std::string go = folder.path() + "/go";
@@ -484,11 +470,7 @@ TEST(MovWriterEndToEnd, TheGuidesRecipeRecordsABankPicture)
     ASSERT_FALSE(writer.empty()) << "docs/media.md does not hold tests/bdd/image/fixtures/guide.bdd_img_cv_writer";
     for (const guide_row& row : guide_rows) {
         SCOPED_TRACE(row.what);
-        xvfb_server server;
-        if (server.name().empty())
-            QVK_DISPLAY_MISSING("Xvfb could not be started");
-        start_copy folder;
-        ASSERT_TRUE(folder.ok());
+        QVK_E2E_OPEN(server, folder);
         const std::string user = folder.user();
         const std::string picture = user + "/title.png";
         ASSERT_TRUE(movie_test::run_ffmpeg("-f lavfi -i color=c=0x2040c0:s=64x48 -frames:v 1 -update 1 \"" + picture +
@@ -569,11 +551,7 @@ TEST(MovWriterEndToEnd, AVerboseLineAfterRunsReachesTheWritersOwnRow)
     ASSERT_TRUE(fs::exists(binary())) << binary();
     for (const verbose_row& row : verbose_rows) {
         SCOPED_TRACE(row.what);
-        xvfb_server server;
-        if (server.name().empty())
-            QVK_DISPLAY_MISSING("Xvfb could not be started");
-        start_copy folder;
-        ASSERT_TRUE(folder.ok());
+        QVK_E2E_OPEN(server, folder);
         const std::string user = folder.user();
         ASSERT_TRUE(movie_test::run_ffmpeg("-f lavfi -i color=c=0x2040c0:s=64x48 -frames:v 1 -update 1 \"" + user +
                                            "/title.png\""));

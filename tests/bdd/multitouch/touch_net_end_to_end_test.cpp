@@ -207,12 +207,7 @@ TEST(TouchNetEndToEnd, TuioCursorsBecomeTracksThatGoOutAsTuio)
 {
     if (access("/usr/bin/oscsend", X_OK) != 0 || access("/usr/bin/oscdump", X_OK) != 0)
         QVK_TOOL_MISSING("oscsend and oscdump (liblo-tools)");
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const int port = free_udp_port();
     const int dump_port = free_udp_port();
     ASSERT_GT(port, 0);
@@ -454,12 +449,7 @@ TEST(TouchNetEndToEnd, AFloodOfBrokenTouchPacketsLeavesTheProgramRunning)
 {
     if (access("/usr/bin/oscsend", X_OK) != 0)
         QVK_TOOL_MISSING("oscsend (liblo-tools)");
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const int port = free_udp_port();
     const int nowhere = free_udp_port();
     ASSERT_GT(port, 0);

@@ -110,12 +110,7 @@ TEST_P(TuioTwoTakersEndToEnd, EachModuleGetsEveryPacket)
 {
     if (access("/usr/bin/oscsend", X_OK) != 0)
         QVK_TOOL_MISSING("oscsend (liblo-tools)");
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const int port = free_udp_port();
     ASSERT_GT(port, 0);
     write_net(folder.start(), port);

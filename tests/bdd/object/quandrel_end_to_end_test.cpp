@@ -74,12 +74,7 @@ std::vector<double> s_values(const std::string& log)
 
 TEST(QuandrelEndToEnd, NavigationMovesAlongTheTakeAndTheTubeIsDrawn)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     const std::string take = user + "/circle.trc";
     write_text(take, circle_take(240));

@@ -37,12 +37,7 @@ TEST(ParticleDotsEndToEnd, ParticlesBecomeDotLinesAndShow)
 {
     if (access("/usr/bin/oscdump", X_OK) != 0)
         GTEST_SKIP() << "liblo-tools is not installed";
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     const int port = free_udp_port();
     const int dump_port = free_udp_port();

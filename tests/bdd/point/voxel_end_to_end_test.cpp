@@ -90,12 +90,7 @@ void write_voxel_show(const std::string& user, const std::string& script)
 
 TEST(VoxelEndToEnd, ScriptPaintsOneLineAndSavesTheImageOnce)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string start = folder.start();
     const std::string user = folder.user();
     const std::string snaps = user + "/snaps";
@@ -180,12 +175,7 @@ TEST(VoxelEndToEnd, ScriptPaintsOneLineAndSavesTheImageOnce)
 
 TEST(VoxelEndToEnd, LineSwitchesForceColourAndBufferOperationsShowInTheImage)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string start = folder.start();
     const std::string user = folder.user();
     const std::string snaps = user + "/snaps";
@@ -267,12 +257,7 @@ TEST(VoxelEndToEnd, LineSwitchesForceColourAndBufferOperationsShowInTheImage)
 
 TEST(VoxelEndToEnd, ColourMapFromAnImageFilePaintsInItsColour)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string start = folder.start();
     const std::string user = folder.user();
     const std::string snaps = user + "/snaps";

@@ -54,12 +54,7 @@ std::vector<std::string> rows_of(const std::string& text)
 
 TEST(FlexEndToEnd, ScriptSceneIsDrawnAndTheParametersSurviveSaveAndReload)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     const std::string log = folder.log();
     const std::string build_now = user + "/build.now", quit_now = user + "/quit.now";

@@ -35,12 +35,7 @@ int coloured(const std::vector<unsigned long>& image)
 
 TEST(FluidEndToEnd, MouseMoveLeavesDyeInTheSlotAndOnScreen)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     const std::string log = folder.log();
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/fl/default\" ;\n\t}\n");
@@ -114,12 +109,7 @@ TEST(FluidEndToEnd, MouseMoveLeavesDyeInTheSlotAndOnScreen)
 // leaves dye in it.
 TEST(FluidEndToEnd, DraggedTouchOfTheTrackerLeavesDye)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string user = folder.user();
     const std::string log = folder.log();
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/fl/default\" ;\n\t}\n");

@@ -41,12 +41,7 @@ end
 
 TEST(SynthSpectrumEndToEnd, OneBandPlaysItsSineThroughTheStream)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy copy;
-    ASSERT_TRUE(copy.ok());
+    QVK_E2E_OPEN(server, copy);
     const std::string user = copy.user();
     const std::string out = copy.path() + "/stream.raw";
     fs::create_directories(user + "/tracker");

@@ -155,12 +155,7 @@ class SoundWaveRateEndToEnd : public ::testing::TestWithParam<wave_rate_case> {}
 TEST_P(SoundWaveRateEndToEnd, AShowsWaveModulePlaysItsFileToTheDeviceThenStops)
 {
     const wave_rate_case c = GetParam();
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy copy;
-    ASSERT_TRUE(copy.ok());
+    QVK_E2E_OPEN(server, copy);
     const std::string home = copy.path() + "/home";
     fs::create_directories(home);
     write_devices(home);
@@ -198,12 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, SoundWaveRateEndToEnd,
 
 TEST(SoundWaveEndToEnd, AnUnknownPreferenceRowPlaysTheAlertSound)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy copy;
-    ASSERT_TRUE(copy.ok());
+    QVK_E2E_OPEN(server, copy);
     const std::string home = copy.path() + "/home";
     fs::create_directories(home);
     // The default device writes to out.raw.

@@ -59,12 +59,7 @@ class SoundBeatEndToEnd : public ::testing::TestWithParam<beat_case> {};
 TEST_P(SoundBeatEndToEnd, TheBeatTraxRisesAtEachBurst)
 {
     const beat_case c = GetParam();
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy copy;
-    ASSERT_TRUE(copy.ok());
+    QVK_E2E_OPEN(server, copy);
     const std::string home = copy.path() + "/home";
     fs::create_directories(home);
     {

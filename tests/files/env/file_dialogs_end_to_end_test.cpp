@@ -18,12 +18,7 @@ namespace fs = std::filesystem;
 
 TEST(FileDialogsEndToEnd, TheOpenDialogSaysTheNameItGives)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     // The dialog program: the first dialog chooses a file, the next ones are
     // cancelled.
     const std::string bin = folder.path() + "/bin";

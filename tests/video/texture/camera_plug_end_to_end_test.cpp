@@ -16,12 +16,7 @@ using namespace qvk_e2e;
 
 TEST(CameraPlugEndToEnd, ACameraPluggedInAfterTheStartIsFoundAndRun)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     // One grey YUYV frame of 64 x 48.
     const std::string frame = folder.path() + "/frame.yuv";

@@ -41,12 +41,7 @@ int level_of(double red)
 
 TEST(MovieFramesEndToEnd, EveryFrameTakenStraightFromTheRingShowsInTheMoviesOrder)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     ASSERT_TRUE(fs::create_directories(user + "/movies"));
     const std::string movie = user + "/movies/steps.mp4";

@@ -171,12 +171,7 @@ TEST(MovieLogEndToEnd, ADamagedLoopingMovieSaysEachDecodingErrorOnceWithItsCount
 
 TEST(MovieLogEndToEnd, APlayerKindThatPlaysNothingSaysItOncePerFile)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     ASSERT_TRUE(fs::create_directories(user + "/movies"));
     const std::string first = user + "/movies/first.avi", second = user + "/movies/second.avi";

@@ -46,12 +46,7 @@ end
 
 TEST(MovieResumeEndToEnd, AnImageSeriesResumesWhereItWasAfterItsLayerWasOff)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     ASSERT_TRUE(fs::create_directories(user + "/movies") || fs::is_directory(user + "/movies"));
     ASSERT_TRUE(movie_test::make_color_series(user + "/movies", "shot_%04d.png", 1, 250, 32, 24, "0x2040c0"));

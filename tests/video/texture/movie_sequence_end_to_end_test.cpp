@@ -175,12 +175,7 @@ TEST(MovieSequenceEndToEnd, SeriesPlaysIntoTheBankAndAnnouncesTheFilm)
 
 TEST(MovieSequenceEndToEnd, ScriptAsksForTheFileInformationOfAnAvi)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     const std::string avi = user + "/small.avi";
     ASSERT_TRUE(movie_test::make_mjpeg_avi(avi, 64, 48));
@@ -252,12 +247,7 @@ void play_in_two_textures(const std::function<bool(const std::string&)>& make, C
                           int width, int height, const double top[3], const double bottom[3], double tolerance,
                           const std::string& more_rows_b = "", movie_reading* last_out = nullptr)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     const std::string path = user + "/movies/clip.avi";
     ASSERT_TRUE(fs::create_directories(user + "/movies"));

@@ -75,12 +75,7 @@ void write_show(const std::string& user)
 
 TEST(GradientEndToEnd, AShowDrawsARadialGradientAndRipplesIntoTheBank)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     write_show(folder.user());
     std::string text;
     ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
@@ -115,12 +110,7 @@ const colour_bar_row colour_bar_rows[] = {
 // memory of a fresh image), and no refusal printed.
 TEST(GradientEndToEnd, ColourBarsAreDrawnInTheImagesOwnChannels)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
     write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
