@@ -23,15 +23,15 @@ namespace {
 using namespace qvk_e2e;
 
 struct left_open_case {
-    const char* name;
+    const char* name;   // the case's name in the test list
     const char* opens;  // the main script's line that leaves it open
     const char* line;   // the program's line, once
 };
 
 const left_open_case left_open_cases[] = {
-    {"display list", "  LIST = LIST or gol.gen_list()\n  gol.compile_list(LIST)\n",
+    {"DisplayList", "  LIST = LIST or gol.gen_list()\n  gol.compile_list(LIST)\n",
      "was left open when the script returned: closed"},
-    {"begin block", "  gol.begin_quads()\n  gol.vertex(0, 0, 0)\n",
+    {"BeginBlock", "  gol.begin_quads()\n  gol.vertex(0, 0, 0)\n",
      "lua::n_gol::do_end() : a begin block was left open when the script returned: ended"},
 };
 
@@ -85,7 +85,7 @@ TEST_P(GolListLeftOpenEndToEnd, TheProgramDrawsOnAfterAScriptLeftAListOpen)
 
 INSTANTIATE_TEST_SUITE_P(Runs, GolListLeftOpenEndToEnd, ::testing::ValuesIn(left_open_cases),
                          [](const ::testing::TestParamInfo<left_open_case>& info) {
-                             return std::string(info.param.name[0] == 'd' ? "DisplayList" : "BeginBlock");
+                             return std::string(info.param.name);
                          });
 
 }  // namespace
