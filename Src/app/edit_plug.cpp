@@ -28,7 +28,9 @@ public:
     {
         return module_->do_key(key, special ? 1 : 0, modifiers, x, y);
     }
-    bool is_mouse_over(INT32, INT32) override { return module_->ui_is_over(); }
+    // Nothing is under the mouse between a resize and the frame drawn at
+    // the new size: a grab then would map the mouse through the old view.
+    bool is_mouse_over(INT32, INT32) override { return draw::frame_fits_window() && module_->ui_is_over(); }
     bool drag_start(double* x0, double* y0) override { return module_->ui_mouse_down(*x0, *y0); }
     void drag_move(double, double) override { module_->ui_mouse_move(); }
     void drag_end(double x0, double y0) override { module_->ui_mouse_up(x0, y0); }

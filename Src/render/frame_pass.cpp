@@ -904,6 +904,14 @@ bool is_in_main_view(INT32 x, INT32 y)
     return between(static_cast<FLOAT32>(x), g.cx, g.window_w) && between(static_cast<FLOAT32>(y), g.cy, g.window_h);
 }
 
+bool frame_fits_window()
+{
+    if (render_area == nullptr)
+        return true;
+    return render_geometry.window_w == static_cast<FLOAT32>(render_area->width) &&
+           render_geometry.window_h == static_cast<FLOAT32>(render_area->height);
+}
+
 void window_to_render_xy(double* u, double* v, INT32 x, INT32 y)
 {
     const render_area_geometry& g = render_geometry;

@@ -306,6 +306,11 @@ void set_draw_buffer(UINT32 buffer);
 INT32 render_area_hit(INT32 x, INT32 y);
 // In the main view with a usable user-interface camera.
 bool is_in_main_view(INT32 x, INT32 y);
+// Whether the last frame was drawn at the render area's present size: false
+// from a resize until the next frame, when the views under the mouse are
+// not yet laid out for the window (the GL viewport is still the old one).
+// True without a render area.
+bool frame_fits_window();
 // The place in the render area, (0, 0) lower left and (1, 1) upper right;
 // 0 along an axis of zero size.
 void window_to_render_xy(double* u, double* v, INT32 x, INT32 y);

@@ -11,6 +11,7 @@
 #include "bdd/bdd.h"
 #include "object/object_model_fixture.h"
 #include "render/frame_pass.h"
+#include "render/render_area.h"
 
 namespace {
 
@@ -115,6 +116,41 @@ TEST_F(EditPlug, RegisteredModuleTakesKeysAndMouse)
     EXPECT_EQ(module->up[1], -0.25);
     EXPECT_TRUE(edit->wheel(2));
     EXPECT_EQ(module->wheel, 2);
+}
+
+// From a window's resize until the frame drawn at its new size, the GL
+// viewport is the old one: a press there finds no module to grab (it would
+// map the mouse through the old view and throw the grabbed point far off).
+TEST_F(EditPlug, NoModuleIsUnderTheMouseUntilAFrameIsDrawnAtTheWindowsSize)
+{
+    make();
+    c_bdd::register_ui_edit(module);
+    ui_edit_module* edit = ui_edit_modules()[0];
+    render_area_rec* const saved_area = render_area;
+    const render_area_geometry saved_geometry = render_geometry;
+    render_area_rec area;
+    render_area = &area;
+    struct size_case {
+        INT32 window_w, window_h;  // the window now
+        FLOAT32 drawn_w, drawn_h;  // the last frame
+        bool over;
+    };
+    const size_case cases[] = {
+        {1280, 1024, 1, 1, false},        // the first frame was drawn before the window had its size
+        {1280, 1024, 1280, 1024, true},   // drawn at its size
+        {1280, 1024, 1280, 512, false},   // one side changed
+        {640, 480, 1280, 1024, false},    // made smaller
+    };
+    for (const size_case& c : cases) {
+        area.width = c.window_w;
+        area.height = c.window_h;
+        render_geometry.window_w = c.drawn_w;
+        render_geometry.window_h = c.drawn_h;
+        EXPECT_EQ(edit->is_mouse_over(507, 512), c.over) << c.window_w << "x" << c.window_h << " drawn at "
+                                                         << c.drawn_w << "x" << c.drawn_h;
+    }
+    render_area = saved_area;
+    render_geometry = saved_geometry;
 }
 
 // Each field starts empty: the registry and the list the input reads.
