@@ -27,15 +27,16 @@ inline void run_to_clean_end(const start_copy& folder, const std::string& displa
     EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
 }
 
-// Once the log shows `line` (within `seconds`) and half a second after, the
-// program still running: the pixels of its window (0xRRGGBB, rows from the
-// top) and its size. Fatal failures when any of it can't be had.
+// Once the log shows `line` (within `seconds`), the program still running:
+// the pixels of its window (0xRRGGBB, rows from the top) and its size. The
+// cases' scripts draw the same picture every frame and print the line some
+// frames in, so the frames before the line's are on the screen already.
+// Fatal failures when any of it can't be had.
 inline void window_image_after(child_process& program, display_connection& x, const std::string& log,
                                const std::string& line, double seconds, std::vector<unsigned long>& image,
                                int& width, int& height)
 {
     ASSERT_TRUE(log_shows(program, log, line, seconds)) << tail_of(read_text(log));
-    sleep_ms(500);
     ASSERT_TRUE(program.running()) << tail_of(read_text(log));
     const Window window = x.find_program_window();
     ASSERT_NE(window, 0u);

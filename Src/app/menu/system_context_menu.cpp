@@ -628,29 +628,28 @@ void c_system_context_menu_factory::copy_entries(const c_system_context_menu* so
     }
 }
 
+bool c_system_context_menu_factory::copy_menu(const c_system_context_menu* shown,
+                                              std::vector<menu_window_entry>& entries) const
+{
+    entries.clear();
+    if (!shown)
+        return false;
+    std::vector<int> path{shown->id()};
+    copy_entries(shown, path, entries);
+    return true;
+}
+
 bool c_system_context_menu_factory::popup_entries(INT32 button, std::vector<menu_window_entry>& entries) const
 {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
-    entries.clear();
-    if (!_popup)
-        return false;
-    if (button != -1 && _popup->trigger_button() != button)
-        return false;
-    std::vector<int> path{_popup->id()};
-    copy_entries(_popup, path, entries);
-    return true;
+    const bool fires = _popup && (button == -1 || _popup->trigger_button() == button);
+    return copy_menu(fires ? _popup : nullptr, entries);
 }
 
 bool c_system_context_menu_factory::menu_entries(int menu_id, std::vector<menu_window_entry>& entries) const
 {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
-    entries.clear();
-    const c_system_context_menu* shown = menu(menu_id);
-    if (!shown)
-        return false;
-    std::vector<int> path{menu_id};
-    copy_entries(shown, path, entries);
-    return true;
+    return copy_menu(menu(menu_id), entries);
 }
 
 // ---------------------------------------------------------------- window thread

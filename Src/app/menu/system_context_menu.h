@@ -189,6 +189,9 @@ private:
     void forget(c_system_context_menu* menu);
     void copy_entries(const c_system_context_menu* menu, std::vector<int>& path,
                       std::vector<menu_window_entry>& out) const;
+    // The entries of that menu and its sub-menus into `entries` (emptied
+    // first); false for no menu.
+    bool copy_menu(const c_system_context_menu* shown, std::vector<menu_window_entry>& entries) const;
 
     mutable std::recursive_mutex _mutex;
     std::vector<std::pair<int, c_system_context_menu*>> _menus;  // ordered by id
