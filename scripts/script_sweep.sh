@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The whole blind sweep of the script tables: every function called with
 # every argument shape in every position its count allows, in the real
-# program (tests/lua/script_sweep_end_to_end_test.cpp, whose CI run tries a
-# seeded sample of the shapes, 8 of the 26 in each position). Not run by
-# CI: it makes some 140,000 calls, about a minute in the sanitizer build on
-# a quiet machine.
+# program, from its main script and from inside the hooks and scripts that
+# run during an object's own update or draw
+# (tests/lua/script_sweep_end_to_end_test.cpp, whose CI run tries a seeded
+# sample of the shapes, 8 of the 26 in each position). Not run by CI: it
+# makes some 140,000 calls a route, about a minute each in the sanitizer
+# build on a quiet machine.
 # Usage: scripts/script_sweep.sh [build folder]   (default build-asan, made
 # with the sanitizers as scripts/sanitize.sh makes it when it is not there).
 # QVK_SWEEP_SAMPLE=K tries K shapes in each position instead of all of them,
@@ -31,6 +33,13 @@ export QVK_SWEEP_SAMPLE="${QVK_SWEEP_SAMPLE:-0}"
 export QVK_SWEEP_LOGS="${QVK_SWEEP_LOGS:-$ROOT/$FOLDER/script_sweep}"
 cd "$FOLDER"
 status=0
-./tests/test_lua --gtest_filter='ScriptSweepEndToEnd.*' || status=$?
-echo "script_sweep.sh: the call log and the program's log are in $QVK_SWEEP_LOGS"
+LOGS="$QVK_SWEEP_LOGS"
+QVK_SWEEP_LOGS="$LOGS/main" ./tests/test_lua --gtest_filter='ScriptSweepEndToEnd.*' || status=$?
+# The same from inside the hooks and scripts that run during an object's own
+# update or draw, one route at a time.
+for route in multiple boid group module; do
+  QVK_SWEEP_LOGS="$LOGS/$route" ./tests/test_lua --gtest_filter="Routes/ScriptSweepInsideEndToEnd.*/$route" ||
+    status=$?
+done
+echo "script_sweep.sh: the call logs and the program's logs are in $LOGS (main, multiple, boid, group, module)"
 exit $status

@@ -589,13 +589,12 @@ bool run_action(INT32 n)
         return true;
     case 91:
     case 92:
-        if (sel.map)
-            for (INT32 i = 0; i < 3; ++i) {
-                if (n == 91)
-                    sel.map->tex_size[i] = 1;
-                else
-                    sel.map->tex_ori[i] = 0;
-            }
+        if (sel.map) {
+            if (n == 91)
+                sel.map->reset_tex_extent();
+            else
+                sel.map->reset_tex_ori();
+        }
         return true;
     case 93:
         focus_and_sync(sel.map);

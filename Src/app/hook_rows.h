@@ -7,7 +7,8 @@
 //                             (words: its size in pointers)
 //   HOOK_ONE(global)          a single function pointer (or table pointer)
 //   HOOK_CALL(name, expr)     a hook reached through its own accessor
-//   NOT_HOOK(owner, reason)   function pointers that are no hook: entries of
+//   NOT_HOOK(owner, reason)   function pointers that are no hook (of an owner,
+//                             or a global named by itself): entries of
 //                             a library opened at run time, or an object's
 //                             own callbacks set by its maker
 // draw/draw_context.h
@@ -59,8 +60,8 @@ HOOK(draw_color_class, rgba)
 HOOK_ONE(qvklua::n_gol::render_primitive)
 HOOK_TABLE(qvklua::n_gol::render_access, qvklua::n_gol::g_render)
 HOOK(qvklua::n_gol::g_render, color_modify)
-HOOK(qvklua::n_gol::g_render, map_flip)
-HOOK(qvklua::n_gol::g_render, map_set_quad_corners)
+HOOK(qvklua::n_gol::g_render, map_quad_from_rect)
+HOOK(qvklua::n_gol::g_render, map_quad_from_pairs)
 HOOK(qvklua::n_gol::g_render, map_reset_corners)
 HOOK(qvklua::n_gol::g_render, map_default_current)
 HOOK(qvklua::n_gol::g_render, texture_matrix_mark)
@@ -120,8 +121,6 @@ HOOK_TABLE(window_placement_file_services, window_placement_file)
 HOOK(window_placement_file, exists)
 HOOK(window_placement_file, load)
 HOOK(window_placement_file, save)
-// platform/touch_input.h
-HOOK_ONE(touch_input_handler)
 // math/voronoi.h
 // tree/cameras.h
 HOOK_ONE(camera_gizmo_draw)
@@ -238,11 +237,13 @@ HOOK(bind_menu_service, find)
 HOOK(bind_menu_service, change_sub_menu)
 // object/command.h
 HOOK_ONE(osc_packet_route)
+HOOK_ONE(osc_message_trace)
 HOOK_ONE(osc_packet_take)
 HOOK_TABLE(obj_net_services, obj_net_service)
 HOOK(obj_net_service, hub_exists)
 HOOK(obj_net_service, send_params)
 HOOK(obj_net_service, command_send)
+HOOK(obj_net_service, receive_params)
 // object/connex.h
 HOOK_ONE(connex_frame_current)
 HOOK_ONE(connex_draw_line)
@@ -259,6 +260,8 @@ HOOK(object_files, stream_size)
 HOOK(object_files, open)
 HOOK(object_files, replace_open)
 HOOK(object_files, replace_close)
+// object/obj_ui.h
+HOOK_ONE(cell_glyph_draw)
 // object/obj_value.h
 HOOK_ONE(view_placement_current)
 // object/param.h
@@ -443,6 +446,7 @@ HOOK(pref_services, master_save)
 HOOK_TABLE(pref_start_hooks, pref_start_services)
 HOOK(pref_start_services, rows_bind)
 HOOK(pref_start_services, load_after)
+HOOK(pref_start_services, save_before)
 // files/env/app_helpers.h
 HOOK_TABLE(window_geometry_hooks, window_geometry_listen)
 HOOK(window_geometry_listen, moved)
@@ -505,6 +509,10 @@ HOOK(camera_link, viewport_apply)
 HOOK(camera_link, fbo_bound)
 HOOK(camera_link, ui_sync)
 HOOK(camera_link, caption_color)
+HOOK(camera_link, module_globals)
+HOOK(camera_link, render_viewport_current)
+HOOK(camera_link, sub_viewport_apply)
+HOOK(camera_link, draw_reference_grid)
 // render/frame_pass.h
 HOOK_TABLE(render_services, render_service)
 HOOK(render_service, compute_task_begin)
@@ -619,6 +627,7 @@ HOOK(bdd_layer_service, wants_normals)
 HOOK(bdd_layer_service, needs_normals)
 HOOK(bdd_layer_service, model)
 HOOK(bdd_layer_service, deform)
+HOOK(bdd_layer_service, deform_on)
 HOOK(bdd_layer_service, deform_suspend)
 HOOK(bdd_layer_service, primitive)
 HOOK(bdd_layer_service, random_colors)
@@ -703,6 +712,7 @@ HOOK(bdd_mocap_net_service, active)
 HOOK(bdd_mocap_net_service, blk_size_max)
 HOOK(bdd_mocap_net_service, send)
 HOOK(bdd_mocap_net_service, take)
+HOOK_ONE(bdd_mocap_gypsy_skel_make)
 // bdd/object/mocap_groups.h
 HOOK_TABLE(mocap_group_services, mocap_group_service)
 HOOK(mocap_group_service, find)
@@ -823,8 +833,23 @@ HOOK_ONE(stop::process_end)
 HOOK_ONE(stop::power_command)
 // app/thread/window_thread.h
 HOOK_CALL("window message filter", window_message_filter_get() != nullptr)
+// app/input/message_trace.h
+HOOK_CALL("message_filter_touch", message_filter_touch.load() != nullptr)
+HOOK_CALL("message_filter_tablet", message_filter_tablet.load() != nullptr)
+// image/img_2d.h, image/img_3d.h
+HOOK_ONE(img_read_2d_reader)
+HOOK_ONE(img_read_3d_reader)
 
 // No hooks.
+NOT_HOOK(menu_last_callback, "app/menu/menu_main.h: the last command chosen in a menu, state")
+NOT_HOOK(tex_coord_2f, "gol/core/gol_texture.h: the sender the texture units in use select, state")
+NOT_HOOK(tex_coord_2fv, "gol/core/gol_texture.h: the sender the texture units in use select, state")
+NOT_HOOK(random_color_fn, "render/random_color.h: the colour function the rendering node selects, state")
+NOT_HOOK(trace, "base/mem_copy.h: a test's trace of the copy paths, null outside tests")
+NOT_HOOK(nvtxRangePushEx_dyn, "base/spy.h: entries of a library opened at run time")
+NOT_HOOK(nvtxRangePush_dyn, "base/spy.h: entries of a library opened at run time")
+NOT_HOOK(nvtxRangePop_dyn, "base/spy.h: entries of a library opened at run time")
+NOT_HOOK(nvtxMarkA_dyn, "base/spy.h: entries of a library opened at run time")
 NOT_HOOK(ops, "platform/hid_api.h, lighting_driver.h: entries of a library opened at run time")
 NOT_HOOK(adapter, "platform/d2xx.h: entries of a library opened at run time")
 NOT_HOOK(space_mouse_sdk, "platform/space_mouse.h: entries of a library opened at run time")
@@ -851,6 +876,7 @@ NOT_HOOK(multiple_instance_node, "render: the node's own colour step")
 NOT_HOOK(pref_master_entry, "files/pref: a master's own accessors")
 NOT_HOOK(c_event, "app/input: the event kind's maker")
 NOT_HOOK(generator, "math/voronoi.h: allocation_allowed, a fault-injection point for tests")
+NOT_HOOK(c_obj_link_base, "object/obj_link.h: the cut step a kind of link sets for itself (a parameter row's)")
 NOT_HOOK(param_def_trace, "object/param_def_trace.h: the teardown trace a test sets")
 NOT_HOOK(hook_row, "app/hook_table.h: the check's own row")
 NOT_HOOK(param_list_text_service, "object/param_list.h: the table param_list_text points to")

@@ -21,6 +21,7 @@
 #include "image/bank_settings.h"
 #include "image/img_2d.h"
 #include "image/img_3d.h"
+#include "tree/layer.h"
 #include "tree/layer_current.h"
 #include "tree/trax_compute3.h"
 
@@ -160,10 +161,16 @@ bool bind_img_2d_color_nearest(INT32 index, FLOAT32 u, FLOAT32 v, bool clamp, FL
 
 void bind_img_banks_step()
 {
-    if (bind_img_2d != nullptr)
+    // The images erased or replaced during the last frame were borrowed
+    // until its end: they go now, before this frame's first borrower.
+    if (bind_img_2d != nullptr) {
+        bind_img_2d->free_retired();
         bind_img_2d->background_step();
-    if (bind_img_3d != nullptr)
+    }
+    if (bind_img_3d != nullptr) {
+        bind_img_3d->free_retired();
         bind_img_3d->background_step();
+    }
 }
 
 // ---------------------------------------------------------------- process-wide banks
@@ -312,7 +319,6 @@ void init_color_tables_1d()
 
 // ---------------------------------------------------------------- 2D slot textures
 
-c_texture_unit* bank_unit_ui = nullptr;
 UINT8 ui_bank_mirror = 0;
 
 C_PCHAR c_bind_img_2d::special_name(INT32 bank, INT32 column)
@@ -350,20 +356,24 @@ bool c_bind_img_2d::get_cur_size(INT32& width, INT32& height)
 
 void bind_tex_for_map_dim(INT32 dimension, INT32 index)
 {
-    c_texture_unit* unit = bank_unit_ui;
+    // The layer selected in the user interface takes the index as its
+    // texture of that dimension (its effective value follows at once: the
+    // index set is never the CURRENT value).
+    c_layer* layer = layer_ui();
     if (dimension == 1) {
-        if (unit)
-            unit->bind_1d = wrap12(index);
-        load_color_table_1d(unit ? unit->bind_1d : 0);
+        if (layer) {
+            layer->bind_1d = wrap12(index);
+            layer->bind_1d_res = layer->bind_1d;
+        }
+        load_color_table_1d(layer ? layer->bind_1d_res : 0);
     } else if (dimension == 2 && bind_img_2d != nullptr) {
         c_bind_img_2d* bank = bind_img_2d;
         INT32 slot = 0;
-        if (unit) {
-            const INT32 i = bank->get_index_valid(index);
-            const INT32 per = bank->bank_size > 0 ? bank->bank_size : 1;
-            unit->bank_2d = i / per;
-            unit->bind_2d = i - unit->bank_2d * per;
-            slot = unit->compute_slot();
+        if (layer) {
+            // The slot asked for; the layer takes it less its offset (bank
+            // and column), and gives it back with the offset added.
+            layer->set_bind_2d_from_index(bank->get_index_valid(index));
+            slot = layer->bind_2d_out;
         }
         if (ui_bank_mirror && bank->bind_ui)
             bank->bind_ui->set_cur(slot);
@@ -371,9 +381,10 @@ void bind_tex_for_map_dim(INT32 dimension, INT32 index)
     } else if (dimension == 3 && bind_img_3d != nullptr) {
         c_bind_img_3d* bank = bind_img_3d;
         INT32 slot = 0;
-        if (unit) {
-            unit->bind_3d = bank->get_index_valid(index);
-            slot = unit->bind_3d;
+        if (layer) {
+            layer->bind_3d = bank->get_index_valid(index);
+            layer->bind_3d_res = layer->bind_3d;
+            slot = layer->bind_3d_res;
         }
         if (ui_bank_mirror && bank->bind_ui)
             bank->bind_ui->set_cur(slot);
@@ -402,16 +413,16 @@ void bind_tex_for_map(INT32 index)
 
 INT32 tex_index_for_map()
 {
-    c_texture_unit* unit = bank_unit_ui;
-    if (unit == nullptr)
+    const c_layer* layer = layer_ui();
+    if (layer == nullptr)
         return -1;
     switch (map_dimension()) {
     case 1:
-        return unit->bind_1d;
+        return layer->bind_1d_res;
     case 2:
-        return unit->bind_2d_out;
+        return layer->bind_2d_out;
     case 3:
-        return unit->bind_3d;
+        return layer->bind_3d_res;
     default:
         return -1;
     }
@@ -454,7 +465,8 @@ void bank_move_to_gpu_bank(INT32 n)
 
 void bank_move_to_gpu_ui()
 {
-    bank_move_to_gpu_bank(bank_unit_ui ? bank_unit_ui->bank_2d : 0);
+    const c_layer* layer = layer_ui();
+    bank_move_to_gpu_bank(layer == nullptr ? 0 : layer->bank_2d >= 0 ? layer->bank_2d : c_layer::bank_2d_cur);
 }
 
 // ---------------------------------------------------------------- list files and start
@@ -479,7 +491,7 @@ void bind_img_banks_load_named()
         // name is given from the default folder.
         o_str path;
         path.set_fname_absolute(name->c_str(), def.c_str());
-        bank->load_texture_async(i, path.c_str());
+        bank->load_texture_async(i, path.c_str(), 0, 0, 0, bank->list_asker(i).c_str());
         queued++;
     }
     if (queued > 0)

@@ -10,7 +10,6 @@
 class c_layer;
 class c_img_2d;
 class c_img_3d;
-class c_texture_unit;
 
 class c_bind_img_2d : public c_bind_img<c_img_2d> {
 public:
@@ -56,9 +55,6 @@ struct bind_img_layer_access {
 };
 extern bind_img_layer_access bind_img_layers;
 
-// The texture unit of the layer selected in the user interface, whose bind
-// fields bind_tex_for_map sets; null when none (set by the user interface).
-extern c_texture_unit* bank_unit_ui;
 // Set by the user interface: bind_tex_for_map shows the slot it readies in
 // the bank's display.
 extern UINT8 ui_bank_mirror;
@@ -69,18 +65,21 @@ const UINT8* color_table_1d(INT32 n);
 void init_color_tables_1d();
 // Uploads table n modulo 12 into the bound 1D texture.
 void load_color_table_1d(INT32 n);
-// Sets the selected unit's texture of that mapping dimension to index and
-// makes it ready; bind_tex_for_map reads the dimension from the current
-// mapping node (nothing without one).
+// Sets the texture of that mapping dimension of the layer selected in the
+// user interface to index (its bind_1d, its 2D bank, slot and bind_2d_out
+// through set_bind_2d_from_index, or its bind_3d) and makes it ready (slot 0
+// without a selected layer); bind_tex_for_map reads the dimension from the
+// current mapping node (nothing without one).
 void bind_tex_for_map_dim(INT32 dimension, INT32 index);
 void bind_tex_for_map(INT32 index);
-// The selected unit's 1D table, 2D slot or 3D slot for the current mapping;
-// -1 without unit or mapping.
+// The selected layer's 1D table, 2D slot or 3D slot in effect for the
+// current mapping; -1 without selected layer or mapping.
 INT32 tex_index_for_map();
 // Uploads a range of 2D slots with the progress dots.
 void bank_move_to_gpu_range(INT32 first, INT32 count);
 void bank_move_to_gpu_all();
 void bank_move_to_gpu_bank(INT32 n);
+// The bank of the selected layer's bank_2d (bank 0 without one).
 void bank_move_to_gpu_ui();
 
 // The process-wide banks; null before start-up phase 3 and after the release.
@@ -93,8 +92,9 @@ extern c_bind_img_3d* bind_img_3d;
 // memory; (0, 0, 0) for an image without usable data. False without the
 // bank or the image. The three-component traxs read it (set by the create).
 bool bind_img_2d_color_nearest(INT32 index, FLOAT32 u, FLOAT32 v, bool clamp, FLOAT32 out[3]);
-// The frame start's background stepping of the 2D and the 3D bank (each
-// bank's background_step); nothing for a bank that is not made.
+// The frame start's step of the 2D and the 3D bank: the images erased or
+// replaced during the last frame freed (free_retired), then the background
+// stepping (background_step); nothing for a bank that is not made.
 void bind_img_banks_step();
 
 // Start-up phase 3: the 2D bank (bank_2d_nb x bank_2d_size) then the 3D bank

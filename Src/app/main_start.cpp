@@ -44,6 +44,7 @@
 #include "app/input/param_activate.h"
 #include "app/menu/bdd_class_menu.h"
 #include "app/menu/menu_main.h"
+#include "app/menu/menu_deformer.h"
 #include "app/program_info.h"
 #include "app/registrations.h"
 #include "app/start_focus.h"
@@ -647,8 +648,9 @@ void quorvel_do_main_part_3()
         start_service.stereo_create();
     if (start_service.focus_start_objects_b)
         start_service.focus_start_objects_b();
+    // The trackers the start focuses are listed in the "Tracker" menu.
     if (start_service.tracker_init)
-        start_service.tracker_init();
+        tracker_focus_record(start_service.tracker_init);
 
     qvk_env::load(nullptr);
     // The images the 2D bank names are read in the background.
@@ -761,8 +763,12 @@ void main_services_plug()
         if (bind_img_2d)
             bind_img_2d->load_data_and_move_to_gpu(static_cast<INT32>(slot));
     };
-    // The touch master: made in phase 3; touch points in main-viewport units.
-    start_service.multitouch_create = &c_multitouch_master::create_instance;
+    // The touch master, made in phase 3, and the window's touch messages to
+    // it; touch points in main-viewport units.
+    start_service.multitouch_create = [] {
+        c_multitouch_master::create_instance();
+        window_message_touch_plug();
+    };
     // The image module classes.
     c_bdd_img_gradient::get_factory();
     multitouch_viewport = [](INT32* x, INT32* y, INT32* width, INT32* height) {

@@ -33,6 +33,7 @@
 #include "draw/font_settings.h"
 #include "files/dir.h"
 #include "files/env/env.h"
+#include "files/env/file_dialogs.h"
 #include "files/file_master.h"
 #include "files/pref/gol_ui.h"
 #include "files/pref/pref.h"
@@ -131,6 +132,12 @@ c_obj_ui* as_obj(T* obj)
     return obj;
 }
 
+template <class T>
+c_obj_ui* as_obj(const c_obj_link<T>& link)
+{
+    return link.get();
+}
+
 void refresh_param_nb_max_class()
 {
     param_nb_max_class_text.set(c_obj_ui::param_nb_max_class ? c_obj_ui::param_nb_max_class : "");
@@ -214,9 +221,32 @@ void pref_start_rows_bind(c_pref_start& pref)
 #undef PREF_START_PARAMS_VALUE
 }
 
+// The dialogs' choices counted when the starting preferences last gave
+// them their folder or took it: a save takes the dialogs' folder only once
+// a dialog chose one since, so an edit of the row made since stays.
+UINT32 dialog_choices_synced = 0;
+
 void pref_start_load_after()
 {
     timecode_frame_duration = timecode_frame_duration_of(timecode_image_per_second);
+    // The dialogs start in the folder the file names. A dialog open now
+    // keeps the lock (and writes its own choice when it closes): the loaded
+    // folder is then left to the row.
+    std::unique_lock<qvk::c_mutex> hold(dialog_lock, std::try_to_lock);
+    if (!hold.owns_lock())
+        return;
+    dialog_last_folder.set(file_dialog_path.c_str());
+    dialog_choices_synced = dialog_folder_choices;
+}
+
+void pref_start_save_before()
+{
+    // While a dialog is open, the row keeps the folder it has.
+    std::unique_lock<qvk::c_mutex> hold(dialog_lock, std::try_to_lock);
+    if (!hold.owns_lock() || dialog_choices_synced == dialog_folder_choices)
+        return;
+    file_dialog_path.set(dialog_last_folder.c_str());
+    dialog_choices_synced = dialog_folder_choices;
 }
 
 }  // namespace
@@ -229,6 +259,7 @@ void pref_plug()
     pref_services.master_save = &qvk_env::save_obj_file;
     pref_start_services.rows_bind = &pref_start_rows_bind;
     pref_start_services.load_after = &pref_start_load_after;
+    pref_start_services.save_before = &pref_start_save_before;
     pref_master_plug<&c_img_master::instance>(pref_master::image);
     pref_master_plug<&c_shader_master::instance>(pref_master::shader);
     pref_master_plug<&c_power_master::instance>(pref_master::power);

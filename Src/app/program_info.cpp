@@ -1,8 +1,12 @@
 // The program-information object and its table.
 #include "app/program_info.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <ctime>
 
 #include "base/clock.h"
@@ -12,6 +16,7 @@
 #include "files/folders/user_folders.h"
 #include "object/factory.h"
 #include "object/param.h"
+#include "platform/process_list.h"
 
 c_info* g_info = nullptr;
 
@@ -238,6 +243,48 @@ void c_info::update_dirs()
     app_dir.set_str(dir_app);
 }
 
+namespace {
+
+// The path a command line's first word names, absolute and without "." or
+// ".." steps: a word with a "/" (or a Windows "\\") read from the current
+// folder, a bare name looked for along PATH as the shell does. Empty when it
+// names no file.
+std::string invoked_full_path(C_PCHAR argv0)
+{
+    if (argv0 == nullptr || argv0[0] == 0)
+        return {};
+    std::string word(argv0);
+    for (char& c : word)
+        if (c == '\\')
+            c = '/';
+    std::error_code error;
+    if (word.find('/') != std::string::npos) {
+        std::filesystem::path p(word);
+        if (p.is_relative())
+            p = std::filesystem::current_path(error) / p;
+        if (error || !std::filesystem::is_regular_file(p, error))
+            return {};
+        return p.lexically_normal().string();
+    }
+    C_PCHAR path_list = std::getenv("PATH");
+    std::string dirs = path_list ? path_list : "";
+    size_t at = 0;
+    while (at <= dirs.size()) {
+        size_t end = dirs.find(':', at);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::filesystem::path p = std::filesystem::path(end > at ? dirs.substr(at, end - at) : ".") / word;
+        if (p.is_relative())
+            p = std::filesystem::current_path(error) / p;
+        if (!error && std::filesystem::is_regular_file(p, error) && access(p.c_str(), X_OK) == 0)
+            return p.lexically_normal().string();
+        at = end + 1;
+    }
+    return {};
+}
+
+}  // namespace
+
 void c_info::set_exe(c_info* info, int argc, char** argv)
 {
     if (info == nullptr) {
@@ -248,7 +295,16 @@ void c_info::set_exe(c_info* info, int argc, char** argv)
     info->exe_arguments.clear();
     if (argv == nullptr || argc < 1)
         return;
-    if (argv[0]) {
+    // The executable's full path, whatever the command line called it: the
+    // name it was called by made absolute (a link keeps its own name and
+    // folder, which the watchdog rule reads), else the file the process runs;
+    // the name as typed only when the system can't tell.
+    std::string full = invoked_full_path(argv[0]);
+    if (full.empty())
+        process_exe_path(static_cast<UINT32>(getpid()), full);
+    if (!full.empty()) {
+        info->exe_path.set(full.c_str());
+    } else if (argv[0]) {
         info->exe_path.set(argv[0]);
         for (INT32 i = 0; i < info->exe_path.len; ++i)
             if (info->exe_path.data[i] == '\\')

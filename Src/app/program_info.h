@@ -50,8 +50,9 @@ public:
     // environment's folders.
     void update() override;
 
-    // Stores argv[0] (backslashes turned into slashes) as exe_path and the
-    // other arguments joined by single blanks as exe_arguments (a missing
+    // Stores the running executable's full path as exe_path (argv[0], its
+    // backslashes turned into slashes, only when the system can't tell) and
+    // the other arguments joined by single blanks as exe_arguments (a missing
     // argument adds only the blank before it).
     static void set_exe(c_info* info, int argc, char** argv);
     // The folder and name rows from the environment (after the user folders

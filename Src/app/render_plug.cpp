@@ -7,6 +7,7 @@
 #include "app/thread/frame_display.h"
 #include "app/main_start.h"
 #include "app/input/mouse.h"
+#include "app/sysutils.h"
 #include "bdd/image/opencv_settings.h"
 #include "bdd/point/point_modules.h"
 #include "platform/system_context.h"
@@ -23,6 +24,7 @@
 #include "tree/trax_compute3.h"
 #include "tree/trax_sources.h"
 #include "ui/overlay.h"
+#include "ui/overlay_hit.h"
 #include "render/frame_pass.h"
 #include "render/lenti.h"
 #include "render/render_nodes.h"
@@ -129,6 +131,30 @@ ui_picking* picking_for_input()
 
 }  // namespace
 
+namespace {
+
+// Window pixels, y from the top: inside the render area (with clean_render,
+// its margin included).
+bool cursor_in_render(INT32 x, INT32 y)
+{
+    return draw::render_area_hit(x, y) != 0;
+}
+
+}  // namespace
+
+void cursor_probes_plug()
+{
+    cursor_set_probes(&dadozidi_is_in, &cursor_in_render);
+}
+
+void overlay_panel_margins(INT32 vertical[2], INT32 horizontal[2])
+{
+    vertical[0] = static_cast<INT32>(bottom_panel_extent());
+    vertical[1] = 0;
+    horizontal[0] = static_cast<INT32>(focus_panel_right());
+    horizontal[1] = 0;
+}
+
 void render_plug()
 {
     frame_service.render_begin = render_begin;
@@ -168,5 +194,6 @@ void render_plug()
         c_bdd_point::get_dot_pos(out, slot, averaged);
         return true;
     };
+    cursor_probes_plug();
     render_pass_plug();
 }

@@ -145,9 +145,12 @@ void ui_plug()
         return module ? module->curves.find(index) : nullptr;
     };
     tube_draw_service.uv_from_map = [](FLOAT32* out, INT32 rows, INT32 points, FLOAT32 fu, FLOAT32 fv) {
-        // Without a mapping node the coordinates stay as they are.
-        if (c_map::cur() != nullptr)
-            tube_uv_from_map(out, rows, points, false, true, fu, fv);
+        // Without a mapping node the coordinates stay as they are. The
+        // node's own flip is the expectation: the tube's u always runs from
+        // the window's u end to its u start.
+        const c_map* map = c_map::cur();
+        if (map != nullptr)
+            tube_uv_from_map(out, rows, points, false, map->settings.tex_flip_uv, fu, fv);
     };
     tube_draw_service.textured = [] {
         const c_layer* layer = c_layer::cur();

@@ -210,9 +210,8 @@ void init(C_PCHAR library_name)
 
     void* library = system_library_open(library_name);
     if (library == nullptr) {
-        // The tools library comes with NVIDIA's CUDA kit, which this system
-        // rarely has: its absence is the normal case, a debug line.
-        print_debug("No NSight Tool dll found : %s", library_name);
+        // Said once, at the start: the ranges stay off.
+        print_error("No NSight Tool dll found : %s", library_name);
         return;
     }
     hLibNSight = library;  // never freed

@@ -84,6 +84,10 @@ c_factory_base* c_bdd::get_factory()
 c_bdd::c_bdd(c_factory_base* factory) : c_obj_ui(factory)
 {
     draw_before_on = false;
+    // What a module's update and draw hold (its arrays, its lists) a second
+    // update or draw would change under them: neither is entered again
+    // while one runs, whatever asks (c_obj_script_depth).
+    _script_depth_max = 1;
     if (get_factory()->nb_obj != 1)
         return;
     g.branch = new (std::nothrow) c_param_class_branch_bdd();
@@ -372,6 +376,10 @@ void c_bdd::release_ui_edit()
 void c_bdd::toggle_ui_intercept()
 {
     if (c_bdd* m = dynamic_cast<c_bdd*>(g.ui.get())) {
+        // A module that says it can't intercept is left as it is (the boxes
+        // take their switch from scripts and rows only).
+        if (!m->can_ui_intercept())
+            return;
         const bool was = m->is_ui_intercept(0, 0, 0);
         m->set_ui_intercept(!was);
         if (!was)

@@ -61,6 +61,9 @@ struct bdd_layer_services {
     // The layer's deformer node, when it exists and is active, deforms
     // count xyz points from src into dst; false when nothing was done.
     bool (*deform)(FLOAT32* dst, const FLOAT32* src, INT32 count) = nullptr;
+    // Whether deform would deform: the layer's deformer node exists and is
+    // active (and not switched off for a draw).
+    bool (*deform_on)() = nullptr;
     // Switches the layer's deformer node off for a draw (true) and on again
     // (false): deform does nothing in between.
     void (*deform_suspend)(bool suspended) = nullptr;

@@ -3,12 +3,14 @@
 // texture-animation step and the display-list ring. View thread only.
 #include "bdd/bdd_multiple.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "base/print.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/tex/texture.h"
 #include "gol/tex/texturing.h"
+#include "math/perpendicular.h"
 #include "object/factory.h"
 
 bdd_multiple_services bdd_multiple_service;
@@ -32,9 +34,19 @@ bdd_multiple_grid bdd_multiple_grid_uvw(INT32 u, INT32 v, INT32 w)
     g.step_u = u < 2 ? 1.f : 1.f / static_cast<FLOAT32>(u - 1);
     g.step_v = v < 2 ? 1.f : 1.f / static_cast<FLOAT32>(v - 1);
     g.step_w = w < 2 ? 1.f : 1.f / static_cast<FLOAT32>(w - 1);
-    const INT32 n = u * v * w;
-    g.nb = n < 3 ? 1 : n - 1;
+    // Counts of up to 2^31 each: their product in floating point, the count
+    // kept at the largest a 32-bit count holds.
+    const FLOAT64 n = static_cast<FLOAT64>(u) * v * w;
+    g.nb = n < 3 ? 1 : n > INT32_MAX ? INT32_MAX : static_cast<INT32>(n) - 1;
     return g;
+}
+
+void bdd_multiple_frame_across(const FLOAT32 d[3], INT32 axis, FLOAT32 a[3], FLOAT32 b[3])
+{
+    if (axis == 1)
+        perpendicular_basis(d, a, b);
+    else
+        perpendicular_basis_z(d, a, b);
 }
 
 // ------------------------------------------------------------ texture animation

@@ -17,6 +17,11 @@ struct bdd_multiple_grid {
 bdd_multiple_grid bdd_multiple_grid_row(INT32 n);
 // A u x v x w grid: steps 1/(count-1) (1 below 2), nb u*v*w-1 (1 below 3).
 bdd_multiple_grid bdd_multiple_grid_uvw(INT32 u, INT32 v, INT32 w);
+// The two unit vectors across a direction d that an oriented copy takes,
+// made against the node's up axis (Y when its axis is 1, else Z):
+// b = d x up, a = b x d, each normalised. A d with no part off the up axis
+// takes the fixed pair (0, 0, 1), (1, 0, 0) for Y, (1, 0, 0), (0, 1, 0) for Z.
+void bdd_multiple_frame_across(const FLOAT32 d[3], INT32 axis, FLOAT32 a[3], FLOAT32 b[3]);
 
 // "render" of the multiple node.
 constexpr INT32 BDD_MULTIPLE_REGULAR = 0;

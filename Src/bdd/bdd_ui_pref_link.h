@@ -26,4 +26,4 @@ struct bdd_ui_pref_services {
 };
 extern bdd_ui_pref_services bdd_ui_pref_service;
 // The entries the modules draw with.
-enum : INT32 { BDD_UI_BACKGROUND = 0, BDD_UI_CONSTRUCTION = 1, BDD_UI_OUTPUT = 4 };
+enum : INT32 { BDD_UI_BACKGROUND = 0, BDD_UI_CONSTRUCTION = 1, BDD_UI_FRAME = 2, BDD_UI_FRAME_SUB = 3, BDD_UI_OUTPUT = 4 };

@@ -118,8 +118,6 @@ void c_bdd_uv::alloc_uv()
 {
     if (nb_u == grid_u && nb_v == grid_v)
         return;
-    const INT64 n64 = static_cast<INT64>(nb_u) * nb_v;
-    INT64 t64 = (6 * static_cast<INT64>(nb_u) - 6) * (static_cast<INT64>(nb_v) - 1);
     if (nb_u <= 0 || nb_v <= 0) {
         // An empty grid: nothing to hold, nothing to draw.
         grid_u = nb_u;
@@ -128,10 +126,14 @@ void c_bdd_uv::alloc_uv()
         triangle_index_nb = 0;
         return;
     }
-    if (t64 < 0)
-        t64 = 0;
-    // Every byte count must fit a 32-bit element count of the arrays.
-    const bool too_big = n64 > INT32_MAX / 12 || t64 > INT32_MAX / 4 || 2 * n64 > INT32_MAX / 4;
+    // Every byte count must fit a 32-bit element count of the arrays. Both
+    // sizes are below 2^31, so their product fits 64 bits; the index count,
+    // about six times that product, is computed only once the product is
+    // known to be small.
+    const INT64 n64 = static_cast<INT64>(nb_u) * nb_v;
+    const INT64 t64 =
+        n64 > POINT_NB_MAX ? 0 : (6 * static_cast<INT64>(nb_u) - 6) * (static_cast<INT64>(nb_v) - 1);
+    const bool too_big = n64 > POINT_NB_MAX || t64 > INT32_MAX / 4 || 2 * n64 > INT32_MAX / 4;
     bool ok = !too_big;
     if (ok && (point_capacity < n64 || index_capacity < t64)) {
         const UINT64 n = static_cast<UINT64>(n64), t = static_cast<UINT64>(t64);
@@ -630,9 +632,20 @@ void c_bdd_uvw::update_uvw()
             bdd_multiple_service.set_grid(node, bdd_multiple_grid_uvw(grid_u, grid_v, nb_axe));
 }
 
+bool c_bdd_uvw::copies_fit() const
+{
+    // The grid is drawn nb_axe times: as many points as one grid of them,
+    // bounded as a grid is.
+    if (static_cast<FLOAT64>(grid_u) * grid_v * nb_axe <= static_cast<FLOAT64>(POINT_NB_MAX))
+        return true;
+    ::print_error("%s() %d x %d points drawn %d times are more than the %lld points a grid may hold: nothing drawn",
+                  "c_bdd_uvw::draw", grid_u, grid_v, nb_axe, static_cast<long long>(POINT_NB_MAX));
+    return false;
+}
+
 void c_bdd_uvw::draw()
 {
-    if (point_nb == 0)
+    if (point_nb == 0 || !copies_fit())
         return;
     const bdd_multiple_services& m = bdd_multiple_service;
     void* node = multiple_node();

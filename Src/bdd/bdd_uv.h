@@ -46,6 +46,9 @@ public:
     // Sizes the arrays for nb_u x nb_v and rebuilds the indices (nothing
     // when the size is unchanged). A failed allocation reports, frees
     // everything and leaves an empty grid.
+    // The most points a grid holds: every byte count of its arrays fits a
+    // 32-bit element count.
+    static constexpr INT64 POINT_NB_MAX = INT32_MAX / 12;
     void alloc_uv();
     void dealloc_uv();
     void update_uv();
@@ -111,6 +114,9 @@ public:
     void update_uvw();
 
     INT32 nb_axe = 1;
+    // Whether the grid drawn nb_axe times is at most as many points as a
+    // grid may hold; when it is not, an error line (and nothing is drawn).
+    bool copies_fit() const;
     FLOAT32 w_extent[3] = {0, 0, 0};
 };
 

@@ -124,7 +124,7 @@ INT32 c_capture_kinect::do_enum(INT32) {
             return 0;
         if (!g_finder)
             g_finder = new Kinect::KinectFinder(kinect_usb_port());
-        n += g_finder->count();
+        n += g_finder->GetKinectCount();
     }
     if (n > 0)
         print_kinect("%d cameras found all Kinect kind", n);
@@ -213,7 +213,7 @@ INT32 c_capture_kinect::open_low(INT32 index, const o_str* device_id) {
             print_kinect("error getting Kinect: kinect finder is null");
             return -1;
         }
-        Kinect::Kinect* k = g_finder->at(index);
+        Kinect::Kinect* k = g_finder->GetKinect(index);
         if (!k) {
             print_kinect("error getting Kinect");
             return -1;

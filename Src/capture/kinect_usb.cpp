@@ -486,8 +486,8 @@ KinectFinder::~KinectFinder() {
     kinects.clear();
 }
 
-Kinect* KinectFinder::at(INT32 index) const {
-    if (index < 0 || index >= count())
+Kinect* KinectFinder::GetKinect(INT32 index) const {
+    if (index < 0 || index >= GetKinectCount())
         return nullptr;
     return kinects[static_cast<size_t>(index)];
 }

@@ -224,8 +224,9 @@ public:
     virtual ~KinectFinder();
     KinectFinder(const KinectFinder&) = delete;
     KinectFinder& operator=(const KinectFinder&) = delete;
-    INT32 count() const { return static_cast<INT32>(kinects.size()); }
-    Kinect* at(INT32 index) const;
+    INT32 GetKinectCount() const { return static_cast<INT32>(kinects.size()); }
+    // Null for a negative index or one past the end.
+    Kinect* GetKinect(INT32 index) const;
     std::vector<Kinect*> kinects;
 };
 

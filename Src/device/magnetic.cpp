@@ -2,8 +2,6 @@
 // sensors, and the Bird library's binding. View thread only.
 #include "device/magnetic.h"
 
-#include <algorithm>
-
 #include "device/sensor_6dof.h"
 #include "base/vendor_library.h"
 #include "object/factory.h"
@@ -50,10 +48,9 @@ void tracker_sensor_release(c_obj_ui* owner, c_sensor_6dof*& sensor, UINT32 id)
     // children while objects do not detach.
     if (sensor && obj_table_get(id & OBJ_INDEX_MASK) == sensor && sensor->_id == id)
         delete sensor;
-    if (owner->_branch &&
-        std::find(owner->_branch->children.begin(), owner->_branch->children.end(), sensor) !=
-            owner->_branch->children.end())
-        owner->remove_branch(sensor);
+    // Taken out of the children if still there (a pointer compare only).
+    if (owner->_branch && sensor)
+        owner->_branch->remove(sensor);
     sensor = nullptr;
 }
 

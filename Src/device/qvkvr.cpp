@@ -4,8 +4,6 @@
 // View thread only.
 #include "device/qvkvr.h"
 
-#include <algorithm>
-
 #include "base/print.h"
 #include "device/sensor_6dof.h"
 #include "object/factory.h"
@@ -75,8 +73,8 @@ c_qvkvr::~c_qvkvr()
         c_sensor_6dof* s = sensors[k];
         if (s && obj_table_get(sensor_ids[k] & OBJ_INDEX_MASK) == s && s->_id == sensor_ids[k])
             delete s;
-        if (_branch && std::find(_branch->children.begin(), _branch->children.end(), s) != _branch->children.end())
-            remove_branch(s);
+        if (_branch && s)
+            _branch->remove(s);
         sensors[k] = nullptr;
     }
     if (instance == this)

@@ -4,7 +4,6 @@
 // rest runs on the view thread.
 #include "device/spaceball.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -219,8 +218,8 @@ c_magellan::~c_magellan()
     // children while objects do not detach.
     if (sensor && obj_table_get(sensor_id & OBJ_INDEX_MASK) == sensor && sensor->_id == sensor_id)
         delete sensor;
-    if (_branch && std::find(_branch->children.begin(), _branch->children.end(), sensor) != _branch->children.end())
-        remove_branch(sensor);
+    if (_branch && sensor)
+        _branch->remove(sensor);
     sensor = nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "device/dmx.h"
 #include "device/ftdi.h"
 #include "device/glove.h"
+#include "device/gypsy.h"
 #include "device/hid.h"
 #include "device/isense.h"
 #include "device/joy.h"
@@ -27,6 +28,7 @@
 #include "base/vendor_library.h"
 #include "device/xps.h"
 #include "device/spaceball.h"
+#include "bdd/object/bdd_mocap.h"
 #include "files/env/env.h"
 #include "files/file.h"
 #include "platform/hid_api.h"
@@ -45,7 +47,7 @@
 #include "tree/app_object.h"
 #include "tree/trax_sources.h"
 
-c_node_ui* trackers_node = nullptr;
+c_obj_link<c_node_ui> trackers_node;
 
 namespace {
 
@@ -124,14 +126,6 @@ bool network_leads()
     return c_net::instance == nullptr || c_net::instance->master;
 }
 
-UINT32 trackers_node_id = 0;
-
-bool node_alive()
-{
-    return trackers_node && obj_table_get(trackers_node_id & OBJ_INDEX_MASK) == trackers_node &&
-           trackers_node->_id == trackers_node_id;
-}
-
 void deinit_print(C_PCHAR text)
 {
     print_prefixed_magenta("# tracker_deinit()", "%s", text);
@@ -205,9 +199,8 @@ INT32 app_test_value(INT32 n)
 
 void tracker_init()
 {
-    if (!node_alive()) {
+    if (trackers_node == nullptr) {
         trackers_node = c_obj_ui::obj_new<c_node_ui>(c_root::root);
-        trackers_node_id = trackers_node ? trackers_node->_id : 0;
         if (trackers_node) {
             trackers_node->set_name_ui("NODE_TRACKERS");
             if (c_root::root && trackers_node->_root != c_root::root)
@@ -272,6 +265,7 @@ void tracker_init()
         if (joy) {
             joy->reset_ranges();
             joy->number = i;
+            param_focus_set(joy, nullptr);
         }
     }
     if (isense_port_nb != 0) {
@@ -297,6 +291,15 @@ void tracker_init()
     serial_device_make(nvision, nvision_port_nb, c_nvision::get_factory());
     serial_device_make(analog_way, analog_way_port_nb, c_analog_way::get_factory());
     serial_device_make(doremi, doremi_port_nb, c_doremi::get_factory());
+    glove_make(glove_a, glove_a_port_nb);
+    glove_make(glove_b, glove_b_port_nb);
+    if (start_with_toaster) {
+        c_toaster* box = device_make<c_toaster>(c_toaster::get_factory());
+        toaster.set(box);
+        toaster_current = box;
+        if (box)
+            param_focus_set(box, nullptr);
+    }
     ftdi_library_load();
     // The counts are read again at every step.
     for (INT32 i = 0; i < 26; i++) {
@@ -317,15 +320,8 @@ void tracker_init()
         if (hids[i].get())
             param_focus_set(hids[i].get(), nullptr);
     }
-    glove_make(glove_a, glove_a_port_nb);
-    glove_make(glove_b, glove_b_port_nb);
-    if (start_with_toaster) {
-        c_toaster* box = device_make<c_toaster>(c_toaster::get_factory());
-        toaster.set(box);
-        toaster_current = box;
-        if (box)
-            param_focus_set(box, nullptr);
-    }
+    neat_make(0, neat_port_channel_one, neat_tng_version_one);
+    neat_make(1, neat_port_channel_two, neat_tng_version_two);
     if (start_with_wacom) {
         if (!wintab_ready)
             wintab_start();
@@ -335,8 +331,6 @@ void tracker_init()
         if (tablet)
             param_focus_set(tablet, nullptr);
     }
-    neat_make(0, neat_port_channel_one, neat_tng_version_one);
-    neat_make(1, neat_port_channel_two, neat_tng_version_two);
     if (start_with_mediapipe) {
         mediapipe_start();
         mediapipe.set(device_make<c_mediapipe>(c_mediapipe::get_factory()));
@@ -382,18 +376,18 @@ void tracker_update()
         if (c_magellan* mag = magellan.get())
             mag->update();
     }
-    for (INT32 i = 0; i < ftdi_nb && i < 26; i++)
-        if (c_ftdi* f = ftdis[i].get())
-            f->update();
-    for (INT32 i = 0; i < hid_nb && i < 26; i++)
-        if (c_hid* h = hids[i].get())
-            h->update();
     if (c_glove* g = glove_a.get())
         g->update();
     if (c_glove* g = glove_b.get())
         g->update();
     if (c_toaster* t = toaster.get())
         t->update();
+    for (INT32 i = 0; i < ftdi_nb && i < 26; i++)
+        if (c_ftdi* f = ftdis[i].get())
+            f->update();
+    for (INT32 i = 0; i < hid_nb && i < 26; i++)
+        if (c_hid* h = hids[i].get())
+            h->update();
     if (c_wacom* w = wacom.get())
         w->update();
     if (c_mediapipe* m = mediapipe.get())
@@ -567,5 +561,6 @@ void tracker_plug()
     trax_source_service.toaster_value = &toaster_value_get;
     trax_source_service.sound_band = &sound_get_band_by_channel;
     trax_source_service.sound_beat = &sound_get_beat_by_channel;
+    bdd_mocap_gypsy_skel_make = [] { return static_cast<c_obj*>(new c_gypsy_skel()); };
     mediapipe_plug();
 }

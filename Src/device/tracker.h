@@ -11,11 +11,13 @@
 // MediaPipe tracker. View thread,
 // except tracker_deinit (the thread that quits).
 #include "base/types.h"
+#include "object/obj_link.h"
 
 class c_node_ui;
 
-// The "NODE_TRACKERS" node the devices hang under (null before start-up).
-extern c_node_ui* trackers_node;
+// The "NODE_TRACKERS" node the devices hang under (null before start-up and
+// once the node is gone with its object model).
+extern c_obj_link<c_node_ui> trackers_node;
 
 // Makes the trackers node, then in order the headset (after the runtime
 // start), the DMX output, the sound master, the spaceball and the Magellan

@@ -133,7 +133,8 @@ bool c_sdf_font::load(const o_str& name)
     std::fclose(f);
 
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
+    // Read without recursion: a file nested however deep costs no stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     const bool usable = !doc.HasParseError() && doc.IsObject();
     if (!doc.HasParseError() && !doc.IsObject())
         print_error("%s() %s holds no JSON object", "qvk::font::c_sdf_font::load", name.c_str());

@@ -12,6 +12,7 @@
 #include <string>
 #include <type_traits>
 
+#include "base/line_reader.h"
 #include "base/print.h"
 #include "base/print_repeat.h"
 #include "files/dir.h"
@@ -21,8 +22,10 @@
 #include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_3d.h"
+#include "image/img_cur.h"
 #include "object/bind.h"
 #include "object/factory.h"
+#include "object/param.h"
 
 namespace {
 
@@ -38,15 +41,17 @@ bool bind_alive(const c_bind* bind, UINT32 id)
     return false;
 }
 
-// Readers of each image kind.
+// Readers of each image kind, for a slot read from the bank's file list:
+// an image that keeps its CPU pixels asks the reader to keep them, every
+// other option off.
 c_img_2d* read_image(c_img_2d* image, C_PCHAR name)
 {
-    return img_read_2d(image, name);
+    return img_read_2d(image, name, 0, image != nullptr ? image->cpu_keep : 0, 0);
 }
 
 c_img_3d* read_image(c_img_3d* image, C_PCHAR name)
 {
-    return img_read_3d(image, name);
+    return img_read_3d(image, name, 0, image != nullptr ? image->cpu_keep : 0);
 }
 
 // An image that cannot be used as it stands: no pixels while marked without
@@ -62,32 +67,35 @@ bool image_unusable(const c_img_base* image)
     return false;
 }
 
-// The slots' ownership rule for a read. A reader given an image owns it
-// for the read: it answers the same image, or another one, or null after
-// destroying it (a file that is not there). So the image leaves its slot
-// before the reader has it (take_for_read) and what the reader answers goes
-// back by store_read: no slot ever holds an image a reader destroyed, and
-// only the slot's own operations delete what it holds.
+// The slots' ownership rule for a read. The image leaves its slot before
+// the reader has it (take_for_read), marked as kept by its owner, so that no
+// reader destroys it (a file that is not there answers null and leaves it):
+// what the reader answers goes back by store_read, and an image the slot no
+// longer holds is retired like an erased one, freed at the next frame's
+// start, since a borrower of this frame (a multiple node, a deformer) may
+// still read it. Only the slot's own operations delete what it holds.
 template <class T>
 T* take_for_read(qvk::c_mutex& mutex, std::vector<T*>& slots, size_t slot)
 {
     std::lock_guard<qvk::c_mutex> hold(mutex);
     T* image = slots[slot];
     slots[slot] = nullptr;
+    if (image != nullptr)
+        image->owner_keeps = 1;
     return image;
 }
 
 // Stores a read's result in a slot, the later finisher winning. image: what
-// the read was given (null for a fresh read); the reader destroyed it when
-// it answered another pointer.
-template <class T>
-void store_read(std::vector<T*>& slots, std::vector<T*>& retired, size_t slot, T* image, T* result)
+// the read was given (null for a fresh read, the loader threads' kind), the
+// view thread's retire: the bank's retire, which also leaves the scripts'
+// current image.
+template <class T, class R>
+void store_read(std::vector<T*>& slots, std::vector<T*>& retired, size_t slot, T* image, T* result, R retire)
 {
-    auto drop = [&](T* p) { retired.erase(std::remove(retired.begin(), retired.end(), p), retired.end()); };
-    if (image != nullptr && result != image)
-        drop(image);
     if (result != nullptr)
-        drop(result);
+        retired.erase(std::remove(retired.begin(), retired.end(), result), retired.end());
+    if (image != nullptr && result != image)
+        retire(image);
     T*& stored = slots[slot];
     if (stored != result) {
         if (stored != nullptr && stored != image &&
@@ -353,6 +361,24 @@ void c_bind_img<T>::set_file_name(INT32 index, C_PCHAR name)
 }
 
 template <class T>
+std::string c_bind_img<T>::list_asker(INT32 index)
+{
+    if (!bind_alive(bind_ui, bind_ui_id))
+        return "";
+    const INT32 i = file_name_index(index);
+    if (i < 0)
+        return "";
+    const c_param* row = i < bind_ui->_params.nb ? bind_ui->_params.get_param(i) : nullptr;
+    std::string who = "slot ";
+    who += row != nullptr ? row->get_name() : std::to_string(i);
+    if (bind_ui->_filename.len > 0) {
+        who += " of ";
+        who += bind_ui->_filename.c_str();
+    }
+    return who;
+}
+
+template <class T>
 T* c_bind_img<T>::load_slot(INT32 slot)
 {
     slot = get_index_valid(slot);
@@ -371,10 +397,12 @@ T* c_bind_img<T>::load_slot(INT32 slot)
     if (def.len > 0)
         c_dir::change(def.c_str(), false);
     o_str file(*name);
+    const std::string who = list_asker(slot);
+    const img_read_asker asker(who.c_str());
     T* image = take_for_read(mutex, slots, static_cast<size_t>(slot));
     T* result = read_image(image, file.c_str());
     std::lock_guard<qvk::c_mutex> hold(mutex);
-    store_read(slots, retired, static_cast<size_t>(slot), image, result);
+    store_read(slots, retired, static_cast<size_t>(slot), image, result, [this](T* p) { retire(p); });
     return result;
 }
 
@@ -394,11 +422,13 @@ T* c_bind_img<T>::img_at_loaded(INT32 index)
     if (image->file_name.len == 0)
         return image;
     // An unchanged file, or a failed re-read, answers the image with its
-    // pixels; a file gone answers null (the reader destroyed the image).
+    // pixels; a file gone answers null (the image retired: see store_read).
+    const std::string who = list_asker(slot);
+    const img_read_asker asker(who.c_str());
     image = take_for_read(mutex, slots, static_cast<size_t>(slot));
     T* result = image ? static_cast<T*>(c_img_base::reread(image)) : nullptr;
     std::lock_guard<qvk::c_mutex> hold(mutex);
-    store_read(slots, retired, static_cast<size_t>(slot), image, result);
+    store_read(slots, retired, static_cast<size_t>(slot), image, result, [this](T* p) { retire(p); });
     return result;
 }
 
@@ -413,7 +443,8 @@ void c_bind_img<T>::set_img(INT32 index, T* image)
     std::lock_guard<qvk::c_mutex> hold(mutex);
     T*& stored = slots[static_cast<size_t>(slot)];
     if (stored != image)
-        delete stored;
+        retire(stored);
+    retired.erase(std::remove(retired.begin(), retired.end(), image), retired.end());
     stored = image;
 }
 
@@ -425,7 +456,7 @@ void c_bind_img<T>::free_img(INT32 index)
         return;
     {
         std::lock_guard<qvk::c_mutex> hold(mutex);
-        delete slots[static_cast<size_t>(slot)];
+        retire(slots[static_cast<size_t>(slot)]);
         slots[static_cast<size_t>(slot)] = nullptr;
     }
     if (bind_alive(bind_ui, bind_ui_id)) {
@@ -447,7 +478,7 @@ c_img_2d* c_bind_img<c_img_2d>::get_with_image_size(INT32 index, INT32 width, IN
         std::lock_guard<qvk::c_mutex> hold(mutex);
         if (slot >= 0 && slot < size && slots[static_cast<size_t>(slot)] == image)
             slots[static_cast<size_t>(slot)] = nullptr;
-        delete image;
+        retire(image);
         return nullptr;
     }
     return image;
@@ -528,10 +559,31 @@ INT32 c_bind_img<T>::build_index_from_param(INT32 index)
 
 // ---------------------------------------------------------------- files and loader threads
 
+namespace {
+
+// The scripts' current image of the kind.
+c_img_2d*& script_cur(c_img_2d*)
+{
+    return img_lua_cur;
+}
+
+c_img_3d*& script_cur(c_img_3d*)
+{
+    return img3d_lua_cur;
+}
+
+}  // namespace
+
 template <class T>
 void c_bind_img<T>::retire(T* image)
 {
-    if (image != nullptr && std::find(retired.begin(), retired.end(), image) == retired.end())
+    if (image == nullptr)
+        return;
+    // Out of its slot, it is no longer the image the scripts work on.
+    T*& cur = script_cur(image);
+    if (cur == image)
+        cur = nullptr;
+    if (std::find(retired.begin(), retired.end(), image) == retired.end())
         retired.push_back(image);
 }
 
@@ -588,12 +640,12 @@ INT32 c_bind_img<T>::load_texture(INT32 index, C_PCHAR file_name, bool no_ui, UI
         // The image the read was given goes back to its slot unless the
         // slot took another meanwhile.
         std::lock_guard<qvk::c_mutex> hold(mutex);
-        store_read(slots, retired, static_cast<size_t>(slot), image, image);
+        store_read(slots, retired, static_cast<size_t>(slot), image, image, [this](T* p) { retire(p); });
         return -1;
     }
     {
         std::lock_guard<qvk::c_mutex> hold(mutex);
-        store_read(slots, retired, static_cast<size_t>(slot), image, result);
+        store_read(slots, retired, static_cast<size_t>(slot), image, result, [this](T* p) { retire(p); });
     }
     if (result == nullptr)
         return -1;
@@ -613,7 +665,7 @@ INT32 c_bind_img<T>::load_texture(INT32 index, C_PCHAR file_name, bool no_ui, UI
 
 template <class T>
 INT32 c_bind_img<T>::load_texture_async(INT32 index, C_PCHAR file_name, UINT8 option_a, UINT8 option_b,
-                                        UINT8 option_c)
+                                        UINT8 option_c, C_PCHAR asker)
 {
     std::lock_guard<qvk::c_mutex> hold(queue_mutex);
     if (threads.empty()) {
@@ -633,6 +685,7 @@ INT32 c_bind_img<T>::load_texture_async(INT32 index, C_PCHAR file_name, UINT8 op
     request.option_a = option_a;
     request.option_b = option_b;
     request.option_c = option_c;
+    request.asker.set(asker ? asker : "");
     queue.push_back(request);
     queue_size = static_cast<INT64>(queue.size());
     waiting_nb = queue_size;
@@ -662,6 +715,7 @@ bool c_bind_img<T>::loader_turn()
         loader_settings<T>().reading_nb = shown(reading_nb);
     }
     reading_fresh = true;
+    const img_read_asker asker(request.asker.c_str());
     const INT32 result =
         load_texture(request.index, request.name.c_str(), true, request.option_a, request.option_b, request.option_c);
     reading_fresh = false;
@@ -775,21 +829,17 @@ INT32 c_bind_img<T>::bank_load_list(INT32 first, C_PCHAR list_file)
     o_str name(list_file ? list_file : "");
     FILE* file = name.len > 0 ? c_file::FOPEN(name, "rt") : nullptr;
     if (file == nullptr) {
-        print_error("in %s()", "bank_2d_load_at_bind");
-        print_error("%s is the cur dir", c_dir::getcwd());
-        print_error("\"%s\" : %s", name.c_str(), "don't exist");
+        c_dir::getcwd();
+        c_file::print_not_found("bank_2d_load_at_bind", name.c_str());
         return -1;
     }
     char line[520];
     INT32 n = first;
-    while (std::fgets(line, sizeof line, file) != nullptr) {
-        if (line[0] == '\n')
-            continue;
+    // Only lines with a visible character name a picture.
+    while (read_line_non_blank(file, line, sizeof line) == 1) {
         char* p = line;
         while (*p == ' ' || *p == '\t')
             p++;
-        if (!(*p >= '!' && static_cast<unsigned char>(*p) <= 127))
-            continue;
         size_t len = std::strlen(p);
         while (len > 0 && (p[len - 1] == '\n' || p[len - 1] == '\r'))
             p[--len] = 0;

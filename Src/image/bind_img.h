@@ -30,6 +30,7 @@ struct bind_img_request {
     UINT8 option_a = 0;
     UINT8 option_b = 0;
     UINT8 option_c = 0;
+    o_str asker;  // who asks the read, for its missing-picture line (img_read_asker)
 };
 
 template <class T>
@@ -79,10 +80,10 @@ public:
     // its no_data flag. Null for a bad index, a failed read, or an empty
     // slot without a file name.
     T* img_at_loaded(INT32 index);
-    // Replaces the slot's image (the old one deleted); a null image is
-    // ignored.
+    // Replaces the slot's image (the old one retired: see free_retired); a
+    // null image is ignored.
     void set_img(INT32 index, T* image);
-    // Deletes the slot's image and empties its file name.
+    // Empties the slot (its image retired) and its file name.
     void free_img(INT32 index);
     // The file name of a slot in the bind object (the list index limited to
     // the last entry, 0 for a negative index); null when there is no list.
@@ -94,6 +95,10 @@ public:
     // empty name empties it); the slot's image is untouched. Nothing when
     // there is no list.
     void set_file_name(INT32 index, C_PCHAR name);
+    // Who a slot's entry of the list stands for in a read's missing-picture
+    // line: "slot Bind_02 of <the list file>", without "of ..." while the
+    // bank was read from no file; empty when there is no list.
+    std::string list_asker(INT32 index);
 
     // --- files
     // Reads the file into the slot: -9 for an empty name (the slot is not
@@ -105,8 +110,9 @@ public:
     INT32 load_texture(INT32 index, C_PCHAR file_name, bool no_ui, UINT8 option_a = 0, UINT8 option_b = 0,
                        UINT8 option_c = 0);
     // Queues a request for the loader threads (started on the first one); 0.
+    // `asker`, when given, names who asks in the read's missing-picture line.
     INT32 load_texture_async(INT32 index, C_PCHAR file_name, UINT8 option_a = 0, UINT8 option_b = 0,
-                             UINT8 option_c = 0);
+                             UINT8 option_c = 0, C_PCHAR asker = nullptr);
     // Asks every loader thread to end, joins and deletes them; the next
     // request starts a new pool.
     void stop_threads();
@@ -119,8 +125,10 @@ public:
     // Reads a list file into the slots' names from slot first on (the slots
     // freed; the images are read when bound). 0, or -1 when it does not open.
     INT32 bank_load_list(INT32 first, C_PCHAR list_file);
-    // View thread: deletes the images replaced while another thread could
-    // still hold them.
+    // View thread, at the frame's start (and at the bank's end): deletes the
+    // images erased or replaced since, which a loader thread or a borrower
+    // of the last frame (a multiple node, a deformer, a module reading the
+    // slot) could still hold.
     void free_retired();
     // The requests waiting, and being read.
     INT64 queue_length();
@@ -219,7 +227,7 @@ public:
     INT64 queue_size = 0;
     qvk::c_mutex queue_mutex;       // queue, queue_size, waiting_nb, threads start
     std::vector<c_thread*> threads;
-    std::vector<T*> retired;        // replaced images, freed on the view thread (under mutex)
+    std::vector<T*> retired;        // erased and replaced images, freed at the next frame (under mutex)
 
     // One turn of a loader thread: takes the first request and reads it;
     // false when the queue was empty.
@@ -231,7 +239,8 @@ public:
 
 private:
     std::vector<c_file::failed_load> step_failed_;  // per slot, sized on first step
-    // Moves an image out of use: freed now on the view thread, else later.
+    // Moves an image out of its slot's use: freed by the next free_retired
+    // (under the bank mutex).
     void retire(T* image);
     // is_index_valid, then -1 replaced by get_index_cur, which must lie in
     // 0 .. size - 1 (else the get_index_valid line); false when refused.

@@ -214,7 +214,6 @@ void c_bind_img<c_img_3d>::bind_tex(INT32 index)
 template <>
 void c_bind_img<c_img_2d>::load_data_and_move_to_gpu(INT32 index)
 {
-    free_retired();
     const INT32 slot = get_index_valid(index);
     if (slot != c_tex2d_base::index_cur)
         c_tex2d::bind_slot(slot);
@@ -227,7 +226,6 @@ void c_bind_img<c_img_2d>::load_data_and_move_to_gpu(INT32 index)
 template <>
 void c_bind_img<c_img_3d>::load_data_and_move_to_gpu(INT32 index)
 {
-    free_retired();
     const INT32 slot = get_index_valid(index);
     if (slot != c_tex3d_base::index_cur)
         c_tex3d::bind_slot(slot);

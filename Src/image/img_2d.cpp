@@ -18,6 +18,25 @@
 #include "image/img_cur.h"
 
 img_read_2d_fn img_read_2d_reader = nullptr;
+
+namespace {
+thread_local C_PCHAR img_read_asker_now = nullptr;
+}
+
+img_read_asker::img_read_asker(C_PCHAR who) : previous_(img_read_asker_now)
+{
+    img_read_asker_now = who != nullptr && who[0] != 0 ? who : nullptr;
+}
+
+img_read_asker::~img_read_asker()
+{
+    img_read_asker_now = previous_;
+}
+
+C_PCHAR img_read_asker::current()
+{
+    return img_read_asker_now;
+}
 c_img_2d* img_lua_cur = nullptr;
 
 c_img_2d::c_img_2d() = default;
@@ -40,9 +59,13 @@ INT32 c_img_2d::set_format_and_alloc(INT32 new_width, INT32 new_height, qvk::PIX
 {
     set_header(new_width, new_height, pixel_format);
     INT64 bytes = static_cast<INT64>(stride) * height;
-    if (bytes <= 0 || bytes > 0xFFFFFFFFll)
-        return -1;
-    return alloc_data(static_cast<UINT32>(bytes), pixel_format, tag) == 0 ? 0 : -1;
+    if (bytes > 0 && bytes <= 0xFFFFFFFFll && alloc_data(static_cast<UINT32>(bytes), pixel_format, tag) == 0)
+        return 0;
+    // Refused (no pixels, too many, a format without a layout): the header
+    // is the new one, so the old pixels go too, and every reader refuses
+    // the image instead of reading them by the new size.
+    dealloc_data();
+    return -1;
 }
 
 INT32 c_img_2d::set_size_without_data(INT32 new_width, INT32 new_height, qvk::PIXEL_FORMAT pixel_format)

@@ -245,9 +245,11 @@ extern FLOAT32 plot_target_colour[4];
 
 // The image layer's file reader for 2D images: reads the file into `image`
 // (or into a new image when null; the file is skipped when its name and time
-// are unchanged) and answers the image, or null when reading failed. The
-// three option bytes go to the reader unchanged. Set by the file readers;
-// while none is set every read fails.
+// are unchanged) and answers the image, or null when reading failed. A file
+// that is not there destroys the image given, unless its owner keeps it
+// (owner_keeps): that one is left as it was. The three option bytes go to
+// the reader unchanged. Set by the file readers; while none is set every
+// read fails.
 typedef c_img_2d* (*img_read_2d_fn)(c_img_2d* image, C_PCHAR file_name, UINT8 option_a, UINT8 option_b,
                                     UINT8 option_c);
 extern img_read_2d_fn img_read_2d_reader;
@@ -255,3 +257,19 @@ extern img_read_2d_fn img_read_2d_reader;
 // data), null when none was given.
 c_img_2d* img_read_2d(c_img_2d* image, C_PCHAR file_name, UINT8 option_a = 0, UINT8 option_b = 0,
                       UINT8 option_c = 0);
+// While it lives, who asks the picture reads of the calling thread (a bank's
+// slot and its list file, "slot Bind_02 of user/default.image_bind"): the
+// line of a missing picture names it after the file's name. Scopes nest;
+// null or an empty text names nobody.
+class img_read_asker {
+public:
+    explicit img_read_asker(C_PCHAR who);
+    ~img_read_asker();
+    img_read_asker(const img_read_asker&) = delete;
+    img_read_asker& operator=(const img_read_asker&) = delete;
+    // The innermost asker of the calling thread; null when none.
+    static C_PCHAR current();
+
+private:
+    C_PCHAR previous_;
+};

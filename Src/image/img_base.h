@@ -103,6 +103,10 @@ public:
     qvk::PIXEL_FORMAT format = qvk::UNKNOWN;
     PIXEL_TYPE channel_type = PIXEL_TYPE::NOT_SUPPORTED;
     UINT8 no_data = 1;
+    // Set by an owner that keeps the image for others who may hold it (a
+    // bank's slot, a sequence's frame): a reader given it never destroys it,
+    // not even for a file that is not there, but leaves it to its owner.
+    UINT8 owner_keeps = 0;
     UINT8* compressed_data = nullptr;
     UINT8 compressed = 0;
     INT32 compressed_levels = 0;

@@ -389,9 +389,9 @@ c_img_2d* img_file_read_2d(c_img_2d* image, C_PCHAR name, UINT8 free_when_on_boa
     const INT64 time = c_file::get_mdate(name);
     c_file::vfile_pop();
     if (time == 0) {
-        if (verbose_image_missing)
-            print_no_media("IMG : Can't find image : %s", name);
-        delete image;
+        img_say_missing(name);
+        if (image != nullptr && !image->owner_keeps)
+            delete image;
         return nullptr;
     }
     // The image keeps its name relative to the default folder: the same
@@ -447,6 +447,16 @@ c_img_2d* img_file_read_2d(c_img_2d* image, C_PCHAR name, UINT8 free_when_on_boa
         return nullptr;
     }
     return image;
+}
+
+void img_say_missing(C_PCHAR name)
+{
+    if (!verbose_image_missing)
+        return;
+    if (C_PCHAR who = img_read_asker::current())
+        print_no_media("IMG : Can't find image : %s (%s)", name, who);
+    else
+        print_no_media("IMG : Can't find image : %s", name);
 }
 
 void img_libs_init()

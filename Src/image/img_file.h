@@ -13,7 +13,8 @@ INT32 img_get_file_type(C_PCHAR extension);
 C_PCHAR img_file_extension(INT32 type);
 
 // The 2D file reader behind img_read_2d (options: free_when_on_board,
-// cpu_keep, premultiply): the given image, a new one, or null.
+// cpu_keep, premultiply): the given image, a new one, or null (the given
+// image destroyed unless its owner keeps it).
 c_img_2d* img_file_read_2d(c_img_2d* image, C_PCHAR name, UINT8 free_when_on_board, UINT8 cpu_keep,
                            UINT8 premultiply);
 
@@ -23,3 +24,7 @@ void img_libs_init();
 // One listing of the chosen library's formats when lib_print_format_trig is
 // set (the flag is cleared).
 void image_library_report();
+// Says that the picture file `name` is not there, as missing media ("IMG :
+// Can't find image : <name>", then the asker of the read in brackets when
+// there is one, see img_read_asker), while verbose_image_missing is on.
+void img_say_missing(C_PCHAR name);

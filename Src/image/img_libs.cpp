@@ -6,7 +6,9 @@
 #include "image/img_libs.h"
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "base/dll_linker.h"
 #include "base/print.h"
@@ -248,6 +250,34 @@ INT32 c_img_2d::read_freeimage(C_PCHAR path)
     return 0;
 }
 
+namespace {
+
+// A copy of a 16-bit or float image of three or four channels with its first
+// and third channels exchanged (the converters exchange red and blue of
+// 8-bit pixels only); false when it cannot be made.
+bool exchanged_copy(const c_img_2d& image, c_img_2d& copy)
+{
+    if (image.data == nullptr || image.channel_nb < 3 || image.bytes_per_pixel % image.channel_nb != 0 ||
+        !image.is_valid("img_freeimage_write"))
+        return false;
+    if (copy.set_format_and_alloc(image.width, image.height, image.format, "FreeImage BGR") != 0)
+        return false;
+    const INT32 element = image.bytes_per_pixel / image.channel_nb;
+    for (INT32 y = 0; y < image.height; y++) {
+        const UINT8* from = image.data + static_cast<INT64>(y) * image.stride;
+        UINT8* to = copy.data + static_cast<INT64>(y) * copy.stride;
+        std::memcpy(to, from, static_cast<size_t>(image.width) * image.bytes_per_pixel);
+        for (INT32 x = 0; x < image.width; x++) {
+            UINT8* pixel = to + static_cast<INT64>(x) * image.bytes_per_pixel;
+            for (INT32 k = 0; k < element; k++)
+                std::swap(pixel[k], pixel[2 * element + k]);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool img_freeimage_save_flags(INT32 type, double c, INT32* format, INT32* flags)
 {
     switch (type) {
@@ -298,12 +328,34 @@ INT32 img_freeimage_write(c_img_2d* image, C_PCHAR path, INT32 type)
         fit = FIT_BITMAP;
         exchange = true;
         break;
+    case qvk::RED_INT16:
+        fit = FIT_UINT16;
+        break;
     case qvk::RED_FP32:
+    case qvk::DEPTH_32:
         fit = FIT_FLOAT;
         break;
+    case qvk::BGR_INT16:
+        exchange = true;
+        [[fallthrough]];
+    case qvk::RGB_INT16:
+        fit = FIT_RGB16;
+        break;
+    case qvk::BGRA_INT16:
+        exchange = true;
+        [[fallthrough]];
+    case qvk::RGBA_INT16:
+        fit = FIT_RGBA16;
+        break;
+    case qvk::BGR_FP32:
+        exchange = true;
+        [[fallthrough]];
     case qvk::RGB_FP32:
         fit = FIT_RGBF;
         break;
+    case qvk::BGRA_FP32:
+        exchange = true;
+        [[fallthrough]];
     case qvk::RGBA_FP32:
         fit = FIT_RGBAF;
         break;
@@ -318,9 +370,14 @@ INT32 img_freeimage_write(c_img_2d* image, C_PCHAR path, INT32 type)
     c_img_2d* source = image;
     if (exchange) {
         temporary = new c_img_2d();
-        if (temporary->set_format_and_alloc(image->width, image->height, image->format, "FreeImage BGR") == 0 &&
-            temporary->copy_from_img(image, false, true))
+        if (fit == FIT_BITMAP) {
+            if (temporary->set_format_and_alloc(image->width, image->height, image->format, "FreeImage BGR") == 0 &&
+                temporary->copy_from_img(image, false, true))
+                source = temporary;
+        } else if (exchanged_copy(*image, *temporary)) {
+            // The 16-bit and float bitmaps hold red first on every system.
             source = temporary;
+        }
     }
     BYTE* bits = source->is_valid("img_freeimage_write") ? source->data : nullptr;
     // Rows go bottom-up in FreeImage: the image's row 0 is its bottom row.

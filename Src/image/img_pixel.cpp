@@ -209,14 +209,15 @@ void linear_axis(FLOAT32 u, INT32 size, bool clamp, INT32& i0, INT32& i1, FLOAT3
         i1 = i0 == size - 1 ? i0 : i0 + 1;
         return;
     }
-    if (u == 1.0f || u != u) {
-        // The last cell, its second column the last one.
+    const FLOAT32 x = static_cast<FLOAT32>(size) * u;
+    if (u == 1.0f || !std::isfinite(x)) {
+        // The last cell, its second column the last one (so for a place that
+        // is no number or infinite, which wraps to no cell).
         i0 = size > 1 ? size - 2 : 0;
         i1 = size - 1;
         f = 0.0f;
         return;
     }
-    const FLOAT32 x = static_cast<FLOAT32>(size) * u;
     const FLOAT64 fl = std::floor(static_cast<FLOAT64>(x));
     INT64 k = static_cast<INT64>(std::fmod(fl, static_cast<FLOAT64>(size)));
     if (k < 0)
@@ -268,11 +269,16 @@ INT32 img_nearest_clamp(FLOAT32 u, INT32 size)
 
 INT32 img_nearest_wrap(FLOAT32 u, INT32 size)
 {
-    if (u == 1.0f)
+    // Exactly 1, or no number: the last pixel.
+    if (u == 1.0f || std::isnan(u))
         return size > 0 ? size - 1 : 0;
-    if (size <= 0 || u != u)
+    if (size <= 0)
         return 0;
     const FLOAT32 x = static_cast<FLOAT32>(size) * u;
+    // No wrapped place for an infinite one (its remainder is no number):
+    // the first pixel.
+    if (!std::isfinite(x))
+        return 0;
     const FLOAT64 t = std::trunc(static_cast<FLOAT64>(x));
     INT64 k = static_cast<INT64>(std::fmod(t, static_cast<FLOAT64>(size)));
     if (k < 0)

@@ -224,6 +224,9 @@ int coor_to_world(lua_State* L)
 
 // ------------------------------------------------------------ control points
 
+// The path editors take their object by its exact class: an object of any
+// other class, a module or not, is said and left alone (the script goes on).
+
 void class_message(const lua_context& c, c_obj_ui* obj, bool lines_only = false)
 {
     if (lines_only)
@@ -237,7 +240,7 @@ int clear_datasets(lua_State* L)
 {
     CONTEXT("clear_datasets");
     lua_check_count(c, 1);
-    c_bdd* m = module_derived(c, 1);
+    c_obj_ui* m = lua_check_obj(c, 1);
     if (auto* lines = as<c_bdd_line_3d>(m))
         lines->clear_datasets();
     else if (auto* curves = as<c_bdd_curve_3d>(m))
@@ -252,7 +255,7 @@ enum path_op { OP_CLEAR, OP_POP, OP_COUNT };
 int path_by_index(lua_State* L, const lua_context& c, path_op op)
 {
     lua_check_count(c, 2);
-    c_bdd* m = module_derived(c, 1);
+    c_obj_ui* m = lua_check_obj(c, 1);
     const INT32 id = curve_id_wrap(arg_int(c, 2));
     INT32 count = 0;
     if (auto* lines = as<c_bdd_line_3d>(m)) {
@@ -310,7 +313,7 @@ int push_control_point_back(lua_State* L)
 {
     CONTEXT("push_control_point_back");
     lua_check_count(c, 5);
-    c_bdd* m = module_derived(c, 1);
+    c_obj_ui* m = lua_check_obj(c, 1);
     const INT32 id = arg_int(c, 2);
     const FLOAT32 p[3] = {number_f(L, 3), number_f(L, 4), number_f(L, 5)};
     auto* lines = as<c_bdd_line_3d>(m);
@@ -332,7 +335,7 @@ int push_control_point_back_len_max(lua_State* L)
 {
     CONTEXT("push_control_point_back_len_max");
     lua_check_count(c, 6);
-    c_bdd* m = module_derived(c, 1);
+    c_obj_ui* m = lua_check_obj(c, 1);
     const INT32 id = arg_int(c, 2);
     const FLOAT32 p[3] = {number_f(L, 3), number_f(L, 4), number_f(L, 5)};
     const FLOAT32 len_max = arg_float_or_bool(L, 6);
@@ -475,9 +478,10 @@ int get_ring_center_offset(lua_State* L)
     lua_check_count(c, 2);
     c_bdd_tube_path* t = tube(c);
     const st_tube_ring* r = t->ring_settings(arg_int(c, 2));
-    // As the ring has it: offset x model size x 0.5, like the radii.
-    lua_pushnumber(L, r ? r->center_offset[1] * t->model_size_u / 2 : 0.f);
-    lua_pushnumber(L, r ? r->center_offset[0] * t->model_size_v / 2 : 0.f);
+    // The offsets times the whole model sizes (the ring itself is moved by
+    // half of that, as the radii are).
+    lua_pushnumber(L, r ? r->center_offset[1] * t->model_size_u : 0.f);
+    lua_pushnumber(L, r ? r->center_offset[0] * t->model_size_v : 0.f);
     return 2;
 }
 

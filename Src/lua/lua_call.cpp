@@ -123,11 +123,19 @@ void append_format(char* buffer, size_t size, size_t& length, const char* format
         length = size - 1;
 }
 
+// Appends a segment and its line feed while there is room; a segment longer
+// than the room left is cut there, before a character of several bytes
+// rather than inside it. A full buffer takes nothing more.
 void collect_append(const char* bytes, size_t n)
 {
-    const size_t room = static_cast<size_t>(COLLECT_SIZE - 2 - collect_length);
-    if (n > room)
-        n = room;
+    const INT32 room = COLLECT_SIZE - 2 - collect_length;
+    if (room <= 0)
+        return;
+    if (n > static_cast<size_t>(room)) {
+        n = static_cast<size_t>(room);
+        while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80)
+            n--;
+    }
     std::memcpy(collect + collect_length, bytes, n);
     collect_length += static_cast<INT32>(n);
     collect[collect_length++] = '\n';
@@ -143,8 +151,9 @@ c_lua_wrap* top_wrapper()
 }
 
 // Prints the value on top of the stack under the prefix, one line per
-// segment (a byte below 32 as a signed byte ends a segment), into the
-// collect buffer too; pops it. True when a message was taken.
+// segment (a control character, below 32, ends a segment; the bytes of a
+// UTF-8 letter are kept), into the collect buffer too; pops it. True when a
+// message was taken.
 bool print_message_lines(lua_State* L, C_PCHAR prefix)
 {
     collect_length = 0;
@@ -158,7 +167,7 @@ bool print_message_lines(lua_State* L, C_PCHAR prefix)
         const char* cursor = message;
         for (;;) {
             const char* end = cursor;
-            while (*end && static_cast<signed char>(*end) >= 32)
+            while (*end && static_cast<unsigned char>(*end) >= 32)
                 end++;
             if (end > cursor) {
                 std::string segment(cursor, static_cast<size_t>(end - cursor));
@@ -335,12 +344,16 @@ void lua_traceback_record(const lua_context& context)
 int lua_traceback(lua_State* L)
 {
     lua_traceback_record(lua_context{L, nullptr});
-    lua_getfield(L, LUA_GLOBALSINDEX, "debug");
+    // Read raw: a global table whose metamethods raise (a strict mode)
+    // keeps the message it is handling.
+    lua_pushstring(L, "debug");
+    lua_rawget(L, LUA_GLOBALSINDEX);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         return 1;
     }
-    lua_getfield(L, -1, "traceback");
+    lua_pushstring(L, "traceback");
+    lua_rawget(L, -2);
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 2);
         return 1;

@@ -253,6 +253,7 @@ enum class int_words { script, param };
 INT64 check_int(const lua_context& context, int position, int_words words, double low, double high, C_PCHAR range)
 {
     lua_State* L = context.L;
+    position = lua_arg_number(L, position);
     // A NaN or an infinity has no integer value: it would read as 0 or as
     // the lowest integer.
     if (C_PCHAR name = non_finite_name(L, position))
@@ -339,9 +340,18 @@ bool lua_read_bool(lua_State* L, int position)
     return static_cast<FLOAT32>(lua_tonumber(L, position)) != 0.0f;
 }
 
+int lua_arg_number(lua_State* L, int position)
+{
+    if (position >= 0 || position <= LUA_REGISTRYINDEX)
+        return position;
+    const int number = lua_gettop(L) + position + 1;
+    return number >= 1 ? number : position;
+}
+
 C_PCHAR lua_check_str(const lua_context& context, int position, size_t* len)
 {
     lua_State* L = context.L;
+    position = lua_arg_number(L, position);
     const int type = lua_type(L, position);
     if (type == LUA_TNIL || type == LUA_TNONE)
         lua_raise_error(context, "at position %d nil where string needed", position);
@@ -386,6 +396,7 @@ std::string lua_number_as_given(lua_State* L, int position, C_PCHAR hex_prefix)
 c_obj_ui* lua_check_obj(const lua_context& context, int position)
 {
     lua_State* L = context.L;
+    position = lua_arg_number(L, position);
     const int type = lua_type(L, position);
     if (type == LUA_TNUMBER) {
         const UINT32 ref = lua_ref_at(L, position);
@@ -404,16 +415,47 @@ c_obj_ui* lua_check_obj(const lua_context& context, int position)
     C_PCHAR name = lua_tolstring(L, position, &length);
     if (length == 0)
         lua_raise_error(context, "at position %d can't find object with an empty string.", position);
-    c_obj_ui* obj = obj_find(name);
-    if (obj == nullptr)
-        obj = obj_find_by_name_symbo(name);
+    // A name holding a NUL byte is no object's: its first part is not the
+    // whole name.
+    c_obj_ui* obj = std::strlen(name) == length ? obj_find_by_name(name) : nullptr;
     if (obj == nullptr)
         lua_raise_error(context, "at position %d can't find object with ref or name \"%.128s\".", position, name);
     return obj;
 }
 
+c_obj_ui* lua_check_obj_optional(const lua_context& context, int position)
+{
+    lua_State* L = context.L;
+    position = lua_arg_number(L, position);
+    const int type = lua_type(L, position);
+    if (type == LUA_TNUMBER)
+        return lua_check_obj(context, position);
+    if (type != LUA_TSTRING)
+        return nullptr;
+    size_t length = 0;
+    C_PCHAR name = lua_tolstring(L, position, &length);
+    // An empty name would pick whichever object has no symbolic name; one
+    // holding a NUL byte is no object's.
+    c_obj_ui* obj = name[0] && std::strlen(name) == length ? obj_find_by_name(name) : nullptr;
+    if (obj == nullptr)
+        lua_raise_error(context, "at position %d can't find object with ref or name \"%.128s\" .", position, name);
+    return obj;
+}
+
+c_param* lua_check_param_ref(const lua_context& context, int position)
+{
+    lua_State* L = context.L;
+    position = lua_arg_number(L, position);
+    c_param* p = param_from_ref(lua_ref_at(L, position));
+    if (p == nullptr)
+        lua_raise_error(context, "ref %s -> %.128s", lua_number_as_given(L, position, "0x").c_str(),
+                        lua_ref_error_get());
+    return p;
+}
+
 c_obj_ui* lua_check_obj_class(const lua_context& context, int position, c_factory_base* factory)
 {
+    position = lua_arg_number(context.L, position);
     c_obj_ui* obj = lua_check_obj(context, position);
     if (obj->_factory != factory)
         lua_raise_error(context, "at position %d object is not from class %.64s but of class %.64s", position,
@@ -433,6 +475,7 @@ bool lua_obj_is_derived_from(const c_obj_ui* obj, C_PCHAR base_name)
 
 c_obj_ui* lua_check_obj_derived(const lua_context& context, int position, C_PCHAR base_name)
 {
+    position = lua_arg_number(context.L, position);
     c_obj_ui* obj = lua_check_obj(context, position);
     if (!lua_obj_is_derived_from(obj, base_name))
         lua_raise_error(context, "at position %d object of class %.64s is not derived from class %.64s.", position,
@@ -455,14 +498,6 @@ void lua_push_obj_ref(lua_State* L, c_obj_ui* obj)
 
 // ---------------------------------------------------------------------------
 // Table readers
-
-void lua_table_check_length(const lua_context& context, INT64 needed)
-{
-    const INT64 length = static_cast<INT64>(lua_objlen(context.L, 1));
-    if (length < needed)
-        lua_raise_error(context, "table of %lld values instead of %lld at least.", static_cast<long long>(length),
-                        static_cast<long long>(needed));
-}
 
 void lua_table_to_floats_from(const lua_context& context, FLOAT32* out, INT32 n, INT32 start)
 {

@@ -13,6 +13,7 @@
 
 struct lua_State;
 class c_obj_ui;
+class c_param;
 class c_factory_base;
 
 // A binding's state and its qualified name ("qvklua::n_os::quit",
@@ -71,7 +72,14 @@ int lua_check_count_choice(const lua_context& context, const int* counts, int n)
 int lua_check_count_multiple(const lua_context& context, int multiple);
 
 // ---------------------------------------------------------------------------
-// Values at a stack position (negative positions allowed)
+// Values at a stack position (negative positions allowed; an error line
+// names the argument as the script counts it, from 1)
+
+// The argument number of a stack position: a position from the top
+// (negative) as its number from the bottom, 1 for the first argument. A
+// pseudo-index, or a position below the first argument, is given back as
+// it is.
+int lua_arg_number(lua_State* L, int position);
 
 // Integer: truncated toward zero; 0 from a value that is not of type number
 // raises "at position %d no number but a %s", and so does a NaN ("NaN") or an
@@ -137,6 +145,16 @@ std::string lua_number_as_given(lua_State* L, int position, C_PCHAR hex_prefix =
 // first object of that symbolic name). Raises on failure with the texts of
 // the protocol; never gives null.
 c_obj_ui* lua_check_obj(const lua_context& context, int position);
+// An optional object argument given as a reference number (by the rule
+// above) or as a name (registry key, then symbolic name; an empty name is
+// none), raising "at position %d can't find object with ref or name
+// \"%.128s\" ." when no object has it; null for any other value (nil, a
+// boolean), which names no object.
+c_obj_ui* lua_check_obj_optional(const lua_context& context, int position);
+// A parameter reference at the position: a number whose kind is 2 and whose
+// slot holds a parameter, else the reason is stored (lua_ref_error_set) and
+// "ref 0x%x -> %.128s" is raised with the number as the script gave it.
+c_param* lua_check_param_ref(const lua_context& context, int position);
 // The same, then the object's class must be exactly that class.
 c_obj_ui* lua_check_obj_class(const lua_context& context, int position, c_factory_base* factory);
 // The same, then a super class of the object's class (its own class not
@@ -156,10 +174,6 @@ extern UINT32 ref_obj_nb;
 // Table readers: the table at stack position 1 unless given; each pops what
 // it pushes and never holds more than 4096 values on the stack.
 
-// Refuses a table at stack position 1 shorter than `needed` values (its Lua
-// length) with "table of %d values instead of %lld at least.", so that no
-// missing value is read as 0.
-void lua_table_check_length(const lua_context& context, INT64 needed);
 void lua_table_to_floats(const lua_context& context, FLOAT32* out, INT32 n);
 void lua_table_to_floats_from(const lua_context& context, FLOAT32* out, INT32 n, INT32 start);
 void lua_table_to_xyz(const lua_context& context, FLOAT32* point);

@@ -7,6 +7,7 @@
 // draws in the plane across it: axe_z in (x, y), axe_y in (z, x), axe_x in
 // (y, z). View thread (the thread that runs Lua, inside a frame).
 #include "base/types.h"
+#include "gol/core/gol_settings.h"
 
 struct lua_State;
 class c_obj_ui;
@@ -22,7 +23,7 @@ extern draw_color_access draw_color_class;
 
 // Vertices a helper with a count argument draws at most; a larger count
 // draws nothing, with an error line.
-constexpr UINT64 DRAW_VERTEX_NB_MAX = 1u << 24;
+constexpr UINT64 DRAW_VERTEX_NB_MAX = GOL::DRAW_VERTEX_NB_MAX;
 
 namespace qvklua::n_draw {
 // --- colour objects (an object reference or name of class "color")

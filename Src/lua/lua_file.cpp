@@ -308,7 +308,8 @@ int read_async(lua_State* L)
     const lua_context context{L, "qvklua::n_file::read_async"};
     lua_check_count(context, 2);
     if (lua_type(L, -2) != LUA_TNUMBER)
-        lua_raise_error(context, "at position %d no number but a %s", -2, lua_type_name(lua_type(L, -2)));
+        lua_raise_error(context, "at position %d no number but a %s", lua_arg_number(L, -2),
+                        lua_type_name(lua_type(L, -2)));
     const INT32 channel = lua_check_int(context, -2);
     C_PCHAR name = lua_check_str(context, -1);
     if (name == nullptr) {

@@ -189,8 +189,8 @@ int draw_g_uv_xyz_uv_xyz(lua_State* L)
 }
 
 // A table of 11 values or a float array of at least 11 elements: grey, then
-// (u, v, x, y, z) twice. Any other value, and a shorter table or array, is
-// refused before anything is read.
+// (u, v, x, y, z) twice; what a shorter table lacks reads as 0. Any other
+// value, and a shorter array, is refused before anything is read.
 int draw_g_uv_xyz_uv_xyz_table(lua_State* L)
 {
     GOL_CONTEXT("draw_g_uv_xyz_uv_xyz_table");
@@ -206,7 +206,6 @@ int draw_g_uv_xyz_uv_xyz_table(lua_State* L)
         for (int k = 0; k < VALUE_NB; k++)
             values[k] = data[k];
     } else if (type == LUA_TTABLE) {
-        lua_table_check_length(context, VALUE_NB);
         lua_table_to_floats(context, values, VALUE_NB);
     } else {
         lua_raise_error(context, "first argument is not a table or an array but a %s.", lua_type_name(type));

@@ -40,13 +40,12 @@ struct render_access {
     // The global colour modifier on a colour (c * factor + offset per
     // channel) while it is active.
     void (*color_modify)(FLOAT32* rgba) = nullptr;
-    // The current mapping's flip switch; false when there is no current
-    // mapping.
-    bool (*map_flip)(bool* flip) = nullptr;
-    // The current mapping's four quad corners K0 .. K3 ((u, v) each, in the
-    // order (-x, +y), (-x, -y), (+x, +y), (+x, -y)), its recompute mark
-    // cleared; false when there is no current mapping.
-    bool (*map_set_quad_corners)(const FLOAT32 corners[8]) = nullptr;
+    // The current mapping's quad corners from a rectangle (u0, v0) - (u1, v1),
+    // or from the (u, v) pairs of the corners (-x, -y), (-x, +y), (+x, -y),
+    // (+x, +y), placed by the mapping (its flip swaps u and v); false when
+    // there is no current mapping.
+    bool (*map_quad_from_rect)(FLOAT32 u0, FLOAT32 v0, FLOAT32 u1, FLOAT32 v1) = nullptr;
+    bool (*map_quad_from_pairs)(const FLOAT32 pairs[8]) = nullptr;
     // The current mapping's quad and box corners from the unit box (0, 0, 0)
     // - (1, 1, 1); false when there is no current mapping.
     bool (*map_reset_corners)() = nullptr;

@@ -49,16 +49,30 @@ void check_size(const lua_context& context, INT32 count, INT32 floats_each)
         lua_raise_error(context, "nb %d is too large.", count);
 }
 
-// The table at position 1 must hold the values of vertices start to
-// start + count - 1 (c values each); a negative start is refused too. A
-// count of 0 or below reads nothing.
-void table_check_range(const lua_context& context, INT32 count, INT32 start, INT32 c)
+// Entries a table form (a setter's or a draw's) takes past the table's end
+// (read as 0) at most: a short table never asks for an unbounded stream or
+// store.
+constexpr INT64 STREAM_FILL_MAX = 1 << 20;
+
+// A table at position 1 gives entries start to start + count - 1 (n values
+// each: a stream's entries or a draw's vertices); what lies past its end
+// reads as 0. A negative start, an end whose values could not be counted in
+// 32 bits and more than STREAM_FILL_MAX entries past the table are refused.
+// A count of 0 or below reads nothing.
+void stream_table_check(const lua_context& context, INT32 count, INT32 start, INT32 n)
 {
     if (count <= 0)
         return;
     if (start < 0)
         lua_raise_error(context, "start %d is negative.", start);
-    lua_table_check_length(context, (static_cast<INT64>(start) + count) * c);
+    const INT64 end = static_cast<INT64>(start) + count;
+    if (end * n > 0x7FFFFFFF)
+        lua_raise_error(context, "start %d and nb %d are too large.", start, count);
+    const INT64 held = static_cast<INT64>(lua_objlen(context.L, 1)) / n;
+    const INT64 past = end - (held > start ? held : start);
+    if (past > STREAM_FILL_MAX)
+        lua_raise_error(context, "nb %d is too large: %lld entries past the table's end (at most %lld).", count,
+                        static_cast<long long>(past), static_cast<long long>(STREAM_FILL_MAX));
 }
 
 // The array at position 1 with count, nb and start checked: the float
@@ -143,7 +157,7 @@ int draw_member(lua_State* L, const family_member& m, C_PCHAR name, c_prim_base<
             stream_check_length(context, uv_stream, count, "uv");
         if (m.normal)
             stream_check_length(context, normal_stream, count, "normal");
-        table_check_range(context, count, start, c);
+        stream_table_check(context, count, start, c);
         if (count > 0) {
             if (!store.room(static_cast<UINT32>(count))) {
                 last = 0;
@@ -276,7 +290,7 @@ int set_stream(lua_State* L, GOL::c_attrib<N>& stream, C_PCHAR name, int max_arg
         if (nargs >= 3)
             start = lua_check_int(context, 3);
         check_size(context, count, N);
-        table_check_range(context, count, start, N);
+        stream_table_check(context, count, start, N);
         if (count <= 0 || stream.reserve(count) == nullptr)
             return 0;
         if (nargs >= 3)
@@ -331,7 +345,7 @@ int set_attrib_normal3_repeat_3(lua_State* L)
         lua_raise_error(context, "first argument is not a table");
     const INT32 count = nargs == 1 ? static_cast<INT32>(lua_objlen(L, 1)) / 3 : lua_check_int(context, 2);
     check_size(context, count, 9);
-    table_check_range(context, count, 0, 3);
+    stream_table_check(context, count, 0, 3);
     if (count <= 0 || normal_stream.reserve(count * 3) == nullptr)
         return 0;
     lua_table_to_normals_x3(context, normal_stream.data, count);

@@ -228,28 +228,12 @@ int set_quad_uv(lua_State* L)
     FLOAT32 a[8] = {0, 0, 1, 1, 0, 0, 0, 0};
     for (int k = 0; k < n; k++)
         a[k] = number_at(L, k + 1);
-    bool flip = false;
-    if (g_render.map_flip == nullptr || !g_render.map_flip(&flip)) {
+    // The mapping places the corners.
+    const bool placed = n == 8 ? g_render.map_quad_from_pairs != nullptr && g_render.map_quad_from_pairs(a)
+                               : g_render.map_quad_from_rect != nullptr &&
+                                     g_render.map_quad_from_rect(a[0], a[1], a[2], a[3]);
+    if (!placed)
         print_error_once(context, "try to draw set_quad() but no current mapping, instruction skipped.");
-        return 0;
-    }
-    FLOAT32 k[8];
-    if (n == 8) {
-        // K0 (-x, +y), K1 (-x, -y), K2 (+x, +y), K3 (+x, -y); u and v swapped by the flip.
-        const int from[4] = {2, 0, 6, 4};
-        for (int c = 0; c < 4; c++) {
-            k[2 * c] = a[from[c] + (flip ? 1 : 0)];
-            k[2 * c + 1] = a[from[c] + (flip ? 0 : 1)];
-        }
-    } else {
-        const FLOAT32 u0 = a[0], v0 = a[1], u1 = a[2], v1 = a[3];
-        const FLOAT32 off[8] = {u0, v1, u0, v0, u1, v1, u1, v0};
-        const FLOAT32 on[8] = {u0, v0, u1, v0, u0, v1, u1, v1};
-        for (int c = 0; c < 8; c++)
-            k[c] = flip ? on[c] : off[c];
-    }
-    if (g_render.map_set_quad_corners != nullptr)
-        g_render.map_set_quad_corners(k);
     return 0;
 }
 

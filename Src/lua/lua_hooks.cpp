@@ -26,6 +26,11 @@ qvk::c_mutex& central_mutex()
     return *mutex;
 }
 
+// Calls by reference running on this thread: a contact function that
+// updates another module whose own contact function runs meanwhile calls
+// again on the thread that holds the central mutex already.
+thread_local INT32 central_depth = 0;
+
 // The reference handed out last by get_table_fn_as_ref.
 INT32 contact_ref = NO_REF;
 
@@ -94,8 +99,9 @@ int resolve_global(lua_State* L)
     return 1;
 }
 
-// Runs a resolver; true with its nres results pushed, false with nothing.
-bool run_resolver(lua_State* L, lua_CFunction resolver, C_PCHAR a, C_PCHAR b, int nres)
+// Runs a resolver; true with its nres results pushed, false with nothing
+// (a lookup that raised says so in one line, naming the call function).
+bool run_resolver(lua_State* L, C_PCHAR fn_name, lua_CFunction resolver, C_PCHAR a, C_PCHAR b, int nres)
 {
     lua_pushcclosure(L, resolver, 0);
     lua_pushstring(L, a ? a : "");
@@ -105,6 +111,9 @@ bool run_resolver(lua_State* L, lua_CFunction resolver, C_PCHAR a, C_PCHAR b, in
         nargs = 2;
     }
     if (lua_pcall(L, nargs, nres, 0) != 0) {
+        const char* message = lua_tostring(L, -1);
+        print_error("%s() can't look up %s%s%s: %s", fn_name, a ? a : "", b ? "." : "", b ? b : "",
+                    message ? message : "(an error without text)");
         lua_pop(L, 1);
         return false;
     }
@@ -117,7 +126,7 @@ bool put_fn(lua_State* L, const call_plan& plan, C_PCHAR table_message_name)
 {
     switch (plan.find) {
     case find_kind::path:
-        if (!run_resolver(L, resolve_path, plan.where, nullptr, 1))
+        if (!run_resolver(L, plan.fn_name, resolve_path, plan.where, nullptr, 1))
             return false;
         if (lua_isnil(L, -1)) {
             lua_pop(L, 1);
@@ -125,7 +134,7 @@ bool put_fn(lua_State* L, const call_plan& plan, C_PCHAR table_message_name)
         }
         return true;
     case find_kind::member:
-        if (!run_resolver(L, resolve_member, plan.where, plan.member, 2))
+        if (!run_resolver(L, plan.fn_name, resolve_member, plan.where, plan.member, 2))
             return false;
         if (!lua_toboolean(L, -2)) {
             print_error("%s() can't find table %s so neither member %s", table_message_name, plan.where,
@@ -140,7 +149,7 @@ bool put_fn(lua_State* L, const call_plan& plan, C_PCHAR table_message_name)
         }
         return true;
     case find_kind::global:
-        if (!run_resolver(L, resolve_global, plan.where, nullptr, 1))
+        if (!run_resolver(L, plan.fn_name, resolve_global, plan.where, nullptr, 1))
             return false;
         if (!lua_isfunction(L, -1)) {
             lua_pop(L, 1);
@@ -403,7 +412,17 @@ FLOAT32 c_lua_wrap::do_table_fn_central(INT32 reference, INT32 i, INT32 j)
 {
     if (reference == NO_REF)
         return 1.0f;
-    std::lock_guard<qvk::c_mutex> central(central_mutex());
+    // The outermost call of the thread takes the mutex; a nested one runs
+    // under it (the mutex is not recursive).
+    std::unique_lock<qvk::c_mutex> central(central_mutex(), std::defer_lock);
+    if (central_depth == 0)
+        central.lock();
+    struct depth_scope {
+        depth_scope() { ++central_depth; }
+        ~depth_scope() { --central_depth; }
+        depth_scope(const depth_scope&) = delete;
+        depth_scope& operator=(const depth_scope&) = delete;
+    } depth;
     lua_lock hold;
     lua_State* L = lua_state;
     if (L == nullptr)

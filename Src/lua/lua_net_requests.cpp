@@ -38,8 +38,9 @@ struct requests_state {
     std::string user;
     std::string password;
     std::string token;
-    // Seconds a request may take before it is ended (0: no limit).
-    double timeout_seconds = 30;
+    // Seconds a request may take before it is ended: none unless a script
+    // sets one (0: no limit).
+    double timeout_seconds = 0;
 };
 
 requests_state& state()

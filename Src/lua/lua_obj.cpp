@@ -57,10 +57,13 @@ c_obj_ui* scan_name_symbo(C_PCHAR text)
     return nullptr;
 }
 
-// Registry key, then symbolic name.
-c_obj_ui* find_by_name(C_PCHAR text)
+// Registry key, then symbolic name. A name holding a NUL byte is no
+// object's: its first part is not the whole name.
+c_obj_ui* find_by_name(C_PCHAR text, size_t length)
 {
-    c_obj_ui* obj = text && text[0] ? obj_find(text) : nullptr;
+    if (text == nullptr || std::strlen(text) != length)
+        return nullptr;
+    c_obj_ui* obj = text[0] ? obj_find(text) : nullptr;
     return obj ? obj : scan_name_symbo(text);
 }
 
@@ -81,6 +84,15 @@ C_PCHAR search_name(const lua_context& context, int position)
 {
     C_PCHAR text = lua_check_str(context, position);
     return text ? text : "";
+}
+
+// Whether the text at the position is whole: a text holding a NUL byte
+// names no object and no class (its first part is not the whole name).
+bool name_is_whole(lua_State* L, int position)
+{
+    size_t length = 0;
+    C_PCHAR text = lua_type(L, position) == LUA_TSTRING ? lua_tolstring(L, position, &length) : nullptr;
+    return text == nullptr || std::strlen(text) == length;
 }
 
 // The tree stays a tree: the parent may not be the object or below it.
@@ -116,10 +128,11 @@ int get_common(lua_State* L, const lua_context& context, bool raise)
         lua_push_obj_ref(L, obj);
         return 1;
     }
-    C_PCHAR name = lua_check_str(context, -1);
+    size_t length = 0;
+    C_PCHAR name = lua_check_str(context, -1, &length);
     if (name == nullptr)
         return 0;
-    c_obj_ui* obj = find_by_name(name);
+    c_obj_ui* obj = find_by_name(name, length);
     if (obj == nullptr) {
         if (raise)
             lua_raise_error(context, "can't find object named \"%.128s\".", name);
@@ -156,10 +169,11 @@ int get_by_name(lua_State* L)
 {
     const lua_context context{L, "qvklua::n_obj::get_by_name"};
     lua_check_count(context, 1);
-    C_PCHAR name = lua_check_str(context, -1);
+    size_t length = 0;
+    C_PCHAR name = lua_check_str(context, -1, &length);
     if (name == nullptr)
         return 0;
-    c_obj_ui* obj = find_by_name(name);
+    c_obj_ui* obj = find_by_name(name, length);
     if (obj == nullptr)
         lua_raise_error(context, "can't find object \"%.260s\".", name);
     lua_push_obj_ref(L, obj);
@@ -170,10 +184,11 @@ int get_by_name_symbo(lua_State* L)
 {
     const lua_context context{L, "qvklua::n_obj::get_by_name_symbo"};
     lua_check_count(context, 1);
-    C_PCHAR name = lua_check_str(context, -1);
+    size_t length = 0;
+    C_PCHAR name = lua_check_str(context, -1, &length);
     if (name == nullptr)
         return 0;
-    c_obj_ui* obj = scan_name_symbo(name);
+    c_obj_ui* obj = std::strlen(name) == length ? scan_name_symbo(name) : nullptr;
     if (obj == nullptr)
         lua_raise_error(context, "can't find object with symbolic_name \"%.128s\".", name);
     lua_push_obj_ref(L, obj);
@@ -186,7 +201,8 @@ int get_by_class_and_name_symbo(lua_State* L)
     lua_check_count(context, 2);
     C_PCHAR class_name = search_name(context, 1);
     C_PCHAR name = search_name(context, 2);
-    c_obj_ui* obj = obj_find_by_class_and_name_symbo(class_name, name);
+    c_obj_ui* obj = name_is_whole(L, 1) && name_is_whole(L, 2) ? obj_find_by_class_and_name_symbo(class_name, name)
+                                                               : nullptr;
     if (obj == nullptr)
         lua_raise_error(context, "can't find object of class %.128s with symbolic_name \"%.128s\".", class_name,
                         name);
@@ -199,7 +215,7 @@ int find_first_by_class_name(lua_State* L)
     const lua_context context{L, "qvklua::n_obj::find_first_by_class_name"};
     lua_check_count(context, 1);
     C_PCHAR class_name = search_name(context, -1);
-    c_obj_ui* obj = obj_find_first_by_class_name(class_name);
+    c_obj_ui* obj = name_is_whole(L, -1) ? obj_find_first_by_class_name(class_name) : nullptr;
     if (obj == nullptr) {
         lua_print_error(context, "can't find object of class %.128s", class_name);
         return 0;
@@ -234,7 +250,7 @@ int get_from_top_common(lua_State* L, const lua_context& context, bool raise)
     C_PCHAR class_name = lua_check_str(context, -1);
     if (class_name == nullptr)
         lua_raise_error(context, "name should not be null");
-    c_obj_ui* obj = obj_find_first_by_class_name(class_name);
+    c_obj_ui* obj = name_is_whole(L, -1) ? obj_find_first_by_class_name(class_name) : nullptr;
     if (obj == nullptr) {
         if (raise)
             lua_raise_error(context, "can't find object of class %.128s", class_name);
@@ -269,20 +285,22 @@ int tree_search(lua_State* L, const lua_context& context, search_e kind, bool ra
     }
     C_PCHAR name = search_name(context, -1);
     c_obj_ui* found = nullptr;
-    switch (kind) {
-    case search_e::up: found = obj->get_up(name); break;
-    case search_e::down: found = obj->get_down(name); break;
-    case search_e::up_class: found = obj->get_up_by_class(name); break;
-    case search_e::down_class: found = obj->get_down_by_class(name); break;
-    case search_e::by_class: found = obj->get_by_class(name); break;
-    case search_e::branch_class:
-    case search_e::branch_name:
-        for (INT32 i = 0; i < obj->get_nb_branch() && found == nullptr; i++) {
-            c_obj_ui* child = obj->get_branch(i);
-            if (kind == search_e::branch_class ? obj_class_is(child, name) : obj_name_symbo_is(child, name))
-                found = child;
+    if (name_is_whole(L, -1)) {
+        switch (kind) {
+        case search_e::up: found = obj->get_up(name); break;
+        case search_e::down: found = obj->get_down(name); break;
+        case search_e::up_class: found = obj->get_up_by_class(name); break;
+        case search_e::down_class: found = obj->get_down_by_class(name); break;
+        case search_e::by_class: found = obj->get_by_class(name); break;
+        case search_e::branch_class:
+        case search_e::branch_name:
+            for (INT32 i = 0; i < obj->get_nb_branch() && found == nullptr; i++) {
+                c_obj_ui* child = obj->get_branch(i);
+                if (kind == search_e::branch_class ? obj_class_is(child, name) : obj_name_symbo_is(child, name))
+                    found = child;
+            }
+            break;
         }
-        break;
     }
     if (found == nullptr) {
         if (!raise)
@@ -355,7 +373,8 @@ int get_branchs_by_class(lua_State* L)
     c_obj_ui* obj = lua_check_obj(context, -2);
     C_PCHAR class_name = search_name(context, -1);
     std::vector<c_obj_ui*> list;
-    for (INT32 i = 0; i < obj->get_nb_branch(); i++)
+    const bool whole = name_is_whole(L, -1);
+    for (INT32 i = 0; whole && i < obj->get_nb_branch(); i++)
         if (obj_class_is(obj->get_branch(i), class_name))
             list.push_back(obj->get_branch(i));
     if (list.empty())
@@ -406,10 +425,11 @@ int get_with_ud(lua_State* L)
             return 0;
         }
     } else {
-        C_PCHAR name = lua_check_str(context, -1);
+        size_t length = 0;
+        C_PCHAR name = lua_check_str(context, -1, &length);
         if (name == nullptr)
             return 0;
-        obj = find_by_name(name);
+        obj = find_by_name(name, length);
         if (obj == nullptr) {
             lua_print_error(context, "can't find object with ref or name %.128s", name);
             return 0;
@@ -588,11 +608,16 @@ int update_params(lua_State* L)
 }
 
 // A script's draw or update of an object from inside that object's own,
-// past the depth every route shares: refused with one line.
+// past the depth every route shares: refused with one line (a module nests
+// one deep: its update or draw is not entered again while one runs).
 void script_depth_refused(const lua_context& context, c_obj_ui* obj, C_PCHAR action)
 {
-    lua_print_error(context, "%s %s is %s by script inside its own drawing or update %u deep: refused",
-                    obj->get_label(), obj->make_info_str(), action, static_cast<unsigned>(c_obj_ui::SCRIPT_DEPTH_MAX));
+    if (obj->_script_depth_max == 1)
+        lua_print_error(context, "%s %s is %s by script inside its own update or draw: refused", obj->get_label(),
+                        obj->make_info_str(), action);
+    else
+        lua_print_error(context, "%s %s is %s by script inside its own drawing or update %u deep: refused",
+                        obj->get_label(), obj->make_info_str(), action, static_cast<unsigned>(obj->_script_depth_max));
 }
 
 int update(lua_State* L)
@@ -762,18 +787,7 @@ int create_by_cid(lua_State* L)
     size_t length = 0;
     C_PCHAR class_name = lua_check_str(context, 1, &length);
     // Arguments first: the parent, then the file name.
-    c_obj_ui* parent = nullptr;
-    if (count >= 3) {
-        const int type = lua_type(L, 3);
-        if (type == LUA_TNUMBER) {
-            parent = lua_check_obj(context, 3);
-        } else if (type == LUA_TSTRING) {
-            C_PCHAR name = lua_tostring(L, 3);
-            parent = find_by_name(name[0] ? name : nullptr);
-            if (parent == nullptr)
-                lua_raise_error(context, "at position %d can't find object with ref or name \"%.128s\" .", 3, name);
-        }
-    }
+    c_obj_ui* parent = count >= 3 ? lua_check_obj_optional(context, 3) : nullptr;
     o_str fname;
     bool load = false;
     if (count >= 2 && !lua_isnil(L, 2)) {
@@ -784,6 +798,9 @@ int create_by_cid(lua_State* L)
         }
     }
     c_obj_ui* obj = class_name ? c_factory_base::create_obj_by_cid(class_name) : nullptr;
+    // Off the view thread the factory refused with its line: nil.
+    if (obj == nullptr && !c_obj_ui::on_tree_thread())
+        return 0;
     if (obj == nullptr)
         lua_raise_error(context, "can't create object %.128s", class_name ? class_name : "");
     if (parent)
@@ -868,8 +885,8 @@ int load_tree_from_file(lua_State* L)
     lua_check_count(context, 2);
     c_obj_ui* obj = lua_check_obj(context, -2);
     if (!obj_class_is(obj, "layers"))
-        lua_raise_error(context, "at position %d object is not from class %.64s but of class %.64s", -2, "layers",
-                        obj->get_class_name());
+        lua_raise_error(context, "at position %d object is not from class %.64s but of class %.64s",
+                        lua_arg_number(L, -2), "layers", obj->get_class_name());
     C_PCHAR text = lua_check_str(context, -1);
     const o_str fname(text ? text : "");
     if (lua_obj_layers_reload == nullptr) {
@@ -886,7 +903,7 @@ int ud_index(lua_State* L)
     const lua_context context{L, "qvklua::n_obj::__index"};
     lua_check_count(context, 2);
     if (lua_isnil(L, -1))
-        lua_raise_error(context, "at position %d nil where string needed", -1);
+        lua_raise_error(context, "at position %d nil where string needed", lua_arg_number(L, -1));
     const int type = lua_type(L, 2);
     if (type != LUA_TSTRING && type != LUA_TNUMBER)
         return 0;
@@ -1040,7 +1057,9 @@ void lua_obj_update_by_script(const lua_context& context, c_obj_ui* obj)
 {
     const c_obj_script_depth depth(obj);
     if (!depth.entered()) {
-        script_depth_refused(context, obj, "updated");
+        // A spent budget of nested draws has said its line already.
+        if (!depth.budget_spent())
+            script_depth_refused(context, obj, "updated");
         return;
     }
     const c_obj_busy busy(obj);
@@ -1051,7 +1070,9 @@ void lua_obj_draw_by_script(const lua_context& context, c_obj_ui* obj)
 {
     const c_obj_script_depth depth(obj);
     if (!depth.entered()) {
-        script_depth_refused(context, obj, "drawn");
+        // A spent budget of nested draws has said its line already.
+        if (!depth.budget_spent())
+            script_depth_refused(context, obj, "drawn");
         return;
     }
     const c_obj_busy busy(obj);

@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -33,22 +34,27 @@ c_param* resolve_ref(const lua_context& context, int position, bool nil_check)
     lua_State* L = context.L;
     if (nil_check && lua_isnil(L, position))
         lua_raise_error(context, "param ref is nil");
-    const UINT32 ref = lua_ref_at(L, position);
-    c_param* p = param_from_ref(ref);
-    if (p == nullptr)
-        lua_raise_error(context, "ref 0x%x -> %.128s", ref, lua_ref_error_get());
-    return p;
+    return lua_check_param_ref(context, position);
 }
 
 // A parameter name at a position: nil raises, a number gives its text, any
 // other value is refused.
-C_PCHAR check_name(const lua_context& context, int position)
+C_PCHAR check_name(const lua_context& context, int position, size_t* length)
 {
     const int type = lua_type(context.L, position);
-    C_PCHAR name = lua_check_str(context, position);
+    C_PCHAR name = lua_check_str(context, position, length);
     if (name == nullptr)
-        lua_raise_error(context, "at position %d a param name can't be a %s", position, lua_type_name(type));
+        lua_raise_error(context, "at position %d a param name can't be a %s", lua_arg_number(context.L, position),
+                        lua_type_name(type));
     return name;
+}
+
+// The position of the object's parameter of that name, -1 when none has
+// it. A name holding a NUL byte is no parameter's: its first part is not
+// the whole name.
+INT32 index_of_name(const c_obj_ui* obj, C_PCHAR name, size_t length)
+{
+    return std::strlen(name) == length ? obj->_params.get_index_by_name(name) : -1;
 }
 
 // The last lookups by object and name, direct-mapped on the object and the
@@ -96,7 +102,14 @@ inline c_param* remembered(const name_hit& hit, const c_obj_ui* obj, C_PCHAR tex
         return nullptr;
     const c_params& params = obj->_params;
     c_param* p = hit.param;
-    if (params.data == nullptr || p < params.data + 1 || p > params.data + params.nb || p->data == nullptr)
+    if (params.data == nullptr)
+        return nullptr;
+    // The remembered address must be one of the array's parameters, not
+    // only inside it: an array rebuilt elsewhere (another object made where
+    // a deleted one was) can hold the old address between two of its own.
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(params.data);
+    if (offset < sizeof(c_param) || offset > sizeof(c_param) * static_cast<size_t>(params.nb) ||
+        offset % sizeof(c_param) != 0 || p->data == nullptr)
         return nullptr;
     const o_str& name = p->data->name;
     if (name.len < 0 || static_cast<size_t>(name.len) != length)
@@ -111,8 +124,9 @@ inline c_param* remembered(const name_hit& hit, const c_obj_ui* obj, C_PCHAR tex
 c_param* resolve_name(const lua_context& context)
 {
     c_obj_ui* obj = lua_check_obj(context, 1);
-    C_PCHAR name = check_name(context, 2);
-    const INT32 index = obj->_params.get_index_by_name(name);
+    size_t length = 0;
+    C_PCHAR name = check_name(context, 2, &length);
+    const INT32 index = index_of_name(obj, name, length);
     if (index < 0)
         lua_raise_error(context, "at position %d can't find param %.64s in object %.128s", 1, name,
                         obj->_name.c_str());
@@ -240,7 +254,7 @@ int is_ref_common(lua_State* L, const lua_context& context, bool report)
         const UINT32 ref = lua_ref_at(L, 1);
         valid = is_param_ref_valid(ref);
         if (!valid && report)
-            lua_print_error(context, "%x is not a param ref", ref);
+            lua_print_error(context, "%s is not a param ref", lua_number_as_given(L, 1, "").c_str());
     } else if (report) {
         lua_print_error(context, "param ref should be a number");
     }
@@ -263,8 +277,9 @@ int lookup_common(lua_State* L, const lua_context& context, bool want_ref, bool 
 {
     lua_check_count(context, 2);
     c_obj_ui* obj = lua_check_obj(context, -2);
-    C_PCHAR name = check_name(context, -1);
-    const INT32 index = obj->_params.get_index_by_name(name);
+    size_t length = 0;
+    C_PCHAR name = check_name(context, -1, &length);
+    const INT32 index = index_of_name(obj, name, length);
     if (index < 0) {
         if (raise)
             lua_raise_error(context, "can't find param %.64s in object %.128s", name, obj->_name.c_str());
@@ -491,6 +506,24 @@ int get_str_upper(lua_State* L)
     return get_str_common(L, "qvklua::n_param::get_str_upper", 2);
 }
 
+// The value at the top as the number a number row takes: a number, or a
+// text that reads as one as Lua reads it ("1.5", " 2 "). Any other text or
+// value raises, naming the row, which keeps its value.
+double number_for_row(const lua_context& context, const c_param* p)
+{
+    lua_State* L = context.L;
+    const int type = lua_type(L, -1);
+    if (type == LUA_TNUMBER || (type == LUA_TSTRING && lua_isnumber(L, -1)))
+        return lua_tonumber(L, -1);
+    const c_obj_ui* owner = p->get_obj();
+    C_PCHAR object = owner ? owner->_name.c_str() : "";
+    if (type == LUA_TSTRING)
+        lua_raise_error(context, "the text \"%.64s\" is no number for param %.64s of object %.64s",
+                        lua_tostring(L, -1), p->get_name(), object);
+    lua_raise_error(context, "a %s is no number for param %.64s of object %.64s", lua_type_name(type),
+                    p->get_name(), object);
+}
+
 int set(lua_State* L)
 {
     const lua_context context{L, "qvklua::n_param::set"};
@@ -509,7 +542,7 @@ int set(lua_State* L)
         if (type == LUA_TBOOLEAN)
             p->set_value_num_from_bool(lua_toboolean(L, -1) != 0);
         else
-            p->set_value_num_from_double(lua_tonumber(L, -1));
+            p->set_value_num_from_double(number_for_row(context, p));
         break;
     case param_type::Symbolic_negative:
     case param_type::Symbolic_zero:
@@ -522,14 +555,14 @@ int set(lua_State* L)
         else if (type == LUA_TSTRING)
             c_param::set_value_from_str(p, lua_tostring(L, -1));
         else
-            p->set_value_num_from_double(lua_tonumber(L, -1));
+            p->set_value_num_from_double(number_for_row(context, p));
         break;
     case param_type::String:
     case param_type::File_name:
     case param_type::Dir_name:
     case param_type::Reference:
         if (type == LUA_TNIL || type == LUA_TNONE)
-            lua_raise_error(context, "at position %d nil where string needed", -1);
+            lua_raise_error(context, "at position %d nil where string needed", lua_arg_number(L, -1));
         p->set_value_str(text_or_empty(L, -1));
         break;
     default:

@@ -89,7 +89,12 @@ int poid_kill_all(lua_State* L)
 {
     CONTEXT("kill_all");
     lua_check_count(c, 1);
-    boid_module(c)->boids.kill_all();
+    c_bdd_boid* module = boid_module(c);
+    // The kill hooks run now: the module is not updated nor drawn from
+    // inside them, as while its own update runs (when it does, the count
+    // is already taken and this one does not enter).
+    const c_obj_script_depth depth(module);
+    module->boids.kill_all();
     return 0;
 }
 

@@ -11,7 +11,6 @@
 #include "lua/lua_check.h"
 #include "lua/lua_master.h"
 #include "lua/lua_register.h"
-#include "object/obj_ref.h"
 #include "platform/box.h"
 
 void (*lua_edit_dialog_open)(c_obj_ui* owner, c_param* param, bool small, C_PCHAR title, INT32 lua_id,
@@ -264,13 +263,8 @@ int qvk_edit_dialog(lua_State* L)
     const lua_context context{L, "qvklua::edit_dialog"};
     const int n = lua_check_count_range(context, 2, 6);
     const INT32 mode = lua_check_int(context, 1);
-    const UINT32 ref = lua_ref_at(L, 2);
-    c_param* param = param_from_ref(ref);
-    if (param == nullptr)
-        lua_raise_error(context, "ref 0x%x -> %.128s", ref, lua_ref_error_get());
-    c_obj_ui* owner = nullptr;
-    if (n >= 3 && (lua_type(L, 3) == LUA_TNUMBER || lua_type(L, 3) == LUA_TSTRING))
-        owner = lua_check_obj(context, 3);
+    c_param* param = lua_check_param_ref(context, 2);
+    c_obj_ui* owner = n >= 3 ? lua_check_obj_optional(context, 3) : nullptr;
     const bool small = n >= 4 && lua_toboolean(L, 4);
     const C_PCHAR title = n >= 5 && lua_type(L, 5) == LUA_TSTRING ? lua_tostring(L, 5) : nullptr;
     const bool integer = n >= 6 && lua_toboolean(L, 6);

@@ -336,15 +336,19 @@ const char* const lua_chunk_loop_after =
 
 void lua_startup(bool verbose)
 {
-    if (verbose)
-        print_debug("c_lua_wrap::c_init()");
+    // Each step's label, at debug level while the start is verbose.
+    auto label = [verbose](C_PCHAR text) {
+        if (verbose)
+            print_debug("%s", text);
+    };
+    label("c_lua_wrap::c_init()");
     lua_state_init();
     print_good_news("c_lua_wrap::c_init() Done");
     c_obj_ui* pref = c_root::pref_node();
-    print_verbose("g_lua_master");
+    label("g_lua_master");
     if (g_lua_master == nullptr)
         c_obj_ui::obj_new<c_lua_master>(pref);
-    print_verbose("g_lua_wrap_net");
+    label("g_lua_wrap_net");
     if (g_lua_wrap_net == nullptr) {
         g_lua_wrap_net = c_obj_ui::obj_new<c_lua_wrap>(pref);
         if (g_lua_wrap_net)
@@ -353,9 +357,15 @@ void lua_startup(bool verbose)
     if (g_lua_wrap_startup == nullptr) {
         g_lua_wrap_startup = c_obj_ui::obj_new<c_lua_wrap>(pref);
         if (c_lua_wrap* wrapper = g_lua_wrap_startup) {
-            wrapper->set_script(lua_chunk_loop_before, "lua_loop_before");
-            wrapper->set_script(lua_chunk_loop30_load, "lua_loop30_load");
-            wrapper->set_script(lua_chunk_loop_after, "lua_loop_after");
+            const struct {
+                C_PCHAR chunk, name;
+            } chunks[] = {{lua_chunk_loop_before, "lua_loop_before"},
+                          {lua_chunk_loop30_load, "lua_loop30_load"},
+                          {lua_chunk_loop_after, "lua_loop_after"}};
+            for (const auto& c : chunks) {
+                label(c.name);
+                wrapper->set_script(c.chunk, c.name);
+            }
         }
     }
     print_good_news("do_enter_in_main");

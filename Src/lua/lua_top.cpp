@@ -16,6 +16,7 @@
 #include "base/clock.h"
 #include "base/print.h"
 #include "base/spy.h"
+#include "base/xml_depth.h"
 #include "bdd/hardware/bdd_datagrid.h"
 #include "files/env/app_helpers.h"
 #include "files/file.h"
@@ -181,6 +182,8 @@ void register_top_print(lua_State* L)
 // of an element, then its element and text children at 1, 2, ..., and n.
 void xml_fill(lua_State* L, const TiXmlNode* node)
 {
+    // Each level holds its table and one value on the stack.
+    luaL_checkstack(L, 4, "xml_load_file nesting");
     if (const TiXmlElement* element = node->ToElement()) {
         lua_pushstring(L, element->Value());
         lua_setfield(L, -2, "name");
@@ -400,7 +403,17 @@ void lua_push_xml_file(lua_State* L, C_PCHAR path)
                 text.push_back(ch);
             }
         }
-        document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+        // The parser (and the document's end) recurses once per level: a
+        // text nested past the bound is refused before it is parsed.
+        if (xml_nesting_depth(text.data(), text.size(), xml_scan_encoding::unknown, XML_DEPTH_MAX) > XML_DEPTH_MAX) {
+            print_error("%s() %s nests its elements more than %d levels deep: not read", "qvklua::xml_load_file",
+                        path, XML_DEPTH_MAX);
+        } else {
+            // A UTF-8 first byte at the very end makes the parser step over
+            // the text's NUL: the ends it may step to read as NULs too.
+            text.append(4, '\0');
+            document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+        }
     }
     lua_newtable(L);
     xml_fill(L, &document);

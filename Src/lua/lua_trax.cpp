@@ -73,6 +73,27 @@ INT32 lua_trax_fill_tin(lua_State* L, c_obj_ui* trax)
     return nb;
 }
 
+namespace {
+
+// (trax, function name) -> the function's first result. Every lookup of a
+// trax call runs here, inside its protected call: a global table or a
+// qvk or qvk.tin whose metamethods raise fails the call like any error of
+// the function itself.
+int trax_call(lua_State* L)
+{
+    c_obj_ui* trax = static_cast<c_obj_ui*>(lua_touserdata(L, 1));
+    C_PCHAR name = lua_tostring(L, 2);
+    lua_settop(L, 2);
+    lua_trax_fill_tin(L, trax);
+    lua_settop(L, 2);
+    // The global is called as it is: a missing function is a failed call.
+    lua_getfield(L, LUA_GLOBALSINDEX, name);
+    lua_call(L, 0, 1);
+    return 1;
+}
+
+}  // namespace
+
 FLOAT64 lua::do_trax(c_obj_ui* trax, C_PCHAR name)
 {
     if (trax == nullptr || name == nullptr)
@@ -82,13 +103,14 @@ FLOAT64 lua::do_trax(c_obj_ui* trax, C_PCHAR name)
     if (L == nullptr)
         return 0.0;
     const int top = lua_gettop(L);
-    lua_trax_fill_tin(L, trax);
-    lua_settop(L, top);
-    // The global is called as it is: a missing function is a failed call.
-    lua_getfield(L, LUA_GLOBALSINDEX, name);
+    if (!lua_checkstack(L, 4))
+        return 0.0;
+    lua_pushcclosure(L, trax_call, 0);
+    lua_pushlightuserdata(L, trax);
+    lua_pushstring(L, name);
     const lua_context context{L, "lua::do_trax"};
     lua_wrap_stack_entry entry(trax);
-    if (lua_pcall_report(context, 0, 1) != 0) {
+    if (lua_pcall_report(context, 2, 1) != 0) {
         print_error("trying %s", name);
         lua_report_call_error(context, "PCALL", "lua::do_trax", nullptr, nullptr);
         lua_settop(L, top);

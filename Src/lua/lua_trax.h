@@ -21,5 +21,7 @@ extern bool (*lua_trax_input_on)(c_obj_ui* trax, INT32 position);
 // Fills qvk.tin from the trax's connections (on the stack's state, Lua lock
 // held): tin[p + 1] for each connection position p that the trax drives,
 // with its input switch on, up to the first without a parameter; tin.nb as
-// the walk left it. Gives tin.nb.
+// the walk left it. Gives tin.nb. It reads qvk and qvk.tin as a script
+// would (their metamethods run, and may raise): call it inside a protected
+// call, as lua::do_trax does.
 INT32 lua_trax_fill_tin(struct lua_State* L, c_obj_ui* trax);

@@ -215,9 +215,11 @@ void wavelet_noise_init()
     auto* tile = static_cast<FLOAT32*>(mem::malloc_aligned(TILE_CELLS * sizeof(FLOAT32), 0, "MALLOC_ALIGNED"));
     auto* scratch = static_cast<FLOAT32*>(mem::malloc_aligned(TILE_CELLS * sizeof(FLOAT32), 0, "MALLOC_ALIGNED"));
     if (tile == nullptr || scratch == nullptr) {
+        // Said by the memory layer; the noise reads 0 until the
+        // environment starts anew (noise_env_init), not tried at every
+        // evaluation.
         mem::free_aligned(tile, "wavelet_noise_init");
         mem::free_aligned(scratch, "wavelet_noise_init");
-        s.tile_dirty = true;
         return;
     }
     for (INT32 i = 0; i < TILE_CELLS; i++) {

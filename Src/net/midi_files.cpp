@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "base/print.h"
+#include "base/spy.h"
 #include "base/strnum.h"
 #include "files/file.h"
 #include "files/file_csv.h"
@@ -367,6 +368,7 @@ std::string slice_base_of(const std::string& name)
 void midi::load_global(C_PCHAR base)
 {
     global_name = base ? base : "";
+    spy_range_scope range("midi::load_global", MIDI_FILE_RANGE_COLOR);
     const std::string name = global_name + "." + BANK_EXT;
     if (!ends_in_nil(global_name) && c_file::is_exist(name.c_str())) {
         const std::string folder = folder_of(global_name);
@@ -390,6 +392,7 @@ void midi::save_global(C_PCHAR base)
     const std::string use = (base && *base) ? std::string(base) : global_name;
     if (use.empty())
         return;
+    spy_range_scope range("midi::save_global", MIDI_FILE_RANGE_COLOR);
     const std::string name = use + "." + BANK_EXT;
     // Banks that hold no value write nothing: no file, as a parameter file
     // that would hold only initial values (an empty file reads as none).

@@ -11,6 +11,9 @@
 class c_midi_data;
 class c_midi_patcher_in;
 
+// The colour of the MIDI file reads and writes in the profiler.
+constexpr UINT32 MIDI_FILE_RANGE_COLOR = 0xFF00A0FFu;
+
 // Writes the live store (as bank -1) and every bank holding a value; the
 // number of values written (8192 per section). 0 for a null file.
 UINT32 midi_save_all_banks(FILE* file);

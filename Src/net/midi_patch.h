@@ -53,8 +53,10 @@ class c_obj_ui;
 class c_param;
 extern void (*midi_trax_kind_set)(c_obj_ui* trax, INT32 channel, INT32 control);
 // The trax side of an auto connect: links the focused parameter (of owner)
-// to the first free trax of the current module's group, the trax reading
-// (channel, control). Set by the traxs at start; null: nothing is made.
+// to the first free trax of the current layers group's traxs while the
+// traxs focus is on a layers group, else of the current module's; the trax
+// reads (channel, control) through its group's MIDI offsets. Set by the
+// traxs at start; null: nothing is made.
 extern void (*midi_trax_connect)(c_obj_ui* owner, c_param* param, INT32 channel, INT32 control);
 
 // ---------------------------------------------------------------- input table

@@ -12,9 +12,11 @@
 #include "base/clock.h"
 #include "base/mem.h"
 #include "base/print.h"
+#include "base/spy.h"
 #include "files/file.h"
 #include "files/vfile.h"
 #include "net/midi.h"
+#include "net/midi_files.h"
 #include "net/midi_store.h"
 
 namespace {
@@ -266,6 +268,7 @@ void c_midi::load_sequencer()
 
 INT32 c_midi::load_do_after(C_PCHAR fname)
 {
+    spy_range_scope range("midi_file_read", MIDI_FILE_RANGE_COLOR);
     std::lock_guard<qvk::c_mutex> lock(midi_input_mutex());
     stop_record();
     play_nb = 0;
@@ -288,6 +291,7 @@ INT32 c_midi::load_do_after(C_PCHAR fname)
 
 INT32 c_midi::save_do_after(C_PCHAR fname)
 {
+    spy_range_scope range("midi_file_read", MIDI_FILE_RANGE_COLOR);
     std::lock_guard<qvk::c_mutex> lock(midi_input_mutex());
     stop_record();
     if (fname == nullptr)

@@ -23,6 +23,7 @@
 #include "net/net_settings.h"
 #include "net/osc.h"
 #include "net/sock.h"
+#include "net/osc_print.h"
 #include "object/command.h"
 
 c_net* c_net::instance = nullptr;
@@ -117,6 +118,13 @@ bool hub_osc_packet_take(const c_obj_ui* taker, C_PCHAR address, o_str& packet)
     return true;
 }
 
+// The trace the objects' own processing of a message prints, as the hub's.
+void trace_message(const osc_message_view& message)
+{
+    if (const c_net* hub = c_net::instance)
+        hub->trace_processed(message);
+}
+
 void to_object(const osc_message_view& message, void* object)
 {
     static_cast<c_obj_ui*>(object)->osc_process_message(&message);
@@ -145,6 +153,7 @@ void net_plug_lower_services()
     clock_master_time = &hub_master_time;
     osc_packet_take = &hub_osc_packet_take;
     osc_packet_route = &route_to_object;
+    osc_message_trace = &trace_message;
     net_image_plug();
     net_line_3d_plug();
     net_data_plug();

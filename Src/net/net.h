@@ -96,6 +96,9 @@ public:
     // A message to "/qvk/lua": each string argument becomes the network
     // script "osc" (any other prints "OSC received message : Wrong Argument").
     void osc_process_message(const osc_message_view* message) override;
+    // "OSC Process :" and the message, while verbose_osc_processed is on:
+    // the trace of every message processed, the hub's or an object's.
+    void trace_processed(const osc_message_view& message) const;
     // Reads the hub's file (pref.net): 0, ERR_RMDIR when it is missing,
     // another status when it can't be read (the settings are then back at
     // their initial values). Then the computer and workgroup names.

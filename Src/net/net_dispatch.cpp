@@ -39,7 +39,8 @@ void printable(const char* text, INT32 length, char* out, size_t size)
 }
 
 // The word reader of "CTRL" and "DGRI" texts, in place over the block's
-// zero-ended copy.
+// zero-ended copy. A line ends with a line feed, or with a carriage return
+// and a line feed, which count as one line end.
 class word_reader {
 public:
     word_reader(char* text, char* end) : p_(text), end_(end) {}
@@ -79,9 +80,7 @@ public:
             return 0;
         if (ended_quoted_)
             *why = "a value in double quotes";
-        else if (ended_by_ == '\r')
-            *why = "a carriage return before a line feed";
-        else if (ended_by_ != 0 && ended_by_ != '\n')
+        else if (ended_by_ != 0 && ended_by_ != '\n' && !line_ended_)
             *why = "blanks after a line's last word";
         else
             *why = "an empty line";
@@ -97,7 +96,7 @@ private:
             quoted = true;
             char* word = ++p_;
             char* out = p_;
-            while (p_ < end_ && *p_ && *p_ != '\n') {
+            while (p_ < end_ && *p_ && *p_ != '\n' && !at_cr_lf()) {
                 if (*p_ == '\\' && p_ + 1 < end_ && p_[1] == '"') {
                     *out++ = '"';
                     p_ += 2;
@@ -107,13 +106,12 @@ private:
                     break;
                 *out++ = *p_++;
             }
-            const bool at_line_end = p_ >= end_ || !*p_ || *p_ == '\n';
+            const bool at_line_end = p_ >= end_ || !*p_ || *p_ == '\n' || at_cr_lf();
             if (at_line_end)
-                line_ended_ = p_ < end_ && *p_ == '\n';
+                line_ended_ = p_ < end_ && (*p_ == '\n' || *p_ == '\r');
             ended_by_ = p_ < end_ ? *p_ : 0;
             ended_quoted_ = !at_line_end;
-            if (p_ < end_ && *p_)
-                p_++;
+            skip_ending_byte();
             *out = 0;
             return word;
         }
@@ -122,13 +120,22 @@ private:
             p_++;
         ended_by_ = p_ < end_ ? *p_ : 0;
         ended_quoted_ = false;
-        if (p_ < end_ && *p_) {
-            // A line feed ending the line's last word moves to the next line.
-            line_ended_ = *p_ == '\n';
-            *p_ = 0;
-            p_++;
-        }
+        // A line end after the line's last word moves to the next line.
+        line_ended_ = p_ < end_ && (*p_ == '\n' || at_cr_lf());
+        skip_ending_byte();
         return word;
+    }
+    // At a carriage return that a line feed follows: the line's end.
+    bool at_cr_lf() const { return p_ + 1 < end_ && p_[0] == '\r' && p_[1] == '\n'; }
+    // Puts the word's end in place of the byte that ended it and moves past
+    // that byte (past both bytes of a carriage return and a line feed).
+    void skip_ending_byte()
+    {
+        if (p_ >= end_ || !*p_)
+            return;
+        const bool cr_lf = at_cr_lf();
+        *p_ = 0;
+        p_ += cr_lf ? 2 : 1;
     }
     char* p_;
     char* end_;
@@ -188,14 +195,16 @@ bool c_net_blk::do_process(bool verbose)
             memcpy(&value, data + i + 8, 4);
             if (!std::isfinite(value))
                 continue;
-            if (channel < 1 || channel > (UINT32)c_net::CONTROL_NB || control < 1 ||
-                control > (UINT32)c_net::CONTROL_NB) {
-                PEER_FAULT("BLK TRAX record for channel %u control %u outside 1..%d, skipping", channel, control,
-                           c_net::CONTROL_NB);
-                continue;
-            }
-            if (hub)
+            const bool inside = channel >= 1 && channel <= (UINT32)c_net::CONTROL_NB && control >= 1 &&
+                                control <= (UINT32)c_net::CONTROL_NB;
+            if (channel < 1 || channel > (UINT32)c_net::CONTROL_NB)
+                PEER_FAULT("Net_channel is %d and should be between 1 and %d", (INT32)channel, c_net::CONTROL_NB);
+            else if (!inside)
+                PEER_FAULT("Net_control is %d and should be between 1 and %d", (INT32)control, c_net::CONTROL_NB);
+            if (inside && hub)
                 hub->net_control_set((INT32)channel, (INT32)control, value);
+            // Verbose: every record echoed as the matrix reads it back (one
+            // out of range reads 0, with its range line).
             if (verbose && hub)
                 say("BLK Matrix Channel %d Control %d : value %f", (INT32)channel, (INT32)control,
                     hub->net_control_get((INT32)channel, (INT32)control));
@@ -389,8 +398,11 @@ void c_net_blk::process_midi(const char* bytes, INT32 length, bool verbose)
         const INT32 number = (INT32)be32(r + 8);
         const INT32 raw = (INT32)be32(r + 12);
         const INT32 date = (INT32)be32(r + 16);
-        if ((what == 256 || what == 260) && (channel < 1 || channel > MIDI_CHANNEL_NB || number < 1 ||
-                                             number > MIDI_CONTROL_NB)) {
+        if ((what == 256 || what == 260) && (channel < 1 || channel > MIDI_CHANNEL_NB)) {
+            net_blk_peer_fault(link_index, who, "MIDI CHANNEL %d impossible, skipping", channel);
+            continue;
+        }
+        if ((what == 256 || what == 260) && (number < 1 || number > MIDI_CONTROL_NB)) {
             net_blk_peer_fault(link_index, who, "BLK_MIDI record for channel %d number %d impossible, skipping",
                                channel, number);
             continue;

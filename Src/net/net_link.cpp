@@ -584,6 +584,11 @@ INT32 c_net_link::sendto(UINT32 channel_word, UINT32 type, const void* data, INT
     if (total > NET_DATAGRAM_SIZE_MAX) {
         ::print_error("%s() block of %lld bytes is larger than %d bytes, not sent", "c_net_link::sendto",
                     (long long)total, NET_DATAGRAM_SIZE_MAX);
+        // A header block refused still takes its number, so that a
+        // receiver counting lost blocks sees the gap.
+        if (type != BLK_MAXMSP && type != BLK_OSC && type != BLK_TEXT_8 && type != BLK_RAW)
+            blk_id.fetch_add(1);
+        count_send_failure();
         return ERR_OUT_OF_BOUND;
     }
 
@@ -627,13 +632,24 @@ INT32 c_net_link::sendto(UINT32 channel_word, UINT32 type, const void* data, INT
     return send_raw_no_check(out, (INT32)total);
 }
 
+void c_net_link::count_send_failure()
+{
+    send_error_nb++;
+    blk_out_error_nb++;
+    if (hub)
+        hub->blk_nb_out_error++;
+    print_error("%s() block not send.", "c_net_link::send_raw_no_check");
+}
+
 INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
 {
     if (!data || len <= 0)
         return 0;
+    if (hub && hub->verbose_out)
+        print("OUT send block (len %d)", len);
     if (len > NET_DATAGRAM_SIZE_MAX) {
-        ::print_error("%s() datagram of %d bytes is larger than %d bytes, not sent", "c_net_link::send_raw_no_check",
-                    len, NET_DATAGRAM_SIZE_MAX);
+        debug_break("c_sock::sendto block too big : %d for a maximum of %d", len, NET_DATAGRAM_SIZE_MAX);
+        count_send_failure();
         return ERR_ANY;
     }
     if (tcp && !call && running && receive_socket_) {
@@ -644,6 +660,7 @@ INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
     }
     long sent;
     int err_id = 0;
+    int fd = -1;
     if (tcp && call && running && receive_socket_) {
         // A calling TCP link sends on its connection.
         sent = receive_socket_->sendto(0, data, len) == 0 ? len : -1;
@@ -651,18 +668,16 @@ INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
         std::unique_lock<std::mutex> lock(socket_mutex);
         if (socket_handle < 0)
             return 0;
+        fd = socket_handle;
         sent = udp_socket_send_to(socket_handle, destination, data, (size_t)len);
         err_id = errno;
     }
     INT32 result = (INT32)sent;
     if (sent < 0) {
         errno = err_id;
-        send_error_nb++;
-        blk_out_error_nb++;
-        if (hub)
-            hub->blk_nb_out_error++;
-        ::print_error("%s() link %d send failed : %s", "c_net_link::send_raw_no_check", index,
-                    get_last_error_string());
+        if (fd >= 0)
+            ::print_error("SOCKET %d sendto() failed : %s", fd, get_last_error_string());
+        count_send_failure();
         result = ERR_ANY;
     } else {
         sent_nb++;

@@ -199,6 +199,8 @@ public:
     // -1 on failure; with do_receive_directly_when_sent the bytes are then
     // received as if they had arrived.
     INT32 send_raw_no_check(const void* data, INT32 len);
+    // A send that failed: counted on the link and the hub, and said.
+    void count_send_failure();
     // The same, refused above the hub's blk_size_max.
     INT32 send_raw(const void* data, INT32 len);
 

@@ -19,11 +19,8 @@ bool touch_decode(const osc_message_view* view, touch_osc_message* out)
 {
     if (!view || !view->valid || !out)
         return false;
-    c_net* hub = c_net::instance;
-    if (hub && hub->verbose_osc_processed) {
-        osc_print_detailed = hub->verbose_osc_detailed;
-        osc_print_arguments("OSC Process :", *view);
-    }
+    if (const c_net* hub = c_net::instance)
+        hub->trace_processed(*view);
     out->address = view->address ? view->address : "";
     out->args.clear();
     for (osc_arg_iterator it = osc_arg_begin(*view); !osc_arg_at_end(it, *view); osc_arg_iterator_next(it)) {

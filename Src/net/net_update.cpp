@@ -195,14 +195,19 @@ c_net_blk* c_net::osc_take_by_start(C_PCHAR start)
     return nullptr;
 }
 
+void c_net::trace_processed(const osc_message_view& message) const
+{
+    if (!verbose_osc_processed)
+        return;
+    osc_print_detailed = verbose_osc_detailed;
+    osc_print_arguments("OSC Process :", message);
+}
+
 void c_net::osc_process_message(const osc_message_view* message)
 {
     if (!message || !message->valid)
         return;
-    if (verbose_osc_processed) {
-        osc_print_detailed = verbose_osc_detailed;
-        osc_print_arguments("OSC Process :", *message);
-    }
+    trace_processed(*message);
     for (osc_arg_iterator it = osc_arg_begin(*message); !osc_arg_at_end(it, *message); osc_arg_iterator_next(it)) {
         C_PCHAR text = "";
         if (*it.type_tag == 's')

@@ -14,6 +14,7 @@
 #include "files/asc_parser.h"
 #include "files/folders/user_path.h"
 #include "net/net.h"
+#include "net/net_blk.h"
 #include "net/net_link.h"
 #include "net/net_peer.h"
 #include "net/net_peer_errors.h"
@@ -179,4 +180,19 @@ void net_object_links_plug()
             net->sendto(0, channel, BLK_DATA, block, length);
     };
     obj_net_service.command_send = obj_command_send;
+    obj_net_service.receive_params = [](c_obj_ui* obj, UINT32 channel) {
+        c_net* net = c_net::instance;
+        INT32 applied = 0;
+        if (net == nullptr || obj == nullptr)
+            return applied;
+        while (c_net_blk* blk = net->take_data_block(static_cast<INT32>(channel))) {
+            // The list of allowed peers may have changed since the block came in.
+            if (net_peer_is_allowed(net, blk->sender.c_str())) {
+                obj->net_receive_params_from(blk->data, blk->data ? blk->len : 0);
+                applied++;
+            }
+            net->give_back_block(blk);
+        }
+        return applied;
+    };
 }

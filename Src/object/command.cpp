@@ -48,6 +48,7 @@ obj_net_services obj_net_service;
 // ---------------------------------------------------------------- OSC
 
 INT32 (*osc_packet_route)(c_obj_ui* obj, const void* data, INT32 length) = nullptr;
+void (*osc_message_trace)(const osc_message_view& message) = nullptr;
 bool (*osc_packet_take)(const c_obj_ui* taker, C_PCHAR address, o_str& packet) = nullptr;
 
 void c_obj_ui::osc_receive_buffer(c_obj_ui* obj, const o_str& buffer)

@@ -13,6 +13,13 @@ class o_str;
 // the network layer, which owns the OSC codec; while null nothing is routed.
 extern INT32 (*osc_packet_route)(c_obj_ui* obj, const void* data, INT32 length);
 
+// The trace of a message that reaches an object's osc_process_message: the
+// network layer prints it after "OSC Process :" while the hub traces the OSC
+// it processes. Set by the network layer at start; while null nothing is
+// traced.
+struct osc_message_view;
+extern void (*osc_message_trace)(const osc_message_view& message);
+
 // The network hub's OSC packets for c_obj_ui::osc_receive_all: the next
 // packet of this frame whose address begins with the text (without regard
 // to case) that `taker` was not given yet, its bytes copied into `packet`:
@@ -33,5 +40,9 @@ struct obj_net_services {
     // A text command for the object sent to the peer
     // ("obj_find( ... )->call;"); nothing while networking is off.
     void (*command_send)(c_obj_ui* obj, C_PCHAR call) = nullptr;
+    // Hands each stored parameter block of a channel to the object
+    // (c_obj_ui::net_receive_params_from), taking it out of the hub's list
+    // and giving it back; the number of blocks applied.
+    INT32 (*receive_params)(c_obj_ui* obj, UINT32 channel) = nullptr;
 };
 extern obj_net_services obj_net_service;

@@ -177,6 +177,7 @@ c_factory_base::~c_factory_base()
             }
         }
         objs.clear();
+        obj_positions.clear();
         nb_obj = 0;
         for (c_param_data* data : param_data)
             delete data;
@@ -213,6 +214,9 @@ c_factory_base_abstract::~c_factory_base_abstract()
 
 c_obj_ui* c_factory_base::create_obj()
 {
+    // Objects live on the tree's thread: a worker's script makes none.
+    if (c_obj_ui::refuse_off_tree_thread("c_factory_base::create_obj", "make", class_name.c_str()))
+        return nullptr;
     c_obj_ui* obj = create();
     if (obj == nullptr)
         print_error("%s() for class %s can't create", "c_factory_base::create_obj", class_name.c_str());
@@ -238,7 +242,9 @@ c_obj_ui* c_factory_base::create_obj_by_cid(C_PCHAR name)
 void c_factory_base::register_obj(c_obj_ui* obj)
 {
     for (c_factory_base* f = this; f; f = f->super) {
-        f->objs.push_back(obj);
+        // An object is listed once, at its first place.
+        if (!f->obj_positions.contains(obj))
+            f->obj_positions.emplace(obj, f->objs.insert(f->objs.end(), obj));
         f->nb_obj++;
         f->nb_obj_created++;
     }
@@ -247,7 +253,11 @@ void c_factory_base::register_obj(c_obj_ui* obj)
 void c_factory_base::unregister_obj(c_obj_ui* obj)
 {
     for (c_factory_base* f = this; f; f = f->super) {
-        f->objs.remove(obj);
+        const auto position = f->obj_positions.find(obj);
+        if (position != f->obj_positions.end()) {
+            f->objs.erase(position->second);
+            f->obj_positions.erase(position);
+        }
         if (f->nb_obj <= 0) {
             print_error("%s() we reach a negative count of obj for this factory", "c_factory_base::unregister_obj");
             f->nb_obj = 0;
@@ -283,9 +293,11 @@ void c_factory_base::delete_all_objs()
         delete obj;
         // The destructor unregisters the object; an entry left in place
         // would otherwise be deleted again.
-        auto left = std::find(objs.begin(), objs.end(), obj);
-        if (left != objs.end())
-            objs.erase(left);
+        const auto left = obj_positions.find(obj);
+        if (left != obj_positions.end()) {
+            objs.erase(left->second);
+            obj_positions.erase(left);
+        }
     }
     print_debug("delete_all_objs() %s End", class_name.c_str());
 }

@@ -8,6 +8,7 @@
 #include <list>
 #include <new>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "base/o_str.h"
@@ -50,6 +51,9 @@ public:
 
     void register_obj(c_obj_ui* obj);
     void unregister_obj(c_obj_ui* obj);
+    // Whether the object is one of the live objects of this class (or of its
+    // derived classes); any pointer may be asked, a freed one too.
+    bool lists(const c_obj_ui* obj) const { return obj_positions.contains(obj); }
     void add_derived(c_factory_base* factory);
     // Destroys every live object of the class and its derived classes.
     void delete_all_objs();
@@ -97,6 +101,10 @@ public:
 
 private:
     void parse_options(C_PCHAR options);
+
+    // Where each live object stands in `objs`: a delete takes it out
+    // without walking the list, whatever the number of objects.
+    std::unordered_map<const c_obj_ui*, std::list<c_obj_ui*>::iterator> obj_positions;
 };
 
 class c_factory_base_concrete : public c_factory_base {

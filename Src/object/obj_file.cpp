@@ -5,6 +5,7 @@
 #include "object/obj_file.h"
 
 #include <mutex>
+#include <string>
 #include <strings.h>
 
 #include "base/fname_stack.h"
@@ -153,6 +154,13 @@ INT32 c_obj_ui::load_from_existing_file(C_PCHAR fname)
 
 INT32 c_obj_ui::load(C_PCHAR fname)
 {
+    // A load makes and deletes the objects of its file: on the tree's
+    // thread only.
+    if (!on_tree_thread()) {
+        const std::string what = std::string(get_label()) + " " + make_info_str();
+        refuse_off_tree_thread("c_obj_ui::load", "load", what.c_str());
+        return -1;
+    }
     if (!check_before_file_op(this, fname))
         return -1;
     o_str* copy = fname_stack_push(fname);

@@ -34,10 +34,15 @@ void c_obj_link_base::unlink()
 
 void c_obj_ui::cut_links()
 {
-    for (c_obj_link_base* link : _links) {
+    // A cut link may sign out of nothing: the list is taken first.
+    std::vector<c_obj_link_base*> links;
+    links.swap(_links);
+    for (c_obj_link_base* link : links) {
         link->target_ = nullptr;
         link->typed_ = nullptr;
         link->slot_ = 0;
     }
-    _links.clear();
+    for (c_obj_link_base* link : links)
+        if (link->on_cut_)
+            link->on_cut_(link);
 }

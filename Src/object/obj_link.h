@@ -6,7 +6,8 @@
 // link reads its object while that object lives and null once it is gone.
 // Reading is a plain pointer read; setting, copying and destroying a link
 // sign it out of its old target and into the new one. View thread only, as
-// the objects.
+// the objects. A parameter row attached to another object's header signs in
+// the same way (object/param.cpp): the row reads nothing once it is gone.
 #include <cstddef>
 
 #include "object/obj_ui.h"
@@ -24,6 +25,10 @@ public:
 protected:
     c_obj_link_base() = default;
     ~c_obj_link_base() { unlink(); }
+    // Called by the target's destructor once the link reads null, when set:
+    // a link that keeps something more of its target (a row's pointer into
+    // its parameters) forgets it there.
+    void (*on_cut_)(c_obj_link_base* link) = nullptr;
     // Signs out of the current target, then into `target` (null: none);
     // `typed` is the same object as the derived link's type gives it.
     void link_to(c_obj_ui* target, void* typed);

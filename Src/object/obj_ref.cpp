@@ -318,7 +318,7 @@ c_obj_ui* c_obj_ui::get_branch_by_class(C_PCHAR class_name) const
 {
     if (_branch == nullptr)
         return nullptr;
-    for (c_obj_ui* child : _branch->children)
+    for (c_obj_ui* child : _branch->children())
         if (obj_class_is(child, class_name))
             return child;
     return nullptr;
@@ -329,7 +329,7 @@ void c_obj_ui::get_branches_by_class(C_PCHAR class_name, std::vector<c_obj_ui*>&
     list.clear();
     if (_branch == nullptr)
         return;
-    for (c_obj_ui* child : _branch->children)
+    for (c_obj_ui* child : _branch->children())
         if (obj_class_is(child, class_name))
             list.push_back(child);
 }
@@ -338,7 +338,7 @@ c_obj_ui* c_obj_ui::get_branch_by_name_symbo(C_PCHAR name) const
 {
     if (_branch == nullptr)
         return nullptr;
-    for (c_obj_ui* child : _branch->children)
+    for (c_obj_ui* child : _branch->children())
         if (obj_name_symbo_is(child, name))
             return child;
     return nullptr;
@@ -374,7 +374,7 @@ c_obj_ui* c_obj_ui::get_down_by_class(C_PCHAR class_name)
         return this;
     if (_branch == nullptr)
         return nullptr;
-    for (c_obj_ui* child : _branch->children) {
+    for (c_obj_ui* child : _branch->children()) {
         c_obj_ui* found = child ? child->get_down_by_class(class_name) : nullptr;
         if (found)
             return found;
@@ -388,7 +388,7 @@ c_obj_ui* c_obj_ui::get_down(C_PCHAR name)
         return this;
     if (_branch == nullptr)
         return nullptr;
-    for (c_obj_ui* child : _branch->children) {
+    for (c_obj_ui* child : _branch->children()) {
         c_obj_ui* found = child ? child->get_down(name) : nullptr;
         if (found)
             return found;
@@ -417,7 +417,7 @@ c_obj_ui* c_obj_ui::find_in_branch_skip(C_PCHAR class_name, C_PCHAR name, const 
         return this;
     if (_branch == nullptr)
         return nullptr;
-    for (c_obj_ui* child : _branch->children) {
+    for (c_obj_ui* child : _branch->children()) {
         if (child == nullptr || child == skip)
             continue;
         c_obj_ui* found = child->find_in_branch_skip(class_name, name, nullptr);
@@ -456,7 +456,7 @@ c_obj_ui* c_obj_ui::find_down_by_class_prefix(C_PCHAR prefix, INT32 n, C_PCHAR n
         return this;
     if (_branch == nullptr)
         return nullptr;
-    for (c_obj_ui* child : _branch->children) {
+    for (c_obj_ui* child : _branch->children()) {
         c_obj_ui* found = child ? child->find_down_by_class_prefix(prefix, n, name) : nullptr;
         if (found)
             return found;
@@ -473,7 +473,7 @@ c_obj_ui* c_obj_ui::find_near_by_class_prefix(C_PCHAR prefix, INT32 n, C_PCHAR n
         if (obj_name_symbo_is(obj, name) && obj_class_has_prefix(obj, prefix, n))
             return obj;
         if (obj->_branch) {
-            for (c_obj_ui* child : obj->_branch->children) {
+            for (c_obj_ui* child : obj->_branch->children()) {
                 if (child == nullptr || child == from)
                     continue;
                 c_obj_ui* found = child->find_down_by_class_prefix(prefix, n, name);

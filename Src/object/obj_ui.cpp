@@ -4,15 +4,18 @@
 #include "object/obj_ui.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "base/box.h"
 #include "base/fname_stack.h"
 #include "base/mem.h"
 #include "base/print.h"
 #include "base/spy.h"
+#include "object/command.h"
 #include "object/factory.h"
 #include "object/obj_lookup_hidden.h"
 #include "object/obj_ref.h"
@@ -84,6 +87,12 @@ c_factory_base* c_obj_ui::get_factory()
 {
     static c_factory_abstract<c_obj_ui> factory("obj_ui", nullptr, "Base Object", nullptr, nullptr);
     return &factory;
+}
+
+bool c_obj_ui::is_live(const c_obj_ui* obj)
+{
+    // Every object made through a factory is listed by the base class's.
+    return obj && get_factory()->lists(obj);
 }
 
 // ---------------------------------------------------------------- construction
@@ -162,7 +171,7 @@ c_obj_ui::~c_obj_ui()
         obj_registry().sign_out(_name.c_str());
 
     if (_branch) {
-        if (!_branch->children.empty()) {
+        if (_branch->size() > 0) {
             // Children left under a destroyed parent are a leak while the
             // tree lives; in the teardown, which frees them next, they are
             // the normal case.
@@ -173,7 +182,7 @@ c_obj_ui::~c_obj_ui()
             // The children stay; none keeps a link to this object. While
             // detaching is off, children may already be gone: leave them.
             if (detach_on_delete)
-                for (c_obj_ui* child : _branch->children)
+                for (c_obj_ui* child : _branch->children())
                     if (child && child->_root == this)
                         child->_root = nullptr;
         }
@@ -256,9 +265,8 @@ void c_obj_ui::class_dealloc(bool begin)
     if (root)
         delete root;
     c_root::root = nullptr;
-    // The history's entries named objects of the model that is gone.
-    if (c_fifo* history = c_fifo::get_instance())
-        history->entries.clear();
+    // The histories' entries named objects of the model that is gone.
+    c_fifo::clear_every();
     if (obj_table)
         mem::free(obj_table, "MALLOC");
     obj_table = nullptr;
@@ -333,6 +341,78 @@ void c_obj_ui::place_under(c_obj_ui* parent)
         parent->add_branch(this);
 }
 
+void c_branch::add(c_obj_ui* child)
+{
+    places_[child] = children_.size();
+    children_.push_back(child);
+    child_state_.push_back(1);
+}
+
+bool c_branch::remove(const c_obj_ui* child)
+{
+    if (child == nullptr)
+        return false;  // a hole is no child
+    // The place kept for the child, unless the lists were reordered since;
+    // else looked for from both ends at once.
+    const size_t count = children_.size();
+    size_t position = count;
+    if (const auto kept = places_.find(child); kept != places_.end()) {
+        if (kept->second < count && children_[kept->second] == child)
+            position = kept->second;
+        places_.erase(kept);
+    }
+    if (position == count) {
+        for (size_t front = 0, back = count; front < back; front++) {
+            if (children_[front] == child) {
+                position = front;
+                break;
+            }
+            if (children_[--back] == child) {
+                position = back;
+                break;
+            }
+        }
+        if (position == count)
+            return false;
+    }
+    children_[position] = nullptr;
+    holes_++;
+    // The last ones go at once, so that a branch emptied from its end
+    // (the last made first) keeps no holes.
+    while (holes_ > 0 && !children_.empty() && children_.back() == nullptr) {
+        children_.pop_back();
+        if (child_state_.size() > children_.size())
+            child_state_.pop_back();
+        holes_--;
+    }
+    return true;
+}
+
+void c_branch::close_holes() const
+{
+    if (holes_ == 0)
+        return;
+    // Only the children after a hole move; the places of those taken out
+    // went with them (a place is checked before use in any case).
+    size_t kept = 0;
+    for (size_t i = 0; i < children_.size(); i++) {
+        c_obj_ui* child = children_[i];
+        if (child == nullptr)
+            continue;
+        if (kept != i) {
+            children_[kept] = child;
+            if (i < child_state_.size() && kept < child_state_.size())
+                child_state_[kept] = child_state_[i];
+            places_[child] = kept;
+        }
+        kept++;
+    }
+    children_.resize(kept);
+    if (child_state_.size() > kept)
+        child_state_.resize(kept);
+    holes_ = 0;
+}
+
 INT32 c_obj_ui::add_branch(c_obj_ui* child)
 {
     if (_branch == nullptr) {
@@ -342,35 +422,28 @@ INT32 c_obj_ui::add_branch(c_obj_ui* child)
             return -1;
         }
     }
-    _branch->children.push_back(child);
-    _branch->child_state.push_back(1);
+    _branch->add(child);
     return 0;
 }
 
 c_obj_ui* c_obj_ui::remove_branch(c_obj_ui* child)
 {
-    if (_branch == nullptr || _branch->children.empty()) {
+    if (_branch == nullptr || _branch->size() == 0) {
         box_error("Can't remove branch because empty branch table in c_obj_ui");
         return nullptr;
     }
-    auto& children = _branch->children;
-    auto found = std::find(children.begin(), children.end(), child);
-    if (found == children.end()) {
+    if (child == nullptr || !_branch->remove(child)) {
         ::print_error("can't remove non found element");
         return nullptr;
     }
-    const auto position = found - children.begin();
-    if (position < static_cast<std::ptrdiff_t>(_branch->child_state.size()))
-        _branch->child_state.erase(_branch->child_state.begin() + position);
-    children.erase(found);
     return child;
 }
 
 c_obj_ui* c_obj_ui::get_branch(INT32 i) const
 {
-    if (_branch == nullptr || i < 0 || i >= static_cast<INT32>(_branch->children.size()))
+    if (_branch == nullptr || i < 0 || i >= static_cast<INT32>(_branch->size()))
         return nullptr;
-    return _branch->children[static_cast<size_t>(i)];
+    return _branch->children()[static_cast<size_t>(i)];
 }
 
 INT32 c_obj_ui::count_active_branches() const
@@ -378,7 +451,7 @@ INT32 c_obj_ui::count_active_branches() const
     if (_branch == nullptr)
         return 0;
     INT32 n = 0;
-    for (c_obj_ui* child : _branch->children)
+    for (c_obj_ui* child : _branch->children())
         if (child && child->_active)
             n++;
     return n;
@@ -458,7 +531,7 @@ c_obj_ui* find_busy_below(c_obj_ui* obj, INT32 depth)
     if (obj->_busy > 0)
         return obj;
     if (obj->_branch)
-        for (c_obj_ui* child : obj->_branch->children)
+        for (c_obj_ui* child : obj->_branch->children())
             if (child && child->_root == obj)
                 if (c_obj_ui* found = find_busy_below(child, depth + 1))
                     return found;
@@ -475,8 +548,40 @@ c_obj_ui* c_obj_ui::find_busy()
     return find_busy_below(this, 0);
 }
 
+namespace {
+
+// The tree's thread; a default id while none is set.
+std::atomic<std::thread::id> tree_thread{};
+
+}  // namespace
+
+void c_obj_ui::tree_thread_set(bool on)
+{
+    tree_thread.store(on ? std::this_thread::get_id() : std::thread::id{});
+}
+
+bool c_obj_ui::on_tree_thread()
+{
+    const std::thread::id tree = tree_thread.load();
+    return tree == std::thread::id{} || tree == std::this_thread::get_id();
+}
+
+bool c_obj_ui::refuse_off_tree_thread(C_PCHAR function_name, C_PCHAR action, C_PCHAR what)
+{
+    if (on_tree_thread())
+        return false;
+    ::print_error("%s() can't %s %s off the view thread: objects are made and deleted there only",
+                  function_name ? function_name : "", action ? action : "", what ? what : "");
+    return true;
+}
+
 bool c_obj_ui::refuse_busy(c_obj_ui* obj, C_PCHAR function_name, C_PCHAR action)
 {
+    if (obj && !on_tree_thread()) {
+        const std::string object_info = obj->make_info_str();
+        const std::string what = std::string(obj->get_label()) + " " + object_info;
+        return refuse_off_tree_thread(function_name, action, what.c_str());
+    }
     c_obj_ui* running = obj ? obj->find_busy() : nullptr;
     if (running == nullptr)
         return false;
@@ -872,9 +977,15 @@ bool c_obj_ui::update_then_draw_by_lua()
 {
     const c_obj_script_depth depth(this);
     if (!depth.entered()) {
-        char text[128];
-        std::snprintf(text, sizeof text, "%s recursion max allowed is %u", get_class_name() ? get_class_name() : "",
-                      static_cast<unsigned>(SCRIPT_DEPTH_MAX));
+        char text[256];
+        if (depth.budget_spent())
+            std::snprintf(text, sizeof text, "%s nested draws of the frame are spent",
+                          get_class_name() ? get_class_name() : "");
+        else if (_script_depth_max == 1)
+            std::snprintf(text, sizeof text, "%s %s runs its own update or draw: refused", get_label(), make_info_str());
+        else
+            std::snprintf(text, sizeof text, "%s recursion max allowed is %u", get_class_name() ? get_class_name() : "",
+                          static_cast<unsigned>(_script_depth_max));
         lua_ref_error_set(text);
         return false;
     }
@@ -954,11 +1065,14 @@ cell_glyph cell_glyph_select(const cell_draw_shape* shape, FLOAT32 size)
     return glyph;
 }
 
+void (*cell_glyph_draw)(const cell_glyph& glyph) = nullptr;
+
 void c_obj_ui::draw_cell(FLOAT32 size)
 {
     // The glyph is drawn by the drawing layer's circle and sphere functions.
     const cell_glyph glyph = cell_glyph_select(cell_draw_shape_current, size);
-    (void)glyph;
+    if (glyph.kind != cell_glyph::None && cell_glyph_draw)
+        cell_glyph_draw(glyph);
 }
 
 INT32 c_obj_ui::load_do_before(C_PCHAR)
@@ -992,7 +1106,9 @@ INT32 c_obj_ui::load_data_from_filename(C_PCHAR)
     return ERR_TYPE_UNUSED;
 }
 
-void c_obj_ui::osc_process_message(const osc_message_view*)
+void c_obj_ui::osc_process_message(const osc_message_view* message)
 {
+    if (message && osc_message_trace)
+        osc_message_trace(*message);
     print_error("%s() this object don't deal with OSC.", "c_obj_ui::osc_process_message");
 }

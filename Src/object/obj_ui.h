@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <deque>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "base/o_str.h"
@@ -50,10 +51,46 @@ struct c_file_location {
     bool dir_is_top = false;    // the folder chain stops here
 };
 
-// The children of an object, with one state value per child.
-struct c_branch {
-    std::vector<c_obj_ui*> children;
-    std::deque<UINT32> child_state;  // 1 when the child is added
+// The children of an object in their order, with one state value per
+// child. A child is added at the end and taken out from anywhere in
+// constant time, however many children there are: a child taken out
+// leaves a hole, and the holes are closed at the next reading of the
+// lists (one pass for every child taken out since). The branch keeps each
+// child's place by its address and never reads the child itself: while
+// objects do not detach (the teardown), the lists may name objects gone.
+class c_branch {
+public:
+    // The lists, their holes closed. A caller may reorder or insert through
+    // them; the places kept for the children are then checked before use.
+    std::deque<c_obj_ui*>& children()
+    {
+        close_holes();
+        return children_;
+    }
+    const std::deque<c_obj_ui*>& children() const
+    {
+        close_holes();
+        return children_;
+    }
+    std::deque<UINT32>& child_state()  // 1 when the child is added
+    {
+        close_holes();
+        return child_state_;
+    }
+    // Children in the lists, those taken out not counted.
+    size_t size() const { return children_.size() - holes_; }
+
+    void add(c_obj_ui* child);
+    // False when the child is not in the lists.
+    bool remove(const c_obj_ui* child);
+
+private:
+    void close_holes() const;
+
+    mutable std::deque<c_obj_ui*> children_;
+    mutable std::deque<UINT32> child_state_;
+    mutable std::unordered_map<const c_obj_ui*, size_t> places_;  // a child's place, as last known
+    mutable size_t holes_ = 0;
 };
 
 // The object's cell in the view of object cells.
@@ -74,13 +111,18 @@ extern const cell_draw_shape* cell_draw_shape_current;
 
 // What draw_cell draws for a shape and a size.
 struct cell_glyph {
-    enum kind_e : INT32 { None = 0, Line_loop = 1, Polygon = 2, Sphere = 3 };
+    // Group: the grouping node's glyph, flattened along z to 1/8: two
+    // two-point marks and a hexagon outline of that size.
+    enum kind_e : INT32 { None = 0, Line_loop = 1, Polygon = 2, Sphere = 3, Group = 4 };
     INT32 kind;
     INT32 count;         // points of the circle, or the first sphere count
     INT32 second_count;  // second sphere count
     FLOAT32 size;        // diameter or sphere size
 };
 cell_glyph cell_glyph_select(const cell_draw_shape* shape, FLOAT32 size);
+// Draws a glyph in the current GL frame (set at start by the side that
+// draws; while null the default cell draws nothing).
+extern void (*cell_glyph_draw)(const cell_glyph& glyph);
 
 class c_obj_ui {
 public:
@@ -167,11 +209,22 @@ public:
     // The links to this object (object/obj_link.h), each at its own slot:
     // its destructor sets them all to null.
     std::vector<c_obj_link_base*> _links;
-    // Draws and updates of this object asked by a script that are on the
-    // stack now (see c_obj_script_depth): a script that draws or updates the
-    // object from inside its own drawing or update nests so deep at most.
+    // Draws and updates of this object that are on the stack now, counted
+    // where they enter: a script's (c_obj_script_depth), and the object's
+    // own when _depth_own (c_obj_nesting, object/obj_nesting.h). An object
+    // drawn or updated inside its own drawing or update nests so deep at
+    // most (_script_depth_max for a script's count). A module counts here
+    // every update and draw of its own, whatever asks (its layer, a script,
+    // a hook), and nests one deep: its update and its draw are not entered
+    // again while one of them runs.
     UINT32 _script_depth = 0;
+    UINT32 _script_depth_max = SCRIPT_DEPTH_MAX;
     static constexpr UINT32 SCRIPT_DEPTH_MAX = 16;
+    // Its own update and draw count the depth, whatever route reaches them
+    // (a show file, a multiple node, a script, a hook): the outermost and
+    // SCRIPT_DEPTH_MAX inside it. A script's draw of it checks the depth and
+    // leaves the count to them.
+    bool _depth_own = false;
 
     // ------------------------------------------------ object model
     // Starts the object model: the object table and the root.
@@ -180,6 +233,10 @@ public:
     // !begin: destroys the root and releases the object table.
     static void class_dealloc(bool begin);
     static c_factory_base* get_factory();
+    // Whether a pointer is a live object of the tree (made and not yet
+    // destroyed); any pointer may be asked, a freed one too. False without
+    // the object model.
+    static bool is_live(const c_obj_ui* obj);
 
     // Creation counter, live objects, objects carrying the script mark.
     static UINT32 nb_created;
@@ -209,7 +266,7 @@ public:
     bool is_held_by_other(const c_obj_ui* owner) const { return _holder != nullptr && _holder != owner; }
     INT32 add_branch(c_obj_ui* child);
     c_obj_ui* remove_branch(c_obj_ui* child);
-    INT32 get_nb_branch() const { return _branch ? static_cast<INT32>(_branch->children.size()) : 0; }
+    INT32 get_nb_branch() const { return _branch ? static_cast<INT32>(_branch->size()) : 0; }
     c_obj_ui* get_branch(INT32 i) const;
     INT32 count_active_branches() const;
     // Moves a newly created object under the parent when it still sits
@@ -219,6 +276,8 @@ public:
     template <class T>
     static T* obj_new(c_obj_ui* parent)
     {
+        if (refuse_off_tree_thread("c_obj_ui::obj_new", "make", "an object"))
+            return nullptr;
         T* obj = new (std::nothrow) T();
         if (obj == nullptr) {
             obj_new_failed();
@@ -267,6 +326,18 @@ public:
     // what it keeps once the load returns), one line in the same form
     // naming the owner, and true. False when the object may go (or is null).
     static bool refuse_replace(c_obj_ui* obj, c_obj_ui* owner, C_PCHAR function_name);
+
+    // The thread the object tree lives on: objects are made, loaded and
+    // deleted there. tree_thread_set(true) makes the calling thread that one
+    // (the view thread, for its run); false forgets it, and every thread
+    // counts as the tree's while none is set.
+    static void tree_thread_set(bool on);
+    static bool on_tree_thread();
+    // For a caller about to `action` objects ("make", "delete", "load"...;
+    // `what` names them): on another thread than the tree's (a script hook
+    // run by a worker), prints one error line with the caller's function
+    // name and gives true; false on the tree's thread.
+    static bool refuse_off_tree_thread(C_PCHAR function_name, C_PCHAR action, C_PCHAR what);
 
     // Connection lists of the header parameter's extra block.
     void add_in(c_connex* connex);
@@ -348,6 +419,9 @@ public:
     void cpy_params_from(const c_obj_ui* source, INT32 i, INT32 n);
     void cpy_params_from_skip(const c_obj_ui* source, INT32 i, INT32 k);
     void net_send_params(UINT32 channel);
+    // Applies every received parameter block of the channel; nothing while
+    // there is no hub.
+    void net_receive_params(UINT32 channel);
     // Applies one received parameter block of size bytes.
     void net_receive_params_from(const void* data, INT64 size);
     c_param* get_param_header() const { return _params.data; }
@@ -432,31 +506,35 @@ private:
 };
 
 // One draw or update of an object asked by a script, for the scope: it
-// enters while fewer than SCRIPT_DEPTH_MAX of them are on the stack for that
-// object, whatever route asked (qvk.obj.draw, update, update_then_draw, the
-// group's or the module's own script draw); past that, entered() is false
-// and the caller refuses the draw with its one line. A null object never
-// enters.
+// enters while fewer than the object's _script_depth_max of them are on the
+// stack for that object, whatever route asked (qvk.obj.draw, update,
+// update_then_draw, the group's or the module's own script draw, and for a
+// module its layer's update and draw); past that, entered() is false
+// and the caller refuses the draw with its one line. An object that counts
+// its own update and draw (_depth_own) is only checked here, against its
+// own bound. A draw nested in one already on the stack takes one of the
+// frame's nested draws (object/obj_nesting.h); once they are spent it does
+// not enter either (budget_spent(): the line is printed already). A null
+// object never enters. Defined in object/obj_nesting.cpp.
 class c_obj_script_depth {
 public:
-    explicit c_obj_script_depth(c_obj_ui* obj)
-        : obj_(obj && obj->_script_depth < c_obj_ui::SCRIPT_DEPTH_MAX ? obj : nullptr)
-    {
-        if (obj_)
-            ++obj_->_script_depth;
-    }
-    ~c_obj_script_depth()
-    {
-        if (obj_)
-            --obj_->_script_depth;
-    }
+    explicit c_obj_script_depth(c_obj_ui* obj);
+    ~c_obj_script_depth();
     c_obj_script_depth(const c_obj_script_depth&) = delete;
     c_obj_script_depth& operator=(const c_obj_script_depth&) = delete;
 
-    bool entered() const { return obj_ != nullptr; }
+    bool entered() const { return entered_; }
+    bool budget_spent() const { return spent_; }
+    // entered(), else one line "<function>() can't <action> <object> inside
+    // its own update or draw: refused" (the route of a caller that is not a
+    // script: a layer, a deformer) and false.
+    bool entered_or_say(C_PCHAR function, C_PCHAR action) const;
 
 private:
-    c_obj_ui* obj_;
+    c_obj_ui* counted_ = nullptr;
+    c_obj_ui* asked_ = nullptr;  // the object asked for, counted or not
+    bool entered_ = false;
+    bool spent_ = false;
 };
 
 // The process-wide switch of the profiling ranges.

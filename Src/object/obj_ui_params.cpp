@@ -155,6 +155,12 @@ void c_obj_ui::net_send_params(UINT32 channel)
         obj_net_service.send_params(channel, block, length);
 }
 
+void c_obj_ui::net_receive_params(UINT32 channel)
+{
+    if (obj_net_service.receive_params != nullptr)
+        obj_net_service.receive_params(this, channel);
+}
+
 void c_obj_ui::net_receive_params_from(const void* data, INT64 size)
 {
     if (data == nullptr) {

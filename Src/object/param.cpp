@@ -6,11 +6,26 @@
 
 #include "base/print.h"
 #include "object/param.h"
+#include "object/obj_link.h"
 #include "object/obj_ui.h"
 
 void (*param_connex_release)(c_connex* connex) = nullptr;
 c_obj_ui* (*param_connex_get_obj)(const c_connex* connex) = nullptr;
 o_str param_status_comment;
+
+// A row's sign-in to the object it is attached to: when that object is
+// destroyed, the row's `link` and count are cleared with the link.
+class c_param_row_link final : public c_obj_link<c_obj_ui> {
+public:
+    explicit c_param_row_link(c_param_more* row) : row_(row)
+    {
+        on_cut_ = [](c_obj_link_base* link) { static_cast<c_param_row_link*>(link)->row_->set_link(nullptr, 0); };
+    }
+    using c_obj_link<c_obj_ui>::operator=;
+
+private:
+    c_param_more* row_;
+};
 
 namespace {
 
@@ -274,20 +289,29 @@ c_param_more* c_param::get_more()
 
 void c_param::attach_obj(c_obj_ui* obj)
 {
+    // A pointer kept by its caller past its object's end attaches nothing:
+    // it is not read.
+    if (obj && !c_obj_ui::is_live(obj)) {
+        print_error("%s() the row %s names an object that is gone: attached to nothing", "c_param::attach_obj",
+                    get_name());
+        obj = nullptr;
+    }
     c_param* header = obj ? obj->get_param_header() : nullptr;
     if (obj && !header)
         debug_break("%s() obj have no param_header to attach, this should not happen",
                     "c_param::attach_obj");
     if (header) {
         c_param_more* m = get_more();
-        m->link_count = (m->link_count & ~PARAM_LINK_COUNT_MASK) | 1;
+        // Signed into obj (again, when it is the same: no change).
+        if (!m->attached)
+            m->attached = new c_param_row_link(m);
+        *m->attached = obj;
         m->link = header;
+        m->link_count = (m->link_count & ~PARAM_LINK_COUNT_MASK) | 1;
         return;
     }
-    if (more) {
-        more->link_count &= ~PARAM_LINK_COUNT_MASK;
-        more->link = nullptr;
-    }
+    if (more)
+        more->set_link(nullptr, 0);
 }
 
 void c_param::set_link(c_param* param, UINT32 n)
@@ -417,6 +441,8 @@ c_param_more::~c_param_more()
 {
     release_connex_list(ins);
     release_connex_list(outs);
+    delete attached;
+    attached = nullptr;
     delete ins;
     delete outs;
     delete comment;
@@ -458,6 +484,8 @@ void c_param_more::count()
 
 void c_param_more::set_link(c_param* param, UINT32 n)
 {
+    if (attached)
+        *attached = nullptr;
     link = param;
     link_count = (link_count & ~PARAM_LINK_COUNT_MASK) | (param ? (n & PARAM_LINK_COUNT_MASK) : 0);
 }

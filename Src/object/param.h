@@ -24,6 +24,7 @@ class c_obj_ui;
 class c_connex;
 class c_param;
 class c_param_data;
+class c_param_row_link;
 
 // ---------------------------------------------------------------------------
 // Types
@@ -290,6 +291,9 @@ public:
     o_str* comment = nullptr;
     std::vector<c_connex*>* outs = nullptr;  // connections arriving here
     std::vector<c_connex*>* ins = nullptr;   // connections leaving from here
+    // On a row attached to another object (c_param::attach_obj): its link to
+    // that object, which clears `link` and the count when the object goes.
+    c_param_row_link* attached = nullptr;
 
     c_param_more();
     ~c_param_more();
@@ -297,6 +301,7 @@ public:
     c_param_more& operator=(const c_param_more&) = delete;
 
     UINT32 get_link_count() const { return link_count & PARAM_LINK_COUNT_MASK; }
+    // `link` and its count; a row attached to an object forgets it.
     void set_link(c_param* param, UINT32 n);
     // The object whose header `link` names, when the count is 1.
     c_obj_ui* get_attached_obj() const;
@@ -368,6 +373,8 @@ public:
     c_obj_ui* get_obj() const;
     // The header parameter of this parameter's array, or null.
     const c_param* get_header() const;
+    // Points the row at obj's header (count 1), or at nothing with null; the
+    // row signs into obj and reads nothing once obj is destroyed.
     void attach_obj(c_obj_ui* obj);
     void set_link(c_param* param, UINT32 n);
     c_param_more* get_more();

@@ -1126,7 +1126,7 @@ void param_list_filename(o_str& out, c_obj_ui* child)
     }
     INT32 index = -1;
     if (container && container->_branch) {
-        const auto& children = container->_branch->children;
+        const auto& children = container->_branch->children();
         for (size_t i = 0; i < children.size(); i++)
             if (children[i] == child) {
                 index = static_cast<INT32>(i);
@@ -1311,8 +1311,8 @@ INT32 param_list_create_child(c_obj_ui* parent, C_PCHAR path, INT32 index)
         obj->_root->remove_branch(obj);
     obj->_root = parent;
     if (parent->_branch) {
-        auto& children = parent->_branch->children;
-        auto& states = parent->_branch->child_state;
+        auto& children = parent->_branch->children();
+        auto& states = parent->_branch->child_state();
         const size_t at = static_cast<size_t>(g) < children.size() ? static_cast<size_t>(g) : children.size();
         children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), obj);
         const size_t state_at = at < states.size() ? at : states.size();

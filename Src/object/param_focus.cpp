@@ -1,10 +1,12 @@
 // The parameter focus, the parameter menu and the history of focused lists.
 #include "object/param_focus.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 #include <strings.h>
 
 #include "base/box.h"
@@ -337,6 +339,7 @@ void param_focus_obj_destroyed(c_obj_ui* obj, c_param* header)
     param_focus_rec& f = param_focus;
     if (obj == nullptr)
         return;
+    c_fifo::remove_from_others(obj, header);
     if (f.fifo)
         param_focus_forget(obj, header);
     else
@@ -648,6 +651,30 @@ void c_fifo::next()
     fifo->set_cur(fifo->cur);
 }
 
+namespace {
+
+// The histories that live, in the order they were made.
+std::vector<c_fifo*>& living_histories()
+{
+    static std::vector<c_fifo*> list;
+    return list;
+}
+
+}  // namespace
+
+c_fifo::c_fifo()
+{
+    living_histories().push_back(this);
+}
+
+c_fifo::~c_fifo()
+{
+    std::vector<c_fifo*>& list = living_histories();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (param_focus.fifo == this)
+        param_focus.fifo = nullptr;
+}
+
 void c_fifo::remove(c_obj_ui* obj, c_param* header)
 {
     c_fifo* fifo = param_focus.fifo;
@@ -655,6 +682,25 @@ void c_fifo::remove(c_obj_ui* obj, c_param* header)
         print_null_pointer("c_fifo::remove");
         return;
     }
+    fifo->forget(obj, header);
+}
+
+void c_fifo::remove_from_others(c_obj_ui* obj, c_param* header)
+{
+    for (c_fifo* fifo : living_histories())
+        if (fifo != param_focus.fifo)
+            fifo->forget(obj, header);
+}
+
+void c_fifo::clear_every()
+{
+    for (c_fifo* fifo : living_histories())
+        fifo->clear();
+}
+
+void c_fifo::forget(c_obj_ui* obj, c_param* header)
+{
+    c_fifo* fifo = this;
     auto& list = fifo->entries;
     for (size_t i = 0; i < list.size();) {
         c_fifo_entry& e = list[i];

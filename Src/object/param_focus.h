@@ -125,7 +125,12 @@ public:
     std::deque<c_fifo_entry> entries;
     INT32 cur = 0;  // index of the current entry
 
-    c_fifo() = default;
+    // Every history signs in while it lives, so that a destroyed object
+    // leaves each of them, the process-wide one or not.
+    c_fifo();
+    ~c_fifo();
+    c_fifo(const c_fifo&) = delete;
+    c_fifo& operator=(const c_fifo&) = delete;
 
     // Records the current list in the process-wide history: an entry of the
     // same list is focused again, else a new one is added at the end.
@@ -133,6 +138,10 @@ public:
     // Removes the entries of an object or header from the process-wide
     // history.
     static void remove(c_obj_ui* obj, c_param* header);
+    // The same in every other history that lives (no line without one).
+    static void remove_from_others(c_obj_ui* obj, c_param* header);
+    // Every history that lives emptied (the object model is gone).
+    static void clear_every();
     // Focus the entry before / after the current one of the process-wide
     // history.
     static void prev();
@@ -151,4 +160,6 @@ public:
 
 private:
     void focus_cur();
+    // The entries of the object or header removed from this history.
+    void forget(c_obj_ui* obj, c_param* header);
 };

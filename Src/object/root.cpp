@@ -82,6 +82,12 @@ c_node_ui::c_node_ui(c_factory_base* factory) : c_obj_ui(factory)
 
 c_node_ui::~c_node_ui() = default;
 
+void c_node_ui::draw_cell(FLOAT32 size)
+{
+    if (cell_glyph_draw)
+        cell_glyph_draw(cell_glyph{cell_glyph::Group, 6, 0, size * 0.5f});
+}
+
 c_obj_ui* c_root::pref_node()
 {
     if (root == nullptr)

@@ -34,4 +34,6 @@ public:
     explicit c_node_ui(c_factory_base* factory = get_factory());
     ~c_node_ui() override;
     static c_factory_base* get_factory();
+    // The grouping glyph at half the size, whatever the cell module's shape.
+    void draw_cell(FLOAT32 size) override;
 };

@@ -21,8 +21,8 @@ struct http_request {
     std::string token;
     // Not empty: the body is written into this file (created or truncated).
     std::string download_path;
-    // Seconds the whole transfer may take; 0 or less: no limit.
-    double timeout_seconds = 30;
+    // Seconds the whole transfer may take; 0 or less: no limit (the default).
+    double timeout_seconds = 0;
     // How the time-out hook names the request.
     std::string label;
 };

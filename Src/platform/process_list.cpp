@@ -64,24 +64,36 @@ bool process_list_ids(std::vector<UINT32>& ids)
     return read_ids("/proc", ids);
 }
 
+bool process_exe_path(UINT32 pid, std::string& path)
+{
+    path.clear();
+    if (pid == 0)
+        return false;
+    char link_name[64];
+    std::snprintf(link_name, sizeof link_name, "/proc/%u/exe", pid);
+    char target[4096];
+    const ssize_t n = readlink(link_name, target, sizeof target - 1);
+    if (n <= 0)
+        return false;
+    path.assign(target, (size_t)n);
+    // A replaced or removed executable keeps its old name.
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.resize(path.size() - deleted.size());
+    return !path.empty();
+}
+
 bool process_base_name(UINT32 pid, std::string& name)
 {
     name.clear();
     if (pid == 0)
         return false;
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%u/exe", pid);
-    char target[4096];
-    const ssize_t n = readlink(path, target, sizeof target - 1);
-    if (n > 0) {
-        std::string link(target, (size_t)n);
-        // A replaced or removed executable keeps its old name.
-        const std::string deleted = " (deleted)";
-        if (link.size() > deleted.size() && link.compare(link.size() - deleted.size(), deleted.size(), deleted) == 0)
-            link.resize(link.size() - deleted.size());
+    std::string link;
+    if (process_exe_path(pid, link)) {
         name = base_of(link);
         return !name.empty();
     }
+    char path[64];
     std::snprintf(path, sizeof path, "/proc/%u/cmdline", pid);
     FILE* f = std::fopen(path, "rb");
     if (!f)

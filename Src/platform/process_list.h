@@ -10,6 +10,11 @@
 // Ids of the running processes, ascending; false when /proc can't be read.
 bool process_list_ids(std::vector<UINT32>& ids);
 
+// The full path of a process's executable: the file that /proc/<pid>/exe
+// links to (a replaced or removed file by its old name). False when the link
+// can't be read (a process of another user, a kernel thread, an ended one).
+bool process_exe_path(UINT32 pid, std::string& path);
+
 // The base name of a process's executable: the file that /proc/<pid>/exe
 // links to, else the first word of its command line (the full names, not
 // the 15-byte kernel name). False when neither can be read (a process of

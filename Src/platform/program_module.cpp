@@ -5,16 +5,15 @@
 #include <unistd.h>
 
 #include "platform/library.h"
+#include "platform/process_list.h"
 
 namespace {
 
 std::string executable_folder()
 {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
+    std::string folder;
+    if (!process_exe_path(static_cast<UINT32>(getpid()), folder))
         return "";
-    std::string folder(path, static_cast<size_t>(n));
     const size_t slash = folder.rfind('/');
     return slash == std::string::npos ? "" : folder.substr(0, slash);
 }

@@ -5,16 +5,52 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
-#include "platform/system_window.h"
+#include <mutex>
 
-void (*touch_input_handler)(const touch_input_record* inputs, INT32 count) = nullptr;
+#include "platform/system_window.h"
 
 namespace {
 
 // The XInput extension's opcode (-1 until a window asked for touches).
 int xi_opcode = -1;
 
+// The inputs of the last handles, each in the slot its handle names.
+struct kept_inputs {
+    INT64 handle = 0;
+    INT32 count = 0;
+    touch_input_record inputs[TOUCH_INPUT_KEPT];
+};
+std::mutex kept_lock;
+kept_inputs kept[TOUCH_HANDLE_KEPT];
+INT64 next_handle = 1;
+
 }  // namespace
+
+INT64 touch_input_keep(const touch_input_record* inputs, INT32 count)
+{
+    std::lock_guard<std::mutex> hold(kept_lock);
+    const INT64 handle = next_handle++;
+    kept_inputs& slot = kept[handle % TOUCH_HANDLE_KEPT];
+    slot.handle = handle;
+    slot.count = inputs == nullptr || count < 0 ? 0 : (count < TOUCH_INPUT_KEPT ? count : TOUCH_INPUT_KEPT);
+    for (INT32 i = 0; i < slot.count; i++)
+        slot.inputs[i] = inputs[i];
+    return handle;
+}
+
+INT32 touch_input_info(INT64 handle, touch_input_record* out, INT32 count)
+{
+    if (handle <= 0 || out == nullptr || count <= 0)
+        return 0;
+    std::lock_guard<std::mutex> hold(kept_lock);
+    const kept_inputs& slot = kept[handle % TOUCH_HANDLE_KEPT];
+    if (slot.handle != handle)
+        return 0;
+    const INT32 n = slot.count < count ? slot.count : count;
+    for (INT32 i = 0; i < n; i++)
+        out[i] = slot.inputs[i];
+    return n;
+}
 
 UINT32 touch_digitizer_probe()
 {
@@ -96,15 +132,17 @@ bool touch_event_route(void* x_event)
     Display* display = e->xcookie.display;
     if (!XGetEventData(display, &e->xcookie))
         return false;
-    bool routed = false;
     const XIDeviceEvent* device = static_cast<const XIDeviceEvent*>(e->xcookie.data);
     touch_input_record record;
-    if (device != nullptr && touch_record_from_xi(e->xcookie.evtype, device->detail, device->root_x, device->root_y,
-                                                  &record)) {
-        if (touch_input_handler)
-            touch_input_handler(&record, 1);
-        routed = true;
-    }
+    Window window = 0;
+    const bool touch = device != nullptr && touch_record_from_xi(e->xcookie.evtype, device->detail, device->root_x,
+                                                                 device->root_y, &record);
+    if (touch)
+        window = device->event;
     XFreeEventData(display, &e->xcookie);
-    return routed;
+    if (!touch)
+        return false;
+    const INT64 handle = touch_input_keep(&record, 1);
+    return system_window::make_post(*reinterpret_cast<system_native_event*>(x_event), window, TOUCH_MESSAGE, 1,
+                                    handle);
 }

@@ -34,9 +34,18 @@ bool touch_window_register(UINT64 native_window);
 // The record of one XInput2 touch event (its type, touch id and position on
 // the root window); false for an event type that is not a touch.
 bool touch_record_from_xi(INT32 xi_type, INT32 touch_id, double root_x, double root_y, touch_input_record* out);
-// Where the window's touch events go (null: nowhere); set by the touch
-// master. Called on the thread that reads the window's events.
-extern void (*touch_input_handler)(const touch_input_record* inputs, INT32 count);
-// Hands a touch event of the display to touch_input_handler; true when the
-// event was one.
+// The window message a touch event becomes: the count of its inputs in the
+// low 16 bits of the first parameter, its touch-input handle in the second.
+constexpr INT32 TOUCH_MESSAGE = 0x0240;
+// Turns a touch event of the display, in place, into the touch message
+// posted to its window (its inputs kept under a new handle); true when the
+// event was one. Called on the thread that reads the window's events.
 bool touch_event_route(void* x_event);
+// Keeps count inputs (at most TOUCH_INPUT_KEPT) under a new handle, never 0.
+INT64 touch_input_keep(const touch_input_record* inputs, INT32 count);
+// The inputs of a touch-input handle, at most `count` of them, into out:
+// their number, 0 when the handle names none of the last TOUCH_HANDLE_KEPT
+// (a message of another client gets nothing).
+INT32 touch_input_info(INT64 handle, touch_input_record* out, INT32 count);
+constexpr INT32 TOUCH_INPUT_KEPT = 16;
+constexpr INT32 TOUCH_HANDLE_KEPT = 64;

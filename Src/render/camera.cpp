@@ -262,6 +262,10 @@ c_quorvelcam::c_quorvelcam(c_factory_base* factory) : c_obj_ui(factory)
 
 c_quorvelcam::~c_quorvelcam()
 {
+    if (c_obj_ui* owned = sub_viewport_obj.get()) {
+        sub_viewport_obj = nullptr;
+        delete owned;
+    }
     if (_factory && _factory->nb_obj <= 1 && ubo) {
         if (qgl::is_loaded(qgl::entry::glDeleteBuffers))
             ubo->delete_ogl();
@@ -295,6 +299,8 @@ void c_quorvelcam::param_update_flags()
     const INT32 v = viewport < 0 || viewport > 4 ? 0 : viewport;
     viewport_caption.set(viewport_names[v]);
     _params.get_param(row_of("Viewport Stuff..."))->set_comment(viewport_caption.c_str());
+    // The list opens the camera's own sub-viewport from its switch.
+    _params.get_param(row_of("sub_viewport"))->attach_obj(sub_viewport_obj.get());
 }
 
 void c_quorvelcam::net_pack(std::vector<FLOAT32>& out)

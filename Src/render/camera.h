@@ -49,6 +49,21 @@ struct camera_links {
     // The colour of the view captions (the overlay's); while null the
     // current colour is kept.
     void (*caption_color)(FLOAT32 rgba[4]) = nullptr;
+    // The current module's own share of the global view: its three scales
+    // multiply `scale`, its yaw, pitch and roll add to `angles`; false (both
+    // kept) without a current module.
+    bool (*module_globals)(FLOAT32 scale[3], FLOAT32 angles[3]) = nullptr;
+    // Whether the current viewport is the render area's: only there does a
+    // perspective camera take its multi-screen cell's part of the frustum.
+    bool (*render_viewport_current)() = nullptr;
+    // The camera's own sub-viewport: `owned` (made when null, as a viewport
+    // object of the tree) set to the rectangle and applied, so that it is
+    // the current viewport and the projection takes its aspect; gives the
+    // object (null when none could be made).
+    c_obj_ui* (*sub_viewport_apply)(c_obj_ui* owned, INT32 x, INT32 y, INT32 width, INT32 height) = nullptr;
+    // The reference grid and axes at the application's grid size (the
+    // update of a camera whose draw_axe is on).
+    void (*draw_reference_grid)() = nullptr;
 };
 extern camera_links camera_link;
 
@@ -208,6 +223,23 @@ public:
     static void after_transfo(c_quorvelcam* camera, bool flag);
     void update_after_transfo();
     bool is_sphere_visible(const FLOAT32 centre[3], FLOAT32 radius) const;
+    // The same with one record x, y, z, radius.
+    bool is_sphere_visible(const FLOAT32 sphere[4]) const { return is_sphere_visible(sphere, sphere[3]); }
+    // The GL matrix of the current mode pushed with its shadow; the pop
+    // also marks the after-transform state dirty.
+    void push_matrix();
+    void pop_matrix();
+    // Slider forms: the orthographic size as a share of the orthographic
+    // depth (clip_close_ortho - clip_far_ortho), the distance tra_z as a
+    // share of the perspective depth (clip_far_perspective -
+    // clip_close_perspective).
+    void set_ortho_size_normalized(FLOAT32 x);
+    FLOAT32 get_ortho_size_normalized() const;
+    void set_distance_normalized(FLOAT32 x);
+    FLOAT32 get_distance_normalized() const;
+    // A point given in fractions of the view moved into the sub-viewport's
+    // fractions when the sub-viewport is on; unchanged otherwise.
+    void map_to_sub_viewport(double& x, double& y) const;
     // The camera gizmo (when its "draw" row is on), numbered when index >= 0.
     void draw_gizmo(INT32 index);
     // A caption at the lower left of the camera's view.
@@ -247,6 +279,8 @@ public:
     FLOAT32 cam_to_world_m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     FLOAT32 modelview_after[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     bool dirty = false;
+    // The sub-viewport the camera made and holds (deleted with it).
+    c_obj_link<c_obj_ui> sub_viewport_obj;
     FLOAT32 axis_right[3] = {}, axis_up[3] = {}, axis_back[3] = {};
     // The projection told as impossible since it last gave one,
     // orthographic [0] and perspective [1].

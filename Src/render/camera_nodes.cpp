@@ -185,20 +185,14 @@ void c_ship::update_with(const bool* pulses)
 {
     if (!_active)
         return;
-    c_quorvelcam* cam = c_quorvelcam::ui;
-    const INT32 missing = cam == nullptr ? 1 : cam->ui_lock ? 2 : 0;
-    if (missing != 0) {
-        // Once until the condition changes, not once per channel and frame.
-        if (camera_missing_told != missing) {
-            if (missing == 1)
-                ::print_error("No ui cam, can't use it");
-            else
-                ::print_error("Ui cam is locked, can't use it : %s", cam->make_info_str());
-        }
-        camera_missing_told = missing;
+    c_quorvelcam* cam = c_quorvelcam::get_ui_cam_unlocked_silent();
+    if (cam == nullptr) {
+        // Each motion tells why it is skipped (the print layer bounds the
+        // repeats).
+        for (INT32 i = 0; i < MOTION_NB; i++)
+            c_quorvelcam::get_ui_cam_unlocked();
         return;
     }
-    camera_missing_told = 0;
     // Channels 8 and 9 are down and up; the rows list up before down.
     static const INT32 row_of_channel[MOTION_NB] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 8, 10, 11};
     for (INT32 i = 0; i < MOTION_NB; i++) {

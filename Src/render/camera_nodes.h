@@ -50,7 +50,6 @@ public:
     void update() override;
     // The same with extra on/off inputs (the keys' pulses; null: none).
     void update_with(const bool* pulses);
-    INT32 camera_missing_told = 0;  // 0 none, 1 no camera, 2 locked camera
 
     // The process-wide ship made with the global render nodes (null before).
     static c_ship* instance;

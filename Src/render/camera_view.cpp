@@ -8,20 +8,27 @@
 
 #include "base/clock.h"
 #include "base/print.h"
+#include "base/spy.h"
+#include "draw/grid.h"
+#include "draw/shapes.h"
 #include "draw/sin_table.h"
 #include "draw/text.h"
+#include "draw/text_stroke.h"
 #include "gol/buffer/gl_buffer.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
+#include "gol/core/gol_state.h"
+#include "gol/tex/tex_helpers.h"
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "render/camera.h"
-#include "render/node_render.h"
 #include "render/camera_nodes.h"
 #include "render/frame_pass.h"
 #include "render/lights.h"
+#include "render/node_render.h"
 #include "render/render_state_helpers.h"
 
 c_obj_link<c_quorvelcam> c_quorvelcam::cur;
@@ -242,6 +249,7 @@ void c_quorvelcam::become_ui()
 
 void c_quorvelcam::update_view(INT32 k)
 {
+    const spy_range_scope range("quorvelcam::update()", 0xffc00060u);
     view_type = k;
     if (this == ui && camera_link.ui_sync)
         camera_link.ui_sync();
@@ -258,12 +266,24 @@ void c_quorvelcam::update_view(INT32 k)
             sub_viewport_top = 1 - sub_viewport_pixel_top / h;
             sub_viewport_bottom = sub_viewport_top - sub_viewport_pixel_size_y / h;
         }
+        const INT32 sx = static_cast<INT32>(r[0] + w * sub_viewport_left);
+        const INT32 sy = static_cast<INT32>(r[1] + h * sub_viewport_bottom);
         INT32 sw = static_cast<INT32>((sub_viewport_right - sub_viewport_left) * w);
         INT32 sh = static_cast<INT32>((sub_viewport_top - sub_viewport_bottom) * h);
-        if (sw < 1 || sh < 1)
-            sw = sh = 0;
-        GOL::set_viewport(static_cast<INT32>(r[0] + w * sub_viewport_left),
-                          static_cast<INT32>(r[1] + h * sub_viewport_bottom), sw, sh);
+        // The camera's own viewport object becomes the current one, so
+        // that the projection takes the sub-rectangle's aspect.
+        c_obj_ui* owned = camera_link.sub_viewport_apply
+                              ? camera_link.sub_viewport_apply(sub_viewport_obj.get(), sx, sy, sw, sh)
+                              : nullptr;
+        if (owned != nullptr && owned != sub_viewport_obj.get()) {
+            sub_viewport_obj = owned;
+            hold(owned);
+        }
+        if (owned == nullptr) {
+            if (sw < 1 || sh < 1)
+                sw = sh = 0;
+            GOL::set_viewport(sx, sy, sw, sh);
+        }
     }
     prepare();
     compute_matrices(k);
@@ -282,6 +302,8 @@ void c_quorvelcam::update_view(INT32 k)
     }
     switch_to();
     net_send();
+    if (draw_axe && camera_link.draw_reference_grid)
+        camera_link.draw_reference_grid();
 }
 
 void c_quorvelcam::switch_to()
@@ -360,10 +382,31 @@ void c_quorvelcam::prepare()
         orbiting_restart_trig = false;
         restart_orbiting(this);
     }
-    for (INT32 i = 0; i < 3; ++i) {
+    for (INT32 i = 0; i < 3; ++i)
         s_eff[i] = sca_factor * sca[i];
-        target[i] = center[i] + (center_offset_use ? center_offset[i] : 0);
+    // Looking at a sun of the current lights: the camera frames its shadow
+    // box orthographically from the light's side.
+    if (lookat && lookat_target >= 1 && lookat_target <= c_lights::LIGHT_NB) {
+        const c_lights* lights = static_cast<c_lights*>(render_node_ptrs(render_node_kind::lights).current);
+        const c_light* sun = lights != nullptr ? lights->lights[lookat_target - 1] : nullptr;
+        if (sun != nullptr && sun->type == 0) {
+            const FLOAT32* a = sun->shadow_bbox_max;
+            const FLOAT32* b = sun->shadow_bbox_min;
+            const FLOAT32 box[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+            const FLOAT32 h = std::sqrt(box[0] * box[0] + box[1] * box[1] + box[2] * box[2]);
+            FLOAT32 d[3] = {sun->position[0], sun->position[1], sun->position[2]};
+            normalize(d);
+            ortho_size = h;
+            for (INT32 i = 0; i < 3; ++i) {
+                center[i] = (a[i] + b[i]) / 2;
+                position[i] = center[i] + (h * 0.5f + 0.04f) * d[i];
+            }
+            clip_far_ortho = h + 0.04f;
+            clip_close_ortho = 0.04f;
+        }
     }
+    for (INT32 i = 0; i < 3; ++i)
+        target[i] = center[i] + (center_offset_use ? center_offset[i] : 0);
     if (lookat) {
         std::memcpy(lookat_to, target, sizeof target);
         std::memcpy(lookat_eye, position, sizeof position);
@@ -522,15 +565,17 @@ void c_quorvelcam::compute_matrix_projection(bool allowed, FLOAT32 out[16], FLOA
                      f <= n;
         left = hw * (2 * ox - 1), right = hw * (2 * ox + 1);
         bottom = hh * (2 * oy - 1), top = hh * (2 * oy + 1);
-        // A multi-screen cell sees its part of the main view's frustum.
-        if (multi_screen_on && view_type_cur == VIEW_MAIN && render_service.multi_screen_frustum)
-            render_service.multi_screen_frustum(left, right, top, bottom);
         const c_stereo* st = c_stereo::instance;
         if (stereo_use && st && st->_active && stereo_frustum_active) {
             const FLOAT32 c = n / std::max(stereo_frustum_convergence_dist, n) * stereo_frustum_eye_interval;
             const FLOAT32 shift = st->frustum_left_centered ? (st->right_eye ? c : 0) : (st->right_eye ? -c : c) / 2;
             left += shift, right += shift;
         }
+        // A multi-screen cell sees its part of the frustum of the render
+        // area (the eye's, in stereo).
+        if (multi_screen_on && overlap_active && camera_link.render_viewport_current &&
+            camera_link.render_viewport_current() && render_service.multi_screen_frustum)
+            render_service.multi_screen_frustum(left, right, top, bottom);
         const FLOAT32 sides[4] = {left + 2 * hw * clip_offset[0], right - 2 * hw * clip_offset[1],
                                   bottom + 2 * hh * clip_offset[2], top - 2 * hh * clip_offset[3]};
         for (INT32 i = 0; i < 4; ++i) {
@@ -554,6 +599,10 @@ void c_quorvelcam::compute_matrix_projection(bool allowed, FLOAT32 out[16], FLOA
         planes[2] = right * (1 - 2 * clip_offset[1]);
         planes[4] = bottom * (1 - 2 * clip_offset[2]);
         planes[6] = top * (1 - 2 * clip_offset[3]);
+        // The cell's part of the orthographic window, whatever viewport
+        // the camera draws into (the culling planes keep the whole window).
+        if (multi_screen_on && overlap_active && render_service.multi_screen_frustum)
+            render_service.multi_screen_frustum(left, right, top, bottom);
         out[0] = 2 / (right - left);
         out[5] = 2 / (top - bottom);
         out[10] = -2 / (f - n);
@@ -590,8 +639,16 @@ void c_quorvelcam::compute_matrix_view(FLOAT32 out[16])
 {
     std::memcpy(out, multiply_matrix_view ? m : IDENTITY, 16 * sizeof(FLOAT32));
     const c_master_camera::globals& g = c_master_camera::global;
-    scale(out, g.scale[0] * final_scale[0], g.scale[1] * final_scale[1], g.scale[2] * final_scale[2]);
-    euler(out, euler_order, g.yaw, g.pitch, g.roll);
+    FLOAT32 g_scale[3] = {g.scale[0], g.scale[1], g.scale[2]};
+    FLOAT32 g_angles[3] = {g.yaw, g.pitch, g.roll};
+    if (camera_link.module_globals)
+        camera_link.module_globals(g_scale, g_angles);
+    // The multi-screen cell's own scale and turn steps join the global
+    // ones, whatever the camera's mode: each cell turns the camera itself.
+    if (render_service.multi_screen_steps)
+        render_service.multi_screen_steps(g_angles, g_scale);
+    scale(out, g_scale[0] * final_scale[0], g_scale[1] * final_scale[1], g_scale[2] * final_scale[2]);
+    euler(out, euler_order, g_angles[0], g_angles[1], g_angles[2]);
     euler(out, euler_order, pitch, yaw, roll);
     if (tra_offset_use)
         translate(out, tra_offset[0], tra_offset[1], tra_offset[2]);
@@ -602,24 +659,19 @@ void c_quorvelcam::compute_matrix_view(FLOAT32 out[16])
         post(out, m);
         scale(out, s_eff[0], s_eff[1], s_eff[2]);
     } else {
-        // The multi-screen cell's own turn and scale steps.
-        FLOAT32 a_cell[3] = {a_eff[0], a_eff[1], a_eff[2]};
-        FLOAT32 s_cell[3] = {s_eff[0], s_eff[1], s_eff[2]};
-        if (render_service.multi_screen_steps)
-            render_service.multi_screen_steps(a_cell, s_cell);
         translate(out, t_eff[0], t_eff[1], t_eff[2]);
         const bool pivot = rot_center[0] != 0 || rot_center[1] != 0 || rot_center[2] != 0;
         if (pivot)
             translate(out, rot_center[0], rot_center[1], rot_center[2]);
-        if (a_cell[2] != 0)
-            rotate(out, 2, TWO_PI * a_cell[2]);
-        if (a_cell[0] != 0)
-            rotate(out, 0, TWO_PI * a_cell[0]);
-        if (a_cell[1] != 0)
-            rotate(out, 1, TWO_PI * a_cell[1]);
+        if (a_eff[2] != 0)
+            rotate(out, 2, TWO_PI * a_eff[2]);
+        if (a_eff[0] != 0)
+            rotate(out, 0, TWO_PI * a_eff[0]);
+        if (a_eff[1] != 0)
+            rotate(out, 1, TWO_PI * a_eff[1]);
         if (pivot)
             translate(out, -rot_center[0], -rot_center[1], -rot_center[2]);
-        scale(out, s_cell[0], s_cell[1], s_cell[2]);
+        scale(out, s_eff[0], s_eff[1], s_eff[2]);
         translate(out, -target[0], -target[1], -target[2]);
     }
 }
@@ -931,6 +983,47 @@ bool c_quorvelcam::is_sphere_visible(const FLOAT32 centre[3], FLOAT32 radius) co
            planes[4] <= c + rho && c - rho <= planes[6];
 }
 
+void c_quorvelcam::push_matrix()
+{
+    GOL::push_matrix_gl();
+}
+
+void c_quorvelcam::pop_matrix()
+{
+    GOL::pop_matrix_gl();
+    dirty = true;
+}
+
+void c_quorvelcam::set_ortho_size_normalized(FLOAT32 x)
+{
+    ortho_size = (clip_close_ortho - clip_far_ortho) * x;
+}
+
+FLOAT32 c_quorvelcam::get_ortho_size_normalized() const
+{
+    const FLOAT32 depth = clip_close_ortho - clip_far_ortho;
+    return depth != 0 ? ortho_size / depth : 0;
+}
+
+void c_quorvelcam::set_distance_normalized(FLOAT32 x)
+{
+    tra[2] = (clip_far_perspective - clip_close_perspective) * x;
+}
+
+FLOAT32 c_quorvelcam::get_distance_normalized() const
+{
+    const FLOAT32 depth = clip_far_perspective - clip_close_perspective;
+    return depth != 0 ? tra[2] / depth : 0;
+}
+
+void c_quorvelcam::map_to_sub_viewport(double& x, double& y) const
+{
+    if (!sub_viewport)
+        return;
+    x = sub_viewport_left + (sub_viewport_right - sub_viewport_left) * x;
+    y = sub_viewport_bottom + (sub_viewport_top - sub_viewport_bottom) * y;
+}
+
 bool c_quorvelcam::mouse_to_world(const FLOAT32 p[3], FLOAT64 mouse_x, FLOAT64 mouse_y, INT32 window_height,
                                   FLOAT32 out[3])
 {
@@ -994,17 +1087,31 @@ void line(FLOAT32 x0, FLOAT32 y0, FLOAT32 z0, FLOAT32 x1, FLOAT32 y1, FLOAT32 z1
     qgl::glVertex3f(x1, y1, z1);
 }
 
-// The twelve edges of a box.
-void box_edges(const FLOAT32 a[3], const FLOAT32 b[3])
+
+}  // namespace
+
+namespace {
+
+// Face culling of `face` (GL_BACK or GL_FRONT) through the state records.
+void cull_faces(GLenum face)
 {
-    for (INT32 i = 0; i < 4; ++i) {
-        const FLOAT32 x = (i & 1) ? b[0] : a[0], y = (i & 2) ? b[1] : a[1];
-        line(x, y, a[2], x, y, b[2]);
-        const FLOAT32 y2 = (i & 1) ? b[1] : a[1], z = (i & 2) ? b[2] : a[2];
-        line(a[0], y2, z, b[0], y2, z);
-        const FLOAT32 x3 = (i & 1) ? b[0] : a[0], z3 = (i & 2) ? b[2] : a[2];
-        line(x3, a[1], z3, x3, b[1], z3);
+    if (!GOL::state_cache.cull_face) {
+        qgl::glEnable(GL_CULL_FACE);
+        GOL::state_cache.cull_face = true;
     }
+    if (GOL::state_cache.cull_face_mode != face) {
+        qgl::glCullFace(face);
+        GOL::state_cache.cull_face_mode = face;
+    }
+}
+
+// The camera body: its box and its wider box behind, along the camera's z.
+void gizmo_boxes()
+{
+    GOL::translatef(0, 0, 0.5f);
+    draw_box(-0.25f, -0.25f, -0.5f, 0.25f, 0.25f, 0.5f);
+    GOL::translatef(0, 0, 0.75f);
+    draw_box(-1, -0.5f, -0.25f, 1, 0.5f, 0.25f);
 }
 
 }  // namespace
@@ -1013,34 +1120,60 @@ void c_quorvelcam::draw_gizmo(INT32 index)
 {
     if (!draw_on || !qgl::is_loaded(qgl::entry::glBegin))
         return;
+    // A level that gives back the polygon modes, the culling and the
+    // lighting of before.
     GOL::c_attrib_stack::push();
-    GOL::disable_lighting();
-    qgl::glMatrixMode(GL_MODELVIEW);
-    qgl::glPushMatrix();
-    qgl::glMultMatrixf(cam_to_world_m);
-    qgl::glBegin(GL_LINES);
-    const FLOAT32 axis_colors[3][3] = {{0.6f, 0.2f, 0.2f}, {0.2f, 0.6f, 0.2f}, {0.2f, 0.2f, 0.6f}};
-    for (INT32 a = 0; a < 3; ++a) {
-        qgl::glColor4f(axis_colors[a][0], axis_colors[a][1], axis_colors[a][2], 1);
-        const FLOAT32 end[3] = {a == 0 ? 1.f : 0.f, a == 1 ? 1.f : 0.f, a == 2 ? 1.f : 0.f};
-        line(0, 0, 0, end[0], end[1], end[2]);
+    GOL::push_restore_polygon_mode_front_back(GOL::state_cache.polygon_mode_front,
+                                              GOL::state_cache.polygon_mode_back);
+    GOL::push_restore_cull_face(GOL::cull_mode());
+    if (GOL::state_cache.polygon_mode_front != GL_LINE || GOL::state_cache.polygon_mode_back != GL_LINE) {
+        qgl::glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        GOL::state_cache.polygon_mode_front = GOL::state_cache.polygon_mode_back = GL_LINE;
     }
-    qgl::glColor4f(0, 0.6f, 0.6f, 1);
-    const FLOAT32 b0[3] = {-0.25f, -0.25f, 0}, b1[3] = {0.25f, 0.25f, 1};
-    const FLOAT32 c0[3] = {-1, -0.5f, 1}, c1[3] = {1, 0.5f, 1.5f};
-    box_edges(b0, b1);
-    box_edges(c0, c1);
-    qgl::glEnd();
-    qgl::glPopMatrix();
+    // In the camera's frame.
+    GOL::set_matrix_mode_modelview();
+    GOL::push_matrix_gl();
+    qgl::glMultMatrixf(cam_to_world_m);
+    if (GOL::matrix_cur != nullptr)
+        GOL::matrix_mult_right(GOL::matrix_cur, cam_to_world_m);
+    GOL::push_matrix_gl();
+    // Three rulers, along x then turned onto y and z.
+    GOL::set_color(0.6f, 0.2f, 0.2f, 1);
+    draw_ruler();
+    GOL::rotatef(120, 1, 1, 1);
+    GOL::set_color(0.2f, 0.6f, 0.2f, 1);
+    draw_ruler();
+    GOL::rotatef(120, 1, 1, 1);
+    GOL::set_color(0.2f, 0.2f, 0.6f, 1);
+    draw_ruler();
+    GOL::rotatef(-240, 1, 1, 1);
+    // The body's front faces, then its back faces brighter.
+    cull_faces(GL_BACK);
+    GOL::set_color(0, 0.6f, 0.6f, 1);
+    gizmo_boxes();
+    cull_faces(GL_FRONT);
+    GOL::set_color(0, 1, 1, 1);
+    GOL::translatef(0, 0, -1.25f);
+    gizmo_boxes();
+    GOL::pop_matrix_gl();
+    // Its number at the camera, and a cross on what it looks at.
+    GOL::disable_lighting();
+    GOL::set_color(1, 1, 1, 1);
+    if (index >= 0) {
+        GOL::scalef(2, 2, 2);
+        text_begin(0);
+        text_print_int(index);
+        text_end();
+    }
+    GOL::load_identity();
+    draw_cross_3d_at(lookat_to[0], lookat_to[1], lookat_to[2], 0.5f);
+    GOL::pop_matrix_gl();
     if (lookat) {
         qgl::glBegin(GL_LINES);
-        qgl::glColor4f(1, 1, 1, 1);
         line(lookat_eye[0], lookat_eye[1], lookat_eye[2], lookat_to[0], lookat_to[1], lookat_to[2]);
         qgl::glEnd();
     }
-    GOL::color_shadow[0] = -1;  // the colour was set directly
     GOL::c_attrib_stack::pop();
-    (void)index;
 }
 
 void c_quorvelcam::caption(C_PCHAR text)

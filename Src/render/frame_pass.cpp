@@ -33,6 +33,7 @@
 #include "lua/lua_wrap.h"
 #include "object/connex.h"
 #include "object/cpu.h"
+#include "object/obj_nesting.h"
 #include "object/speed.h"
 #include "platform/display_power.h"
 #include "platform/system_context.h"
@@ -40,6 +41,7 @@
 #include "render/frame_services.h"
 #include "render/color.h"
 #include "render/lenti.h"
+#include "render/map.h"
 #include "render/render_classes.h"
 #include "render/render_area.h"
 #include "render/render_nodes.h"
@@ -383,6 +385,8 @@ void render_begin()
     set_print_where("before rendering");
     // The counts of the lines held back as repeats that are due.
     print_repeats_flush_due();
+    // The frame's scripts, shows and hooks may nest draws again.
+    obj_nesting_frame_begin();
 
     refresh_cpu_and_gl_switches();
     if (c_shader_master::instance)
@@ -602,14 +606,7 @@ void render_field_eye()
     if (four_view())
         four_view_pass();
 
-    if (texture_matrix_changed) {
-        GOL::set_matrix_mode_texture();
-        qgl::glLoadIdentity();
-        for (int i = 0; i < 16; ++i)
-            GOL::matrix_texture[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-        GOL::set_matrix_mode_modelview();
-        texture_matrix_changed = false;
-    }
+    c_map::reset_texture_matrix();
 
     call(render_service.flatland_render);
     call(render_service.stereo_line_code_draw);

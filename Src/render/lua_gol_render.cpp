@@ -34,20 +34,18 @@ void lua_gol_render_plug()
         if (c_color_mod::instance != nullptr)
             c_color_mod::instance->apply(rgba);
     };
-    r.map_flip = [](bool* flip) {
-        const c_map* m = c_map::cur();
-        if (m == nullptr)
-            return false;
-        *flip = m->tex_flip_uv;
-        return true;
-    };
-    r.map_set_quad_corners = [](const FLOAT32 corners[8]) {
+    r.map_quad_from_rect = [](FLOAT32 u0, FLOAT32 v0, FLOAT32 u1, FLOAT32 v1) {
         c_map* m = c_map::cur();
         if (m == nullptr)
             return false;
-        for (INT32 i = 0; i < 8; i++)
-            m->quad_corners[i] = corners[i];
-        m->quad_rebuild = false;
+        m->set_quad_corners_from_rect(u0, v0, u1, v1);
+        return true;
+    };
+    r.map_quad_from_pairs = [](const FLOAT32 pairs[8]) {
+        c_map* m = c_map::cur();
+        if (m == nullptr)
+            return false;
+        m->set_corners_from_quad(pairs);
         return true;
     };
     r.map_reset_corners = [] {

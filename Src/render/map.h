@@ -113,21 +113,42 @@ public:
     static UINT32 env_enum(INT32 option);
     static UINT32 alpha_test_enum(INT32 option);
     // Corners read by the drawing code (quads: (u, v) x 4; boxes: (u, v, w)
-    // x 8), rebuilt from the range when an update raised their flag.
+    // x 8), rebuilt from the range when an update raised their flag. Each
+    // setter clears the flag of the corners it wrote.
     void set_quad_corners(const FLOAT32* box);
     void set_box_corners(const FLOAT32* box);
+    // The quad corners of the rectangle (x0, y0) - (x1, y1), as of a box.
+    void set_quad_corners_from_rect(FLOAT32 x0, FLOAT32 y0, FLOAT32 x1, FLOAT32 y1);
+    // The quad corners from four (u, v) pairs k0 .. k3 (the corners (-x, -y),
+    // (-x, +y), (+x, -y), (+x, +y)): placed as k1, k0, k3, k2, each with u and
+    // v swapped while tex_flip_uv is on.
+    void set_corners_from_quad(const FLOAT32 k[8]);
     void reset_corners();
     const FLOAT32* quad_corners_cur();
     const FLOAT32* box_corners_cur();
-    // Toggles with their switch lines (printed only once parameters exist,
-    // except the feedback texture's).
+    // Toggles and setters with their switch lines (the reports print only
+    // once parameters exist; the feedback texture's always).
     void set_blend(bool on);
     void toggle_blend();
+    void report_blend() const;
+    void set_tex_implicit(bool on);
     void toggle_tex_implicit();
+    void report_tex_implicit() const;
+    void set_texture_feedback(bool on);
     void toggle_texture_feedback();
     void set_tex_use(INT32 n);
     void tex_use_next() { set_tex_use(tex_use + 1); }
     void tex_use_prev() { set_tex_use(tex_use - 1); }
+    void report_tex_use() const;
+    // The origin (tex_u_ori, tex_v_ori) and the extents (tex_u, tex_v); the
+    // resets put the three origins to 0 and the three extents to 1.
+    void set_tex_ori(FLOAT32 u, FLOAT32 v);
+    void set_tex_uv(FLOAT32 u, FLOAT32 v);
+    void reset_tex_ori();
+    void reset_tex_extent();
+    // The identity back into the texture matrix while a mapping left it
+    // changed (texture_matrix_changed), and the mark cleared.
+    static void reset_texture_matrix();
     void param_init_done() override;
 
     // The module giving uv coordinates (uv_src_bdd_use): found by name among

@@ -539,11 +539,26 @@ void c_map::apply_tex_params_3d() { tex_params(*this, GL_TEXTURE_3D, 3); }
 
 void c_map::set_quad_corners(const FLOAT32* b)
 {
-    const FLOAT32 x0 = b[0], y0 = b[1], x1 = b[3], y1 = b[4];
+    set_quad_corners_from_rect(b[0], b[1], b[3], b[4]);
+}
+
+void c_map::set_quad_corners_from_rect(FLOAT32 x0, FLOAT32 y0, FLOAT32 x1, FLOAT32 y1)
+{
     const FLOAT32 off[8] = {x0, y1, x0, y0, x1, y1, x1, y0};
     const FLOAT32 on[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
     for (INT32 i = 0; i < 8; i++)
         quad_corners[i] = tex_flip_uv ? on[i] : off[i];
+    quad_rebuild = false;
+}
+
+void c_map::set_corners_from_quad(const FLOAT32 k[8])
+{
+    static const INT32 from[4] = {1, 0, 3, 2};
+    for (INT32 c = 0; c < 4; c++) {
+        const FLOAT32 u = k[2 * from[c]], v = k[2 * from[c] + 1];
+        quad_corners[2 * c] = tex_flip_uv ? v : u;
+        quad_corners[2 * c + 1] = tex_flip_uv ? u : v;
+    }
     quad_rebuild = false;
 }
 
@@ -596,8 +611,7 @@ const FLOAT32* c_map::box_corners_cur()
 void c_map::set_blend(bool on)
 {
     blend = on;
-    if (report)
-        print_switch_bool("Blend", blend);
+    report_blend();
 }
 
 void c_map::toggle_blend()
@@ -605,24 +619,85 @@ void c_map::toggle_blend()
     set_blend(!blend);
 }
 
+void c_map::report_blend() const
+{
+    if (report)
+        print_switch_bool("Blend", blend);
+}
+
+void c_map::set_tex_implicit(bool on)
+{
+    tex_implicit = on;
+    report_tex_implicit();
+}
+
 void c_map::toggle_tex_implicit()
 {
-    tex_implicit = !tex_implicit;
+    set_tex_implicit(!tex_implicit);
+}
+
+void c_map::report_tex_implicit() const
+{
     if (report)
         print_switch_bool("Texture implicit", tex_implicit);
 }
 
+void c_map::set_texture_feedback(bool on)
+{
+    texture_feedback = on;
+    print_switch_bool("Feedback Texture", texture_feedback);
+}
+
 void c_map::toggle_texture_feedback()
 {
-    texture_feedback = !texture_feedback;
-    print_switch_bool("Feedback Texture", texture_feedback);
+    set_texture_feedback(!texture_feedback);
 }
 
 void c_map::set_tex_use(INT32 n)
 {
     tex_use = ((n % 4) + 4) % 4;
-    if (report) {
-        static const char* const names[] = {"NO", "1D", "2D", "3D"};
+    report_tex_use();
+}
+
+void c_map::report_tex_use() const
+{
+    static const char* const names[] = {"NO", "1D", "2D", "3D"};
+    if (report && tex_use >= 0 && tex_use < 4)
         print_switch("Texture", "%s", names[tex_use]);
-    }
+}
+
+void c_map::set_tex_ori(FLOAT32 u, FLOAT32 v)
+{
+    tex_ori[0] = u;
+    tex_ori[1] = v;
+}
+
+void c_map::set_tex_uv(FLOAT32 u, FLOAT32 v)
+{
+    tex_size[0] = u;
+    tex_size[1] = v;
+}
+
+void c_map::reset_tex_ori()
+{
+    for (FLOAT32& o : tex_ori)
+        o = 0;
+}
+
+void c_map::reset_tex_extent()
+{
+    for (FLOAT32& s : tex_size)
+        s = 1;
+}
+
+void c_map::reset_texture_matrix()
+{
+    if (!texture_matrix_changed)
+        return;
+    GOL::set_matrix_mode_texture();
+    qgl::glLoadIdentity();
+    for (INT32 i = 0; i < 16; i++)
+        GOL::matrix_texture[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    GOL::set_matrix_mode_modelview();
+    texture_matrix_changed = false;
 }

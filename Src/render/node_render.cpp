@@ -12,6 +12,7 @@
 #include "gol/core/gol_start.h"
 #include "gol/core/gol_texture.h"
 #include "gol/shader/shading.h"
+#include "gol/tex/tex_helpers.h"
 #include "object/factory.h"
 #include "render/color.h"
 #include "render/frame_pass.h"
@@ -45,10 +46,15 @@ const char* const primitive_names[] = {
     "GL_QUADS",  "GL_QUAD_STRIP", "GL_POLYGON"};
 const char* const depth_names[] = {"NEVER",           "ALWAYS", "GREATER", "GREATER_OR_EQUAL", "EQUAL",
                                    "LESS_OR_EQUAL",   "LESS",   "NOT_EQUAL"};
-// 7 is a value without a name: it is shown and written as the number.
+// 7 is a value without a name: it is shown and written as the number. The
+// second set holds the other name that files give 5 ("RANDOM_TREVANE"),
+// read as 5; "RANDOM_OSTREL" is written.
 const char* const random_names[] = {"No",           "RANDOM_WUX",          "RANDOM_WUX_ALPHA",
                                     "RANDOM_DRAVIK", "RANDOM_DRAVIK_ALPHA", "RANDOM_OSTREL",
-                                    "COLOR_BAR_VIDEO", nullptr};
+                                    "COLOR_BAR_VIDEO", nullptr,
+                                    nullptr,        nullptr,               nullptr,
+                                    nullptr,        nullptr,               "RANDOM_TREVANE",
+                                    nullptr,        nullptr};
 const char* const hint_names[] = {"GL_DONT_CARE", "GL_FASTEST", "GL_NICEST"};
 
 #define RROW_B(name, ina, def, member) {param_type::Bool, name, ina, def, 0, 1, nullptr, NODE_AT(member)}
@@ -78,7 +84,8 @@ const node_row<c_render> render_rows[] = {
     RROW_B("depth", 0, 1, depth),
     RROW_S("depth_test", 6, 2, 7, depth_names, depth_test),
     RROW_B("depth_write", 1, 0, depth_write),
-    RROW_S("random_on_color", 0, 1, 7, random_names, random_on_color),
+    {param_type::Symbolic | PARAM_TYPE_TWO_NAMES, "random_on_color", 0, 1, 0, 7, random_names,
+     NODE_AT(random_on_color)},
     RROW_B("multisample", 0, 1, multisample),
     {param_type::Group_closed | NS, "Top...", 0, 11, 0, 0, nullptr, nullptr},
     RROW_B("top_line", 0, 1, top_line),
@@ -320,34 +327,6 @@ void c_picking::param_attach()
 
 namespace {
 
-// Restore of the polygon modes and culling recorded by the Top pass.
-void restore_faces(INT32)
-{
-    const GLenum front = static_cast<GLenum>(GOL::c_attrib_stack::take_arg_int());
-    const GLenum back = static_cast<GLenum>(GOL::c_attrib_stack::take_arg_int());
-    const bool cull = GOL::c_attrib_stack::take_arg_int() != 0;
-    const GLenum cull_mode = static_cast<GLenum>(GOL::c_attrib_stack::take_arg_int());
-    if (front == back) {
-        qgl::glPolygonMode(GL_FRONT_AND_BACK, front);
-    } else {
-        qgl::glPolygonMode(GL_FRONT, front);
-        qgl::glPolygonMode(GL_BACK, back);
-    }
-    GOL::state_cache.polygon_mode_front = front;
-    GOL::state_cache.polygon_mode_back = back;
-    if (cull != GOL::state_cache.cull_face) {
-        if (cull)
-            qgl::glEnable(GL_CULL_FACE);
-        else
-            qgl::glDisable(GL_CULL_FACE);
-        GOL::state_cache.cull_face = cull;
-    }
-    if (cull_mode != GOL::state_cache.cull_face_mode) {
-        qgl::glCullFace(cull_mode);
-        GOL::state_cache.cull_face_mode = cull_mode;
-    }
-}
-
 // A pass colour through the colour modifier while it is in use.
 void set_pass_color(FLOAT32 red, FLOAT32 green, FLOAT32 blue, FLOAT32 alpha)
 {
@@ -412,11 +391,14 @@ void c_render::push_top_state()
     GOL::c_attrib_stack::push();
     GOL::disable_lighting();
     set_pass_color(top_grey * top_red, top_grey * top_green, top_grey * top_blue, top_alpha);
-    GOL::c_attrib_stack::add_arg_int(static_cast<INT32>(GOL::state_cache.cull_face_mode));
-    GOL::c_attrib_stack::add_arg_int(GOL::state_cache.cull_face ? 1 : 0);
-    GOL::c_attrib_stack::add_arg_int(static_cast<INT32>(GOL::state_cache.polygon_mode_back));
-    GOL::c_attrib_stack::add_arg_int(static_cast<INT32>(GOL::state_cache.polygon_mode_front));
-    GOL::c_attrib_stack::add_action(&restore_faces);
+    // The pop restores the polygon modes, then the culling, through the
+    // state cache.
+    GOL::push_restore_cull_face(GOL::state_cache.cull_face ? GOL::state_cache.cull_face_mode : 0);
+    if (GOL::state_cache.polygon_mode_front == GOL::state_cache.polygon_mode_back)
+        GOL::push_restore_polygon_mode(GOL::state_cache.polygon_mode_front);
+    else
+        GOL::push_restore_polygon_mode_front_back(GOL::state_cache.polygon_mode_front,
+                                                  GOL::state_cache.polygon_mode_back);
     qgl::glPolygonOffset(top_offset_factor, top_offset_units);
     saved_random_on_color = random_on_color;
     random_on_color = 0;

@@ -131,7 +131,12 @@ void c_picking::update()
     INT32 mx = 0, my = 0, client_h = 0;
     const render_area_geometry& g = render_geometry;
     if (picking_mouse && picking_mouse(&mx, &my, &client_h)) {
-        const INT32 ax = static_cast<INT32>(g.x), ay = static_cast<INT32>(g.y);
+        // Another view layout than the single view: the main view's own
+        // origin.
+        const INT32* view_type = render_app_service.view_type ? render_app_service.view_type() : nullptr;
+        const bool other_layout = view_type != nullptr && *view_type != 0;
+        const INT32 ax = static_cast<INT32>(other_layout ? g.cx : g.x);
+        const INT32 ay = static_cast<INT32>(other_layout ? g.cy : g.y);
         // In 64 bits: a script may put the mouse at any 32-bit position.
         position_x = g.w > 0 ? (static_cast<FLOAT32>(static_cast<INT64>(mx) - ax)) / g.w : 0.f;
         position_y = g.h > 0 ? (static_cast<FLOAT32>(static_cast<INT64>(client_h) - ay - my)) / g.h : 0.f;
@@ -227,7 +232,9 @@ void c_picking::request_pick()
         return;
     if (!_active) {
         _active = true;
-        print_switch(_name_symbo.c_str(), "%s", "On.");
+        // Said for a request made between frames only (a double click).
+        if (!is_in_frame())
+            print_switch(get_label(), "%s", "On.");
     }
     by_id = true;
     pending = true;
@@ -236,7 +243,7 @@ void c_picking::request_pick()
 void c_picking::set_pick_ref(UINT32 name)
 {
     if (name == 0)
-        print_error("%s() zero is a bad pick ref", "c_picking::set_pick_ref");
+        debug_break("%s() zero is a bad pick ref", "c_picking::set_pick_ref");
     if (verbose_name_set)
         print_line_prefixed("# PICKING : ", "%d : set %u name ", g_picking.pass, name);
     qgl::glLoadName(name);

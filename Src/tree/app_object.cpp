@@ -16,6 +16,7 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "bdd/gl/bdd_clear_screen.h"
+#include "bdd/gl/gl_modules.h"
 #include "draw/grid.h"
 #include "files/env/env.h"
 #include "files/env/quit.h"
@@ -355,7 +356,7 @@ void c_app::param_attach()
         {"Stereo->", tree_first_of("stereo")},
         {"Multiple_screen->", multi_screen},
         {"clear_screen->", clear_screen_object()},
-        {"Cell->", tree_first_of("bdd_cell")},
+        {"Cell->", c_bdd_cell_draw::cur},
         {"Color Modifier->", tree_first_of("color_modifier")},
     };
     for (const link_rec& link : links)

@@ -61,6 +61,19 @@ namespace {
 // A module's draw switched the layer's deformer node off (deform_suspend).
 bool deform_suspended = false;
 
+// The current layer's deformer node when it bends its module now, else null.
+c_def_node* bending_node_on()
+{
+    const c_layer* l = c_layer::cur();
+    c_def_node* node = l ? l->get_bending_node() : nullptr;
+    // The node a CURRENT layer claimed has its ready flag cleared for the
+    // layer's update and draw; the layer's own module still bends by it.
+    const bool claimed = node != nullptr && node == l->def_link;
+    if (deform_suspended || node == nullptr || !(node->ready || claimed))
+        return nullptr;
+    return node;
+}
+
 c_layer* as_layer(c_obj_ui* obj)
 {
     return dynamic_cast<c_layer*>(obj);
@@ -111,13 +124,8 @@ void plug_layer_services()
         return true;
     };
     s.deform = [](FLOAT32* dst, const FLOAT32* src, INT32 count) -> bool {
-        const c_layer* l = c_layer::cur();
-        c_def_node* node = l ? l->get_bending_node() : nullptr;
-        // The node a CURRENT layer claimed has its ready flag cleared for the
-        // layer's update and draw; the layer's own module still bends by it.
-        const bool claimed = node != nullptr && node == l->def_link;
-        if (deform_suspended || node == nullptr || !(node->ready || claimed) || dst == nullptr || src == nullptr ||
-            count <= 0)
+        c_def_node* node = bending_node_on();
+        if (node == nullptr || dst == nullptr || src == nullptr || count <= 0)
             return false;
         const bool was_ready = node->ready;
         node->ready = true;
@@ -129,6 +137,7 @@ void plug_layer_services()
         node->ready = was_ready;
         return true;
     };
+    s.deform_on = [] { return bending_node_on() != nullptr; };
     s.deform_suspend = [](bool suspended) { deform_suspended = suspended; };
     s.primitive = []() -> UINT32 {
         const c_render* r = c_render::cur;
@@ -151,7 +160,11 @@ void plug_layer_services()
         const map_settings* m = map_current();
         if (m == nullptr)
             return false;
-        out->source = nullptr;
+        // The module named by the mapping's uv source rows gives the
+        // coordinates when there is one (found by the mapping's update).
+        c_map* node = c_map::cur();
+        out->source = node ? node->uv_source() : nullptr;
+        out->dataset = node ? node->uv_src_bdd_dataset_id : -1;
         out->flip_uv = m->tex_flip_uv;
         out->mirror_u = m->tex_mirror_u;
         out->mirror_v = m->tex_mirror_v;

@@ -12,6 +12,7 @@
 #include "tree/cameras.h"
 #include "tree/layer.h"
 #include "tree/layers.h"
+#include "tree/module.h"
 #include "tree/trax_sources.h"
 #include "tree/viewport.h"
 
@@ -20,6 +21,18 @@ namespace {
 c_quorvelcam* as_camera(c_obj_ui* o)
 {
     return dynamic_cast<c_quorvelcam*>(o);
+}
+
+// A camera's sub-viewport, made on first use without a parent (as the
+// render area's), then set to the rectangle, which applies it.
+c_obj_ui* sub_viewport_apply(c_obj_ui* owned, INT32 x, INT32 y, INT32 width, INT32 height)
+{
+    c_viewport* v = dynamic_cast<c_viewport*>(owned);
+    if (v == nullptr)
+        v = c_obj_ui::obj_new<c_viewport>(nullptr);
+    if (v != nullptr)
+        v->set_rect(x, y, width, height);
+    return v;
 }
 
 bool current_viewport_rect(INT32 out[4])
@@ -53,6 +66,16 @@ void draw_gizmos()
     if (c_layers* group = c_layers::cur ? c_layers::cur : c_layers::cam_last)
         if (group->cameras)
             group->cameras->draw();
+}
+
+bool module_globals(FLOAT32 scale[3], FLOAT32 angles[3])
+{
+    const c_module* m = c_module::cur;
+    if (m == nullptr)
+        return false;
+    scale[0] *= m->camera_global_scale_x, scale[1] *= m->camera_global_scale_y, scale[2] *= m->camera_global_scale_z;
+    angles[0] += m->camera_global_yaw, angles[1] += m->camera_global_pitch, angles[2] += m->camera_global_roll;
+    return true;
 }
 
 bool caption(C_PCHAR text)
@@ -96,6 +119,10 @@ void camera_plug()
     camera_link.viewport_rect = &current_viewport_rect;
     camera_link.viewport_apply = &c_viewport::apply_for_camera;
     camera_link.fbo_bound = &fbo_bound;
+    camera_link.module_globals = &module_globals;
+    camera_link.sub_viewport_apply = &sub_viewport_apply;
+    camera_link.draw_reference_grid = &draw_app_grid;
+    camera_link.render_viewport_current = [] { return c_viewport::cur != nullptr && c_viewport::cur == viewport_render; };
     // The render area's viewport object takes the rectangle the frame gives
     // each view, so that a camera choosing "RENDER" draws into it. A
     // multi-screen layout, when one is plugged, narrows it to its cell.

@@ -14,6 +14,8 @@ void clear_screen_tree_plug()
     clear_screen_plug();
     // The UI preference colours of the modules below the GL modules.
     ui_pref_plug();
+    // The cells that plain objects draw in a cell diagram.
+    cell_draw_plug();
     render_service.clear_screen_create = [] {
         c_bdd_clear_screen* global = c_bdd_clear_screen::create_global();
         if (c_app::cur != nullptr)

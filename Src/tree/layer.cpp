@@ -3,7 +3,9 @@
 // resolution and the small operations. View thread only.
 #include "tree/layer.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -335,6 +337,7 @@ c_layer::c_layer(c_factory_base* factory) : c_obj_ui(factory)
         defaults_hold(this);
     }
     bdd_sel = c_bdd::empty;
+    _depth_own = true;
     param_init_with(node_defs(layer_rows), ROW_NB);
     // The module row names the module classes, as many as there are.
     if (_params.nb >= ROW_NB) {
@@ -613,9 +616,20 @@ c_obj_ui* c_layer::get_material_back()
     return material_of(material_back_res);
 }
 
+namespace {
+
+// A slot index computed from rows of any value: past the 32-bit range it
+// stays at its end, an index that the banks refuse as too high or too low.
+INT32 index_clamped(INT64 index)
+{
+    return static_cast<INT32>(std::clamp<INT64>(index, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 INT32 c_layer::flat_2d_index(INT32 bank, INT32 slot)
 {
-    const INT32 plain = slot + bank * bank_2d_size;
+    const INT32 plain = index_clamped(static_cast<INT64>(slot) + static_cast<INT64>(bank) * bank_2d_size);
     if (bank != BANK_PREV_FBO)
         return plain;
     if ((slot >= 8 && slot <= 15) || slot >= 18)
@@ -636,26 +650,28 @@ void c_layer::resolve_binds()
     const INT32 slot = take(bind_2d, bind_2d_cur);
     const INT32 bank = take(bank_2d, bank_2d_cur);
     bind_3d_res = take(bind_3d, bind_3d_cur);
-    bind_2d_out = flat_2d_index(bank, slot) + bind_2d_offset;
+    bind_2d_out = index_clamped(static_cast<INT64>(flat_2d_index(bank, slot)) + bind_2d_offset);
 }
 
 void c_layer::set_bind_2d_from_index(INT32 x)
 {
-    INT32 d = x - bind_2d_offset;
-    const INT32 total = bank_2d_nb * bank_2d_size;
+    INT64 d = static_cast<INT64>(x) - bind_2d_offset;
+    const INT64 total = static_cast<INT64>(bank_2d_nb) * bank_2d_size;
     if (d == -1 && layer_bank_2d_index_cur)
         d = layer_bank_2d_index_cur();
-    if (d >= total) {
-        print_error("in C++ %s( %d )index too high, maximum is %d", "c_bind_img<class c_img_2d>::get_index_valid", d,
-                    total - 1);
+    if (d >= total || d > INT32_MAX) {
+        print_error("in C++ %s( %lld )index too high, maximum is %lld", "c_bind_img<class c_img_2d>::get_index_valid",
+                    static_cast<long long>(d), static_cast<long long>(total - 1));
         d = 0;
     } else if (d < 0) {
-        print_error("in C++ %s( %d ) index too low, start at 0", "c_bind_img<class c_img_2d>::get_index_valid", d);
+        print_error("in C++ %s( %lld ) index too low, start at 0", "c_bind_img<class c_img_2d>::get_index_valid",
+                    static_cast<long long>(d));
         d = 0;
     }
-    bank_2d = bank_2d_size > 0 ? d / bank_2d_size : 0;
-    bind_2d = d - bank_2d * bank_2d_size;
-    bind_2d_out = flat_2d_index(bank_2d, bind_2d) + bind_2d_offset;
+    const INT32 index = static_cast<INT32>(d);
+    bank_2d = bank_2d_size > 0 ? index / bank_2d_size : 0;
+    bind_2d = index - bank_2d * bank_2d_size;
+    bind_2d_out = index_clamped(static_cast<INT64>(flat_2d_index(bank_2d, bind_2d)) + bind_2d_offset);
 }
 
 // ---------------------------------------------------------------- files

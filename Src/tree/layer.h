@@ -78,6 +78,12 @@ public:
     // The reduced update and draw for a module that draws through its own
     // GLSL program: module and shading only.
     void update_draw_shader_bdd();
+    // update, draw, update_and_draw and update_draw_shader_bdd count the
+    // layer's depth (object/obj_nesting.h), whatever calls them: one drawn
+    // inside itself nests 16 deep and no further. These run inside it.
+    void update_run();
+    void draw_run();
+    void update_draw_shader_run();
 
     // layer_id_local = p and the label "Layer_A" .. "Layer_Z".
     void set_layer_id(INT32 p);
@@ -290,13 +296,13 @@ void see_bbox_on_cur_toggle();
 // pop restores only a level a push filled.
 struct layer_render_state {
     // Null for a node destroyed since the save.
-    c_obj_link<c_obj_ui> ptr[21] = {};
+    c_obj_link<c_obj_ui> ptr[24] = {};
 };
 void layer_attrib_save(layer_render_state& rec);
 void layer_attrib_restore(const layer_render_state& rec);
 // Makes the record's drawing nodes current again (render, mapping,
 // texturing, shading, colour, fog, lights and lights switch, clip, model,
-// texture animation); the module, the layer, the deformer, the motion
+// texture animation, stencil, video texture); the transforms, the module, the layer, the deformer, the motion
 // capture, the curve editor and the multiple node stay as they are (a
 // layer copies through the multiple node only when it asks for it, and the
 // global traxs read the one the frame's layers used last).

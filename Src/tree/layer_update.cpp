@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "object/obj_nesting.h"
 #include "object/speed.h"
 #include "render/render_state_helpers.h"
 #include "base/clock.h"
@@ -30,6 +31,7 @@
 #include "render/color.h"
 #include "render/fog.h"
 #include "render/frame_pass.h"
+#include "gol/shader/uniforms.h"
 #include "render/map.h"
 #include "render/node_model.h"
 #include "render/node_render.h"
@@ -43,6 +45,10 @@ namespace {
 
 enum : INT32 { SW_CURRENT = 0, SW_NONE = 1, SW_OWNER = 2 };
 enum : INT32 { BDD_CURRENT_DRAW = 0, BDD_NONE = 1, BDD_UPDATE_AND_DRAW = 2, BDD_UPDATE = 3, BDD_DRAW = 4 };
+
+// The layer's calls that update or draw its module, in refusal lines.
+C_PCHAR const FN_UPDATE = "c_layer::update";
+C_PCHAR const FN_SHADER = "c_layer::update_draw_shader_bdd";
 
 c_obj_ui*& multiple_cur()
 {
@@ -94,18 +100,27 @@ void module_step(c_layer* l)
     }
 }
 
+// A module's own update or draw asked by its layer is counted on the module
+// with every other route's (c_obj_script_depth): while one of them runs (a
+// hook of its own drawing or updating this layer again), the layer's is
+// refused with one line naming the module (entered_or_say).
+
 // A module steps once a frame, in the drawing that updates; the other
 // drawings of the frame (further views, later screens, the other stereo eye,
 // the picking pass) only let it record itself as current.
-void module_update(c_obj_ui* module)
+void module_update(c_obj_ui* module, C_PCHAR function_name)
 {
     // What its step runs (a script hook of its own) may not delete it
     // meanwhile, also when it is another layer's.
     const c_obj_busy busy(module);
-    if (update_pass)
+    if (!update_pass) {
+        if (auto* m = dynamic_cast<c_bdd*>(module))
+            m->record_current();
+        return;
+    }
+    const c_obj_script_depth depth(module);
+    if (depth.entered_or_say(function_name, "update"))
         module->update();
-    else if (auto* m = dynamic_cast<c_bdd*>(module))
-        m->record_current();
 }
 
 void fog_step(c_layer* l)
@@ -135,6 +150,14 @@ void stencil_test_set(bool on)
     GOL::state_cache.stencil_test = on;
 }
 
+// The render uniforms' texture inputs from the current mapping node, just
+// before a shading's render uniforms go up; without a node they stay.
+void shader_tex_inputs()
+{
+    if (const c_map* map = dynamic_cast<const c_map*>(render_node_ptrs(render_node_kind::map).current))
+        shading_set_unit0_tex_modes(map->tex_implicit, map->tex_mode, map->tex_env_mode);
+}
+
 // The current mapping generates its coordinates from the normals: SPHERE,
 // REFLECTION or NORMAL.
 bool map_generates_from_normals()
@@ -142,6 +165,7 @@ bool map_generates_from_normals()
     const c_map* map = dynamic_cast<const c_map*>(render_node_ptrs(render_node_kind::map).current);
     return map && (map->tex_mode == 2 || map->tex_mode == 3 || map->tex_mode == 4);
 }
+
 void logic_op_step(c_layer* l)
 {
     static const GLenum ops[16] = {GL_CLEAR,  GL_AND,   GL_AND_REVERSE,  GL_COPY,        GL_AND_INVERTED, GL_NOOP,
@@ -291,6 +315,13 @@ layer_services layer_service;
 
 void c_layer::update()
 {
+    const c_obj_nesting nesting(this, "c_layer::update", "updated");
+    if (nesting.entered())
+        update_run();
+}
+
+void c_layer::update_run()
+{
     // What it runs (its module, a multiple's hook) may not delete it meanwhile.
     const c_obj_busy busy(this);
     const layer_ranges ranges("layer::update", this);
@@ -396,7 +427,7 @@ void c_layer::update()
     const c_multiple* m = c_multiple::cur();
     need_normal = need_normal_light || (r && r->normal_pass) || (m && m->prepared);
     if (bdd_update && c_bdd::cur)
-        module_update(c_bdd::cur);
+        module_update(c_bdd::cur, FN_UPDATE);
 
     transfo_active = camera_linked;
     transfo_active |= transfo_step(this, trs_1, transfo_trs_1, layer_service.trs_cur_1, "transfo_trs");
@@ -563,9 +594,12 @@ void draw_outline(c_bdd* module)
 }
 
 // The module's draw with the current render node's Top and Normal passes.
-void module_draw(c_layer* l, c_obj_ui* m)
+void module_draw(c_layer* l, c_obj_ui* m, C_PCHAR caller = "c_layer::draw")
 {
     const c_obj_busy busy(m);
+    const c_obj_script_depth depth(m);
+    if (!depth.entered_or_say(caller, "draw"))
+        return;
     c_bdd* module = dynamic_cast<c_bdd*>(m);
     if (GOL::bounding_box_force != 0) {
         if (module)
@@ -620,6 +654,13 @@ void c_layer::delete_list()
 
 void c_layer::draw()
 {
+    const c_obj_nesting nesting(this, "c_layer::draw", "drawn");
+    if (nesting.entered())
+        draw_run();
+}
+
+void c_layer::draw_run()
+{
     // What it runs (its module, a multiple's hook) may not delete it meanwhile.
     const c_obj_busy busy(this);
     const layer_ranges ranges("layer::draw", this);
@@ -663,8 +704,10 @@ void c_layer::draw()
         if (app->origin != 0 && (this == ui() || (app->origin == 2 && origin_draw)))
             draw_axes_with_state(app->origin_size);
 
-    if (shader_uniform_update && shading_current)
+    if (shader_uniform_update && shading_current) {
+        shader_tex_inputs();
         shading_current->update_uniform_render();
+    }
 
     if (drawing && c_bdd::cur) {
         if (c_picking* picking = dynamic_cast<c_picking*>(picking_current)) {
@@ -711,13 +754,16 @@ void c_layer::draw()
 
 void c_layer::update_and_draw()
 {
+    const c_obj_nesting nesting(this, "c_layer::update_and_draw", "drawn");
+    if (!nesting.entered())
+        return;
     if (meter_layer)
         meter_layer->start();
     if (shader_bdd_only) {
-        update_draw_shader_bdd();
+        update_draw_shader_run();
     } else {
-        update();
-        draw();
+        update_run();
+        draw_run();
     }
     if (meter_layer)
         meter_layer->stop();
@@ -725,6 +771,15 @@ void c_layer::update_and_draw()
 
 void c_layer::update_draw_shader_bdd()
 {
+    const c_obj_nesting nesting(this, "c_layer::update_draw_shader_bdd", "drawn");
+    if (nesting.entered())
+        update_draw_shader_run();
+}
+
+void c_layer::update_draw_shader_run()
+{
+    // What it runs (its module, a multiple's hook) may not delete it meanwhile.
+    const c_obj_busy busy(this);
     layer_current_set(this, _filename.c_str());
     resolve_binds();
     c_shading* refreshed = shading_current;
@@ -738,7 +793,7 @@ void c_layer::update_draw_shader_bdd()
     color_in_effect = c_color::cur();
     module_step(this);
     if (bdd_update && c_bdd::cur)
-        module_update(c_bdd::cur);
+        module_update(c_bdd::cur, FN_SHADER);
     if (this == ui() && !picking_running())
         layer_ui_snapshot_run();
     bool drawing = bdd_draw;
@@ -746,12 +801,15 @@ void c_layer::update_draw_shader_bdd()
         print_error("CURRENT bdd is doing multiple with itself : skipping draw in %s", file_name_of(this));
         drawing = false;
     }
-    if (shader_uniform_update && refreshed)
+    if (shader_uniform_update && refreshed) {
+        shader_tex_inputs();
         refreshed->update_uniform_render();
-    if (drawing && c_bdd::cur) {
-        const c_obj_busy busy(c_bdd::cur);
-        c_bdd::cur->draw();
     }
+    // The module's draw as the plain path has it (bounding-box force, the
+    // outline of the interface layer, draw_before, the render node's extra
+    // passes), without a pick name or a display list.
+    if (drawing && c_bdd::cur)
+        module_draw(this, c_bdd::cur, FN_SHADER);
 }
 
 // ---------------------------------------------------------------- attribute stack
@@ -777,9 +835,14 @@ enum : INT32 {
     S_DEF_NODE,
     S_MOCAP,
     S_CURVE_EDIT,
+    S_STENCIL,
+    S_TEX_VIDEO,
+    S_TRS_1,
+    S_TRS_2,
+    S_THREE,
     S_COUNT
 };
-static_assert(S_COUNT <= 21);
+static_assert(S_COUNT <= 24);
 
 constexpr INT32 LEVEL_NB = 8;
 layer_render_state levels[LEVEL_NB];
@@ -812,6 +875,11 @@ void layer_attrib_save(layer_render_state& rec)
     rec.ptr[S_DEF_NODE] = c_def_node::cur;
     rec.ptr[S_MOCAP] = c_bdd_mocap::cur;
     rec.ptr[S_CURVE_EDIT] = c_bdd_curve_edit::cur;
+    rec.ptr[S_STENCIL] = c_stencil::cur;
+    rec.ptr[S_TEX_VIDEO] = c_layer::tex_video_cur;
+    rec.ptr[S_TRS_1] = layer_service.trs_cur_1;
+    rec.ptr[S_TRS_2] = layer_service.trs_cur_2;
+    rec.ptr[S_THREE] = layer_service.three_cur;
 }
 
 void layer_attrib_restore_drawing(const layer_render_state& rec)
@@ -827,6 +895,8 @@ void layer_attrib_restore_drawing(const layer_render_state& rec)
     c_tex_anim::current = static_cast<c_tex_anim*>(rec.ptr[S_TEX_ANIM].get());
     render_node_ptrs(render_node_kind::lights).current = rec.ptr[S_LIGHTS];
     c_render::cur = static_cast<c_render*>(rec.ptr[S_RENDER].get());
+    c_stencil::cur = static_cast<c_stencil*>(rec.ptr[S_STENCIL].get());
+    c_layer::tex_video_cur = rec.ptr[S_TEX_VIDEO].get();
 }
 
 void layer_attrib_restore(const layer_render_state& rec)
@@ -839,6 +909,9 @@ void layer_attrib_restore(const layer_render_state& rec)
     c_def_node::cur = static_cast<c_def_node*>(rec.ptr[S_DEF_NODE].get());
     c_bdd_mocap::cur = static_cast<c_bdd_mocap*>(rec.ptr[S_MOCAP].get());
     c_bdd_curve_edit::cur = static_cast<c_bdd_curve_edit*>(rec.ptr[S_CURVE_EDIT].get());
+    layer_service.trs_cur_1 = rec.ptr[S_TRS_1].get();
+    layer_service.trs_cur_2 = rec.ptr[S_TRS_2].get();
+    layer_service.three_cur = rec.ptr[S_THREE].get();
 }
 
 bool layer_attrib_push()

@@ -205,6 +205,7 @@ c_layers::c_layers(c_factory_base* factory) : c_obj_ui(factory), meter(true, 1, 
     live_count++;
     if (live_count == 1)
         context_depth = 0;
+    _depth_own = true;
     values = c_obj_ui::obj_new<c_obj_value>(this);
     meter_ui = c_obj_ui::obj_new<c_speed_ui>(this);
     if (meter_ui)
@@ -429,6 +430,10 @@ bool c_layers::layer_move(c_param* p, INT32 step)
     used_range_recompute();
     std::swap(layer_on[i], layer_on[j]);
     _params.swap_param_expand(row().layer_a + i + 1, row().layer_a + j + 1);
+    // Each layer takes the number (and the label) of the slot it now holds.
+    for (const INT32 slot : {j, i})
+        if (c_layer* own = dynamic_cast<c_layer*>(layers[slot]))
+            own->set_layer_id(slot + 1);
     attach(row_param(this, row().layer_a + i), layers[i]);
     attach(row_param(this, row().layer_a + j), layers[j]);
     return true;
@@ -516,6 +521,7 @@ void c_layers::traxs_set_focus(c_layers* group)
         return;
     }
     param_focus_set(group->traxs, nullptr);
+    traxs_focus_on_layers = true;
 }
 
 c_traxs* c_layers::get_traxs()
@@ -637,9 +643,17 @@ void c_layers::param_update_ui()
         if (meter_ui)
             meter_ui->update();
     }
+    // Each Layer row shows its layer's summary (what it uses and which
+    // module it draws), control characters dropped.
     for (INT32 i = 0; i < LAYER_NB; i++)
-        if (c_param* p = row_param(this, r.layer_a + i))
-            p->set_comment(layers[i] ? layers[i]->get_label() : "");
+        if (c_param* p = row_param(this, r.layer_a + i)) {
+            o_str summary;
+            if (const c_layer* own = dynamic_cast<const c_layer*>(layers[i]))
+                own->get_summary_text(summary);
+            if (summary.data)
+                tree_drop_controls(summary.data);
+            p->set_comment(summary.c_str());
+        }
     _params.set_param_nb(r.layer_a + std::min(index_end + 1, LAYER_NB));
 }
 

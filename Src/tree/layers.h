@@ -123,6 +123,11 @@ public:
     void draw_fbo_and_cam();
     void draw_layers();
     void draw_end();
+    // One of the four steps above asked on its own (a script's draw_begin,
+    // draw_fbo_and_cam, draw_layer_all, draw_end): a draw of the group for
+    // its depth and its busy mark, as its whole draw is.
+    enum class draw_step { prepare, fbo_and_cam, layers, end };
+    void draw_step_alone(draw_step step);
 
     // ------------------------------------------------ fields
     INT32 viewport = 1;

@@ -14,6 +14,7 @@
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
 #include "lua/lua_wrap.h"
+#include "object/obj_nesting.h"
 #include "object/obj_ref.h"
 #include "object/tbuf.h"
 #include "render/frame_pass.h"
@@ -105,8 +106,14 @@ private:
 };
 
 // Steps 6 to 8 of the draw: script, the layers unless skipped, the finish.
+// Every draw of a group comes here, whatever asked for it (its module, a
+// multiple node, a script), and counts its depth: one drawn inside itself
+// nests 16 deep and no further.
 void draw_body(c_layers* group)
 {
+    const c_obj_nesting nesting(group, "c_layers::draw", "drawn");
+    if (!nesting.entered())
+        return;
     // Its script and its layers' may not delete or reload it meanwhile.
     const c_obj_busy busy(group);
     const group_state_scope scope;
@@ -196,6 +203,22 @@ bool c_layers::draw_by_lua()
     }
     draw_single_low("layers by lua");
     return true;
+}
+
+void c_layers::draw_step_alone(draw_step step)
+{
+    static constexpr C_PCHAR names[] = {"c_layers::draw_prepare", "c_layers::draw_fbo_and_cam",
+                                        "c_layers::draw_layers", "c_layers::draw_end"};
+    const c_obj_nesting nesting(this, names[static_cast<int>(step)], "drawn");
+    if (!nesting.entered())
+        return;
+    const c_obj_busy busy(this);
+    switch (step) {
+    case draw_step::prepare: draw_prepare(); break;
+    case draw_step::fbo_and_cam: draw_fbo_and_cam(); break;
+    case draw_step::layers: draw_layers(); break;
+    case draw_step::end: draw_end(); break;
+    }
 }
 
 void c_layers::draw_in_multiple()

@@ -39,15 +39,16 @@ void bundle_name(o_str& out, C_PCHAR path)
     out.add(GROUP_BUNDLE_EXT);
 }
 
-// D/fx_<letter> for slot i.
+// D/fx_<letter> for slot i: the "fx__" name, its last character the slot's
+// letter.
 void layer_base(o_str& out, const o_str& folder, INT32 i)
 {
     out.set(folder.c_str());
     if (out.len > 0)
         out.add("/");
-    char name[8];
-    std::snprintf(name, sizeof name, "fx_%c", static_cast<char>('a' + i));
-    out.add(name);
+    out.set_fname_fx();
+    if (out.len > 0)
+        out.data[out.len - 1] = static_cast<char>('a' + i);
 }
 
 // A file exists in the bundle (bundle mode) or on disk, not named ".nil".

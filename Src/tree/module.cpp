@@ -587,7 +587,8 @@ bool c_module::draw_by_lua()
 {
     const c_obj_script_depth depth(this);
     if (!depth.entered()) {
-        lua_ref_error_set("layers recursion max allowed is 16");
+        lua_ref_error_set(depth.budget_spent() ? "layers nested draws of the frame are spent"
+                                               : "layers recursion max allowed is 16");
         return false;
     }
     if (update_begin())
@@ -673,6 +674,7 @@ void c_module::traxs_set_focus(c_module* module)
         return;
     }
     param_focus_set(module->traxs, nullptr);
+    traxs_focus_on_layers = false;
 }
 
 void param_focus_follow_ui()

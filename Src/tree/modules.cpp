@@ -385,6 +385,7 @@ void c_modules::traxs_set_focus(c_modules* list)
         return;
     }
     param_focus_set(list->traxs, nullptr);
+    traxs_focus_on_layers = false;
 }
 
 c_layers* c_modules::layers_find(C_PCHAR name) const

@@ -494,42 +494,44 @@ void c_trax::compute_fn_1d()
     }
 
     FLOAT32 out = static_cast<FLOAT32>(v);
+    // A constant output is no computed value: it is neither checked nor
+    // shown as the function's value, and is shaped as any other.
     if (!constant) {
         if (std::isnan(out)) {
             print_error("c_trax::compute_fn_1d() type %.64s return a Nan : Not a number", trax_type_name(Fn));
             out = 0;
         }
         out_fn_value = out;
-        if (text_result) {
-            write_text_result(header);
-            return;
+    }
+    if (text_result) {
+        write_text_result(header);
+        return;
+    }
+    if (Output == 0 && recording) {
+        if (events_alloc() && out != raw_last[0]) {
+            if (events_nb >= EVENTS_NB)
+                box_error("Too many events in this trax");
+            else
+                events[events_nb++] = {trax_clock(), out};
+        } else if (events == nullptr) {
+            box_error("No events buffer allocated in this trax");
         }
-        if (Output == 0 && recording) {
-            if (events_alloc() && out != raw_last[0]) {
-                if (events_nb >= EVENTS_NB)
-                    box_error("Too many events in this trax");
-                else
-                    events[events_nb++] = {trax_clock(), out};
-            } else if (events == nullptr) {
-                box_error("No events buffer allocated in this trax");
-            }
-        }
-        raw_last[0] = Fn == 62 ? static_cast<FLOAT32>(x0) : out;
-        if (Fn != 60 && Fn != 61)
-            out = trax_gain_bias(out, Gain, Bias);
-        if (Fn == 6)
-            out = out < 0.5f ? 0.f : 1.f;
-        if (Round != 0)
-            out = std::floor(out / Round) * Round;
-        const bool n = out >= Threshold;
-        if (Output == 1) {
-            out = n ? 1.f : 0.f;
-        } else if (Output >= 2 && Output <= 4) {
-            const bool s = trig_state[0];
-            const bool fire = Output == 2 ? n != s : Output == 3 ? (!n && n != s) : (n && n != s);
-            out = fire ? 1.f : 0.f;
-            trig_state[0] = n;
-        }
+    }
+    raw_last[0] = Fn == 62 && !constant ? static_cast<FLOAT32>(x0) : out;
+    if (Fn != 60 && Fn != 61)
+        out = trax_gain_bias(out, Gain, Bias);
+    if (Fn == 6)
+        out = out < 0.5f ? 0.f : 1.f;
+    if (Round != 0)
+        out = std::floor(out / Round) * Round;
+    const bool n = out >= Threshold;
+    if (Output == 1) {
+        out = n ? 1.f : 0.f;
+    } else if (Output >= 2 && Output <= 4) {
+        const bool s = trig_state[0];
+        const bool fire = Output == 2 ? n != s : Output == 3 ? (!n && n != s) : (n && n != s);
+        out = fire ? 1.f : 0.f;
+        trig_state[0] = n;
     }
     out = Min + out * (Max - Min) + Offset;
     out = trax_limit(Limit, out, Limit_min, Limit_max);

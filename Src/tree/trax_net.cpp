@@ -12,6 +12,8 @@
 #include "net/net_settings.h"
 #include "object/connex.h"
 #include "object/param.h"
+#include "tree/layers.h"
+#include "tree/module.h"
 #include "tree/trax_sources.h"
 #include "tree/traxs.h"
 
@@ -19,10 +21,21 @@ INT32 (*midi_out_short_message)(UINT32 message) = nullptr;
 
 namespace {
 
+// The traxs group an auto connect takes: the current layers group's while
+// the traxs focus is on a layers group, else the current module's (the one
+// being edited, or else the one drawn last); null when there is none.
+c_traxs* auto_connect_group()
+{
+    if (traxs_focus_on_layers)
+        return c_layers::cur && layers_get_traxs ? layers_get_traxs(c_layers::cur) : nullptr;
+    c_obj_ui* module = module_current ? module_current : c_module::cur;
+    return module && module_get_traxs ? module_get_traxs(module) : nullptr;
+}
+
 // The trax side of an auto connect (midi_trax_connect).
 void connect_to_free_trax(c_obj_ui* owner, c_param* param, INT32 channel, INT32 control)
 {
-    c_traxs* group = (module_current && module_get_traxs) ? module_get_traxs(module_current) : nullptr;
+    c_traxs* group = auto_connect_group();
     if (group == nullptr)
         return;
     INT32 slot = -1;
@@ -47,9 +60,10 @@ void connect_to_free_trax(c_obj_ui* owner, c_param* param, INT32 channel, INT32 
     if (trax == nullptr)
         return;
     c_connex::connect(owner, param, trax, nullptr);
-    // The group's MIDI offsets are 0 until the traxs carry them.
+    // The trax reads the controller through its group's offsets, which it
+    // adds back.
     if (midi_trax_kind_set)
-        midi_trax_kind_set(trax, channel, control);
+        midi_trax_kind_set(trax, channel - group->midi_channel_offset, control - group->midi_control_offset);
     if (!trax->_active) {
         trax->_active = 1;
         if (!c_obj_ui::switch_print_silent)

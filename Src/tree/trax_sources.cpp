@@ -361,7 +361,7 @@ bool trax_source_value(c_trax* t, double phase, double& v)
     case 145:
     case 146: {
         c_bind* bank = text_bank_live();
-        const o_str* text = nullptr;
+        o_str* text = nullptr;
         if (bank && !bank->items.empty()) {
             const INT32 k = std::clamp(t->Control_id, 0, static_cast<INT32>(bank->items.size()) - 1);
             text = &bank->items[static_cast<size_t>(k)];
@@ -370,13 +370,11 @@ bool trax_source_value(c_trax* t, double phase, double& v)
             t->text_result = text ? text->c_str() : "";
         } else if (fn == 145) {
             v = text ? static_cast<double>(std::strlen(text->c_str())) : 0;
-        } else if (text && text->len) {
-            INT32 lines = 1;
-            for (const char* c = text->c_str(); *c; c++)
-                lines += *c == '\n';
-            v = lines;
+        } else if (text == nullptr || text->data == nullptr) {
+            v = 0;  // a text never set has no line
         } else {
-            v = text ? 1 : 0;
+            // An empty text is one line; the text keeps its count until it changes.
+            v = text->len ? text->get_line_count() : 1;
         }
         return true;
     }

@@ -4,6 +4,7 @@
 #include "tree/traxs.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "base/fname_stack.h"
 #include "base/print.h"
+#include "base/spy.h"
 #include "draw/shapes.h"
 #include "files/file.h"
 #include "files/vfile.h"
@@ -22,6 +24,7 @@
 #include "tree/object_links.h"
 #include "tree/trax_averager.h"
 #include "tree/trax_types.h"
+#include "tree/tree_state.h"
 
 c_obj_ui* traxs_app_object = nullptr;
 c_traxs* traxs_global = nullptr;
@@ -30,6 +33,7 @@ c_obj_ui* module_being_loaded = nullptr;
 c_traxs* (*layers_get_traxs)(c_obj_ui* layers) = nullptr;
 c_traxs* (*module_get_traxs)(c_obj_ui* module) = nullptr;
 c_obj_ui* module_current = nullptr;
+bool traxs_focus_on_layers = false;
 const bool* traxs_update_allowed_ref = nullptr;
 const FLOAT32* trax_time_ref = nullptr;
 INT32 traxs_midi_channel_offset = 0;
@@ -62,6 +66,15 @@ const c_param_def trax_defs[] = {
 #undef TRAX_GROUP
 constexpr INT32 TRAX_DEFS_NB = static_cast<INT32>(sizeof trax_defs / sizeof trax_defs[0]);
 static_assert(TRAX_DEFS_NB == 64);
+
+// The row of the table of that name, -1 when none.
+INT32 trax_row_of(C_PCHAR name)
+{
+    for (INT32 r = 0; r < TRAX_DEFS_NB; r++)
+        if (std::strcmp(trax_defs[r].name.c_str(), name) == 0)
+            return r;
+    return -1;
+}
 
 // The object of an id when it is still the live object of its table slot.
 c_obj_ui* obj_of_id(UINT32 id)
@@ -224,13 +237,13 @@ void c_trax::update_param_header()
         name.add_char(' ');
     if (n_in) {
         name.add_char('i');
-        name.add_digits(n_in % 100, 2);
+        name.add_digits(n_in, 2);
     } else {
         name.add("   ");
     }
     if (n_out) {
         name.add_char('o');
-        name.add_digits(n_out % 100, 2);
+        name.add_digits(n_out, 2);
     } else {
         name.add("   ");
     }
@@ -244,6 +257,15 @@ void c_trax::update_param_header()
 void c_trax::param_update_flags()
 {
     update_param_header();
+    // The What... row shows the description, control characters dropped.
+    static const INT32 what = trax_row_of("What...");
+    if (c_param* p = what >= 0 && what < _params.nb ? _params.get_param(what) : nullptr) {
+        o_str description;
+        make_description(description);
+        if (description.data)
+            tree_drop_controls(description.data);
+        p->set_comment(description.c_str());
+    }
 }
 
 void c_trax::make_description(o_str& out) const
@@ -425,6 +447,31 @@ void c_trax::record_stop()
     events_cursor = 0;
 }
 
+namespace {
+
+// Reads number pairs from the text into the pairs, at most max, as the
+// file reader's "%lf %lf\n" does; gives how many were read. Stops at the
+// first pair that does not give two numbers.
+INT32 read_pairs(C_PCHAR text, trax_event* pairs, INT32 max)
+{
+    INT32 nb = 0;
+    while (nb < max) {
+        char* end = nullptr;
+        const double t = std::strtod(text, &end);
+        if (end == text)
+            break;
+        text = end;
+        const double v = std::strtod(text, &end);
+        if (end == text)
+            break;
+        text = end;
+        pairs[nb++] = {static_cast<FLOAT32>(t), static_cast<FLOAT32>(v)};
+    }
+    return nb;
+}
+
+}  // namespace
+
 INT32 c_trax::load_data(C_PCHAR fname)
 {
     if (!events_alloc()) {
@@ -434,8 +481,15 @@ INT32 c_trax::load_data(C_PCHAR fname)
     o_str* name = fname_stack_push(fname);
     name->add(".data");
     INT32 result = 0;
-    FILE* file = c_file::is_exist(name->c_str()) ? fopen(name->c_str(), "r") : nullptr;
-    if (c_file::is_exist(name->c_str())) {
+    // In a bundle the file is its entry; on disk a ".nil" name is none.
+    if (vfile_on) {
+        const vfile_entry* entry = c_file::vfile_find(name->c_str());
+        if (entry->data) {
+            events_nb = read_pairs(entry->data, events, EVENTS_NB);
+            events_cursor = 0;
+        }
+    } else if (c_file::is_exist(name->c_str())) {
+        FILE* file = c_file::FOPEN(*name, "rt");
         if (file == nullptr) {
             print_error("Can't open file %s", name->c_str());
             events_nb = 0;
@@ -443,9 +497,9 @@ INT32 c_trax::load_data(C_PCHAR fname)
         } else {
             events_nb = 0;
             double t = 0, v = 0;
-            while (events_nb < EVENTS_NB && fscanf(file, "%lf %lf\n", &t, &v) == 2)
+            while (events_nb < EVENTS_NB && std::fscanf(file, "%lf %lf\n", &t, &v) == 2)
                 events[events_nb++] = {static_cast<FLOAT32>(t), static_cast<FLOAT32>(v)};
-            fclose(file);
+            c_file::FCLOSE(file);
             events_cursor = 0;
         }
     }
@@ -462,14 +516,16 @@ INT32 c_trax::save_data(C_PCHAR fname)
     o_str* name = fname_stack_push(fname);
     name->add(".data");
     INT32 result = 0;
-    FILE* file = fopen(name->c_str(), "w");
+    // Into the bundle being written when there is one.
+    FILE* file = c_file::FOPEN(*name, "wt");
     if (file == nullptr) {
         print_error("Can't open file %s", name->c_str());
         result = -1;
     } else {
         for (INT32 i = 0; i < events_nb; i++)
-            fprintf(file, "%f %f\n", static_cast<double>(events[i].time), static_cast<double>(events[i].value));
-        fclose(file);
+            std::fprintf(file, "%f %f\n", static_cast<double>(events[i].time), static_cast<double>(events[i].value));
+        if (c_file::FCLOSE(file) != QVK_OK)
+            result = -1;
     }
     fname_stack_pop();
     return result;
@@ -585,6 +641,7 @@ void c_traxs::update(INT32 channel_offset, INT32 control_offset)
 {
     if (traxs_update_allowed_ref && !*traxs_update_allowed_ref)
         return;
+    const spy_range_scope range("traxs::update", 0xFF40A0FFu);
     midi_channel_offset = channel_offset;
     midi_control_offset = control_offset;
     traxs_midi_channel_offset = channel_offset;

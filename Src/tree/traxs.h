@@ -214,6 +214,10 @@ extern c_traxs* (*module_get_traxs)(c_obj_ui* module);
 // tests whether it is set.
 extern c_obj_ui* module_current;
 
+// Whether the traxs last given the focus are a layers group's (the Local
+// Traxs) rather than a module's or the module list's; off at start.
+extern bool traxs_focus_on_layers;
+
 // True for a live object whose factory is the trax factory.
 bool is_trax(const c_obj_ui* obj);
 

@@ -371,28 +371,28 @@ int layers_get_ui(lua_State* L)
 int layers_draw_fbo_and_cam(lua_State* L)
 {
     if (c_layers* group = optional_group(lua_context{L, "qvklua::n_layers::draw_fbo_and_cam"}))
-        group->draw_fbo_and_cam();
+        group->draw_step_alone(c_layers::draw_step::fbo_and_cam);
     return 0;
 }
 
 int layers_draw_begin(lua_State* L)
 {
     if (c_layers* group = optional_group(lua_context{L, "qvklua::n_layers::draw_begin"}))
-        group->draw_prepare();
+        group->draw_step_alone(c_layers::draw_step::prepare);
     return 0;
 }
 
 int layers_draw_layer_all(lua_State* L)
 {
     if (c_layers* group = optional_group(lua_context{L, "qvklua::n_layers::draw_layer_all"}))
-        group->draw_layers();
+        group->draw_step_alone(c_layers::draw_step::layers);
     return 0;
 }
 
 int layers_draw_end(lua_State* L)
 {
     if (c_layers* group = optional_group(lua_context{L, "qvklua::n_layers::draw_end"}))
-        group->draw_end();
+        group->draw_step_alone(c_layers::draw_step::end);
     return 0;
 }
 

@@ -5,9 +5,12 @@
 // dialog lock; parameters are read and written on the view thread.
 #include "ui/dialog_wrapper.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "base/print.h"
@@ -166,8 +169,11 @@ c_dialog_wrapper_number::c_dialog_wrapper_number(c_obj_ui* owner_obj, c_param* p
 void c_dialog_wrapper_number::show_value(double x)
 {
     char b[64];
+    // Truncated toward zero; beyond the 32-bit range the ends are shown, a
+    // NaN shows 0.
     if (integer)
-        std::snprintf(b, sizeof b, "%i", static_cast<INT32>(x));
+        std::snprintf(b, sizeof b, "%i",
+                      static_cast<INT32>(std::isnan(x) ? 0.0 : std::clamp(x, -2147483648.0, 2147483647.0)));
     else
         std::snprintf(b, sizeof b, "%f", static_cast<double>(static_cast<FLOAT32>(x)));
     dlg_item_set_text(&window, dlg_id::Edit, b);
@@ -280,15 +286,21 @@ void th_dialog(c_obj_ui* owner, c_param* param, bool small, C_PCHAR title, bool 
                       type == param_type::Reference;
     if (!number_type(type) && !text)
         return;
-    auto* entry = new dialog_entry;
+    auto* entry = new (std::nothrow) dialog_entry;
     c_dialog_wrapper* w = nullptr;
-    if (text) {
-        w = new c_dialog_wrapper_str(owner, param, small, dialog_text_bank ? dialog_text_bank() : nullptr);
-        w->resource = small ? DLG_STRING_SMALL : DLG_STRING;
-    } else {
-        w = new c_dialog_wrapper_number(owner, param, integer);
-        w->resource = small ? DLG_NUMBER_SMALL : DLG_NUMBER;
+    if (entry && text)
+        w = new (std::nothrow) c_dialog_wrapper_str(owner, param, small, dialog_text_bank ? dialog_text_bank() : nullptr);
+    else if (entry)
+        w = new (std::nothrow) c_dialog_wrapper_number(owner, param, integer);
+    if (w == nullptr) {
+        delete entry;
+        print_error("%s() probably not enough memory", "th_dialog");
+        return;
     }
+    if (text)
+        w->resource = small ? DLG_STRING_SMALL : DLG_STRING;
+    else
+        w->resource = small ? DLG_NUMBER_SMALL : DLG_NUMBER;
     w->set_lua(lua_notify, lua_id);
     w->set_title(title);
     entry->wrapper = w;
@@ -364,6 +376,39 @@ INT32 dialog_wrappers_open_count()
 
 // ---------------------------------------------------------------- frame end
 
+namespace {
+
+void show_names(c_dialog_wrapper_str* w);
+
+// A text the parameter refused (locked): a name taken from the list is not
+// kept, the field shows what the parameter still holds; a synced bank item
+// takes the parameter's text, in the bank and in every list on it.
+void text_refused(c_dialog_wrapper_str* str, const c_dialog_wrapper::event& ev)
+{
+    o_str now;
+    str->param->get_value_as_str(now);
+    const std::string held = now.c_str() ? now.c_str() : "";
+    if (ev.kind == "list") {
+        str->text = held;
+        dlg_item_set_text_crlf(&str->window, str->edit_id, held.c_str());
+        if (str->wake_window)
+            str->wake_window();
+    }
+    if (ev.bank_item < 0 || str->bank == nullptr || obj_table_get(str->bank_id & OBJ_INDEX_MASK) != str->bank)
+        return;
+    str->bank->set_item_name(ev.bank_item, &now);
+    for (dialog_entry* e : dialogs) {
+        auto* other = dynamic_cast<c_dialog_wrapper_str*>(e->wrapper);
+        if (other == nullptr || other->bank != str->bank || other->closed ||
+            static_cast<size_t>(ev.bank_item) >= other->bank_names.size())
+            continue;
+        other->bank_names[static_cast<size_t>(ev.bank_item)] = held;
+        show_names(other);
+    }
+}
+
+}  // namespace
+
 void dialog_wrappers_update()
 {
     std::unique_lock<std::recursive_mutex> hold(dialog_wrapper_lock, std::try_to_lock);
@@ -402,6 +447,9 @@ void dialog_wrappers_update()
             } else if (alive && ev.text_write) {
                 if (w->param->value == nullptr || w->param->is_locked()) {
                     print_error("%s() param is locked", "c_param::set_value_str");
+                    auto* str = dynamic_cast<c_dialog_wrapper_str*>(w);
+                    if (str)
+                        text_refused(str, ev);
                     continue;
                 }
                 w->param->set_value_str(ev.text.c_str());
@@ -692,7 +740,7 @@ bool c_dialog_wrapper_str::command(INT32 id)
         const size_t n = static_cast<size_t>(start) < bank_names.size() ? static_cast<size_t>(start) : bank_names.size() - 1;
         text = bank_names[n];
         dlg_item_set_text_crlf(&window, edit_id, text.c_str());
-        events.push_back({false, 0, text, "", true, -1});
+        events.push_back({false, 0, text, "list", true, -1});
         return true;
     }
     default: return false;

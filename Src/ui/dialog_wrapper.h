@@ -96,7 +96,7 @@ public:
         bool write;
         double value;
         std::string text;  // "open", "close"; the text to write
-        std::string kind;  // "integer", "fp64", "string"; "ok", "cancel", "deleted"
+        std::string kind;  // "integer", "fp64", "string"; "ok", "cancel", "deleted"; "list": a name clicked
         bool text_write = false;  // write `text` as the parameter's text
         INT32 bank_item = -1;     // with text_write: also name this item of the bank
         INT32 swap_a = -1;        // not -1: swap the names of these two bank items

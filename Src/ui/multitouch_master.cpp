@@ -33,6 +33,8 @@ constexpr FLOAT32 I32_MIN = -2147483648.0f;
 constexpr FLOAT32 I32_MAX = 2147483520.0f;  // the largest float below 2^31
 constexpr INT32 BOOL = param_type::Bool;
 constexpr INT32 LOCKED_BOOL = param_type::Bool | PARAM_TYPE_LOCKED;
+constexpr UINT32 WM_GESTURE_MESSAGE = 0x0119;
+constexpr UINT32 WM_GESTURENOTIFY_MESSAGE = 0x011A;
 
 const char* const orientation_names[5] = {"None", "Landscape", "Portrait", "Landscape Flipped", "Portrait Flipped"};
 
@@ -108,10 +110,6 @@ void c_multitouch_master::create_instance()
         return;
     pref_links.multitouch = instance;
     instance->init_digitizer();
-    touch_input_handler = [](const touch_input_record* inputs, INT32 count) {
-        if (instance)
-            instance->receive_touch_inputs(inputs, count);
-    };
 }
 
 bool c_multitouch_master::register_touch_window(UINT64 native_window, INT32 flags)
@@ -209,6 +207,36 @@ void c_multitouch_master::keyboard_unhook()
     system_key_block(KEY_SYMBOL_O, false);
     hook_installed = false;
     print_good_news("Keyboard Unhooked");
+}
+
+INT64 c_multitouch_master::receive_touch_event_win(UINT64, UINT32 message, UINT64 wparam, INT64 lparam)
+{
+    constexpr C_PCHAR NAME = "c_multitouch_master::receive_touch_event_win";
+    if (message == WM_GESTURE_MESSAGE) {
+        if (verbose_gesture)
+            print_verbose("%s() with WM_GESTURE, unimplemented for now (May 2013).", NAME);
+        return 0;
+    }
+    if (message == WM_GESTURENOTIFY_MESSAGE) {
+        if (verbose_gesture)
+            print_verbose("%s() with WM_GESTURENOTIFY, unimplemented for now (May 2013).", NAME);
+        return 0;
+    }
+    if (message != static_cast<UINT32>(TOUCH_MESSAGE))
+        return 0;
+    const INT32 count = static_cast<INT32>(wparam & 0xFFFF);
+    const INT32 n = count < INPUT_MAX ? count : INPUT_MAX;
+    touch_input_record read[INPUT_MAX];
+    const INT32 got = touch_input_info(lparam, read, n);
+    if (got <= 0 && n > 0) {
+        if (verbose_touch)
+            print_verbose("%s() with WM_TOUCH. %d TOUCHINPUT", NAME, count);
+        touch_lock();
+        blob_nb = 0;
+        touch_unlock();
+        return 0;
+    }
+    return receive_touch_inputs(read, got);
 }
 
 INT32 c_multitouch_master::receive_touch_inputs(const touch_input_record* inputs, INT32 count)

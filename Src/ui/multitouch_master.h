@@ -37,6 +37,12 @@ public:
     // One touch message of `count` inputs (at most INPUT_MAX are read): the
     // touch list becomes the points not up; gives 1 (the message is taken).
     INT32 receive_touch_inputs(const touch_input_record* inputs, INT32 count);
+    // A window's touch or gesture message (the pre-filter's): the touch
+    // message's inputs read from its handle (lparam), as many as the low 16
+    // bits of wparam say. Non-zero when it was taken; 0 for the gestures, any
+    // other message and a handle that names no inputs (the touch list is
+    // then emptied).
+    INT64 receive_touch_event_win(UINT64 window, UINT32 message, UINT64 wparam, INT64 lparam);
 
     // Asks for the window's touch input when multitouch_possible is on, with
     // the flags the parameters ask for; keeps the window.

@@ -468,6 +468,9 @@ void dadozidi_render()
         dadozidi_render_info();
         set_print_where("dadozidi render");
     }
+    // A change of the focus status waits for the overlay pass to reach the
+    // window's title.
+    param_focus_status_draw();
     GOL::reset_state();
     // Back to the render area's viewport for what the frame draws after.
     if (viewport_render)

@@ -70,26 +70,18 @@ UINT32 percent_of(FLOAT32 fraction)
     return p <= 0 ? 0u : static_cast<UINT32>(p);
 }
 
-// The scheme of one update: fetched by the first step that needs it. A
-// system without power schemes (no service set) is told once for the
-// master's life, not at every step.
+// The scheme of one update: fetched by the first step that needs it; a step
+// that can't have it says so (also on a system without power schemes, no
+// service set) and the next step asks again. The print layer bounds the
+// repeats.
 struct scheme_session {
     void* scheme = nullptr;
     bool fetched = false;
-    bool* absence_said = nullptr;
     bool get()
     {
         if (fetched)
             return true;
-        if (power_scheme.get_active == nullptr) {
-            if (absence_said && *absence_said)
-                return false;
-            if (absence_said)
-                *absence_said = true;
-            print_error("PowerGetActiveScheme() failed.");
-            return false;
-        }
-        if (power_scheme.get_active(&scheme)) {
+        if (power_scheme.get_active != nullptr && power_scheme.get_active(&scheme)) {
             fetched = true;
             return true;
         }
@@ -170,7 +162,6 @@ void c_power_master::update()
     apply_status(status);
 
     scheme_session s;
-    s.absence_said = &scheme_absence_said;
     if (cpu_throttle_trig) {
         if (s.get()) {
             if (!s.write(SUBGROUP_PROCESSOR, SETTING_THROTTLE, true, static_cast<UINT32>(cpu_throttle_ac_asked)))

@@ -54,10 +54,6 @@ public:
     // before and once it ends.
     static c_power_master* instance;
 
-    // The master told that this system has no power schemes (the services
-    // are not set): it is told once, at the first step that needs a scheme.
-    bool scheme_absence_said = false;
-
     // Rows, in table order.
     bool can = true;
     bool plugged = false;

@@ -398,7 +398,10 @@ void snap_plug()
     };
     render_service.snap_update = [] {
         if (c_snap* s = c_snap::instance) {
+            // The frame start mutes the object's own on/off lines; "Snap
+            // run" still says each change.
             const bool silent = c_obj_ui::switch_print_silent;
+            c_obj_ui::switch_print_silent = true;
             s->update();
             c_obj_ui::switch_print_silent = silent;
         }

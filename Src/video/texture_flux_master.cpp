@@ -31,7 +31,7 @@ constexpr FLOAT32 INT32_LOW = -2147483648.0f;
 // The largest single-precision value below 2^31.
 constexpr FLOAT32 INT32_HIGH = 2147483520.0f;
 
-constexpr INT32 GROUP = param_type::Group_closed | PARAM_TYPE_NOT_SAVED;
+constexpr INT32 GROUP = param_type::Group | PARAM_TYPE_NOT_SAVED;
 constexpr INT32 BOOL = param_type::Bool;
 constexpr INT32 BOOL_R = param_type::Bool | PARAM_TYPE_LOCKED;
 constexpr INT32 INT = param_type::Int32;

@@ -391,12 +391,7 @@ TEST(DemoShowEndToEnd, ACleanStartAndQuitPrintsNoErrorLine)
     ASSERT_TRUE(run.start_to_first_frames(folder));
     ASSERT_NO_FATAL_FAILURE(run.escape_twice_to_end());
     const std::string log = run.log();
-    std::string errors;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);)
-        if (line.find("ERR->") != std::string::npos)
-            errors += line + "\n";
-    EXPECT_EQ(lines_with(log, "ERR->"), 0) << errors;
+    EXPECT_EQ(unexpected_errors(log), 0) << unexpected_error_lines(log);
     EXPECT_GT(lines_with(log, "LOAD Modules DONE"), 0) << "the show was loaded";
 }
 
@@ -492,7 +487,8 @@ std::set<std::string> documented_demo_save()
 // A save of the unchanged demo (edit mode on, Escape twice) writes only
 // files that hold something other than initial values: none of the MIDI
 // slices and banks under tracker/, no file without a statement. What it
-// writes is listed, and is what docs/shows.md lists.
+// changes is listed, and is what docs/shows.md lists; the user folder's
+// other parameter files it writes again as they were.
 TEST(DemoShowEndToEnd, ASaveOfTheUnchangedDemoWritesOnlyFilesThatHoldSomething)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
@@ -502,6 +498,13 @@ TEST(DemoShowEndToEnd, ASaveOfTheUnchangedDemoWritesOnlyFilesThatHoldSomething)
     ASSERT_TRUE(folder.ok());
     ASSERT_NO_FATAL_FAILURE(link_on_free_port(folder));
     const std::map<std::string, std::string> before = folder_files(folder.start());
+    // The user folder's parameter files and their times.
+    std::map<std::string, fs::file_time_type> times;
+    for (const auto& [path, text] : before)
+        if (path.rfind(fs::relative(folder.user(), folder.start()).string() + "/", 0) == 0 &&
+            text.find(" ( Version ") != std::string::npos)
+            times[path] = fs::last_write_time(folder.start() + "/" + path);
+    ASSERT_FALSE(times.empty());
 
     demo_run run(server.name());
     ASSERT_TRUE(run.start_to_first_frames(folder));
@@ -548,6 +551,11 @@ TEST(DemoShowEndToEnd, ASaveOfTheUnchangedDemoWritesOnlyFilesThatHoldSomething)
     for (std::string path; std::getline(lines, path);)
         under_user.insert(path.rfind(user, 0) == 0 ? path.substr(user.size()) : path);
     EXPECT_EQ(under_user, documented_demo_save()) << "docs/shows.md's list of what the save writes";
+    // It writes the user folder's other parameter files again, as they were.
+    for (const auto& [path, time] : times) {
+        std::error_code error;
+        EXPECT_GT(fs::last_write_time(folder.start() + "/" + path, error), time) << path << " not written again";
+    }
 }
 
 TEST(DemoShowEndToEnd, TheReadmesAddedLayerShowsItsClass)
@@ -627,8 +635,8 @@ TEST(DemoShowEndToEnd, TwoInstancesOnOneHostEachTakeTheirOwnPort)
         })) << tail_of(run->log());
         EXPECT_EQ(run->program().exit_code(), 0) << tail_of(run->log());
     }
-    EXPECT_EQ(lines_with(first.log(), "ERR->"), 0) << tail_of(first.log());
-    EXPECT_EQ(lines_with(second.log(), "ERR->"), 0) << tail_of(second.log());
+    EXPECT_EQ(unexpected_errors(first.log()), 0) << tail_of(first.log());
+    EXPECT_EQ(unexpected_errors(second.log()), 0) << tail_of(second.log());
 }
 
 // A user's script reloads a group of the demo with `load_tree_from_file`,
@@ -703,10 +711,10 @@ TEST_P(DemoGroupReloadEndToEnd, TheGroupReloadsByEveryNameItHasAndANameWithoutFi
         if (forms[i] == missing) {
             EXPECT_NE(result, "0") << forms[i] << "\n" << tail_of(log);
             EXPECT_EQ(lines_with(log, "fx_not_there"), 1) << tail_of(log);
-            EXPECT_EQ(lines_with(log, "ERR->"), 1) << tail_of(log);
+            EXPECT_EQ(unexpected_errors(log), 1) << tail_of(log);
         } else {
             EXPECT_EQ(result, "0") << forms[i] << "\n" << tail_of(log);
-            EXPECT_EQ(lines_with(log, "ERR->"), 0) << forms[i] << "\n" << tail_of(log);
+            EXPECT_EQ(unexpected_errors(log), 0) << forms[i] << "\n" << tail_of(log);
         }
         // The title and the teapot are drawn after the reload.
         const picture p = run.shot_until(20, first_frames);
@@ -781,5 +789,89 @@ TEST_P(DemoMisspeltRowEndToEnd, TheBoxIsAnsweredAndTheStartGoesOnWithoutTheRow)
 INSTANTIATE_TEST_SUITE_P(Rows, DemoMisspeltRowEndToEnd,
                          ::testing::Values(misspelt_case{"Alone", false}, misspelt_case{"RightRowAfter", true}),
                          [](const ::testing::TestParamInfo<misspelt_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A row the shipped demo's rendering file has no place for (`blend`, a row
+// of the mapping node). The file as shipped: its box is the start's only
+// error, and the rendering file is read as the program writes it, the
+// layer's mapping switch keeping its value and no mapping node read from it.
+// The same file saying "Version 0" (docs/shows.md's older layout): the layer
+// reads its mapping node from it and its use_mapping changes, with a box for
+// each rendering row as well. The main script says, once the scene's layer
+// is loaded, whether use_mapping is still at its initial value and whether
+// the layer holds a mapping node.
+struct render_row_case {
+    const char* name;
+    bool older_layout;  // the header rewritten to "Version 0"
+};
+
+void PrintTo(const render_row_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DemoRenderRowEndToEnd : public ::testing::TestWithParam<render_row_case> {};
+
+TEST_P(DemoRenderRowEndToEnd, ARowTheRenderingNodeDoesNotHave)
+{
+    const render_row_case c = GetParam();
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
+    start_copy folder(shipped_show::kept);
+    ASSERT_TRUE(folder.ok());
+    ASSERT_NO_FATAL_FAILURE(link_on_free_port(folder));
+    const std::string ren = folder.user() + "/demo/scene/fx_a.ren";
+    std::string text = read_text(ren);
+    const std::string right = "\tdepth = ON ;\n";
+    const size_t at = text.find(right);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.insert(at, "\tblend = ON ;\n");
+    if (c.older_layout)
+        text = std::regex_replace(text, std::regex("^rendering \\( Version [0-9]+ \\)"), "rendering ( Version 0 )");
+    write_text(ren, text);
+    const std::string main_lua = folder.user() + "/demo/main.lua";
+    write_text(main_lua,
+               read_text(main_lua) +
+                   "if not demo.said and demo.frame > 3 then\n"
+                   "  local module = qvk.obj.get_from_top_by_class_no_error(\"module\")\n"
+                   "  local groups = module and qvk.obj.get_branchs_by_class(module, \"layers\") or {}\n"
+                   "  local layer = groups[1] and qvk.obj.get_down_by_class_no_error(groups[1], \"layer\")\n"
+                   "  if layer then\n"
+                   "    demo.said = true\n"
+                   "    local kept = param.get(layer, \"use_mapping\") == param.get_ina(layer, \"use_mapping\")\n"
+                   "    local node = qvk.obj.get_down_by_class_no_error(layer, \"mapping\") ~= nil\n"
+                   "    qvk.print(\"E2E mapping \" .. (kept and \"kept\" or \"changed\") .. \" \" ..\n"
+                   "              (node and \"node\" or \"no_node\"))\n"
+                   "  end\n"
+                   "end\n");
+
+    demo_run run(server.name());
+    ASSERT_TRUE(run.start_to_first_frames(folder));
+    ASSERT_TRUE(log_shows(run.program(), folder.log(), "# LUA : E2E mapping ", 60)) << tail_of(run.log());
+    const std::string log = run.log();
+    // The row's line and its box.
+    const std::string row_line = "!!! ERR-> Can't find parameter\tblend\n";
+    EXPECT_EQ(count_of(log, "[box] Error: " + row_line + "when loading\t\tscene/fx_a.ren\n"), 1) << tail_of(log);
+    if (c.older_layout) {
+        EXPECT_EQ(words_after_mark(log, "# LUA : E2E mapping "), (std::vector<std::string>{"changed", "node"}))
+            << tail_of(log);
+        for (const char* row : {"light", "depth"})
+            EXPECT_EQ(count_of(log, std::string("[box] Error: !!! ERR-> Can't find parameter\t") + row + "\n"), 1)
+                << row << "\n" << tail_of(log);
+    } else {
+        EXPECT_EQ(words_after_mark(log, "# LUA : E2E mapping "), (std::vector<std::string>{"kept", "no_node"}))
+            << tail_of(log);
+        // Nothing else.
+        EXPECT_EQ(unexpected_errors(log), lines_with(log, "Can't find parameter\tblend")) << tail_of(log);
+    }
+    ASSERT_NO_FATAL_FAILURE(run.escape_twice_to_end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DemoRenderRowEndToEnd,
+                         ::testing::Values(render_row_case{"AsShipped", false},
+                                           render_row_case{"OlderLayout", true}),
+                         [](const ::testing::TestParamInfo<render_row_case>& info) {
                              return std::string(info.param.name);
                          });

@@ -314,16 +314,6 @@ std::string one_line(std::string text)
     return text;
 }
 
-// The ERR lines of a log.
-std::string error_lines(const std::string& text)
-{
-    std::string errors;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.find("ERR->") != std::string::npos)
-            errors += line + "\n";
-    return errors;
-}
 
 // The middle of the pixels of a colour, in pixels; -1 without any.
 double middle_x(const picture& p, const std::function<bool(unsigned long)>& colour)
@@ -718,7 +708,7 @@ TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
     ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
     const std::string text = read_text(log);
-    std::string errors = error_lines(text);
+    std::string errors = unexpected_error_lines(text);
     // Takes the lines holding `what` out of `errors`; how many there were.
     auto take = [&errors](const char* what) {
         std::string others;
@@ -800,7 +790,7 @@ TEST(WaterExampleEndToEnd, AtFullSwellTheDiscComesTowardsTheView)
 
     ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
-    EXPECT_EQ(error_lines(read_text(log)), "");
+    EXPECT_EQ(unexpected_error_lines(read_text(log)), "");
 }
 
 TEST(OscExampleEndToEnd, OscInMovesTheShapeAndOscOutReachesOscdump)
@@ -886,7 +876,7 @@ TEST(OscExampleEndToEnd, OscInMovesTheShapeAndOscOutReachesOscdump)
 
     ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
-    EXPECT_EQ(error_lines(read_text(log)), "");
+    EXPECT_EQ(unexpected_error_lines(read_text(log)), "");
     EXPECT_EQ(count_of(read_text(log), "is already taken"), 0) << tail_of(read_text(log));
 }
 
@@ -954,7 +944,7 @@ TEST(TouchExampleEndToEnd, TheReadmesSenderDrawsItsCursorUntilItIsLifted)
     ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
     const std::string text = read_text(log);
-    EXPECT_EQ(error_lines(text), "");
+    EXPECT_EQ(unexpected_error_lines(text), "");
     EXPECT_EQ(count_of(text, "not implemented"), 0) << tail_of(text);
 }
 
@@ -1032,7 +1022,7 @@ TEST(TwoInstancesExampleEndToEnd, TheReceiversPictureFollowsTheSenders)
                                          std::make_tuple(&receiver, receiver_server.name(), receiver_log)}) {
         ASSERT_TRUE(double_escape_until_end(*program, display, 40)) << tail_of(read_text(log));
         EXPECT_EQ(program->exit_code(), 0) << tail_of(read_text(log));
-        EXPECT_EQ(error_lines(read_text(log)), "") << log;
+        EXPECT_EQ(unexpected_error_lines(read_text(log)), "") << log;
         EXPECT_EQ(count_of(read_text(log), "is used by another instance"), 0) << tail_of(read_text(log));
         EXPECT_EQ(count_of(read_text(log), "is already taken"), 0) << tail_of(read_text(log));
     }
@@ -1094,7 +1084,7 @@ TEST(MouseBoxesExampleEndToEnd, AClickTurnsTheBoxOnAndTheNextOff)
 
     ASSERT_TRUE(double_escape_until_end(program, server.name(), 40)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
-    EXPECT_EQ(error_lines(read_text(log)), "");
+    EXPECT_EQ(unexpected_error_lines(read_text(log)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExamplesEndToEnd, ::testing::ValuesIn(cases),
@@ -1278,20 +1268,28 @@ TEST(DeformerMenuEndToEnd, TheDocumentsAddEntriesGoIntoTheLayersNodeAndBendItsGr
     const std::vector<add_entry> entries = documented_add_entries();
     ASSERT_GT(entries.size(), 20u) << "docs/layers.md does not list the \"Add\" menu in its order";
     std::vector<add_entry> walks;
-    for (const char* name : {"Fold", "Panoscope", "Wrap", "Scale"})
+    for (const char* name : {"Fold", "Panoscope", "Wrap", "Rotation", "Scale"})
         for (const add_entry& e : entries)
             if (e.name == name)
                 walks.push_back(e);
-    ASSERT_EQ(walks.size(), 4u);
+    ASSERT_EQ(walks.size(), 5u);
 
     ASSERT_TRUE(fs::exists(binary())) << binary();
     deformer_grid_run run;
     // The user's lines after the example's script: the count of the
-    // node's deformers when it changes, and the "Scale" switched on.
+    // node's deformers when it changes, the turn of the new "Rotation" (the
+    // one still off), and the "Scale" switched on.
     const std::string lines = "local node = qvk.deformer.get_ui()\n"
                               "if node then\n"
                               "  local n = #qvk.obj.get_branches(node)\n"
                               "  if n ~= example.held then example.held = n qvk.print(\"the node holds \" .. n) end\n"
+                              "  for _, d in ipairs(qvk.obj.get_branches(node)) do\n"
+                              "    if qvk.obj.get_class(d) == \"def_rot\" and not param.get_bool(d, \"active\")\n"
+                              "       and not example.rot_told then\n"
+                              "      example.rot_told = true\n"
+                              "      qvk.print(\"the new rotation turns \" .. param.get(d, \"rot\"))\n"
+                              "    end\n"
+                              "  end\n"
                               "end\n"
                               "local scale = qvk.obj.get_from_top_by_class_no_error(\"def_scale\")\n"
                               "if scale and not example.scale_on then\n"
@@ -1328,6 +1326,14 @@ TEST(DeformerMenuEndToEnd, TheDocumentsAddEntriesGoIntoTheLayersNodeAndBendItsGr
         EXPECT_TRUE(log_shows(program, log, "# LUA : the node holds " + std::to_string(held) + "\n", 20))
             << tail_of(read_text(log));
     }
+    // docs/layers.md: a new "Rotation" turns by 0.
+    std::smatch told;
+    const std::string layers_doc = one_line(guide_section("docs/layers.md", "## Deformers"));
+    ASSERT_TRUE(std::regex_search(layers_doc, told, std::regex("A new \"Rotation\" starts with `rot` ([0-9.]+)")))
+        << "docs/layers.md does not say what a new Rotation turns by";
+    EXPECT_EQ(words_after_mark(read_text(log), "# LUA : the new rotation turns "),
+              std::vector<std::string>{told[1].str()})
+        << tail_of(read_text(log));
     const picture squeezed = picture_until(program, x, 30, [](const picture& p) { return pixels_of(p, white) < 100; });
     EXPECT_LT(pixels_of(squeezed, white), 100) << "the grid squeezed by the \"Scale\"\n" << tail_of(read_text(log));
     EXPECT_EQ(count_of(read_text(log), "Unused menu item"), 0) << tail_of(read_text(log));

@@ -88,6 +88,38 @@ std::vector<declaration> declarations_of(const fs::path& path, const std::string
     return found;
 }
 
+// The names that headers give function-pointer types ("typedef R (*name)(",
+// "using name = R (*)(").
+std::set<std::string> pointer_types_of(const std::string& text)
+{
+    std::set<std::string> names;
+    const std::regex typedef_form(R"(typedef[^;]*\(\s*\*\s*([A-Za-z_0-9]+)\s*\)\s*\()");
+    const std::regex using_form(R"(using\s+([A-Za-z_0-9]+)\s*=[^;]*\(\s*\*\s*\)\s*\()");
+    for (const std::regex* form : {&typedef_form, &using_form})
+        for (std::sregex_iterator it(text.begin(), text.end(), *form), end; it != end; ++it)
+            names.insert((*it)[1]);
+    return names;
+}
+
+// Globals of a header declared through such a type, plain or atomic:
+// "extern type name;", "extern std::atomic<type> name;".
+std::vector<declaration> typed_globals_of(const fs::path& path, const std::string& shown,
+                                          const std::set<std::string>& types)
+{
+    std::vector<declaration> found;
+    std::istringstream in(read_all(path));
+    const std::regex global(R"(^\s*extern\s+(?:std::atomic<\s*([A-Za-z_0-9:]+)\s*>|([A-Za-z_0-9:]+))\s+([A-Za-z_0-9]+)\s*(\[|;|=))");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (!std::regex_search(line, m, global))
+            continue;
+        const std::string type = m[1].matched ? m[1].str() : m[2].str();
+        if (types.count(tail(type)))
+            found.push_back({shown, "-", m[3]});
+    }
+    return found;
+}
+
 }  // namespace
 
 TEST(HookTable, EveryFunctionPointerOfTheHeadersIsListed)
@@ -114,17 +146,29 @@ TEST(HookTable, EveryFunctionPointerOfTheHeadersIsListed)
             tables.insert(tail(m[1]));
     }
     std::vector<declaration> all;
+    std::vector<fs::path> headers;
+    std::set<std::string> pointer_types;
     for (const auto& entry : fs::recursive_directory_iterator(src)) {
         if (entry.path().extension() != ".h")
             continue;
-        const std::vector<declaration> found =
-            declarations_of(entry.path(), fs::relative(entry.path(), src).string());
+        headers.push_back(entry.path());
+        const std::set<std::string> types = pointer_types_of(read_all(entry.path()));
+        pointer_types.insert(types.begin(), types.end());
+    }
+    for (const fs::path& header : headers) {
+        const std::string shown = fs::relative(header, src).string();
+        const std::vector<declaration> found = declarations_of(header, shown);
         all.insert(all.end(), found.begin(), found.end());
+        // The hooks declared through a function-pointer type (the window
+        // message pre-filter's device handlers among them).
+        const std::vector<declaration> typed = typed_globals_of(header, shown, pointer_types);
+        all.insert(all.end(), typed.begin(), typed.end());
     }
     ASSERT_GT(all.size(), 100u) << "the scan of " << src << " found too little";
     std::string missing;
     for (const declaration& d : all) {
-        if (not_hooks.count(d.owner) || listed.count(d.name))
+        // A global that is no hook is named by itself.
+        if (not_hooks.count(d.owner) || not_hooks.count(d.name) || listed.count(d.name))
             continue;
         missing += "\n  " + d.header + ": " + (d.owner == "-" ? "" : d.owner + "::") + d.name;
     }

@@ -1,10 +1,15 @@
 // The real program under its own X server with a user folder whose 2D bank
 // names image files (a PNG made by ImageMagick, a TGA written byte by byte,
 // a missing file): the loader threads read them at start, the log says what
-// was read and what is missing, the environment saved from the keyboard
+// was read and what is missing (naming the slot and the list file that ask
+// for it), the environment saved from the keyboard
 // keeps the bank's names, and the program ends cleanly with its loader
 // threads joined.
 #include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
@@ -64,12 +69,53 @@ TEST(ImageBanksEndToEnd, NamedImagesAreReadAtStartByTheLoaderThreads)
     EXPECT_NE(text.find("bind_img_load_loop() slot 0 : " + png + " 4x3"), std::string::npos) << text;
     EXPECT_NE(text.find("bind_img_load_loop() slot 1 : "), std::string::npos);
     EXPECT_NE(text.find("blue.tga 5x2"), std::string::npos) << text;
-    EXPECT_NE(text.find("IMG : Can't find image : "), std::string::npos);
-    EXPECT_NE(text.find("missing.png"), std::string::npos);
+    // The missing picture's line names the slot and the list file that ask for it.
+    EXPECT_EQ(count_of(text, "IMG : Can't find image : " + start + "/QVKKernel/Dev/QVKUser/user/missing.png "
+                                 "(slot Bind_02 of Dev/QVKUser/user/default.image_bind)\n"),
+              1)
+        << text;
     EXPECT_EQ(text.find("IMG : Failed to read"), std::string::npos) << text;
     // The chosen library is absent here: FreeImage reads, said once.
     EXPECT_EQ(count_of(text, "is not available here"), 1) << text;
     EXPECT_NE(text.find("Successfully joined thread: bind_img_load_loop"), std::string::npos);
     EXPECT_NE(value_of(saved, "Bind_00").find("red.png"), std::string::npos) << saved;
     EXPECT_NE(value_of(saved, "Bind_01").find("blue.tga"), std::string::npos) << saved;
+}
+
+// docs/media.md's pixels of a bank picture, tests/app/fixtures/bank_pixels.lua,
+// run as the main script with slot 1 holding a picture of the test's whose
+// top half is red and bottom half blue: row 0 is the picture's bottom row,
+// its last row the top one, and a row past it reads as zeros.
+TEST(ImageBanksEndToEnd, APicturesRowsCountFromItsBottomRow)
+{
+    const std::string fixture = std::string(QVK_SOURCE_DIR) + "/tests/app/fixtures/bank_pixels.lua";
+    const std::string script = read_text(fixture);
+    ASSERT_FALSE(script.empty()) << fixture;
+    const std::string guide = read_text(std::string(QVK_SOURCE_DIR) + "/docs/media.md");
+    const std::string mark = "    # lua, a bank picture's pixels\n";
+    const size_t block = guide.find(mark);
+    ASSERT_NE(block, std::string::npos) << "docs/media.md gives no pixels of a bank picture";
+    std::string lines;
+    std::istringstream in(guide.substr(block + mark.size()));
+    for (std::string line; std::getline(in, line) && line.rfind("    ", 0) == 0;)
+        lines += line.substr(4) + "\n";
+    EXPECT_NE(script.find(lines), std::string::npos) << "the guide's lines are not the fixture's:\n" << lines;
+
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    const std::string png = user + "/halves.png";
+    std::vector<const char*> convert = {"convert", "-size", "4x2", "xc:red", "-size", "4x2", "xc:blue",
+                                        "-append", png.c_str(), nullptr};
+    std::string out;
+    int code = -1;
+    if (system_process_run_capture(convert.data(), out, &code) != 0 || code != 0 || !fs::exists(png))
+        QVK_TOOL_MISSING("ImageMagick could not make the picture");
+    write_text(user + "/default.image_bind", "bind ( Version 0 )\n\t{\n\tBind_01 = \"" + png + "\" ;\n\t}\n");
+    folder.set_script(script);
+    ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
+        << tail_of(read_text(folder.log()));
+    const std::string log = read_text(folder.log());
+    for (const char* line : {"E2E size 4x4", "E2E bottom left 0 0 1 1", "E2E top left 1 0 0 1",
+                             "E2E past the top 4 values 0"})
+        EXPECT_EQ(count_of(log, std::string(line) + "\n"), 1) << line << "\n" << tail_of(log);
 }

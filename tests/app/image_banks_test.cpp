@@ -15,6 +15,9 @@
 #include "image/img_2d.h"
 #include "image/img_3d.h"
 #include "object/object_model_fixture.h"
+#include "gol/core/fbo.h"
+#include "gol/tex/texturing.h"
+#include "tree/layer.h"
 #include "tree/layer_current.h"
 #include "tree/trax_compute3.h"
 
@@ -240,7 +243,6 @@ protected:
     void TearDown() override
     {
         GOL::texture_npot_allow = saved_npot;
-        bank_unit_ui = nullptr;
         c_dir::pop_def();
         std::error_code e;
         std::filesystem::remove_all(dir, e);
@@ -382,21 +384,77 @@ TEST_F(ImageBankFiles, LoaderThreadsReadInTheBackgroundAndAreJoinedOnClear)
     EXPECT_TRUE(probe.has("Successfully joined thread: bind_img_load_loop"));
 }
 
-TEST_F(ImageBankFiles, BindForMapSetsTheUnitFromTheIndex)
+// The texture binds of the mapping go to the layer selected in the user
+// interface: its bind rows take the index, and the index the mapping reads
+// back is that layer's in effect.
+TEST_F(ImageBankFiles, BindForMapSetsTheSelectedLayerFromTheIndex)
 {
     bank_2d_nb = 8;
     bank_2d_size = 32;
     bind_img_banks_create();
-    c_texture_unit unit;
-    bank_unit_ui = &unit;
+    const texturing_services saved_service = texturing_service;
+    static INT32 dimension = 0;
+    // Any object stands for the current mapping node; its mode is dimension.
+    static c_obj_ui* mapping = nullptr;
+    c_layer stand_in;
+    mapping = &stand_in;
+    texturing_service.map_current = []() { return mapping; };
+    texturing_service.map_mode = [](c_obj_ui*) { return dimension; };
+    // No selected layer: nothing is set, the index reads -1.
+    dimension = 2;
     bind_tex_for_map_dim(2, 70);
-    EXPECT_EQ(unit.bank_2d, 2);
-    EXPECT_EQ(unit.bind_2d, 6);
-    EXPECT_EQ(unit.bind_2d_out, 70);
+    EXPECT_EQ(tex_index_for_map(), -1);
+
+    c_layer layer;
+    ui_layer = &layer;
+    bind_tex_for_map_dim(2, 70);
+    EXPECT_EQ(layer.bank_2d, 2);
+    EXPECT_EQ(layer.bind_2d, 6);
+    EXPECT_EQ(layer.bind_2d_out, 70);
+    EXPECT_EQ(tex_index_for_map(), 70);
+    // The layer's offset comes off the bank and column and back on the slot.
+    layer.bind_2d_offset = 5;
+    bind_tex_for_map_dim(2, 70);
+    EXPECT_EQ(layer.bank_2d, 2);
+    EXPECT_EQ(layer.bind_2d, 1);
+    EXPECT_EQ(layer.bind_2d_out, 70);
+    layer.bind_2d_offset = 0;
+    // Bank 6, column 2, reads the previous frame buffer's entry 2.
+    GOL::fbo_output_set_color(2, 900);
+    bind_tex_for_map_dim(2, 6 * 32 + 2);
+    EXPECT_EQ(layer.bank_2d, 6);
+    EXPECT_EQ(layer.bind_2d, 2);
+    EXPECT_EQ(layer.bind_2d_out, 900);
+    GOL::fbo_outputs_reset();
     bind_tex_for_map_dim(1, 25);
-    EXPECT_EQ(unit.bind_1d, 1);
+    EXPECT_EQ(layer.bind_1d, 1);
     bind_tex_for_map_dim(1, -1);
-    EXPECT_EQ(unit.bind_1d, 11);
+    EXPECT_EQ(layer.bind_1d, 11);
+    layer.bind_1d_res = 4;
+    layer.bind_3d_res = 3;
+    const struct {
+        INT32 dimension, want;
+    } reads[] = {{1, 4}, {3, 3}, {0, -1}};
+    for (const auto& r : reads) {
+        dimension = r.dimension;
+        EXPECT_EQ(tex_index_for_map(), r.want) << r.dimension;
+    }
+    // The bank uploaded for the interface is the selected layer's in effect.
+    const INT32 saved_bank_cur = c_layer::bank_2d_cur;
+    const struct {
+        INT32 bank_2d, bank_cur, first;
+    } uploads[] = {{2, 0, 64}, {-1, 3, 96}};
+    for (const auto& u : uploads) {
+        layer.bank_2d = u.bank_2d;
+        c_layer::bank_2d_cur = u.bank_cur;
+        print_probe probe;
+        bank_move_to_gpu_ui();
+        EXPECT_TRUE(probe.has("From bind 2d " + std::to_string(u.first) + " Loading 32 textures")) << u.bank_2d;
+    }
+    c_layer::bank_2d_cur = saved_bank_cur;
+    ui_layer = nullptr;
+    mapping = nullptr;
+    texturing_service = saved_service;
     // The tables: 13 is table 1, -1 table 11.
     EXPECT_EQ(color_table_1d(13), color_table_1d(1));
     EXPECT_EQ(color_table_1d(-1), color_table_1d(11));

@@ -161,7 +161,7 @@ TEST_F(lua_img_test, ArgumentErrorsAreRaised)
         {"qvk.img.read(1, 'a', 1, 1, 1, 1, 1)", "too many arguments : 7 instead of 6."},
         {"qvk.img.copy_tex_to_tex(1, 2, 3, 4)", "too many arguments : 4 instead of 3."},
         {"qvk.img.read(1, nil)", "at position 2 nil where string needed"},
-        {"qvk.img.get_bind_index(nil)", "at position -1 nil where string needed"},
+        {"qvk.img.get_bind_index(nil)", "at position 1 nil where string needed"},
         {"qvk.img.save(0, 'a', nil)", "at position 3 nil where string needed"},
         {"qvk.img.set_lua_cur(nil)", "at position 1 no number but a Nil"},
         {"qvk.img3d.set_size_channel(nil, 1, 1, 1)", "not the right arguments number : 4 instead of 5."},

@@ -89,7 +89,7 @@ TEST_F(lua_process_test, Errors)
     EXPECT_TRUE(contains(lua_run(L, "process.get_id_by_name()"), "not the right arguments number : 0 instead of 1."));
     EXPECT_TRUE(contains(lua_run(L, "process.kill_by_name('a', 'b')"),
                          "not the right arguments number : 2 instead of 1."));
-    EXPECT_TRUE(contains(lua_run(L, "process.get_id_by_name(nil)"), "at position -1 nil where string needed"));
+    EXPECT_TRUE(contains(lua_run(L, "process.get_id_by_name(nil)"), "at position 1 nil where string needed"));
 
     print_probe probe;
     EXPECT_EQ(lua_text(L, "return process.get_id_by_name({})"), "<nil>");

@@ -173,3 +173,60 @@ TEST(LuaTablesTreeEndToEnd, AGroupsOwnCameraIsNotTheViewsCamera)
                              "E2E file that does not load nil"})
         EXPECT_EQ(count_of(log, std::string(line) + "\n"), 1) << line << "\n" << script_lines(log);
 }
+
+// docs/scripting.md's lookups, tests/app/fixtures/find_objects.lua, run as
+// the main script of a show of one group named "grpA" by its file: the
+// first run comes before the show is loaded and the lookup by symbolic
+// name raises there; then the group, a layer down from it, the group up
+// from the layer, the objects right under the group, and the errors and
+// nils of the lookups that find nothing.
+TEST(LuaTablesTreeEndToEnd, LookupsByNameAndAlongTheTreeAreTheGuides)
+{
+    const std::string fixture = std::string(QVK_SOURCE_DIR) + "/tests/app/fixtures/find_objects.lua";
+    const std::string script = read_text(fixture);
+    ASSERT_FALSE(script.empty()) << fixture;
+    const std::string guide = read_text(std::string(QVK_SOURCE_DIR) + "/docs/scripting.md");
+    const std::string mark = "    # lua, finding objects\n";
+    const size_t block = guide.find(mark);
+    ASSERT_NE(block, std::string::npos) << "docs/scripting.md gives no lookups";
+    std::string lines;
+    std::istringstream in(guide.substr(block + mark.size()));
+    for (std::string line; std::getline(in, line) && line.rfind("    ", 0) == 0;)
+        lines += line.substr(4) + "\n";
+    EXPECT_NE(script.find(lines), std::string::npos) << "the guide's lookups are not the fixture's:\n" << lines;
+
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tname_symbo = \"grpA\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Grid\" ;\n\t}\n");
+    folder.set_script(script);
+    ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
+        << tail_of(read_text(folder.log()));
+    const std::string log = read_text(folder.log());
+    for (const char* line : {
+             "E2E first run found false: can't find object with symbolic_name \"grpA\".",
+             "E2E first run get_no_error nil",
+             "E2E found after the first run true",
+             "E2E group layers grpA",
+             "E2E layer layer under the group true",
+             "E2E same group true",
+             "E2E up from the group itself true",
+             "E2E down from the layer itself true",
+             "E2E branches true layer listed true",
+             "E2E no boid nil",
+             "E2E down_by_class raised: can't find object down of class bdd_boid",
+             "E2E up_by_class raised: can't find object up of class bdd_boid",
+             "E2E up_by_class_no_error gave 0 values",
+             "E2E down_no_error gave 0 values",
+             "E2E up gave 1 values",
+             "E2E by_name_symbo case raised: can't find object with symbolic_name \"GRPA\".",
+             "E2E by_class from the layer gave 1 values",
+             "E2E no_error bad argument raised: at position 1 got a NIL: not a reference number or a name of object",
+         })
+        EXPECT_EQ(count_of(log, std::string(line) + "\n"), 1) << line << "\n" << script_lines(log);
+}

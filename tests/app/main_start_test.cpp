@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -170,12 +171,17 @@ TEST_F(ProgramInfoObject, RowsAreLockedReadOuts)
     char a2[] = "show one";
     char* argv[] = {a0, a1, a2, nullptr};
     c_info::set_exe(info, 3, argv);
-    EXPECT_STREQ(info->exe_path.c_str(), "C:/shows/quorvel.exe");
+    // The path of the program that runs, not the name it was called by.
+    const std::string exe = info->exe_path.c_str();
+    ASSERT_FALSE(exe.empty());
+    EXPECT_EQ(exe[0], '/') << exe;
+    std::error_code same_error;
+    EXPECT_TRUE(std::filesystem::equivalent(exe, "/proc/self/exe", same_error)) << exe;
     EXPECT_STREQ(info->exe_arguments.c_str(), "-w show one");
     // The rows refuse edits.
     c_param* path = info->_params.get_param_by_name("exe_path");
     EXPECT_NE(path->set_value_from_str("/elsewhere"), QVK_OK);
-    EXPECT_STREQ(info->exe_path.c_str(), "C:/shows/quorvel.exe");
+    EXPECT_EQ(std::string(info->exe_path.c_str()), exe);
     c_param* x64 = info->_params.get_param_by_name("x64");
     EXPECT_EQ(x64->get_value_as_bool(), sizeof(void*) == 8);
     EXPECT_NE(x64->set_value_num_from_bool(false), QVK_OK);

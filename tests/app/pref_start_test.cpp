@@ -3,7 +3,10 @@
 // rate after a load, the folder-pool link and the file round trip.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "bdd/image/opencv_settings.h"
 #include "capture/capture_settings.h"
 #include "device/device_settings.h"
+#include "files/env/file_dialogs.h"
 #include "files/folders/dir_pool.h"
 #include "files/pref_table_check.h"
 #include "files/pref/pref_start.h"
@@ -22,6 +26,7 @@
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
+#include "platform/file_dialog.h"
 #include "tree/tree_settings.h"
 
 using namespace pref_table;
@@ -427,4 +432,62 @@ TEST_F(PrefStartTest, HandWrittenFile)
     EXPECT_DOUBLE_EQ(timecode_frame_duration, 1.0 / 60);
     EXPECT_EQ(GOL::bit_nb_stencil, 0);
     EXPECT_EQ(bank_3d_nb, 128);
+}
+
+// The folder the file names is where the dialogs start; a save keeps the
+// folder a dialog chose since, and an edit of the row while no dialog chose
+// one. A dialog open at the load (its lock held) keeps its own folder.
+TEST_F(PrefStartTest, TheDialogsStartInTheSavedFolderAndASaveKeepsTheirChoice)
+{
+    scratch_folder folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string base = folder.path("default");
+    const std::string start = folder.path("start"), chosen = folder.path("chosen");
+    // A stand-in for the dialog program: its arguments to "args", the
+    // chosen folder on its output.
+    const std::string program = folder.path("dialog.sh");
+    {
+        std::ofstream out(program);
+        out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << folder.path("args")
+            << "\"\nprintf '%s' \"" << chosen << "\"\n";
+    }
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    const std::string kept_folder = dialog_last_folder.c_str();
+    system_file_dialog_set_program(program.c_str());
+    struct restore {
+        std::string folder;
+        ~restore()
+        {
+            system_file_dialog_set_program(nullptr);
+            dialog_last_folder.set(folder.c_str());
+        }
+    } restored{kept_folder};
+
+    {
+        std::ofstream(base + ".pref_start") << "pref_start ( Version 0 )\n\t{\n\tfile_dialog_path = \"" << start
+                                            << "\" ;\n\t}\n";
+    }
+    ASSERT_EQ(c_obj_ui::load_from_file(pref, base.c_str()), 0);
+    EXPECT_STREQ(dialog_last_folder.c_str(), start.c_str());
+    o_str result;
+    ASSERT_EQ(dialog_folder(result, "Folder", nullptr), 0);
+    EXPECT_STREQ(result.c_str(), chosen.c_str());
+    EXPECT_NE(folder.read("args").find("--filename=" + start + "/\n"), std::string::npos) << folder.read("args");
+
+    ASSERT_EQ(c_obj_ui::save_to_file(pref, base.c_str(), pref->get_file_ext()), 0);
+    EXPECT_NE(folder.read("default.pref_start").find("file_dialog_path = \"" + chosen + "\" ;"), std::string::npos)
+        << folder.read("default.pref_start");
+    // No dialog since: the row's own edit is saved.
+    param("file_dialog_path")->set_value_str("/data/shows");
+    ASSERT_EQ(c_obj_ui::save_to_file(pref, base.c_str(), pref->get_file_ext()), 0);
+    EXPECT_NE(folder.read("default.pref_start").find("file_dialog_path = \"/data/shows\" ;"), std::string::npos)
+        << folder.read("default.pref_start");
+    // A load while a dialog is open leaves the dialogs' folder to it.
+    {
+        std::lock_guard<qvk::c_mutex> open_dialog(dialog_lock);
+        ASSERT_EQ(c_obj_ui::load_from_file(pref, base.c_str()), 0);
+        EXPECT_STREQ(dialog_last_folder.c_str(), chosen.c_str());
+    }
+    ASSERT_EQ(c_obj_ui::load_from_file(pref, base.c_str()), 0);
+    EXPECT_STREQ(dialog_last_folder.c_str(), "/data/shows");
 }

@@ -253,7 +253,7 @@ TEST(SignalsEndToEnd, ACtrlCQuitPrintsNoErrorLine)
     EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "quorvel_main() SIGINT received: the program quits without saving"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "in stop::quit() env_quit() is Done now calling exit."), 1) << tail_of(text);
-    EXPECT_EQ(count_of(text, "ERR->"), 0) << tail_of(text);
+    EXPECT_EQ(unexpected_errors(text), 0) << tail_of(text);
 }
 
 namespace {

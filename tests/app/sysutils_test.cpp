@@ -15,6 +15,7 @@
 
 #include "common/display_required.h"
 #include "app/app_settings.h"
+#include "app/render_plug.h"
 #include "app/sysutils.h"
 #include "base/box.h"
 #include "base/clock.h"
@@ -23,6 +24,8 @@
 #include "platform/file_dialog.h"
 #include "platform/system_error.h"
 #include "platform/system_window.h"
+#include "files/ui_settings.h"
+#include "ui/overlay.h"
 
 // Error texts, strings, known folders, the dialogs (through a stand-in
 // dialog program), the cursor choice and its messages.
@@ -380,6 +383,48 @@ TEST_F(CursorTest, ChoiceOfTheType)
     // A box or dialog open wins over everything.
     dialog_in_use.store(true);
     EXPECT_EQ(cursor_choose_type(), 7);
+}
+
+// The program's own probes: the overlay's shown areas keep the cursor, the
+// rest of the render area hides it, and with clean_render a point past the
+// render area keeps it too.
+TEST_F(CursorTest, HiddenInTheRenderAreaButNotOverTheOverlay)
+{
+    const overlay_rect saved_focus = overlay_state.focus;
+    const overlay_rect saved_info = overlay_state.info;
+    const bool saved_draw_focus = Draw_Focus;
+    const bool saved_clean_render = clean_render;
+    const INT32 saved_x = cursor_client_x.load(), saved_y = cursor_client_y.load();
+    cursor_probes_plug();
+    cursor_hide_in_render = true;
+    Draw_Focus = true;
+    // The focus area runs over every row whatever the window's height.
+    overlay_state.focus = {0, -1000000, 100, 2000000, true};
+    overlay_state.info = {};
+
+    struct point_case {
+        INT32 x;
+        bool clean;
+        INT32 type;
+    } cases[] = {
+        {10, false, 7},                      // over the focus area
+        {100000, false, CURSOR_TYPE_HIDDEN},  // in the render area
+        {10, true, 7},                       // over the focus area, clean render
+        {100000, true, 7},                   // past the clean render area
+    };
+    for (const point_case& c : cases) {
+        clean_render = c.clean;
+        cursor_client_x.store(c.x);
+        cursor_client_y.store(0);
+        EXPECT_EQ(cursor_choose_type(), c.type) << "x " << c.x << " clean_render " << c.clean;
+    }
+
+    overlay_state.focus = saved_focus;
+    overlay_state.info = saved_info;
+    Draw_Focus = saved_draw_focus;
+    clean_render = saved_clean_render;
+    cursor_client_x.store(saved_x);
+    cursor_client_y.store(saved_y);
 }
 
 TEST_F(CursorTest, CacheAndRefusedTypes)

@@ -6,6 +6,10 @@
 
 #include "app/input/mouse.h"
 #include "app/ui_plug.h"
+#include "bdd/object/bdd_tube_path.h"
+#include "render/map.h"
+#include "render/map_current.h"
+#include "render/render_state_helpers.h"
 #include "object/object_model_fixture.h"
 #include "ui/snap.h"
 
@@ -59,6 +63,42 @@ TEST_F(UiPlug, TheInputHandlingsViewDrivesTheFilmObject)
     view->shot_now = true;
     view->state_changed();
     EXPECT_EQ(s.Current, 0.5f);
+}
+
+// The tube's texture coordinates run from the mapping window's u end to its
+// u start whichever way the node's flip is set: the node's own flip is the
+// expectation the generator compares with.
+TEST_F(UiPlug, TubeCoordinatesRunFromTheWindowsUEndWhateverTheFlip)
+{
+    ui_plug();
+    ASSERT_NE(tube_draw_service.uv_from_map, nullptr);
+    render_node_pointers& maps = render_node_ptrs(render_node_kind::map);
+    const render_node_pointers saved = maps;
+    {
+        c_map map;
+        map.tex_ori[0] = 0.0f;
+        map.tex_size[0] = 1.0f;
+        map.tex_ori[1] = 0.0f;
+        map.tex_size[1] = 1.0f;
+        for (const bool flip : {false, true}) {
+            map.tex_flip_uv = flip;
+            map.update();
+            ASSERT_EQ(c_map::cur(), &map);
+            // 3 rows of 2 points; the u value is the first of a pair, or
+            // the second with the flip.
+            FLOAT32 uv[12] = {};
+            tube_draw_service.uv_from_map(uv, 3, 2, 1.0f, 1.0f);
+            const int u_at = flip ? 1 : 0;
+            const FLOAT32 want[3] = {map.settings.u_end, 0.5f * (map.settings.u_start + map.settings.u_end),
+                                     map.settings.u_start};
+            ASSERT_NE(want[0], want[2]);
+            for (int r = 0; r < 3; r++)
+                for (int j = 0; j < 2; j++)
+                    EXPECT_FLOAT_EQ(uv[(r * 2 + j) * 2 + u_at], want[r]) << flip << " row " << r << " point " << j;
+        }
+    }
+    maps = saved;
+    map_current_set(nullptr);
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ TEST_F(Spy, InitWithoutTheLibraryLeavesRangesOff)
     nsight_active_event = true;
     const std::string out = capture([&] { nsight::init(absent); });
     EXPECT_THAT(out, HasSubstr("nsight::init()"));
-    EXPECT_THAT(out, HasSubstr(std::string("No NSight Tool dll found : ") + absent));
+    // An error line, once.
+    EXPECT_THAT(out, HasSubstr(std::string("!!! ERR-> No NSight Tool dll found : ") + absent));
     EXPECT_THAT(out, Not(HasSubstr("Will try to load lib")));
     EXPECT_FALSE(nsight_started);
 

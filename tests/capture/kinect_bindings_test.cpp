@@ -58,7 +58,7 @@ TEST(KinectBindingsTest, LibusbStartsAndFindsNoKinect) {
     ASSERT_NE(kinect_usb_port(), nullptr);
     {
         Kinect::KinectFinder finder(kinect_usb_port());
-        EXPECT_EQ(finder.count(), 0) << "a Kinect is attached";
+        EXPECT_EQ(finder.GetKinectCount(), 0) << "a Kinect is attached";
     }
     CaptureStdout();
     kinect_usb_port_end();

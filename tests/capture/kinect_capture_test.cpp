@@ -110,7 +110,7 @@ TEST_F(KinectCapture, OpenRunDeliverStop) {
     EXPECT_EQ(std::string(cam._name.c_str()), "Kinect");
     EXPECT_EQ(cam.depth_buffer.size(), 640u * 480u * 4u);
     // A frame handed over by the driver: converted and delivered.
-    Kinect::Kinect* k = kinect_finder()->at(0);
+    Kinect::Kinect* k = kinect_finder()->GetKinect(0);
     std::fill(k->data->depth_raw.begin(), k->data->depth_raw.end(), 0);
     cam.do_depth_stuff();
     EXPECT_EQ(cam.depth_buffer[0], 255);  // raw 0: c = 2047 in range, white

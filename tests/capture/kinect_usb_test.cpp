@@ -188,17 +188,17 @@ TEST(KinectUsbTest, MotorValuesAndSecondCameraWithoutMotor) {
                     {&cam2, 0x045E, 0x02AE}};
     port.auto_reply = true;
     Kinect::KinectFinder finder(&port);
-    ASSERT_EQ(finder.count(), 2);
-    EXPECT_EQ(finder.at(-1), nullptr);
-    EXPECT_EQ(finder.at(2), nullptr);
-    ASSERT_NE(finder.at(0)->data->motor, nullptr);
-    EXPECT_EQ(finder.at(1)->data->motor, nullptr);
+    ASSERT_EQ(finder.GetKinectCount(), 2);
+    EXPECT_EQ(finder.GetKinect(-1), nullptr);
+    EXPECT_EQ(finder.GetKinect(2), nullptr);
+    ASSERT_NE(finder.GetKinect(0)->data->motor, nullptr);
+    EXPECT_EQ(finder.GetKinect(1)->data->motor, nullptr);
     port.calls.clear();
-    finder.at(1)->SetLedMode(4);
-    finder.at(1)->SetMotorPosition(0.5);
+    finder.GetKinect(1)->SetLedMode(4);
+    finder.GetKinect(1)->SetMotorPosition(0.5);
     EXPECT_TRUE(port.calls.empty());
-    finder.at(0)->SetMotorPosition(0.5);
-    finder.at(0)->SetLedMode(4);
+    finder.GetKinect(0)->SetMotorPosition(0.5);
+    finder.GetKinect(0)->SetLedMode(4);
     ASSERT_EQ(port.calls.size(), 2u);
     EXPECT_EQ(port.calls[0].request, 0x31);
     EXPECT_EQ(static_cast<INT16>(port.calls[0].value), -23);
@@ -209,9 +209,9 @@ TEST(KinectUsbTest, MotorValuesAndSecondCameraWithoutMotor) {
 TEST(KinectUsbTest, NoDeviceNoKinect) {
     scripted_port port;
     Kinect::KinectFinder finder(&port);
-    EXPECT_EQ(finder.count(), 0);
+    EXPECT_EQ(finder.GetKinectCount(), 0);
     Kinect::KinectFinder none(nullptr);
-    EXPECT_EQ(none.count(), 0);
+    EXPECT_EQ(none.GetKinectCount(), 0);
 }
 
 // A stream started twice keeps its one thread and says so once; stopping
@@ -222,8 +222,8 @@ TEST(KinectUsbTest, StreamStartTwiceAndPromptStop) {
     port.devices = {{&cam, 0x045E, 0x02AE}};
     port.auto_reply = true;
     Kinect::KinectFinder finder(&port);
-    ASSERT_EQ(finder.count(), 1);
-    Kinect::KinectInternalData& d = *finder.at(0)->data;
+    ASSERT_EQ(finder.GetKinectCount(), 1);
+    Kinect::KinectInternalData& d = *finder.GetKinect(0)->data;
     CaptureStdout();
     d.RunThread_depth();
     d.RunThread_depth();

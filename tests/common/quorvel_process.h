@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/child_start.h"
+#include "common/free_port.h"
 #include "platform/process_spawn.h"
 
 namespace qvk_e2e {
@@ -111,6 +112,17 @@ inline void write_text(const std::string& path, const std::string& text)
     out << text;
 }
 
+// Writes a file that a running program may read at any moment: under
+// another name in its folder, then renamed into place, so that a reader
+// finds the old file or the whole new one, never a part.
+inline void write_text_whole(const std::string& path, const std::string& text)
+{
+    const std::string part = path + ".part";
+    write_text(part, text);
+    std::error_code error;
+    fs::rename(part, path, error);
+}
+
 // How many times a text holds `what` (places that do not overlap).
 inline int count_of(const std::string& text, const std::string& what)
 {
@@ -144,6 +156,25 @@ inline int lines_with(const std::string& text, const std::string& what)
         if (line.find(what) != std::string::npos)
             n++;
     return n;
+}
+
+// The error lines of a program's log but the one every start without the
+// profiling tools library prints ("No NSight Tool dll found"), each with
+// its line end: what a clean run leaves empty.
+inline std::string unexpected_error_lines(const std::string& text)
+{
+    std::string errors;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("ERR->") != std::string::npos && line.find("No NSight Tool dll found : ") == std::string::npos)
+            errors += line + "\n";
+    return errors;
+}
+
+// How many lines unexpected_error_lines gives.
+inline int unexpected_errors(const std::string& text)
+{
+    return lines_with(unexpected_error_lines(text), "ERR->");
 }
 
 // The words after `mark` on the first line of `log` that holds it (empty
@@ -291,12 +322,14 @@ inline std::string quit_on_file_script(const std::string& trigger, const std::st
 }
 
 // The port the program's link 0 bound its UDP socket to, read from its log
-// ("UDP socket created on port N"); 0 before.
+// ("UDP socket created on port N"); 0 before the whole line is there.
 inline int udp_port_in_log(const std::string& log_text)
 {
     const std::string key = "UDP socket created on port ";
     const size_t at = log_text.find(key);
-    return at == std::string::npos ? 0 : std::atoi(log_text.c_str() + at + key.size());
+    if (at == std::string::npos || log_text.find('\n', at) == std::string::npos)
+        return 0;
+    return std::atoi(log_text.c_str() + at + key.size());
 }
 
 // A folder of its own holding a copy of the start folder ("start") and the
@@ -433,22 +466,8 @@ inline int run_to_end(const std::vector<std::string>& args, const std::string& c
     return program.exit_code();
 }
 
-// A UDP port on loopback that nothing holds now (0 when none was found).
-inline int free_udp_port()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (bind(fd, (sockaddr*)&address, sizeof address) == 0 && getsockname(fd, (sockaddr*)&address, &size) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
+// A UDP port that nothing holds now and no other test hands out.
+inline int free_udp_port() { return qvk_test::free_port(); }
 
 // A process's memory in kB from /proc/<pid>/status ("VmRSS" resident,
 // "VmHWM" its peak); -1 when unknown.
@@ -535,6 +554,15 @@ inline bool log_shows(child_process& program, const std::string& log, const std:
                       int times = 1)
 {
     return wait_until(program, seconds, [&] { return count_of(read_text(log), what) >= times; });
+}
+
+// The port the program's link 0 bound (udp_port_in_log) once its log has
+// said it; 0 when it did not within `seconds`.
+inline int udp_port_when_said(child_process& program, const std::string& log, double seconds)
+{
+    int port = 0;
+    wait_until(program, seconds, [&] { return (port = udp_port_in_log(read_text(log))) > 0; });
+    return port;
 }
 
 // Waits until the log has said a line (with its "\n") `times` times, in

@@ -54,10 +54,12 @@ public:
             posix_spawn_file_actions_destroy(&actions);
         }
         close(fds[1]);
-        // The server writes its display number once it listens.
+        // The server writes its display number once it listens; a server that
+        // dies closes the pipe, so the wait is long only for a slow start (a
+        // loaded machine took more than 10 s).
         std::string number;
         pollfd p = {fds[0], POLLIN, 0};
-        while (pid_ && poll(&p, 1, 10000) > 0) {
+        while (pid_ && poll(&p, 1, 120000) > 0) {
             char c = 0;
             if (read(fds[0], &c, 1) != 1 || c == '\n')
                 break;

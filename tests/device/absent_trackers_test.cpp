@@ -9,12 +9,15 @@
 #include <string>
 
 #include "base/print_probe.h"
+#include "bdd/object/bdd_mocap.h"
 #include "device/glove.h"
 #include "device/gypsy.h"
 #include "device/hydra.h"
 #include "device/isense.h"
 #include "device/magnetic.h"
 #include "device/sensor_6dof.h"
+#include "device/tracker.h"
+#include "object/root.h"
 #include "base/vendor_library.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
@@ -189,4 +192,34 @@ TEST_F(AbsentTrackers, VendorBindingsAndTheSkeletonHolder)
     skel.value_32 = 5;
     EXPECT_EQ(skel.reset(), 0);
     EXPECT_EQ(skel.value_32, 0u);
+}
+
+// A motion-capture module reading a BVH file in its Gypsy mode makes one
+// suit skeleton holder, through the hook the device folder sets at start,
+// and keeps it for the files it reads later.
+TEST_F(AbsentTrackers, AGypsyReadMakesOneSkeletonHolderAndKeepsIt)
+{
+    auto* const kept_hook = bdd_mocap_gypsy_skel_make;
+    tracker_plug();
+    ASSERT_NE(bdd_mocap_gypsy_skel_make, nullptr);
+    c_bdd_mocap* mocap = c_obj_ui::obj_new<c_bdd_mocap>(c_root::root);
+    ASSERT_NE(mocap, nullptr);
+    mocap->use_gypsy = true;
+    EXPECT_EQ(mocap->gypsy_skel, nullptr);
+    print_probe probe;
+    mocap->load_data_from_file("suit_take.bvh");
+    EXPECT_TRUE(probe.has("c_bdd_mocap::load_data_from_file(): Reading Gypsy file"));
+    auto* skel = dynamic_cast<c_gypsy_skel*>(mocap->gypsy_skel);
+    ASSERT_NE(skel, nullptr);
+    EXPECT_NE(skel->frame, nullptr);
+    mocap->load_data_from_file("other_take.bvh");
+    EXPECT_EQ(mocap->gypsy_skel, skel);
+    // Out of Gypsy mode none is made.
+    c_bdd_mocap* plain = c_obj_ui::obj_new<c_bdd_mocap>(c_root::root);
+    ASSERT_NE(plain, nullptr);
+    plain->load_data_from_file("plain_take.bvh");
+    EXPECT_EQ(plain->gypsy_skel, nullptr);
+    delete plain;
+    delete mocap;
+    bdd_mocap_gypsy_skel_make = kept_hook;
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "base/clock.h"
 #include "base/print_probe.h"
@@ -286,6 +287,30 @@ TEST_F(Sensor6dof, CameraLinkTakesOnlyViewCameras)
     cam.focal = 20;
     step(s, 0.02);
     EXPECT_EQ(cam.focal, 60);
+}
+
+// The camera the link row shows is deleted: the row reads nothing, the
+// sensor drives no camera and attaching its rows again attaches none.
+TEST_F(Sensor6dof, ACameraDeletedLeavesTheLinkRowEmpty)
+{
+    auto cam = std::make_unique<c_quorvelcam>();
+    c_sensor_6dof s;
+    s.camera_influence = true;
+    s.camera_influence_target = true;
+    s.button[0] = true;
+    c_param* link = s._params.get_param(3);
+    link->attach_obj(cam.get());
+    cam->focal = 20;
+    step(s, 0.02);
+    EXPECT_EQ(cam->focal, 60);
+    EXPECT_EQ(s.camera_target.get(), cam.get());
+    cam.reset();
+    EXPECT_EQ(link->more->get_attached_obj(), nullptr);
+    EXPECT_EQ(s.camera_target.get(), nullptr);
+    step(s, 0.02);
+    s.param_attach();
+    EXPECT_EQ(link->more->get_attached_obj(), nullptr);
+    EXPECT_EQ(s.camera_target.get(), nullptr);
 }
 
 TEST_F(Sensor6dof, PoseMatricesBecomeRawInputs)

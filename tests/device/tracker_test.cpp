@@ -25,6 +25,7 @@
 #include "net/net.h"
 #include "object/object_model_fixture.h"
 #include "object/param_focus.h"
+#include "object/root.h"
 #include "render/frame_pass.h"
 
 namespace fs = std::filesystem;
@@ -90,6 +91,29 @@ TEST_F(Tracker, SettingsFilesOfTheMidiState)
     EXPECT_EQ(banks.rfind("bank_add( -1 );\ndata =\n{\n0.5,\n", 0), 0u) << banks;
     EXPECT_NE(banks.find("bank_add( 4 );\nset_name( \"four\" );\n"), std::string::npos) << banks;
     EXPECT_FALSE(fs::exists(base + "_b.midi_bank"));
+}
+
+// The node goes with the objects left at the teardown (or with a new object
+// model): read after that, it is none, and a later set of slices hangs
+// under the root instead of under a freed node.
+TEST_F(Tracker, TheNodeReadsNoneOnceItIsGone)
+{
+    tracker_init();
+    ASSERT_NE(trackers_node, nullptr);
+    testing::internal::CaptureStdout();
+    tracker_deinit();
+    testing::internal::GetCapturedStdout();
+    delete static_cast<c_obj_ui*>(trackers_node.get());
+    EXPECT_EQ(trackers_node, nullptr);
+    testing::internal::CaptureStdout();
+    slices_create();
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(slice_node(), nullptr);
+    EXPECT_EQ(slice_node()->_root, c_root::root);
+    EXPECT_NE(slice_get(0), nullptr);
+    testing::internal::CaptureStdout();
+    slices_destroy();
+    testing::internal::GetCapturedStdout();
 }
 
 namespace {
@@ -331,4 +355,51 @@ TEST_F(Tracker, NoPatchFileLeavesTheTableNeutralQuietly)
     midi_patcher_in.map(channel, control);
     EXPECT_EQ(channel, 2);
     EXPECT_EQ(control, 3);
+}
+
+// Start-up makes its devices in one fixed order, each taking the parameter
+// focus as it is made, so the last one made holds it: the gloves and the
+// toaster come before the FTDI and HID devices, the Neats before the tablet,
+// and a joystick takes the focus like every other device made.
+TEST_F(Tracker, TheLastDeviceMadeHoldsTheFocus)
+{
+    struct row {
+        const char* name;
+        void (*set)(bool on);
+        const char* extension;  // of the device that holds the focus
+    };
+    const row rows[] = {
+        {"joystick", [](bool on) { start_with_joystick = on; }, "joy"},
+        {"glove then FTDI",
+         [](bool on) {
+             glove_a_port_nb = on ? 30 : 0;
+             ftdi_nb = on ? 1 : 0;
+         },
+         "ftdi"},
+        {"toaster then HID",
+         [](bool on) {
+             start_with_toaster = on;
+             hid_nb = on ? 1 : 0;
+         },
+         "hid"},
+        {"Neat then tablet",
+         [](bool on) {
+             neat_port_channel_one = on ? 30 : 0;
+             start_with_wacom = on;
+         },
+         "wacom"},
+    };
+    for (const row& r : rows) {
+        r.set(true);
+        testing::internal::CaptureStdout();
+        tracker_init();
+        testing::internal::GetCapturedStdout();
+        r.set(false);
+        c_obj_ui* focus = param_focus_get_obj();
+        ASSERT_NE(focus, nullptr) << r.name;
+        EXPECT_STREQ(focus->get_file_ext(), r.extension) << r.name;
+        testing::internal::CaptureStdout();
+        tracker_deinit();
+        testing::internal::GetCapturedStdout();
+    }
 }

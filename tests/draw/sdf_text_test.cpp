@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string>
 
+#include "../common/case_folder.h"
 #include "base/print_probe.h"
 #include "draw/font_sdf.h"
 #include "draw/sdf_text.h"
@@ -194,4 +197,26 @@ TEST(SdfText, CentreAlignmentAndRotatedGlyphs)
     EXPECT_NEAR(r.vertices[7] - r.vertices[4], 10 * 0.025f, 1e-6);
     EXPECT_FLOAT_EQ(r.uvs[0], 10.0f / 256) << "turned corners start at s1";
     EXPECT_FLOAT_EQ(r.uvs[1], 0.0f);
+}
+
+// A font file nested 300,000 levels deep is read without recursion: its
+// parse fails there and gives no font data (the program's stack untouched);
+// a font beside it still reads.
+TEST(SdfText, AFontFileNestedDeepIsReadWithoutRecursion)
+{
+    qvk_test::case_folder folder;
+    const std::string deep = folder.at("deep.json");
+    std::ofstream(deep) << "{\"info\": " + std::string(300000, '[');
+    const std::string good = folder.at("good.json");
+    std::ofstream(good) << "{\"info\": {\"face\": \"f\", \"size\": 32}, \"pages\": []}";
+    c_sdf_font font;
+    o_str name;
+    name.set(deep.c_str());
+    font.load(name);
+    EXPECT_TRUE(font.face.empty());
+    EXPECT_TRUE(font.pages.empty());
+    c_sdf_font other;
+    name.set(good.c_str());
+    other.load(name);
+    EXPECT_EQ(other.face, "f");
 }

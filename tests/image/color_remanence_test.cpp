@@ -1,6 +1,8 @@
 // Colour conversions between RGB, HSV and grey, and the remanence of frames.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <vector>
 
@@ -35,6 +37,14 @@ TEST(ColourConversions, HsvAndGrey)
     EXPECT_NEAR(r, 0.5f, 1e-6);
     EXPECT_FLOAT_EQ(g, 0.0f);
     EXPECT_FLOAT_EQ(b, 1.0f);
+    // Hues past what an integer holds are whole turns (red); no number and
+    // infinite turns are taken as 0.
+    for (FLOAT32 h : {3e9f, -3e9f, 1e30f, -1e38f, NAN, INFINITY, -INFINITY}) {
+        qvk::color::hsv_to_rgb(h, 1, 1, r, g, b);
+        EXPECT_FLOAT_EQ(r, 1.0f) << h;
+        EXPECT_FLOAT_EQ(g, 0.0f) << h;
+        EXPECT_FLOAT_EQ(b, 0.0f) << h;
+    }
     qvk::color::hsv_to_rgb(0.7f, 0, 0.3f, r, g, b);
     EXPECT_FLOAT_EQ(r, 0.3f);
     EXPECT_FLOAT_EQ(b, 0.3f);

@@ -3,6 +3,7 @@
 // program, and are written back when the user quits with a save.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -141,4 +142,37 @@ TEST(ImageEndToEnd, TheFormatListingIsMadeOncePerAsk)
         ASSERT_TRUE(program.wait(30)) << tail_of(read_text(log));
         EXPECT_EQ(program.exit_code(), 0);
     }
+}
+
+// A volume file that is not there, read by a script into the 3D bank at
+// several frames: said as missing media (no read is tried, no failed read
+// reported), the script told each time, and the program runs on.
+TEST(ImageEndToEnd, AMissingVolumeIsMissingMedia)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string gone = folder.user() + "/gone.vtk";
+    folder.set_script("vol_frames = (vol_frames or 0) + 1\n"
+                      "if vol_frames <= 3 then\n"
+                      "  local read = qvk.img3d.read(1, '" + gone + "')\n"
+                      "  qvk.print('E2E VOL ' .. tostring(read))\n"
+                      "elseif vol_frames == 4 then\n"
+                      "  qvk.print('E2E VOL END')\n"
+                      "end\n");
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, "E2E VOL END", 90)) << tail_of(read_text(log));
+    program.signal(SIGTERM);
+    program.wait(30);
+    const std::string text = read_text(log);
+    // The log's lines about the volume, for a failure's message.
+    std::string said;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("E2E VOL") != std::string::npos || line.find("gone.vtk") != std::string::npos)
+            said += line + "\n";
+    EXPECT_EQ(count_of(text, "E2E VOL nil\n"), 3) << said;
+    EXPECT_GE(count_of(text, "IMG : Can't find image : " + gone), 1) << said;
+    EXPECT_EQ(count_of(text, "IMG : Failed to read"), 0) << said;
+    EXPECT_EQ(count_of(text, "c_file_io::read_file() can't read"), 0) << said;
 }

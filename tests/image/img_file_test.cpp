@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -151,6 +152,58 @@ TEST_F(ImageFile, PngRoundTripThroughFreeImage)
     delete back;
 }
 
+// 16-bit images go to PNG and TIFF files at their own depth: read back, a
+// file holds the same samples (a blue-first image's in red-first order).
+TEST_F(ImageFile, SixteenBitImagesRoundTripThroughFreeImage)
+{
+    ASSERT_TRUE(img_freeimage_usable());
+    img_lib_used = 1;
+    // With TGA as the saving format a 16-bit image would go to PNG whatever
+    // is asked.
+    image_save_format = 1;
+    struct row {
+        qvk::PIXEL_FORMAT format;
+        INT32 type;
+        const char* ext;
+        qvk::PIXEL_FORMAT read_as;
+        bool exchanged;
+    };
+    const row rows[] = {
+        {qvk::RED_INT16, 1, ".png", qvk::RED_INT16, false},   {qvk::RGB_INT16, 1, ".png", qvk::RGB_INT16, false},
+        {qvk::RGBA_INT16, 1, ".png", qvk::RGBA_INT16, false}, {qvk::BGR_INT16, 1, ".png", qvk::RGB_INT16, true},
+        {qvk::BGRA_INT16, 1, ".png", qvk::RGBA_INT16, true},  {qvk::RGB_INT16, 3, ".tif", qvk::RGB_INT16, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(pixel_format_get(r.format).name + std::string(r.ext));
+        c_img_2d image;
+        ASSERT_EQ(image.set_format_and_alloc(5, 3, r.format, "test"), 0);
+        const INT32 n = image.channel_nb;
+        for (INT32 y = 0; y < image.height; y++)
+            for (INT32 i = 0; i < image.width * n; i++) {
+                const UINT16 v = static_cast<UINT16>(1000 * i + 7919 * y + 257);
+                std::memcpy(image.data + y * image.stride + 2 * i, &v, 2);
+            }
+        const std::string base = file("deep");
+        ASSERT_EQ(image.write(o_str(base.c_str()), r.type), 0);
+        c_img_2d* back = img_read_2d(nullptr, (base + r.ext).c_str());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->format, r.read_as);
+        ASSERT_EQ(back->width, image.width);
+        ASSERT_EQ(back->height, image.height);
+        for (INT32 y = 0; y < image.height; y++)
+            for (INT32 x = 0; x < image.width; x++)
+                for (INT32 k = 0; k < n; k++) {
+                    const INT32 from = r.exchanged && k < 3 ? 2 - k : k;
+                    UINT16 want = 0, got = 0;
+                    std::memcpy(&want, image.data + y * image.stride + 2 * (x * n + from), 2);
+                    std::memcpy(&got, back->data + y * back->stride + 2 * (x * n + k), 2);
+                    EXPECT_EQ(got, want) << x << "," << y << " channel " << k;
+                }
+        delete back;
+        fs::remove(base + r.ext);
+    }
+}
+
 TEST_F(ImageFile, SaveFlagsFollowTheCompression)
 {
     struct row {
@@ -188,6 +241,32 @@ TEST_F(ImageFile, ReadingMissingUnchangedAndFailedFiles)
         c_img_2d* given = new c_img_2d();
         EXPECT_EQ(img_read_2d(given, file("nothing.png").c_str()), nullptr);
         EXPECT_TRUE(probe.has("IMG : Can't find image : " + file("nothing.png")));
+        // One its owner keeps is left to its owner, as it was.
+        c_img_2d kept;
+        ASSERT_EQ(kept.set_format_and_alloc(2, 2, qvk::RGB_INT8, "test"), 0);
+        kept.owner_keeps = 1;
+        EXPECT_EQ(img_read_2d(&kept, file("nothing.png").c_str()), nullptr);
+        EXPECT_EQ(kept.width, 2);
+        EXPECT_NE(kept.data, nullptr);
+    }
+    // Who asks is named after the name, by the innermost asker while it
+    // lives; an empty asker names nobody.
+    {
+        print_probe probe;
+        const std::string missing = "IMG : Can't find image : " + file("nothing.png");
+        {
+            const img_read_asker list("slot Bind_02 of user/default.image_bind");
+            EXPECT_EQ(img_read_2d(nullptr, file("nothing.png").c_str()), nullptr);
+            {
+                const img_read_asker inner("");
+                EXPECT_EQ(img_read_2d(nullptr, file("nothing.png").c_str()), nullptr);
+            }
+            EXPECT_STREQ(img_read_asker::current(), "slot Bind_02 of user/default.image_bind");
+        }
+        EXPECT_EQ(img_read_asker::current(), nullptr);
+        EXPECT_EQ(img_read_2d(nullptr, file("nothing.png").c_str()), nullptr);
+        EXPECT_EQ(probe.count(missing + " (slot Bind_02 of user/default.image_bind)"), 1);
+        EXPECT_EQ(probe.count(missing), 3);
     }
     // Names are kept relative to the default folder, where they are read.
     const files_test::cwd_keep cwd;

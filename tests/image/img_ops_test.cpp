@@ -366,6 +366,10 @@ TEST(PixelAccess, NearestAndBilinearAddressing)
     } cases[] = {
         {0.95f, true, 9}, {1.0f, true, 9},   {3.0f, true, 9},    {-0.5f, true, 0},  {NAN, true, 0},
         {1.25f, false, 2}, {-0.25f, false, 8}, {-0.05f, false, 0}, {1.0f, false, 9}, {0.55f, false, 5},
+        // Wrapped places that are infinite, or whose pixel place is: the
+        // first pixel, never an index from the remainder of an infinity; a
+        // wrapped place that is no number reads the last pixel, as 1 does.
+        {INFINITY, false, 0}, {-INFINITY, false, 0}, {3e38f, false, 0}, {NAN, false, 9},
     };
     for (const auto& c : cases)
         EXPECT_EQ(nearest(c.u, c.clamp), c.column) << c.u << " clamp " << c.clamp;
@@ -375,6 +379,11 @@ TEST(PixelAccess, NearestAndBilinearAddressing)
     // Wrapped bilinear at exactly 1: the last cell, columns 8 and 9, no
     // fraction: column 8.
     EXPECT_EQ(image.get_valid_value_from_uv(1.0f, 0.0f, false, COMPO_RED, true), u8_to_unit[80]);
+    // Wrapped bilinear at an infinite place: the last cell, as at 1.
+    EXPECT_EQ(image.get_valid_value_from_uv(-INFINITY, 0.0f, false, COMPO_RED, true), u8_to_unit[80]);
+    FLOAT32 gradient[2] = {1, 1};
+    image.get_gradient_from_uv_nearest(gradient, INFINITY, 0.0f, false, COMPO_RED);
+    EXPECT_EQ(gradient[0], u8_to_unit[90] - u8_to_unit[80]);
     // Between columns 2 and 3.
     EXPECT_NEAR(image.get_valid_value_from_uv(0.25f, 0.0f, true, COMPO_RED, true),
                 u8_to_unit[20] + 0.5f * (u8_to_unit[30] - u8_to_unit[20]), 1e-6);

@@ -17,6 +17,7 @@
 #include "image/bind_img.h"
 #include "image/img_2d.h"
 #include "image/img_3d.h"
+#include "image/img_file.h"
 #include "gol/core/gol_settings.h"
 #include "gol/tex/pixel_format.h"
 #include "object/bind.h"
@@ -350,21 +351,23 @@ public:
 
 // The file reader stand-in: records its calls; for names starting with
 // "missing" it does what the file reader does for a file that is not there
-// (destroys the image it was given and answers null), else fills (or makes)
-// a 2 x 2 image named after the file.
+// (destroys the image it was given, unless its owner keeps it, and answers
+// null), else fills (or makes) a 2 x 2 image named after the file.
 struct read_call {
     std::string name;
     bool had_image;
+    UINT8 keep = 0;  // the reader's keep-pixels option
 };
 std::vector<read_call> read_calls;
 
-c_img_2d* reader_2d(c_img_2d* image, C_PCHAR name, UINT8, UINT8, UINT8)
+c_img_2d* reader_2d(c_img_2d* image, C_PCHAR name, UINT8, UINT8 keep, UINT8)
 {
-    read_calls.push_back({name ? name : "", image != nullptr});
+    read_calls.push_back({name ? name : "", image != nullptr, keep});
     if (name == nullptr)
         return nullptr;
     if (std::strncmp(name, "missing", 7) == 0) {
-        delete image;
+        if (image != nullptr && !image->owner_keeps)
+            delete image;
         return nullptr;
     }
     c_img_2d* target = image ? image : new c_img_2d();
@@ -373,9 +376,9 @@ c_img_2d* reader_2d(c_img_2d* image, C_PCHAR name, UINT8, UINT8, UINT8)
     return target;
 }
 
-c_img_3d* reader_3d(c_img_3d* image, C_PCHAR name, UINT8, UINT8)
+c_img_3d* reader_3d(c_img_3d* image, C_PCHAR name, UINT8, UINT8 keep)
 {
-    read_calls.push_back({name ? name : "", image != nullptr});
+    read_calls.push_back({name ? name : "", image != nullptr, keep});
     c_img_3d* target = image ? image : new c_img_3d();
     target->set_format_and_alloc(2, 2, 2, qvk::RED_INT8, "reader");
     target->file_name.set(name);
@@ -553,6 +556,81 @@ TEST_F(ImageBank, SlotOperations)
     EXPECT_EQ(bank.file_name_index(9), 1);
 }
 
+// An image erased or replaced while a frame may still read it waits in the
+// retired list, readable, until the next frame's start frees the list; one
+// given back to a slot meanwhile leaves the list.
+TEST_F(ImageBank, AnErasedOrReplacedImageLivesUntilTheRetiredAreFreed)
+{
+    c_bank_probe<c_img_2d> bank(1, 4);
+    c_img_2d* erased = bank.get_or_create(1);
+    ASSERT_EQ(erased->set_format_and_alloc(4, 4, qvk::RGB_INT8, "test"), 0);
+    bank.free_img(1);
+    EXPECT_EQ(bank.slots[1], nullptr);
+    ASSERT_EQ(bank.retired.size(), 1u);
+    EXPECT_EQ(bank.retired[0], erased);
+    EXPECT_EQ(erased->width, 4);
+    c_img_2d* replaced = bank.get_or_create(2);
+    bank.set_img(2, new c_img_2d());
+    ASSERT_EQ(bank.retired.size(), 2u);
+    EXPECT_EQ(bank.retired[1], replaced);
+    bank.set_img(3, replaced);
+    ASSERT_EQ(bank.retired.size(), 1u);
+    EXPECT_EQ(bank.slots[3], replaced);
+    bank.free_retired();
+    EXPECT_TRUE(bank.retired.empty());
+    EXPECT_EQ(bank.slots[3], replaced);
+}
+
+// A read, by the file reader, of a file that is not there into a slot in
+// use this frame, by each route that reads into a slot: the slot's image
+// leaves the slot and waits in the retired list with its pixels, like an
+// erased one, until the next frame's start frees the list.
+TEST_F(ImageBank, AReadOfAFileNotThereRetiresTheSlotsImage)
+{
+    img_read_2d_reader = &img_file_read_2d;
+    const std::string gone = "/nonexistent_qvk_folder/gone.png";
+    const struct {
+        const char* route;
+        bool with_pixels;  // a usable image is read again, else read anew
+        c_img_2d* (*read)(c_bind_img<c_img_2d>& bank, const std::string& file);
+    } routes[] = {
+        {"load_texture", true,
+         [](c_bind_img<c_img_2d>& bank, const std::string& file) {
+             EXPECT_EQ(bank.load_texture(1, file.c_str(), true), -1);
+             return static_cast<c_img_2d*>(nullptr);
+         }},
+        {"img_at_loaded of a file deleted since", true,
+         [](c_bind_img<c_img_2d>& bank, const std::string& file) {
+             bank.slots[1]->file_name.set(file.c_str());
+             return bank.img_at_loaded(1);
+         }},
+        {"img_at_loaded of an image without pixels", false,
+         [](c_bind_img<c_img_2d>& bank, const std::string& file) {
+             name_slot(bank, 1, file.c_str());
+             return bank.img_at_loaded(1);
+         }},
+    };
+    for (const auto& r : routes) {
+        c_bank_probe<c_img_2d> bank(1, 4);
+        c_img_2d* borrowed = bank.get_or_create(1);
+        if (r.with_pixels) {
+            ASSERT_EQ(borrowed->set_format_and_alloc(8, 8, qvk::RGBA_INT8, "test"), 0) << r.route;
+            std::memset(borrowed->data, 7, borrowed->data_size);
+            borrowed->no_data = 0;
+        }
+        EXPECT_EQ(r.read(bank, gone), nullptr) << r.route;
+        EXPECT_EQ(bank.slots[1], nullptr) << r.route;
+        ASSERT_EQ(bank.retired.size(), 1u) << r.route;
+        EXPECT_EQ(bank.retired[0], borrowed) << r.route;
+        if (r.with_pixels) {
+            EXPECT_EQ(borrowed->width, 8) << r.route;
+            EXPECT_EQ(borrowed->data[borrowed->data_size - 1], 7) << r.route;
+        }
+        bank.free_retired();
+        EXPECT_TRUE(bank.retired.empty()) << r.route;
+    }
+}
+
 TEST_F(ImageBank, CurrentIndexOutsideTheBankIsNeverASlot)
 {
     c_bank_probe<c_img_2d> bank(1, 4);
@@ -614,6 +692,40 @@ TEST_F(ImageBank, ImageAtLoadedReadsFromTheFileList)
     EXPECT_EQ(bank.img_at_loaded(-2), nullptr);
     EXPECT_TRUE(probe.has("in C++ c_bind_img<class c_img_2d>::is_index_valid( 8 )index too high, maximum is 7"));
     EXPECT_TRUE(probe.has("c_bind_img<class c_img_2d>::is_index_valid( -2 ) index too low"));
+}
+
+// A slot read from the file list asks the reader to keep the CPU pixels
+// exactly when the slot's image keeps them (a read-back, a computed image).
+TEST_F(ImageBank, AListedReadKeepsThePixelsOfAnImageThatKeepsThem)
+{
+    c_bank_probe<c_img_2d> bank(1, 4);
+    c_bank_probe<c_img_3d> volumes(1, 4);
+    for (UINT8 keep : {UINT8{0}, UINT8{1}}) {
+        SCOPED_TRACE(keep);
+        read_calls.clear();
+        name_slot(bank, 1, "kept.tga");
+        c_img_2d* image = bank.get_or_create(1);
+        image->cpu_keep = keep;
+        ASSERT_NE(bank.img_at_loaded(1), nullptr);
+        ASSERT_EQ(read_calls.size(), 1u);
+        EXPECT_EQ(read_calls[0].keep, keep);
+        // A slot without an image asks for no keeping.
+        bank.free_img(2);
+        name_slot(bank, 2, "fresh.tga");
+        ASSERT_NE(bank.img_at_loaded(2), nullptr);
+        ASSERT_EQ(read_calls.size(), 2u);
+        EXPECT_EQ(read_calls[1].keep, 0);
+        o_str cube("cube.raw");
+        volumes.bind_ui->set_item_name(1, &cube);
+        volumes.get_or_create(1)->cpu_keep = keep;
+        ASSERT_NE(volumes.img_at_loaded(1), nullptr);
+        ASSERT_EQ(read_calls.size(), 3u);
+        EXPECT_EQ(read_calls[2].keep, keep);
+        bank.free_img(1);
+        volumes.free_img(1);
+        bank.free_retired();
+        volumes.free_retired();
+    }
 }
 
 TEST_F(ImageBank, ImageAtLoadedForVolumes)

@@ -162,4 +162,60 @@ TEST(Png16EndToEnd, SixteenBitFilesKeepTheirChannelsAndDepth)
     }
 }
 
+// A 16-bit picture a script saves as PNG is written at its depth: read back,
+// the saved file loads in the same format with the same samples.
+TEST(Png16EndToEnd, SixteenBitPicturesAreSavedAtTheirDepth)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string pictures = folder.path() + "/pictures";
+    for (const png_case& c : cases)
+        write_text(pictures + "/" + c.name + "16.png", png_of(2, 2, c.channels, 16, samples_of(c.channels)));
+    std::ostringstream lua;
+    lua << "if not e2e_done then\n"
+           "  e2e_done = true\n"
+           "  local function line_of(slot)\n"
+           "    local line = (qvk.img.get_format_name(slot):gsub(' ', '_'))\n"
+           "    for _, p in ipairs({{0, 0}, {1, 0}, {0, 1}, {1, 1}}) do\n"
+           "      local r, g, b, a = qvk.img.get_color_xy(slot, p[1], p[2])\n"
+           "      line = line .. string.format(' %.6f %.6f %.6f %.6f', r, g, b, a)\n"
+           "    end\n"
+           "    return line\n"
+           "  end\n"
+           "  local slot = 0\n"
+           "  for _, tag in ipairs({";
+    for (const png_case& c : cases)
+        lua << "'" << c.name << "', ";
+    lua << "}) do\n"
+           "    slot = slot + 1\n"
+           "    local base = '" << pictures << "/' .. tag\n"
+           "    if qvk.img.read(slot, base .. '16.png', false, false, true) then\n"
+           "      local saved = qvk.img.save(slot, base .. '_saved.png')\n"
+           "      qvk.print('E2E FROM ' .. tag .. ' ' .. line_of(slot))\n"
+           "      if saved and qvk.img.read(slot + 10, base .. '_saved.png', false, false, true) then\n"
+           "        qvk.print('E2E SAVED ' .. tag .. ' ' .. line_of(slot + 10))\n"
+           "      else\n"
+           "        qvk.print('E2E SAVED ' .. tag .. ' refused ' .. tostring(saved))\n"
+           "      end\n"
+           "    end\n"
+           "  end\n"
+           "  qvk.print('E2E SAVED END')\n"
+           "end\n";
+    folder.set_script(lua.str());
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, "E2E SAVED END", 90)) << tail_of(read_text(log));
+    program.signal(SIGTERM);
+    program.wait(30);
+    const std::string text = read_text(log);
+    for (const png_case& c : cases) {
+        const std::vector<std::string> from = words_after_mark(text, std::string("E2E FROM ") + c.name + " ");
+        const std::vector<std::string> saved = words_after_mark(text, std::string("E2E SAVED ") + c.name + " ");
+        ASSERT_EQ(from.size(), 1u + 16u) << c.name << ": " << joined(from) << tail_of(text);
+        EXPECT_EQ(from[0], c.format_16) << c.name;
+        EXPECT_EQ(joined(saved), joined(from)) << c.name << tail_of(text);
+        EXPECT_TRUE(fs::exists(pictures + "/" + c.name + "_saved.png")) << c.name;
+    }
+}
+
 }  // namespace

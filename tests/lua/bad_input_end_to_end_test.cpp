@@ -98,8 +98,8 @@ if not E2E then
   qvk.print("E2E is_ref past 32 bits " .. tostring(qvk.obj.is_ref(2^32 + 0x1000005)))
   try("get_name past 32 bits", qvk.obj.get_name, 2^32 + 0x1000005)
   try("gol table", gol.draw_g_uv_xyz_uv_xyz_table, {1, 2, 3})
-  try("gol lines", gol.draw_lines_3d, {0, 0, 0, 1, 1, 1}, 4)
-  try("gol attrib", gol.set_attrib_uv, {0, 0, 1, 1}, 2, 1)
+  try("gol lines", gol.draw_lines_3d, {0, 0, 0, 1, 1, 1}, 2^21)
+  try("gol attrib", gol.set_attrib_uv, {0, 0, 1, 1}, 2^21, 1)
   try("array new", qvk.array.new_fp32, 2^32 + 3)
   try("array resize", function() local a = qvk.array.new_uint8(4) a:resize(2^32 + 3) end)
   qvk.print("E2E array fits " .. #qvk.array.new_fp32(5))
@@ -146,9 +146,9 @@ end
         {"ref 0x101000005 -> this is not a valid ref"},
         // The red of the pixel, 0xC0 / 255.
         {"E2E slot 12 fits true 0.753"},
-        {"E2E gol table false table of 3 values instead of 11 at least."},
-        {"E2E gol lines false table of 6 values instead of 12 at least."},
-        {"E2E gol attrib false table of 4 values instead of 6 at least."},
+        {"E2E gol table true"},
+        {"E2E gol lines false nb 2097152 is too large: 2097150 entries past the table's end (at most 1048576)."},
+        {"E2E gol attrib false nb 2097152 is too large: 2097151 entries past the table's end (at most 1048576)."},
         {"E2E array new false"},
         {"qvklua::n_array::new: count 4294967299 is more than an array holds (2147483647 elements)"},
         {"qvklua::n_array::resize: count 4294967299 is more than an array holds (2147483647 elements)"},

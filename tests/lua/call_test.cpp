@@ -100,12 +100,11 @@ TEST_F(LuaCall, MessagesAreSplitAtControlBytes)
     EXPECT_TRUE(probe.has("left"));
     EXPECT_TRUE(probe.has("right"));
     EXPECT_FALSE(probe.has("left\tright"));
-    lua_pushstring(L, "caf\xc3\xa9 ok");
+    // A UTF-8 letter is kept: the segment goes on through it.
+    lua_pushstring(L, "caf\xc3\xa9 cr\xc3\xa8me ok");
     lua_report_error(lua_context{L, "test"}, "accent", true);
-    EXPECT_TRUE(probe.has("caf"));
-    EXPECT_TRUE(probe.has(" ok"));
-    EXPECT_FALSE(probe.has("\xc3"));
-    EXPECT_STREQ(lua_report_collect(), "caf\n ok\n");
+    EXPECT_TRUE(probe.has("caf\xc3\xa9 cr\xc3\xa8me ok"));
+    EXPECT_STREQ(lua_report_collect(), "caf\xc3\xa9 cr\xc3\xa8me ok\n");
     EXPECT_EQ(master->error_total, 2);
     // Nothing on top: the line alone, nothing popped.
     lua_pushnumber(L, 5);
@@ -125,6 +124,43 @@ TEST_F(LuaCall, ReportsOfHugeMessagesStopAfterTheMark)
     const size_t length = std::strlen(lua_report_collect());
     EXPECT_GT(length, static_cast<size_t>(LUA_COLLECT_MARK));
     EXPECT_LT(length, static_cast<size_t>(LUA_COLLECT_MARK) + 32);
+}
+
+// Segments longer than the collect buffer, the first alone or with more
+// after it: the buffer takes what its room holds, cut before a UTF-8
+// letter rather than inside it, and nothing past it.
+TEST_F(LuaCall, SegmentsLongerThanTheCollectBufferAreCutToItsRoom)
+{
+    const std::string ascii(20000, 'A');
+    std::string accented;
+    while (accented.size() < 20000)
+        accented += "\xc3\xa9";
+    const struct {
+        const char* name;
+        std::string message;
+        char expected_byte;
+    } cases[] = {
+        {"one segment", ascii, 'A'},
+        {"one segment then a second", ascii + "\n" + std::string(3000000, 'B'), 'A'},
+        {"one segment then many", ascii + "\nstack traceback:\n\t[C]: in function 'error'\n", 'A'},
+        {"accented letters", accented + "\nmore", '\xc3'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lua_pushlstring(L, c.message.data(), c.message.size());
+        lua_report_error(lua_context{L, "test"}, c.name, true);
+        const std::string collect = lua_report_collect();
+        ASSERT_GT(collect.size(), static_cast<size_t>(LUA_COLLECT_MARK));
+        EXPECT_LT(collect.size(), static_cast<size_t>(16 * 1024));
+        EXPECT_EQ(collect.back(), '\n');
+        EXPECT_EQ(collect.find('\n'), collect.size() - 1) << "only the first segment fits";
+        EXPECT_EQ(collect.front(), c.expected_byte);
+        // No letter of two bytes is cut in half.
+        if (c.expected_byte != 'A') {
+            EXPECT_EQ((collect.size() - 1) % 2, 0u);
+        }
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
 }
 
 TEST_F(LuaCall, ErrorDialogAndNoMoreError)
@@ -317,4 +353,24 @@ TEST_F(LuaCall, ScriptFileErrorsNameTheFile)
     EXPECT_EQ(lua_error_line(), 2);
     report("PCALL");
     EXPECT_TRUE(probe.has("/scripts/show/a.lua:2: in a file"));
+}
+
+// The message handler reads the debug table raw: under a global table that
+// raises on unknown names, with `debug` gone, the error keeps its message
+// (not an error in the handler).
+TEST_F(LuaCall, AStrictGlobalTableKeepsTheMessageTheHandlerTakes)
+{
+    const bool traceback_was = master->traceback;
+    master->traceback = true;
+    ASSERT_EQ(call_chunk("saved_debug = debug debug = nil "
+                         "setmetatable(_G, {__index = function(_, k) error('strict: ' .. tostring(k), 2) end})",
+                         "strict.lua"),
+              0);
+    const int status = call_chunk("error('kept message')", "fails.lua");
+    EXPECT_EQ(status, LUA_ERRRUN);
+    ASSERT_TRUE(lua_isstring(L, -1));
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("kept message"), std::string::npos) << lua_tostring(L, -1);
+    lua_settop(L, 0);
+    ASSERT_EQ(call_chunk("setmetatable(_G, nil) debug = saved_debug saved_debug = nil", "restore.lua"), 0);
+    master->traceback = traceback_was;
 }

@@ -102,6 +102,31 @@ int probe_str(lua_State* L)
     return 1;
 }
 
+// probe_from_top(kind, x, last): reads x, the argument before the last
+// one, by its position from the top, with the checker that kind names.
+int probe_from_top(lua_State* L)
+{
+    const lua_context context{L, "qvklua::probe_from_top"};
+    const std::string kind = lua_tostring(L, 1) ? lua_tostring(L, 1) : "";
+    if (kind == "int")
+        lua_check_int(context, -2);
+    else if (kind == "int_param")
+        lua_check_int_param(context, -2);
+    else if (kind == "uint32")
+        lua_check_uint32(context, -2);
+    else if (kind == "int64")
+        lua_check_int64(context, -2);
+    else if (kind == "str")
+        lua_check_str(context, -2);
+    else if (kind == "obj")
+        lua_check_obj(context, -2);
+    else if (kind == "wrap")
+        lua_check_obj_class(context, -2, c_lua_wrap::get_factory());
+    else if (kind == "derived")
+        lua_check_obj_derived(context, -2, "lua_probe_obj");
+    return 0;
+}
+
 int probe_long_error(lua_State* L)
 {
     const std::string text(400, 'x');
@@ -151,6 +176,7 @@ protected:
         lua_register(L, "probe_real", probe_real);
         lua_register(L, "probe_bool", probe_bool);
         lua_register(L, "probe_str", probe_str);
+        lua_register(L, "probe_from_top", probe_from_top);
         lua_register(L, "probe_long_error", probe_long_error);
         lua_register(L, "probe_count_choice", probe_count_choice);
         lua_register(L, "probe_count_multiple", probe_count_multiple);
@@ -237,6 +263,55 @@ TEST_F(LuaCheck, ClassAndDerivationChecks)
                   .find("at position 1 object of class lua_probe_obj is not derived from class lua_probe_obj."),
               std::string::npos);
     EXPECT_FALSE(lua_obj_is_derived_from(nullptr, "obj_ui"));
+}
+
+// A checker given a position from the top names the argument as the
+// script counts it, from 1, whatever the number of arguments after it.
+TEST_F(LuaCheck, PositionsFromTheTopAreNamedAsTheArgumentsNumber)
+{
+    c_probe_obj* obj = new c_probe_obj();
+    obj->_name_symbo.set("probe");
+    const struct {
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"probe_from_top('int', 'x', 0)", "at position 2 no number but a String"},
+        {"probe_from_top('int', 2^40, 0)", "at position 2 the number 1099511627776 does not fit in 32 bits"},
+        {"probe_from_top('int_param', {}, 0)", "no number at position 2 but a Table"},
+        {"probe_from_top('int_param', 2^40, 0)", "the number 1099511627776 at position 2 does not fit in 32 bits"},
+        {"probe_from_top('uint32', 0/0, 0)", "at position 2 no number but a NaN"},
+        {"probe_from_top('int64', 'x', 0)", "at position 2 no number but a String"},
+        {"probe_from_top('str', nil, 0)", "at position 2 nil where string needed"},
+        {"probe_from_top('obj', nil, 0)", "at position 2 got a NIL: not a reference number or a name of object"},
+        {"probe_from_top('obj', true, 0)", "at position 2 this is a lua_Boolean, not a reference number"},
+        {"probe_from_top('obj', '', 0)", "at position 2 can't find object with an empty string."},
+        {"probe_from_top('obj', 'nobody', 0)", "at position 2 can't find object with ref or name \"nobody\"."},
+        {"probe_from_top('wrap', 'probe', 0)", "at position 2 object is not from class lua_wrap but of class"},
+        {"probe_from_top('derived', 'probe', 0)", "at position 2 object of class lua_probe_obj is not derived"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = lua_run(L, c.code);
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.code << " -> " << error;
+    }
+    delete obj;
+}
+
+TEST(LuaArgNumber, CountsFromTheFirstArgument)
+{
+    lua_State* L = luaL_newstate();
+    ASSERT_NE(L, nullptr);
+    for (int i = 0; i < 3; i++)
+        lua_pushnil(L);
+    const struct {
+        int position;
+        int number;
+    } cases[] = {
+        {-1, 3}, {-3, 1}, {-4, -4}, {1, 1}, {5, 5}, {0, 0}, {LUA_REGISTRYINDEX, LUA_REGISTRYINDEX},
+        {LUA_GLOBALSINDEX, LUA_GLOBALSINDEX},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lua_arg_number(L, c.position), c.number) << c.position;
+    lua_close(L);
 }
 
 TEST_F(LuaCheck, PushingObjectReferences)
@@ -447,7 +522,7 @@ TEST_F(LuaCheck, RealBooleanAndStringArguments)
     EXPECT_EQ(lua_text(L, "return probe_str('a', 'text')"), "text");
     EXPECT_EQ(lua_text(L, "return probe_str(12)"), "12");
     EXPECT_EQ(lua_text(L, "return probe_str({})"), "<nil>");
-    EXPECT_NE(lua_text(L, "return probe_str('a', nil)").find("at position -1 nil where string needed"),
+    EXPECT_NE(lua_text(L, "return probe_str('a', nil)").find("at position 2 nil where string needed"),
               std::string::npos);
 }
 

@@ -86,9 +86,14 @@ TEST_F(LuaHooks, PathsFindFunctionsThroughTables)
     c_lua_wrap::do_fn_pass_i(nullptr, nullptr, ("t." + name256).c_str(), 1);
     EXPECT_EQ(lua_number(L, "return calls"), 6);
 
-    // A failing metamethod on the way only abandons the call.
+    // A failing metamethod on the way only abandons the call, with one line.
     ASSERT_EQ(lua_run(L, "trap = setmetatable({}, { __index = function() error('trap') end })"), "");
-    c_lua_wrap::do_fn_pass_i(nullptr, nullptr, "trap.hook", 1);
+    {
+        print_probe probe;
+        c_lua_wrap::do_fn_pass_i(nullptr, nullptr, "trap.hook", 1);
+        EXPECT_TRUE(probe.has("c_lua_wrap::do_fn_pass_i() can't look up trap.hook: "));
+        EXPECT_TRUE(probe.has("trap"));
+    }
     EXPECT_EQ(master->error_total, 0);
     EXPECT_EQ(lua_gettop(L), 0);
 }
@@ -218,6 +223,40 @@ TEST_F(LuaHooks, ContactHookByReference)
     EXPECT_EQ(c_lua_wrap::do_table_fn_central(-2, 1, 2), 1.0f);
     release = true;
     holder.join();
+}
+
+// A contact function that, through a call of its own, has another contact
+// function called on the same thread (a contact hook updating another boid
+// module) runs it under the mutex its thread holds, and the thread's next
+// call takes the mutex again.
+TEST_F(LuaHooks, AContactCallNestedOnItsThreadRunsUnderTheHeldMutex)
+{
+    static INT32 inner = -2;
+    ASSERT_EQ(lua_run(L, "inner_contact = function(i, j) return i + j end"), "");
+    lua_getglobal(L, "inner_contact");
+    inner = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pushcfunction(L, [](lua_State* state) -> int {
+        lua_pushnumber(state, c_lua_wrap::do_table_fn_central(inner, 2, 5));
+        return 1;
+    });
+    lua_setglobal(L, "call_inner");
+    ASSERT_EQ(lua_run(L, "poid.hook_do_contact = function(i, j) return call_inner() * i end"), "");
+    const INT32 ref = c_lua_wrap::get_table_fn_as_ref();
+    ASSERT_GT(ref, 0);
+    std::atomic<float> answer{0.0f};
+    std::thread caller([&] { answer = c_lua_wrap::do_table_fn_central(ref, 3, 0); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (answer == 0.0f && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (answer == 0.0f) {
+        caller.detach();  // it waits for ever for the mutex its own thread holds
+        FAIL() << "the nested call did not end";
+    }
+    caller.join();
+    EXPECT_EQ(answer, 21.0f);
+    EXPECT_EQ(c_lua_wrap::do_table_fn_central(inner, 1, 1), 2.0f);
+    luaL_unref(L, LUA_REGISTRYINDEX, inner);
+    EXPECT_EQ(lua_gettop(L), 0);
 }
 
 // Every entry into the state from any thread is serialised: a Lua function

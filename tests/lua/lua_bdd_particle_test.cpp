@@ -239,12 +239,24 @@ TEST_F(lua_bdd_family, BlobsTracksBoxesGridsAndInterception)
     for (const auto& f : flags) {
         EXPECT_EQ(values(std::string("qvk.bdd.set_ui_intercept(CV, ") + f.flag + ")"), f.curve) << f.flag;
         EXPECT_EQ(values("qvk.bdd.is_ui_intercept(CV)"), f.curve) << f.flag;
+        // The boxes keep the flag (their "ui_intercept" row) and answer it,
+        // while their queries keep the base answers.
+        EXPECT_EQ(values(std::string("qvk.bdd.set_ui_intercept(BX, ") + f.flag + ")"), f.curve) << f.flag;
+        EXPECT_EQ(bx->ui_intercept, std::string(f.curve) == "true") << f.flag;
+        EXPECT_EQ(values("qvk.bdd.is_ui_intercept(BX)"), "false") << f.flag;
         EXPECT_EQ(values(std::string("qvk.bdd.set_ui_intercept(PA, ") + f.flag + ")"), "false") << f.flag;
         EXPECT_EQ(values("qvk.bdd.is_ui_intercept(PA)"), "false") << f.flag;
     }
     EXPECT_EQ(values("qvk.bdd.can_ui_intercept(CV)"), "true");
     EXPECT_EQ(values("qvk.bdd.can_ui_intercept(PA)"), "false");
+    EXPECT_EQ(values("qvk.bdd.can_ui_intercept(BX)"), "false");
+    // Clearing every edited module switches the boxes' editing off too.
+    ASSERT_EQ(values("qvk.bdd.set_ui_intercept(BX, true)"), "true");
+    c_bdd::clear_ui_edit();
+    c_bdd::register_ui_edit(bx);
     EXPECT_EQ(values("qvk.bdd.clear_ui_intercept_all(1, 2, 3)"), "");
+    EXPECT_FALSE(bx->ui_intercept);
+    c_bdd::clear_ui_edit();
     delete pa;
     delete cv;
     delete g;

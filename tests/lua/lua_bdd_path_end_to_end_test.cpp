@@ -3,11 +3,16 @@
 // Bezier and noise values, pushes three control points into curve 1 of the
 // module through qvk.bdd, reads the count and length back, then samples the
 // curve every frame with get_points_s and draws it in an orthographic view.
+// A tube module of a second layer (updated, not drawn) sweeps its rings
+// along that curve; the script sets the centre offset and the radii of one
+// ring to the same values and reads them back: the offset as the values
+// times the whole model sizes, the radii times half of them.
 // The log shows the values; the window shows the curve's two strokes lit
 // and the empty parts of the view black; the program quits cleanly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,9 +34,12 @@ TEST(LuaBddPathEndToEnd, ScriptBuildsACurveAndDrawsItsSamples)
     write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
     write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
     write_text(user + "/shows/show1/grpA/fx.layers_param",
-               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = Layer_B ;\n\tLayer_A = ON ;\n\tLayer_B = ON ;\n"
+               "\tlua = ON ;\n\t}\n");
     write_text(user + "/shows/show1/grpA/fx_a.layer",
                "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Curve 3d\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_b.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update ;\n\tbdd = \"bdd_tube_path\" ;\n\t}\n");
     // The module's own drawing of its curves is off: the script draws the
     // samples.
     write_text(user + "/shows/show1/grpA/fx_a.bdd_curve_3d",
@@ -63,6 +71,21 @@ TEST(LuaBddPathEndToEnd, ScriptBuildsACurveAndDrawsItsSamples)
                " qvk.bdd.get_len(c, 1)))\n"
                "  local x, y, z = qvk.bdd.get_point_s(c, 1, 0.5)\n"
                "  qvk.print(string.format('CURVE middle %.3f %.3f %.3f', x, y, z))\n"
+               "end\n"
+               "local t = qvk.obj.get_from_top_by_class('bdd_tube_path')\n"
+               "if t and not TUBE_SET then\n"
+               "  TUBE_SET = true\n"
+               "  param.set(t, 'b_curve', 1)\n"
+               "  param.set(t, 'channel', 1)\n"
+               "  param.set(t, 'node', 1)\n"
+               "end\n"
+               "if t and not RING_READ and qvk.bdd.get_ring_nb(t) > 1 then\n"
+               "  RING_READ = true\n"
+               "  qvk.bdd.set_ring_center_offset(t, 1, 1, 0.25)\n"
+               "  qvk.bdd.set_ring_radius(t, 1, 1, 0.25)\n"
+               "  local oa, ob = qvk.bdd.get_ring_center_offset(t, 1)\n"
+               "  local ra, rb = qvk.bdd.get_ring_radius(t, 1)\n"
+               "  qvk.print(string.format('RING offset %.4f %.4f radius %.4f %.4f', oa, ob, ra, rb))\n"
                "end\n"
                "local p = qvk.bdd.get_points_s(c, 1, 0.125)\n"
                "gol.set_matrix_projection()\n"
@@ -109,6 +132,16 @@ TEST(LuaBddPathEndToEnd, ScriptBuildsACurveAndDrawsItsSamples)
     EXPECT_EQ(count_of(text, "CURVE points 3 length 2.5612"), 1) << where;
     EXPECT_EQ(count_of(text, "CURVE middle 0.000 0.500 0.000"), 1) << where;
     EXPECT_EQ(count_of(text, "CURVE drawn 9 samples"), 1) << where;
+    // The ring's offset reads twice its radii for the same values.
+    const size_t ring_at = text.find("RING offset ");
+    ASSERT_NE(ring_at, std::string::npos) << where;
+    double oa = 0, ob = 0, ra = 0, rb = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + ring_at, "RING offset %lf %lf radius %lf %lf", &oa, &ob, &ra, &rb), 4)
+        << where;
+    EXPECT_GT(ra, 0) << where;
+    EXPECT_GT(rb, 0) << where;
+    EXPECT_NEAR(oa, 2 * ra, 1e-4) << where;
+    EXPECT_NEAR(ob, 2 * rb, 1e-4) << where;
     // The module runs its frames quietly.
     EXPECT_EQ(count_of(text, "draw_single() called"), 0) << where;
     EXPECT_EQ(count_of(text, "lua::n_bdd::"), 0) << where;

@@ -10,6 +10,7 @@
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/object/bdd_tube_path.h"
 #include "lua/lua_bdd.h"
+#include "object/obj_value.h"
 #include "lua/lua_register.h"
 #include "lua_fixture.h"
 
@@ -263,6 +264,31 @@ TEST_F(lua_bdd_path_test, ControlPointsOfLinesAndTheGrid)
         ASSERT_EQ(run("qvk.bdd.push_control_point_back_len_max(C, 1, 0, 0, 0, 1)"), "");
         EXPECT_TRUE(probe.has("object is not from class bdd_line_3d but of class bdd_curve_3d"));
     }
+    // An object that is no module at all: said by each path editor, as for
+    // a module of another class, and the script goes on.
+    {
+        c_obj_value plain;
+        set_ref("PL", &plain);
+        const struct {
+            const char* call;
+            const char* line;
+        } rows[] = {
+            {"qvk.bdd.clear_datasets(PL)", "object is not from class bdd_curve_3d or bdd_line_3d but of class "},
+            {"qvk.bdd.clear_control_points(PL, 1)", "object is not from class bdd_curve_3d or bdd_line_3d but of class "},
+            {"qvk.bdd.pop_control_point_front(PL, 1)", "object is not from class bdd_curve_3d or bdd_line_3d but of class "},
+            {"qvk.bdd.get_control_point_nb(PL, 1)", "object is not from class bdd_curve_3d or bdd_line_3d but of class "},
+            {"qvk.bdd.push_control_point_back(PL, 1, 0, 0, 0)", "object is not from class bdd_curve_3d or bdd_line_3d but of class "},
+            {"qvk.bdd.push_control_point_back_len_max(PL, 1, 0, 0, 0, 1)", "object is not from class bdd_line_3d but of class "},
+        };
+        for (const auto& row : rows) {
+            // Each call a line of its own (its repeats held apart).
+            lua_error_repeat().reset();
+            print_probe probe;
+            EXPECT_EQ(values(std::string(row.call)), "") << row.call;
+            EXPECT_TRUE(probe.has(row.line)) << row.call;
+        }
+        lua_error_repeat().reset();
+    }
     // The grid: the class message for path functions; points inside only.
     {
         print_probe probe;
@@ -335,10 +361,11 @@ TEST_F(lua_bdd_path_test, TubeRings)
     tube->circles[2].points_dirty = false;
     ASSERT_EQ(run("qvk.bdd.set_ring_radius(T, 2, 3, 5)"), "");
     EXPECT_FALSE(f.points_dirty);
-    // The centre offset is offset x model size x 0.5 on the ring and as read.
-    ASSERT_EQ(run("qvk.bdd.set_ring_center_offset(T, 2, 1, 0.5)"), "");
-    EXPECT_EQ(values("qvk.bdd.get_ring_center_offset(T, 2)"), "1,1");
-    EXPECT_EQ(f.offset_x, 1);
+    // The centre offset moves the ring by offset x model size x 0.5; it reads
+    // back as offset x the whole model size.
+    ASSERT_EQ(run("qvk.bdd.set_ring_center_offset(T, 2, 1, 0.25)"), "");
+    EXPECT_EQ(values("qvk.bdd.get_ring_center_offset(T, 2)"), "2,1");
+    EXPECT_EQ(f.offset_x, 0.5f);
     EXPECT_EQ(f.offset_y, 1);
     // Angles refresh the ring's angle table.
     tube->circles[2].uv_dirty = false;

@@ -38,7 +38,7 @@ TEST_F(ClipboardLua, MoveToChecksItsArguments)
     } refused[] = {
         {"qvk.clipboard.move_to('a', 'b')", "not the right arguments number : 2 instead of 1."},
         {"qvk.clipboard.move_to()", "not the right arguments number : 0 instead of 1."},
-        {"qvk.clipboard.move_to(nil)", "at position -1 nil where string needed"},
+        {"qvk.clipboard.move_to(nil)", "at position 1 nil where string needed"},
     };
     for (const auto& row : refused) {
         std::string error = lua_run(L, row.code);

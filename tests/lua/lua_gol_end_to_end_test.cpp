@@ -102,6 +102,85 @@ TEST_P(LuaGolEndToEnd, StripAndFanShowWhereTheScriptPutsThem)
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }
 
+// A uv stream set from a table shorter than its count: the entries the
+// table lacks read as 0 and the draw that follows shows its fan (no line of
+// the script is refused).
+TEST(LuaGolStreamsEndToEnd, AShortUvTableStillDrawsItsFan)
+{
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    write_script_draw_show(user, "ON", "gol.lua");
+    write_text(user + "/gol.lua",
+               "drawn = (drawn or 0) + 1\n"
+               "local ok, err = pcall(function()\n"
+               "  gol.set_attrib_uv({0, 0}, 4)\n"
+               "  gol.draw_triangle_fan_uv_2d(-0.3,-0.3, 0.3,-0.3, 0.3,0.3, -0.3,0.3)\n"
+               "end)\n"
+               "if drawn == 30 then\n"
+               "  qvk.print(\"gol short uv: \" .. tostring(ok) .. \" \" .. tostring(err))\n"
+               "  qvk.print(\"gol drawn\")\n"
+               "end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, start, log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    display_connection x(server.name());
+    ASSERT_NE(x.get(), nullptr);
+    std::vector<unsigned long> image;
+    int width = 0, height = 0;
+    ASSERT_NO_FATAL_FAILURE(window_image_after(quorvel, x, log, "gol drawn", 60, image, width, height));
+    auto at = [&](double ux, double uy) {
+        const int px = static_cast<int>(std::lround(width / 2.0 + ux * UNIT * height));
+        const int py = static_cast<int>(std::lround(height / 2.0 - uy * UNIT * height));
+        return image[static_cast<size_t>(py) * width + px];
+    };
+    const std::string text = read_text(log);
+    EXPECT_NE(text.find("gol short uv: true nil"), std::string::npos) << tail_of(text);
+    EXPECT_NE(at(0, 0), 0ul) << "the fan's middle\n" << tail_of(text);
+    EXPECT_NE(at(0.2, 0.2), 0ul) << "the fan's upper right\n" << tail_of(text);
+    EXPECT_EQ(at(0.6, 0), 0ul) << "right of the fan\n" << tail_of(text);
+    ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+// A triangle drawn from a table shorter than its count: the corner the
+// table lacks reads as 0 and stands at the origin (no line of the script is
+// refused).
+TEST(LuaGolStreamsEndToEnd, AShortVertexTableDrawsItsMissingCornerAtTheOrigin)
+{
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    write_script_draw_show(user, "ON", "gol.lua");
+    write_text(user + "/gol.lua",
+               "drawn = (drawn or 0) + 1\n"
+               "local ok, err = pcall(gol.draw_triangles_2d, {0.3,0.3, -0.3,0.3}, 3)\n"
+               "if drawn == 30 then\n"
+               "  qvk.print(\"gol short vertices: \" .. tostring(ok) .. \" \" .. tostring(err))\n"
+               "  qvk.print(\"gol drawn\")\n"
+               "end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, start, log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    display_connection x(server.name());
+    ASSERT_NE(x.get(), nullptr);
+    std::vector<unsigned long> image;
+    int width = 0, height = 0;
+    ASSERT_NO_FATAL_FAILURE(window_image_after(quorvel, x, log, "gol drawn", 60, image, width, height));
+    auto at = [&](double ux, double uy) {
+        const int px = static_cast<int>(std::lround(width / 2.0 + ux * UNIT * height));
+        const int py = static_cast<int>(std::lround(height / 2.0 - uy * UNIT * height));
+        return image[static_cast<size_t>(py) * width + px];
+    };
+    const std::string text = read_text(log);
+    EXPECT_NE(text.find("gol short vertices: true nil"), std::string::npos) << tail_of(text);
+    EXPECT_NE(at(0, 0.2), 0ul) << "inside the triangle\n" << tail_of(text);
+    EXPECT_EQ(at(0.25, 0.1), 0ul) << "beside the corner at the origin\n" << tail_of(text);
+    EXPECT_EQ(at(0, -0.1), 0ul) << "below the origin\n" << tail_of(text);
+    ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
 INSTANTIATE_TEST_SUITE_P(Switch, LuaGolEndToEnd,
                          ::testing::Values(switch_case{"ArraysOn", "ON"}, switch_case{"ArraysOff", "OFF"}),
                          [](const ::testing::TestParamInfo<switch_case>& info) {

@@ -437,55 +437,57 @@ TEST_F(lua_gol_state_test, TextureUnitsDimensionsAndWraps)
     EXPECT_TRUE(has(lua_run(L, "gol.set_tex_unit_2d_bind(1, 2, 3)"), "3 arguments instead of 1 or 2."));
 }
 
-// What set_quad_uv hands the current mapping.
+// What set_quad_uv hands the current mapping: a rectangle or four (u, v)
+// pairs, as the script gave them; the mapping places them.
 struct fake_map {
     static inline bool present = true;
-    static inline bool flip = false;
-    static inline FLOAT32 corners[8] = {};
-    static bool get_flip(bool* out)
+    static inline INT32 count = 0;  // 4: a rectangle, 8: pairs
+    static inline FLOAT32 values[8] = {};
+    static bool rect(FLOAT32 u0, FLOAT32 v0, FLOAT32 u1, FLOAT32 v1)
     {
-        *out = flip;
+        const FLOAT32 r[4] = {u0, v0, u1, v1};
+        std::fill(values, values + 8, 0.f);
+        std::copy(r, r + 4, values);
+        count = 4;
         return present;
     }
-    static bool set_corners(const FLOAT32 k[8])
+    static bool pairs(const FLOAT32 k[8])
     {
-        std::copy(k, k + 8, corners);
-        return true;
+        std::copy(k, k + 8, values);
+        count = 8;
+        return present;
     }
 };
 
-TEST_F(lua_gol_state_test, QuadCornersFollowTheMappingsFlip)
+TEST_F(lua_gol_state_test, QuadCornersGoToTheMappingAsTheScriptGaveThem)
 {
-    qvklua::n_gol::g_render.map_flip = &fake_map::get_flip;
-    qvklua::n_gol::g_render.map_set_quad_corners = &fake_map::set_corners;
+    qvklua::n_gol::g_render.map_quad_from_rect = &fake_map::rect;
+    qvklua::n_gol::g_render.map_quad_from_pairs = &fake_map::pairs;
     struct corner_case {
         const char* code;
-        bool flip;
-        FLOAT32 k[8];
+        INT32 count;
+        FLOAT32 values[8];
     };
     const corner_case cases[] = {
-        {"gol.set_quad_uv()", false, {0, 1, 0, 0, 1, 1, 1, 0}},
-        {"gol.set_quad_uv()", true, {0, 0, 1, 0, 0, 1, 1, 1}},
-        {"gol.set_quad_uv(0.25, 0.25, 0.75, 0.75)", false, {0.25f, 0.75f, 0.25f, 0.25f, 0.75f, 0.75f, 0.75f, 0.25f}},
-        {"gol.set_quad_uv(1, 2, 3, 4)", true, {1, 2, 3, 2, 1, 4, 3, 4}},
-        {"gol.set_quad_uv(1, 2, 3, 4, 5, 6, 7, 8)", false, {3, 4, 1, 2, 7, 8, 5, 6}},
-        {"gol.set_quad_uv(1, 2, 3, 4, 5, 6, 7, '8')", true, {4, 3, 2, 1, 8, 7, 6, 5}},
-        {"gol.set_quad_uv(nil, 2, {}, 4)", false, {0, 4, 0, 2, 0, 4, 0, 2}},
+        {"gol.set_quad_uv()", 4, {0, 0, 1, 1}},
+        {"gol.set_quad_uv(0.25, 0.25, 0.75, 0.75)", 4, {0.25f, 0.25f, 0.75f, 0.75f}},
+        {"gol.set_quad_uv(1, 2, 3, 4, 5, 6, 7, 8)", 8, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"gol.set_quad_uv(1, 2, 3, 4, 5, 6, 7, '8')", 8, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"gol.set_quad_uv(nil, 2, {}, 4)", 4, {0, 2, 0, 4}},
     };
     for (const corner_case& c : cases) {
-        fake_map::flip = c.flip;
+        fake_map::count = 0;
         ASSERT_EQ(lua_run(L, c.code), "") << c.code;
+        EXPECT_EQ(fake_map::count, c.count) << c.code;
         for (int i = 0; i < 8; i++)
-            EXPECT_EQ(fake_map::corners[i], c.k[i]) << c.code << " flip " << c.flip << " value " << i;
+            EXPECT_EQ(fake_map::values[i], c.values[i]) << c.code << " value " << i;
     }
     EXPECT_TRUE(has(lua_run(L, "gol.set_quad_uv(1, 2, 3)"), "test:1: 3 arguments instead of 0 or 4 or 8."));
     fake_map::present = false;
-    fake_map::corners[0] = 42;
     print_probe probe;
     ASSERT_EQ(lua_run(L, "gol.set_quad_uv()"), "");
     EXPECT_TRUE(probe.has("lua::n_gol::set_quad_uv() : try to draw set_quad() but no current mapping, instruction "
                           "skipped."));
-    EXPECT_EQ(fake_map::corners[0], 42);
     // Every frame the same problem: printed once, then counted.
     ASSERT_EQ(lua_run(L, "for i = 1, 5 do gol.set_quad_uv() end"), "");
     EXPECT_EQ(probe.count("no current mapping"), 1);
@@ -665,7 +667,7 @@ TEST_F(lua_gol_state_test, ProgramsDrawBuffersAndErrors)
         EXPECT_TRUE(probe.has(": the script : GL_INVALID_ENUM"));
     }
     EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    EXPECT_TRUE(has(lua_run(L, "gol.get_error(nil)"), "at position -1 nil where string needed"));
+    EXPECT_TRUE(has(lua_run(L, "gol.get_error(nil)"), "at position 1 nil where string needed"));
     EXPECT_TRUE(has(lua_run(L, "gol.get_error(1, 2)"), "2 arguments instead of 0 or 1."));
 
     // Flushes follow the preferences; the _always forms do not.

@@ -122,16 +122,16 @@ TEST_F(lua_gol_test, ArgumentErrorsBeforeAnyGlCall)
         {"gol.set_attrib_normal3_repeat_3({}, 0x7FFFFFFF / 8)", "nb 268435455 is too large."},
         {"gol.set_attrib_uv({}, 0x7FFFFFFF)", "nb 2147483647 is too large."},
         {"gol.draw_lines_3d({}, 0x7FFFFFFF, 0)", "nb 2147483647 is too large."},
-        // Tables shorter than what is asked of them.
-        {"gol.draw_g_uv_xyz_uv_xyz_table({1, 2, 3})", "table of 3 values instead of 11 at least."},
-        {"gol.draw_g_uv_xyz_uv_xyz_table({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})",
-         "table of 10 values instead of 11 at least."},
-        {"gol.draw_lines_3d({0, 0, 0, 1, 1, 1}, 4)", "table of 6 values instead of 12 at least."},
-        {"gol.draw_lines_2d({0, 0, 1, 1, 2, 2}, 2, 2)", "table of 6 values instead of 8 at least."},
+        // A draw reads what lies past its table as 0, but so far only.
+        {"gol.draw_lines_3d({0, 0, 0, 1, 1, 1}, 2000000)",
+         "nb 2000000 is too large: 1999998 entries past the table's end (at most 1048576)."},
+        {"gol.draw_lines_2d({0, 0}, 2, 0x7FFFFFF0)", "start 2147483632 and nb 2 are too large."},
         {"gol.draw_points_3d({0, 0, 0}, 1, -1)", "start -1 is negative."},
-        {"gol.set_attrib_color3({1, 1, 1}, 2)", "table of 3 values instead of 6 at least."},
-        {"gol.set_attrib_uv({0, 0, 1, 1}, 2, 1)", "table of 4 values instead of 6 at least."},
-        {"gol.set_attrib_normal3_repeat_3({0, 0, 1}, 2)", "table of 3 values instead of 6 at least."},
+        // A setter reads what lies past its table as 0, but so far only.
+        {"gol.set_attrib_uv({0, 0}, 2000000)",
+         "nb 2000000 is too large: 1999999 entries past the table's end (at most 1048576)."},
+        {"gol.set_attrib_color3({}, 1, 0x7FFFFFFF)", "start 2147483647 and nb 1 are too large."},
+        {"gol.set_attrib_uv({0, 0}, 1, -1)", "start -1 is negative."},
         {"gol.translate()", "not enough arguments : 0 instead of 1 at least."},
         {"gol.translate(1, 2, 3, 4)", "too many arguments : 4 instead of 3."},
         {"gol.rotate_z(1, 2)", "not the right arguments number : 2 instead of 1."},
@@ -180,6 +180,20 @@ TEST_F(lua_gol_test, StreamsTakeTheirEntries)
     EXPECT_EQ(GOL::attrib_3_a.data[0], 4);
     ASSERT_EQ(lua_run(L, "gol.set_attrib_color4(0.1, 0.2, 0.3, 0.4)"), "");
     EXPECT_EQ(GOL::attrib_4.data[3], 0.4f);
+    // Tables shorter than the count: the entries they lack read as 0, in
+    // every table form and in the per-triangle normals.
+    GOL::attrib_2.data[9] = 42;
+    ASSERT_EQ(lua_run(L, "gol.set_attrib_uv({0.5, 0.25, 0.75}, 5)"), "");
+    const FLOAT32 short_uv[10] = {0.5f, 0.25f, 0.75f, 0, 0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < 10; k++)
+        EXPECT_EQ(GOL::attrib_2.data[k], short_uv[k]) << k;
+    ASSERT_EQ(lua_run(L, "gol.set_attrib_color3({1, 2, 3, 4}, 2, 1)"), "");
+    const FLOAT32 short_color[6] = {4, 0, 0, 0, 0, 0};
+    for (int k = 0; k < 6; k++)
+        EXPECT_EQ(GOL::attrib_3_b.data[k], short_color[k]) << k;
+    ASSERT_EQ(lua_run(L, "gol.set_attrib_normal3_repeat_3({0, 0, 1}, 2)"), "");
+    for (int e = 0; e < 6; e++)
+        EXPECT_EQ(GOL::attrib_3_a.data[e * 3 + 2], e < 3 ? 1 : 0) << e;
     // A longer stream grows and keeps its entries for a longer draw.
     ASSERT_EQ(lua_run(L, "local t = {} for i = 1, 200 do t[i] = i end gol.set_attrib_uv(t)"), "");
     EXPECT_GE(GOL::attrib_2.capacity, 100);
@@ -226,6 +240,17 @@ TEST_F(lua_gol_test, DrawFamilySendsTheSameVerticesOnBothPaths)
         ASSERT_EQ(prims.size(), 2u);
         EXPECT_NEAR(prims[0].v[0].x, 0.4, 1e-4);
         EXPECT_NEAR(prims[1].v[0].z, 0.9, 1e-4);
+        // A table shorter than its count and start ask gives zeros for the
+        // entries it lacks.
+        prims = feedback_capture([&] { EXPECT_EQ(lua_run(L, "gol.draw_lines_3d({0.5,0.5,0, 0.25,0.5,0}, 4)"), ""); });
+        ASSERT_EQ(prims.size(), 2u) << arrays;
+        EXPECT_NEAR(prims[0].v[1].x, 0.25, 1e-4);
+        EXPECT_NEAR(prims[1].v[0].x, 0, 1e-4);
+        EXPECT_NEAR(prims[1].v[1].y, 0, 1e-4);
+        prims = feedback_capture([&] { EXPECT_EQ(lua_run(L, "gol.draw_points_2d({0.5,0.25, 0.75,0.5}, 2, 1)"), ""); });
+        ASSERT_EQ(prims.size(), 2u) << arrays;
+        EXPECT_NEAR(prims[0].v[0].x, 0.75, 1e-4);
+        EXPECT_NEAR(prims[1].v[0].x, 0, 1e-4);
         // A 7-element float array gives two 3d vertices, drawn in place.
         prims = feedback_capture([&] { EXPECT_EQ(lua_run(L, "gol.draw_points_3d(f7)"), ""); });
         ASSERT_EQ(prims.size(), 2u);
@@ -308,6 +333,13 @@ TEST_F(lua_gol_test, ImmediateVerticesAndColours)
         EXPECT_EQ(calls(qgl::entry::glVertex3fv), 2u) << code;
     }
     EXPECT_EQ(GOL::color_shadow[0], 0.75f);
+    // A short table: the values it lacks read as 0.
+    {
+        gl_counting_scope calls;
+        ASSERT_EQ(lua_run(L, "gol.draw_g_uv_xyz_uv_xyz_table{0.5, 0,0,1}"), "");
+        EXPECT_EQ(calls(qgl::entry::glVertex3fv), 2u);
+        EXPECT_EQ(GOL::color_shadow[0], 0.5f);
+    }
     // texcoord_set_unit_0 installs the unit 0 senders.
     GOL::tex_coord_2fv = nullptr;
     ASSERT_EQ(lua_run(L, "gol.texcoord_set_unit_0(1, 2)"), "");

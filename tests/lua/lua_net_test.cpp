@@ -363,7 +363,7 @@ TEST_F(lua_net_test, JsonToTable)
     }
     EXPECT_NE(lua_run(L, "qvk.net.requests.json_to_table()").find("not the right arguments number : 0 instead of 1."),
               std::string::npos);
-    EXPECT_NE(lua_run(L, "qvk.net.requests.json_to_table(nil)").find("at position -1 nil where string needed"),
+    EXPECT_NE(lua_run(L, "qvk.net.requests.json_to_table(nil)").find("at position 1 nil where string needed"),
               std::string::npos);
 }
 
@@ -653,5 +653,49 @@ TEST_F(lua_net_test, RequestTimeOutIsASettingOfSeconds)
         else
             EXPECT_FALSE(probe.has("time-out"));
     }
-    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.set_timeout(30))"), "1");
+    // Back to no time-out, as a fresh program has it.
+    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.set_timeout(0))"), "1");
+}
+
+// A request that a script gave no time-out waits as long as its server: a
+// server that takes its connection and says nothing for more than half a
+// minute still has the request running, with no time-out line; the request
+// ends when the server closes.
+TEST_F(lua_net_test, ARequestWithoutASetTimeOutWaitsForItsServer)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, (sockaddr*)&a, sizeof a), 0);
+    ASSERT_EQ(listen(fd, 4), 0);
+    socklen_t n = sizeof a;
+    getsockname(fd, (sockaddr*)&a, &n);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/slow";
+    print_probe probe;
+    const int id = (int)lua_number(L, "return qvk.net.requests.get('" + url + "')");
+    ASSERT_GE(id, 1);
+    const std::string listed = "return qvk.net.requests.get_request_list()[" + std::to_string(id) + "]";
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(32)) {
+        ASSERT_EQ(lua_number(L, listed), 0) << "ended after "
+                                             << std::chrono::duration_cast<std::chrono::seconds>(
+                                                    std::chrono::steady_clock::now() - start)
+                                                    .count()
+                                             << " s";
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    EXPECT_FALSE(probe.has("ended by its time-out"));
+    // The server goes: the request ends without a response.
+    const int taken = accept(fd, nullptr, nullptr);
+    if (taken >= 0)
+        close(taken);
+    close(fd);
+    for (int i = 0; i < 400 && lua_number(L, listed) == 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(lua_number(L, listed), 1);
+    EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_result_if_done(" + std::to_string(id) + "))"),
+              "false");
+    EXPECT_FALSE(probe.has("ended by its time-out"));
 }

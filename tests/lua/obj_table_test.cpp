@@ -76,6 +76,18 @@ TEST_F(lua_obj_test, Lookups)
         {"qvk.obj.get_root(G) == C", "true"},
         {"qvk.obj.is_ref(A)", "true"},
         {"qvk.obj.is_ref_no_error('x')", "false"},
+        // A name holding a NUL byte is no object's, whatever comes before it.
+        {"qvk.obj.get_no_error('probe_a\\0x')", "nil"},
+        {"qvk.obj.get_with_ud('probe_a\\0')", "nil"},
+        {"qvk.obj.get_down_no_error(A, 'grandchild\\0')", "nil"},
+        {"qvk.obj.get_up_no_error(G, 'probe_a\\0')", "nil"},
+        {"qvk.obj.get_up_by_class_no_error(G, 'lua_probe\\0')", "nil"},
+        {"qvk.obj.get_down_by_class_no_error(A, 'lua_probe_sub\\0')", "nil"},
+        {"qvk.obj.get_by_class_no_error(G, 'lua_probe_sub\\0')", "nil"},
+        {"qvk.obj.get_branch_by_class_no_error(A, 'lua_probe_sub\\0')", "nil"},
+        {"qvk.obj.get_branch_by_name_symbo_no_error(A, 'child_a\\0')", "nil"},
+        {"qvk.obj.get_from_top_by_class_no_error('lua_probe\\0')", "nil"},
+        {"qvk.obj.find_first_by_class_name('lua_probe_sub\\0')", "nil"},
     };
     for (const lua_expect_row& row : rows)
         EXPECT_EQ(eval(row.code), row.want) << row.code;
@@ -100,6 +112,15 @@ TEST_F(lua_obj_test, LookupErrors)
         {"qvk.obj.get_class(true)", "at position 1 this is a lua_Boolean, not a reference number or a name"},
         {"qvk.obj.get_class('')", "at position 1 can't find object with an empty string."},
         {"qvk.obj.get_class()", "not the right arguments number : 0 instead of 1."},
+        {"qvk.obj.get_class('probe_a\\0')", "at position 1 can't find object with ref or name \"probe_a\"."},
+        {"qvk.obj.get_by_name('probe_a\\0')", "can't find object \"probe_a\"."},
+        {"qvk.obj.get_by_class_and_name_symbo('lua_probe', 'grandchild\\0')",
+         "can't find object of class lua_probe with symbolic_name \"grandchild\"."},
+        {"qvk.obj.get_by_class_and_name_symbo('lua_probe\\0', 'grandchild')", "can't find object of class lua_probe"},
+        {"qvk.obj.get_branchs_by_class(A, 'lua_probe\\0')", "can't find any branch of class lua_probe in object"},
+        {"qvk.obj.get_by_name_symbo('probe_a\\0')", "can't find object with symbolic_name \"probe_a\"."},
+        {"qvk.obj.create_by_cid('lua_probe', nil, 'probe_a\\0')",
+         "at position 3 can't find object with ref or name \"probe_a\" ."},
     };
     for (const lua_expect_row& row : rows) {
         const std::string error = error_of(row.code);
@@ -227,7 +248,7 @@ TEST_F(lua_obj_test, SavingAndTreeSaving)
     EXPECT_TRUE(text_has(error_of("qvk.obj.save_tree_to_file(A, FILE)"),
                          "object is not a layers or a module but of class lua_probe"));
     EXPECT_TRUE(text_has(error_of("qvk.obj.load_tree_from_file(A, FILE)"),
-                         "at position -2 object is not from class layers but of class lua_probe"));
+                         "at position 1 object is not from class layers but of class lua_probe"));
     std::filesystem::remove_all(folder);
 }
 

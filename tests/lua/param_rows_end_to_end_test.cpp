@@ -2,7 +2,8 @@
 // misspelt row raises the same error in param.set as in param.get (nothing
 // is set), and a symbolic row (the clear colour) set by its name or by its
 // number reads back as the number through param.get and as the name through
-// param.get_str.
+// param.get_str. A number row refuses a text that is no number and a table
+// with an error naming the row, and keeps its value.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -36,6 +37,21 @@ const std::vector<row_case> cases = {
     // The misspelt set left the row as it was.
     {"after_misspelt", "param.get_str(cs, 'color_index')", "gave RED"},
     {"set_by_number", "param.set(cs, 'color_index', 11) return param.get_str(cs, 'color_index')", "gave MAGENTA"},
+    // A number row takes a text that reads as a number; any other text, or
+    // a table, raises naming the row, which keeps its value.
+    {"number_text", "param.set(cs, 'trail_fps', ' 12.5 ') return param.get(cs, 'trail_fps')", "gave 12.5"},
+    {"word_text", "param.set(cs, 'trail_fps', 'abc')",
+     "raised: the text \"abc\" is no number for param trail_fps of object "},
+    {"number_and_letter", "param.set(cs, 'trail_fps', '1.5x')",
+     "raised: the text \"1.5x\" is no number for param trail_fps of object "},
+    {"table_to_number", "param.set(cs, 'stencil_value', 5) return param.set(cs, 'stencil_value', {})",
+     "raised: a Table is no number for param stencil_value of object "},
+    {"table_to_symbolic", "param.set(cs, 'color_index', {})",
+     "raised: a Table is no number for param color_index of object "},
+    {"text_to_bool", "param.set(cs, 'depth', 'yes')", "raised: the text \"yes\" is no number for param depth of object "},
+    {"kept", "string.format('%g %d %s %d', param.get(cs, 'trail_fps'), param.get(cs, 'stencil_value'), "
+             "param.get_str(cs, 'color_index'), param.get(cs, 'depth'))",
+     "gave 12.5 5 MAGENTA 1"},
 };
 
 std::string script()
@@ -58,7 +74,7 @@ std::string script()
 
 }  // namespace
 
-TEST(ParamRowsEndToEnd, MisspeltRowsRaiseInSetAsInGetAndSymbolicRowsReadBackAsNumberAndName)
+TEST(ParamRowsEndToEnd, MisspeltRowsAndValuesThatAreNoNumberRaiseAndSymbolicRowsReadBackAsNumberAndName)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;

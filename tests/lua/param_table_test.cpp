@@ -1,7 +1,9 @@
 // The global table param: addressing by reference and by object and name,
 // references and type queries, value conversions and clamping, limits,
 // default, initial value, save flag and comment, with their errors.
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/print_probe.h"
@@ -27,12 +29,14 @@ TEST_F(lua_tables_test, SetConvertsAndClamps)
         {"param.set(A, 'count', -3) return param.get(A, 'count')", "0"},
         {"param.set(A, 'count', '7') return param.get(A, 'count')", "7"},
         {"param.set(A, 'count', nil) return param.get(A, 'count')", "7"},
+        {"pcall(param.set, A, 'count', '7x') return param.get(A, 'count')", "7"},
         {"param.set(A, 'ratio', true) return param.get(A, 'ratio')", "1"},
         {"param.set(A, 'ratio', false) return param.get(A, 'ratio')", "0"},
         {"param.set(A, 'ratio', 0.75) return param.get(A, 'ratio')", "0.75"},
         {"param.set(A, 'on', 0.6) return param.get(A, 'on')", "1"},
         {"param.set(A, 'on', 0/0) return param.get(A, 'on')", "0"},
         {"param.set(A, 'mode', 'ON') return param.get(A, 'mode')", "1"},
+        {"pcall(param.set, A, 'mode', {}) return param.get(A, 'mode')", "1"},
         {"param.set(A, 'mode', 5) return param.get(A, 'mode')", "2"},
         {"param.set(A, 'title', 42) return param.get(A, 'title')", "42"},
         {"param.set(A, 'title', true) return param.get(A, 'title')", ""},
@@ -77,6 +81,7 @@ TEST_F(lua_tables_test, TypeQueries)
         {"#param.get_names(A)", "12"},
         {"table.concat(param.get_names(A), ' ', 1, 2) .. ' ' .. param.get_names(A)[12]", "count ratio signed"},
         {"param.get_index_no_error(A, 'speed ')", "nil"},
+        {"param.get_index_no_error(A, 'count\\0')", "nil"},
         {"param.get_ref_no_error(A, 'nope')", "nil"},
     };
     for (const lua_expect_row& row : rows)
@@ -99,6 +104,14 @@ TEST_F(lua_tables_test, ReferencesResolveAndExpire)
         print_probe probe;
         EXPECT_EQ(eval("param.is_ref(0)"), "false");
         EXPECT_TRUE(probe.has("0 is not a param ref")) << "lines: " << probe.lines().size();
+    }
+    {
+        // A number past 32 bits is named as given (in hexadecimal), never by
+        // its low bits.
+        lua_error_flood_reset();
+        print_probe probe;
+        EXPECT_EQ(eval("param.is_ref(2^32 + 0x2000001)"), "false");
+        EXPECT_TRUE(probe.has("102000001 is not a param ref"));
     }
     {
         // Another call from the same script place: a new case of its own.
@@ -128,14 +141,23 @@ TEST_F(lua_tables_test, ParamErrors)
         {"param.get(0)", "ref 0x0 -> param ref should not be 0"},
         {"param.get(A)", "this a object ref not an param ref as expected"},
         {"param.get(0x2000000)", "bigger than number of param ref"},
+        // A number past 32 bits is named as given, never by its low bits.
+        {"param.get(2^40)", "ref 0x10000000000 -> this is not a valid ref"},
+        {"param.set_real(2^32 + 0x2000001, 1)", "ref 0x102000001 -> this is not a valid ref"},
         {"param.get(A, 'nope')", "at position 1 can't find param nope in object"},
+        // A name holding a NUL byte is no parameter's.
+        {"param.get(A, 'count\\0')", "at position 1 can't find param count in object"},
+        {"param.get_ref(A, 'count\\0x')", "can't find param count in object"},
         {"param.get(A, nil)", "at position 2 nil where string needed"},
         {"param.get(A, true)", "at position 2"},
         {"param.get_ref(A, 'nope')", "can't find param nope in object"},
-        {"param.get_ref(A, nil)", "at position -1 nil where string needed"},
+        {"param.get_ref(A, nil)", "at position 2 nil where string needed"},
         {"param.get_index_no_error('nobody', 'count')", "can't find object with ref or name \"nobody\""},
         {"param.is_ref()", "not the right arguments number : 0 instead of 1."},
-        {"param.set(A, 'title', nil)", "at position -1 nil where string needed"},
+        {"param.set(A, 'title', nil)", "at position 3 nil where string needed"},
+        {"param.set(A, 'count', 'abc')", "the text \"abc\" is no number for param count of object"},
+        {"param.set(A, 'ratio', {1})", "a Table is no number for param ratio of object"},
+        {"param.set(A, 'mode', print)", "a Function is no number for param mode of object"},
         {"param.set_comment(1, 2, 3, 4)", "4 arguments instead of 1 or 2 or 3."},
         {"param.set_comment(nil)", "param ref is nil"},
         {"param.set_comment(A)", "at position 2 nil where string needed"},
@@ -247,6 +269,33 @@ TEST_F(lua_tables_test, RepeatedLookupsByNameFollowTheObjectAndTheName)
     set_global_ref("A", a);
     EXPECT_EQ(lua_number(L, "return param.get_real(A, 'ratio')"), 1.25);
     EXPECT_TRUE(text_has(error_of("param.get_real(A, 'rati')"), "can't find param rati"));
+}
+
+// A remembered name whose object's array was rebuilt at another address:
+// the old address may fall between two parameters of the new array (the
+// row sweep met it with a module made where a deleted one had been), and
+// it must send the lookup to the search, not read half of each.
+TEST_F(lua_tables_test, ARememberedNameSurvivesTheArrayMovedByPartOfAParameter)
+{
+    a->ratio = 0.5f;
+    a->count = 3;
+    c_params& params = a->_params;
+    c_param* const own = params.data;
+    const size_t bytes = sizeof(c_param) * (static_cast<size_t>(params.nb) + 1);
+    // The array in a block of the test's, then moved within it by half a
+    // parameter: the address remembered at the first place is now inside
+    // the array but on no parameter's start.
+    alignas(c_param) std::byte block[sizeof(c_param) * 64];
+    ASSERT_LE(bytes + sizeof(c_param) / 2, sizeof block);
+    std::memcpy(block, own, bytes);
+    params.data = reinterpret_cast<c_param*>(block);
+    EXPECT_EQ(lua_number(L, "local s = 0 for i = 1, 3 do s = s + param.get_real(A, 'ratio') end return s"), 1.5);
+    std::memset(block, 0x0f, sizeof block);
+    std::memcpy(block + sizeof(c_param) / 2, own, bytes);
+    params.data = reinterpret_cast<c_param*>(block + sizeof(c_param) / 2);
+    EXPECT_EQ(lua_number(L, "return param.get_real(A, 'ratio')"), 0.5);
+    EXPECT_EQ(lua_number(L, "return param.get_real(A, 'count')"), 3);
+    params.data = own;
 }
 
 // The quick forms take only what the checked forms would take the same way:

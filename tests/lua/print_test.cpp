@@ -6,6 +6,8 @@
 
 #include "base/print_probe.h"
 #include "lua/lua_fixture.h"
+#include "lua/lua_print.h"
+#include "lua_tables_fixture.h"
 #include "platform/box.h"
 
 using LuaPrint = lua_test;
@@ -68,7 +70,7 @@ TEST_F(LuaPrint, MessageBoxes)
     EXPECT_EQ(lua_number(L, "return select('#', qvk.box_ask('Title', 'Sure ?'))"), 0);
     EXPECT_NE(lua_run(L, "qvk.box_ask('Title')").find("not the right arguments number : 1 instead of 2."),
               std::string::npos);
-    EXPECT_NE(lua_run(L, "qvk.box_ask(nil, 'q')").find("at position -2 nil where string needed"),
+    EXPECT_NE(lua_run(L, "qvk.box_ask(nil, 'q')").find("at position 1 nil where string needed"),
               std::string::npos);
 
     box_recorder::start(2);
@@ -107,4 +109,80 @@ TEST_F(LuaPrint, ScriptPrintsAreNeverHeldBackAsRepeats)
     EXPECT_EQ(probe.count("# LUA : from the program"), 1);
     print_repeats_hold(false);
     print_repeats_reset();
+}
+
+namespace {
+
+// What the last edit_dialog call handed to the dialog.
+struct edit_dialog_seen {
+    static inline int count = 0;
+    static inline c_obj_ui* owner = nullptr;
+    static inline c_param* param = nullptr;
+    static void hook(c_obj_ui* o, c_param* p, bool, C_PCHAR, INT32, bool)
+    {
+        count++;
+        owner = o;
+        param = p;
+    }
+};
+
+class LuaEditDialog : public lua_tables_test {
+protected:
+    void SetUp() override
+    {
+        lua_tables_test::SetUp();
+        edit_dialog_seen::count = 0;
+        lua_edit_dialog_open = edit_dialog_seen::hook;
+        ASSERT_EQ(error_of("R = param.get_ref(A, 'count')"), "");
+    }
+    void TearDown() override
+    {
+        lua_edit_dialog_open = nullptr;
+        lua_tables_test::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(LuaEditDialog, OwnerByReferenceOrNameOrNone)
+{
+    struct row {
+        const char* call;
+        bool owned_by_b;  // else no owner
+    };
+    const row rows[] = {
+        {"qvk.edit_dialog(0, R, B)", true},
+        {"qvk.edit_dialog(0, R, 'probe_b')", true},
+        {"qvk.edit_dialog(0, R, nil, true)", false},
+        {"qvk.edit_dialog(0, R, true)", false},
+        {"qvk.edit_dialog(0, R)", false},
+    };
+    for (const row& r : rows) {
+        edit_dialog_seen::owner = a;
+        edit_dialog_seen::param = nullptr;
+        EXPECT_EQ(error_of(r.call), "") << r.call;
+        EXPECT_EQ(edit_dialog_seen::param, a->_params.get_param(0)) << r.call;
+        EXPECT_EQ(edit_dialog_seen::owner, r.owned_by_b ? static_cast<c_obj_ui*>(b) : nullptr) << r.call;
+    }
+}
+
+TEST_F(LuaEditDialog, RefusalsOpenNothing)
+{
+    const lua_expect_row rows[] = {
+        {"qvk.edit_dialog(0)", "not enough arguments : 1 instead of 2 at least."},
+        {"qvk.edit_dialog(0, R, nil, true, 't', true, 7)", "too many arguments : 7 instead of 6."},
+        {"qvk.edit_dialog(0, 0)", "ref 0x0 -> param ref should not be 0"},
+        {"qvk.edit_dialog(0, A)", "this a object ref not an param ref as expected"},
+        {"qvk.edit_dialog(0, 2^32 + 0x2000001)", "ref 0x102000001 -> this is not a valid ref"},
+        {"qvk.edit_dialog(0, R, 'nobody')", "at position 3 can't find object with ref or name \"nobody\" ."},
+        // An empty name names no object (it would pick any object without a
+        // symbolic name).
+        {"qvk.edit_dialog(0, R, '')", "at position 3 can't find object with ref or name \"\" ."},
+        {"qvk.edit_dialog(0, R, 0)", "ref 0x0 -> object ref should not be 0"},
+    };
+    for (const lua_expect_row& r : rows) {
+        const std::string error = error_of(r.code);
+        EXPECT_TRUE(text_has(error, r.want)) << r.code << " gave: " << error;
+    }
+    EXPECT_EQ(edit_dialog_seen::count, 0);
 }

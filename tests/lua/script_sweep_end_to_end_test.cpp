@@ -14,7 +14,8 @@
 //                        matches (for instance "^qvk%.img%.");
 //   QVK_SWEEP_LOGS=DIR   the call log and the program's log are kept there
 //                        (calls.txt, log.txt);
-// scripts/script_sweep.sh runs every shape (the whole table).
+// scripts/script_sweep.sh runs every shape (the whole table), from the main
+// script and from inside each route of ScriptSweepInsideEndToEnd.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "common/quorvel_process.h"
+#include "common/sweep_watch.h"
 #include "common/xvfb_server.h"
 
 namespace {
@@ -61,51 +63,89 @@ const struct {
 // the machine's load).
 constexpr double FRAME_BOUND_S = 10;
 
-std::string env_or(const char* name, const std::string& fallback)
+// The show of the sweep: two groups, the second running a script that
+// draws. For a sweep run from inside (`route` not empty) a third group,
+// which the sweep's own references do not name, has two layers: one of the
+// null module drawing a cube for its copy through its own multiple node,
+// one whose module becomes a flock; the second group's script and the
+// module's script call SWEEP_INSIDE with their route's name ("group",
+// "module").
+void write_sweep_show(const std::string& user, const std::string& route)
 {
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
+    write_script_draw_show(user, "OFF", "group.lua");
+    write_text(user + "/group.lua",
+               "gol.set_matrix_projection()\ngol.push_matrix()\ngol.set_matrix_identity()\n"
+               "gol.set_matrix_modelview()\ngol.push_matrix()\ngol.set_matrix_identity()\n"
+               "qvk.draw_rect(-0.5, -0.5, 0.5, 0.5)\n"
+               "gol.pop_matrix()\ngol.set_matrix_projection()\ngol.pop_matrix()\n" +
+                   std::string(route.empty() ? "" : "if SWEEP_INSIDE then SWEEP_INSIDE(\"group\") end\n"));
+    if (route.empty())
+        return;
+    const std::string show = user + "/shows/show1/";
+    write_text(show + "default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\tmodule_lua = ON ;\n\t}\n");
+    write_text(show + "default.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/module.lua\" ;\n\t}\n");
+    write_text(user + "/module.lua", "if SWEEP_INSIDE then SWEEP_INSIDE(\"module\") end\n");
+    write_text(show + "default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\tBind_01 = \"grpB/fx\" ;\n"
+                                      "\tBind_02 = \"grpC/fx\" ;\n\t}\n");
+    write_text(show + "grpC/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n"
+                                              "\tLayer_B = ON ;\n\tindex_end = Layer_B ;\n\t}\n");
+    write_text(show + "grpC/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                                         "\tbdd = \"Null\" ;\n\tuse_multiple = Owner ;\n\t}\n");
+    write_text(show + "grpC/fx_a.multiple", "multiple ( Version 0 )\n\t{\n\trender = Multiple ;\n\ttype = CUBE ;\n\t}\n");
+    write_text(show + "grpC/fx_b.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                                         "\tbdd = \"EXTERNAL\" ;\n\t}\n");
 }
 
-// A Lua string literal of a text.
-std::string lua_quoted(const std::string& text)
+// The main script's part for a sweep run from inside a route: SWEEP_INSIDE
+// runs the sweep's step of the frame when its caller is the route's; the
+// route's hook is set ("multiple": the multiple draw's hook, "boid": the
+// flock's universe hook, once the third group's second layer's module is
+// a flock of 16).
+// A route the sweep has cut off (a group switched off, a module changed)
+// leaves the step to the main script after 3 frames ("outside").
+std::string inside_prelude(const std::string& route)
 {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
+    return "SWEEP_ROUTE = \"" + route + "\"\n"
+           "SWEEP_NOW = (SWEEP_NOW or 0) + 1\n"
+           "SWEEP_AT = SWEEP_STEP and SWEEP_AT or SWEEP_NOW\n"
+           "SWEEP_FLOCK = SWEEP_FLOCK\n"
+           "SWEEP_BOID_ASKED = SWEEP_BOID_ASKED\n"
+           "if not SWEEP_INSIDE then\n"
+           "  SWEEP_INSIDE = function(route)\n"
+           "    if route == SWEEP_ROUTE and SWEEP_STEP and SWEEP_AT ~= SWEEP_NOW then\n"
+           "      SWEEP_AT = SWEEP_NOW\n"
+           "      SWEEP_STEP(\"inside \" .. route)\n"
+           "    end\n"
+           "  end\n"
+           "end\n"
+           "if SWEEP_ROUTE == \"multiple\" and not SWEEP_STEP then\n"
+           "  qvk.bdd.hook_draw_multiple = function(i) SWEEP_INSIDE(\"multiple\") end\n"
+           "end\n"
+           "if SWEEP_ROUTE == \"boid\" and not SWEEP_FLOCK then\n"
+           "  local null = qvk.obj.find_first_by_class_name(\"bdd_null\")\n"
+           "  local g = null and qvk.obj.get_root(qvk.obj.get_root(null))\n"
+           "  local layer = g and qvk.layers.get_layer(g, 2)\n"
+           "  if layer and not SWEEP_BOID_ASKED then\n"
+           "    SWEEP_BOID_ASKED = true\n"
+           "    param.set(layer, \"bdd\", \"bdd_boid\")\n"
+           "  end\n"
+           "  local flock = layer and qvk.obj.get_down_by_class_no_error(layer, \"bdd_boid\")\n"
+           "  if flock then\n"
+           "    param.set(flock, \"nb_allocated\", 32)\n"
+           "    param.set(flock, \"nb_alive_min\", 16)\n"
+           "    param.set(flock, \"nb_alive_max\", 16)\n"
+           "    param.set(flock, \"repulse_do_lua\", 1)\n"
+           "    poid.hook_set_universe = function(u) SWEEP_INSIDE(\"boid\") end\n"
+           "    SWEEP_FLOCK = flock\n"
+           "  end\n"
+           "end\n";
 }
 
-// The last line of a text that is not empty.
-std::string last_line(const std::string& text)
-{
-    size_t end = text.find_last_not_of('\n');
-    if (end == std::string::npos)
-        return "";
-    const size_t begin = text.rfind('\n', end);
-    return text.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1) + 1);
-}
-
-// The first line of a sanitizer report in the program's output, or "".
-std::string sanitizer_report(const std::string& log)
-{
-    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
-                             "WARNING: ThreadSanitizer", "ERROR: ThreadSanitizer"}) {
-        const size_t at = log.find(mark);
-        if (at != std::string::npos) {
-            const size_t begin = log.rfind('\n', at);
-            return log.substr(begin == std::string::npos ? 0 : begin + 1, 400);
-        }
-    }
-    return "";
-}
-
-}  // namespace
-
-TEST(ScriptSweepEndToEnd, EveryFunctionOfTheScriptTablesLivesThroughHostileArguments)
+// Runs the sweep in the real program, from its main script (`route`
+// empty) or from inside a route (inside_prelude), and fails on the first
+// fault it meets.
+void sweep_in_program(const std::string& route)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
@@ -113,140 +153,94 @@ TEST(ScriptSweepEndToEnd, EveryFunctionOfTheScriptTablesLivesThroughHostileArgum
     start_copy folder;
     ASSERT_TRUE(folder.ok());
 
-    const std::string seed = env_or("QVK_SWEEP_SEED", std::to_string(std::random_device{}() % 2147483647u));
-    const std::string sample = env_or("QVK_SWEEP_SAMPLE", "8");
-    const std::string only = env_or("QVK_SWEEP_ONLY", "");
+    const std::string seed = sweep_env_or("QVK_SWEEP_SEED", std::to_string(std::random_device{}() % 2147483647u));
+    const std::string sample = sweep_env_or("QVK_SWEEP_SAMPLE", "8");
+    const std::string only = sweep_env_or("QVK_SWEEP_ONLY", "");
     const std::string shapes = std::atoi(sample.c_str()) > 0 ? sample + " shapes" : "every shape";
     std::printf("script sweep: seed %s, %s in each position (QVK_SWEEP_SEED=%s repeats this run)\n", seed.c_str(),
                 shapes.c_str(), seed.c_str());
     std::fflush(stdout);
 
-    // A show of two groups, the second running a script that draws.
     const std::string user = folder.user();
-    write_script_draw_show(user, "OFF", "group.lua");
-    write_text(user + "/group.lua",
-               "gol.set_matrix_projection()\ngol.push_matrix()\ngol.set_matrix_identity()\n"
-               "gol.set_matrix_modelview()\ngol.push_matrix()\ngol.set_matrix_identity()\n"
-               "qvk.draw_rect(-0.5, -0.5, 0.5, 0.5)\n"
-               "gol.pop_matrix()\ngol.set_matrix_projection()\ngol.pop_matrix()\n");
+    write_sweep_show(user, route);
 
     const std::string calls = folder.path() + "/calls.txt";
     // The sweep starts once the show's groups and the network object are
-    // there (the show loads after the first frames).
-    std::string lua = "if not SWEEP_STEP and qvk.obj.find_first_by_class_name(\"layers\") and\n"
-                      "    qvk.obj.find_first_by_class_name(\"net\") then\n";
-    lua += "  SWEEP_LOG = " + lua_quoted(calls) + "\n";
+    // there (the show loads after the first frames), and its route.
+    std::string lua = route.empty() ? "" : inside_prelude(route);
+    lua += "if not SWEEP_STEP and qvk.obj.find_first_by_class_name(\"layers\") and\n"
+           "    qvk.obj.find_first_by_class_name(\"net\")" +
+           std::string(route == "boid" ? " and SWEEP_FLOCK" : "") + " then\n";
+    lua += "  SWEEP_LOG = " + sweep_lua_quoted(calls) + "\n";
     lua += "  SWEEP_SEED = " + std::to_string(std::atoll(seed.c_str())) + "\n";
     lua += "  SWEEP_SAMPLE = " + std::to_string(std::atoi(sample.c_str())) + "\n";
     lua += "  SWEEP_BUDGET_MS = 20\n";
     if (!only.empty())
-        lua += "  SWEEP_ONLY = " + lua_quoted(only) + "\n";
+        lua += "  SWEEP_ONLY = " + sweep_lua_quoted(only) + "\n";
     lua += "  SWEEP_LEAVE_OUT = {\n";
     for (const auto& row : leave_out)
-        lua += "    [" + lua_quoted(row.name) + "] = " + lua_quoted(row.reason) + ",\n";
+        lua += "    [" + sweep_lua_quoted(row.name) + "] = " + sweep_lua_quoted(row.reason) + ",\n";
     lua += "  }\n";
-    lua += "  SWEEP_STEP = dofile(" + lua_quoted(std::string(QVK_SOURCE_DIR) + "/tests/lua/data/script_sweep.lua") +
-           ")\nend\nif SWEEP_STEP then\n  SWEEP_STEP()\nend\n";
+    lua += "  SWEEP_STEP = dofile(" + sweep_lua_quoted(std::string(QVK_SOURCE_DIR) + "/tests/lua/data/script_sweep.lua") +
+           ")\nend\n";
+    if (route.empty())
+        lua += "if SWEEP_STEP then\n  SWEEP_STEP()\nend\n";
+    else
+        lua += "if SWEEP_STEP and SWEEP_NOW - SWEEP_AT > 3 then\n"
+               "  SWEEP_AT = SWEEP_NOW\n"
+               "  SWEEP_STEP(\"outside (the multiple draw's hook: \" .. type(qvk.bdd.hook_draw_multiple) .. \")\")\n"
+               "end\n";
     folder.set_script(lua);
 
     const std::string log = folder.log();
     child_process program({binary()}, folder.start(), log, server.name());
     ASSERT_TRUE(program.started());
 
-    // The call log is read as it grows: a frame is over when its line
-    // "SWEEP FRAME" comes.
-    std::ifstream in;
-    std::string pending, last_call;
-    auto frame_seen = clock_type::now();
-    double slowest = 0;
-    bool done = false, stalled = false;
-    long frames = 0;
-    // Reads what the call log gained since the last read.
-    const auto read_calls = [&] {
-        if (!in.is_open())
-            in.open(calls, std::ios::binary);
-        if (!in.is_open())
-            return;
-        in.clear();
-        char buffer[65536];
-        while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-            pending.append(buffer, static_cast<size_t>(in.gcount()));
-        size_t begin = 0;
-        for (size_t nl; (nl = pending.find('\n', begin)) != std::string::npos; begin = nl + 1) {
-            const std::string line = pending.substr(begin, nl - begin);
-            if (line.rfind("SWEEP FRAME", 0) == 0) {
-                slowest = std::max(slowest, seconds_since(frame_seen));
-                frame_seen = clock_type::now();
-                frames++;
-            } else if (line.rfind("SWEEP DONE", 0) == 0) {
-                done = true;
-            } else if (line.rfind("SWEEP", 0) != 0) {
-                last_call = line;
-            }
-        }
-        pending.erase(0, begin);
-    };
-    while (program.running()) {
-        read_calls();
-        // The program's first frame comes after its start, which takes its
-        // own time: the bound holds from the first frame on.
-        const double bound = FRAME_BOUND_S * machine_load_factor();
-        if (frames > 0 && !done && seconds_since(frame_seen) > bound) {
-            stalled = true;
-            break;
-        }
-        if (frames == 0 && seconds_since(frame_seen) > 120 * machine_load_factor()) {
-            stalled = true;
-            break;
-        }
-        sleep_ms(50);
-    }
-    // Where a stalled program is, when gdb can tell.
-    std::string stacks;
-    if (stalled) {
-        const std::string pid = std::to_string(program.pid());
-        const char* gdb[] = {"gdb", "-p", pid.c_str(), "-batch", "-ex", "thread apply all bt 12", nullptr};
-        int code = 0;
-        system_process_run_capture(gdb, stacks, &code);
-        program.signal(SIGKILL);
-        program.wait(30);
-    } else {
-        program.wait(60);
-    }
-    read_calls();
+    sweep_watch w = watch_sweep(program, calls, "SWEEP", FRAME_BOUND_S);
     const std::string text = read_text(log);
-    const std::string call_log = read_text(calls);
-    const std::string keep = env_or("QVK_SWEEP_LOGS", "");
-    if (!keep.empty()) {
-        std::error_code error;
-        fs::create_directories(keep, error);
-        fs::copy_file(calls, keep + "/calls.txt", fs::copy_options::overwrite_existing, error);
-        fs::copy_file(log, keep + "/log.txt", fs::copy_options::overwrite_existing, error);
-    }
-    const std::string culprit = "the last call: " + (last_call.empty() ? last_line(call_log) : last_call) +
+    const std::string& call_log = w.step_log;
+    keep_sweep_logs(sweep_env_or("QVK_SWEEP_LOGS", ""), calls, log, "calls.txt");
+    const std::string culprit = "the last call: " + (w.last_step.empty() ? sweep_last_line(call_log) : w.last_step) +
                                 "\n(seed " + seed + ", QVK_SWEEP_SEED=" + seed + " repeats it)\n";
-    // The first fault found says what it is: a stall, a sanitizer's
-    // report, a signal, an exit before the end, an unclean exit.
-    if (stalled) {
-        ADD_FAILURE() << "a frame took longer than " << FRAME_BOUND_S * machine_load_factor() << " s; " << culprit
-                      << tail_of(text) << "\n" << stacks.substr(0, 20000);
-    } else if (!sanitizer_report(text).empty()) {
-        ADD_FAILURE() << sanitizer_report(text) << "\n" << culprit << tail_of(text, 12000);
-    } else if (program.end_signal() != 0) {
-        ADD_FAILURE() << "the program was ended by signal " << program.end_signal() << "; " << culprit
-                      << tail_of(text);
-    } else {
-        EXPECT_TRUE(done) << "the program ended before the sweep; " << culprit << tail_of(text);
-        EXPECT_EQ(program.exit_code(), 0) << culprit << tail_of(text);
-    }
+    expect_sweep_clean(w, program, text, culprit);
     // Every name of the list is a function of the tables: a renamed one
     // would be called blind, a gone one is a row to drop.
     const size_t at = call_log.find(" LEFT OUT ");
     if (at != std::string::npos) {
         EXPECT_EQ(std::atoi(call_log.c_str() + at + 10), static_cast<int>(std::size(leave_out)));
     }
-    std::printf("script sweep: %s, %ld frames, the slowest %.2f s\n", last_line(call_log).c_str(), frames, slowest);
+    std::printf("script sweep: %s, %ld frames, the slowest %.2f s\n", sweep_last_line(call_log).c_str(), w.frames,
+                w.slowest);
+    if (!route.empty()) {
+        std::printf("script sweep: %ld of the frames' steps ran inside the route \"%s\"\n", w.inside, route.c_str());
+        // The route ran the sweep, not only the main script behind it. (The
+        // sweep's own calls may cut a route off after a while: a module
+        // reloaded, a group emptied, and so on.)
+        EXPECT_GT(w.inside, 0) << route;
+    }
 }
+
+}  // namespace
+
+TEST(ScriptSweepEndToEnd, EveryFunctionOfTheScriptTablesLivesThroughHostileArguments)
+{
+    sweep_in_program("");
+}
+
+// The same sweep run from inside the hooks and scripts that run during an
+// object's own update or draw: the multiple draw's hook (inside the layer's
+// draw), a flock's universe hook (inside its module's update), a group's
+// script (inside the group's draw) and a module's script (inside the
+// module's update).
+class ScriptSweepInsideEndToEnd : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ScriptSweepInsideEndToEnd, EveryFunctionOfTheScriptTablesLivesThroughHostileArgumentsFromInside)
+{
+    sweep_in_program(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, ScriptSweepInsideEndToEnd, ::testing::Values("multiple", "boid", "group", "module"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // What the sweep found beyond the faults it was written for, each a call of
 // a script in the real program: the call's line, and the program goes on
@@ -343,6 +337,17 @@ TEST(ScriptSweepFindingsEndToEnd, CallsTheSweepEndedTheProgramWithAreRefused)
                            "qvk.print('E2E ellipse ' .. tostring(m == n and m > 0))\n"
                            "qvk.print('E2E after ' .. a .. ' ' .. b)\n",
          "E2E ellipse true"},
+        // An image resized to no pixels (from inside a multiple draw's
+        // hook) kept its old pixels under the new size, and a rectangle
+        // read at its clamped corner read before them.
+        {"image sized to nothing", "qvk.img.set_size_channel(7, 64, 64, 1)\n"
+                                   "qvk.img.set_size_channel(7, 0, 64, 1)\n"
+                                   "local v = qvk.img.get_component_max_rect_xy(7, 1, 1, 1, 1, 1)\n"
+                                   "qvk.img.set_size_channel(7, 8, 8, 1)\n"
+                                   "qvk.img.set_color_xy(7, 1, 1, {1, 1, 1, 1})\n"
+                                   "qvk.print('E2E after ' .. tostring(v) .. ' ' ..\n"
+                                   "  qvk.img.get_component_max_rect_xy(7, 0, 7, 0, 7, 1))\n",
+         "c_img_2d::get_value_max_from_rect() data invalid"},
     };
     for (const auto& row : rows) {
         start_copy folder;

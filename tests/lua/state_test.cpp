@@ -115,8 +115,13 @@ TEST(LuaState, MissingSocketCoreIsReportedAndTheStateStillWorks)
     lua_state_release();
 }
 
+// The labels of the start-up steps of the scripting layer.
+const char* const start_labels[] = {"g_lua_master", "g_lua_wrap_net", "lua_loop_before", "lua_loop30_load",
+                                    "lua_loop_after"};
+
 // Start-up from the program's start folder: the three built-in chunks run
 // with the kernel folder's LOOP and strict modules.
+
 class LuaStartup : public ::testing::Test {
 protected:
     void SetUp() override { object_model_start(); }
@@ -138,6 +143,11 @@ TEST_F(LuaStartup, ChunksSetPathsLoadLoopAndDefineEvent)
     ASSERT_NE(g_lua_wrap_net, nullptr);
     ASSERT_NE(g_lua_wrap_startup, nullptr);
     EXPECT_EQ(probe.count("c_lua_wrap::c_init()"), 2);  // the debug line and the good news
+    // Every step's label, once, at debug level.
+    for (const char* label : start_labels) {
+        EXPECT_EQ(probe.count(std::string("DBG-> ") + label), 1) << label;
+        EXPECT_EQ(probe.count(std::string("VERBOSE-> ") + label), 0) << label;
+    }
     EXPECT_TRUE(probe.has("c_lua_wrap::c_init() Done"));
     EXPECT_TRUE(probe.has("do_enter_in_main"));
     EXPECT_TRUE(probe.has("package.path forced to : "));
@@ -183,6 +193,9 @@ TEST_F(LuaStartup, WithoutKernelFolderLoopIsMissingAndStartUpGoesOn)
     lua_startup(false);
     ASSERT_NE(lua_state, nullptr);
     EXPECT_EQ(probe.count("c_lua_wrap::c_init()"), 1);  // only the good news
+    // The step labels are not printed without the verbose start.
+    for (const char* label : start_labels)
+        EXPECT_EQ(probe.count(std::string("DBG-> ") + label), 0) << label;
     EXPECT_EQ(lua_text(lua_state, "return type(oo)"), "nil");
     EXPECT_EQ(probe.count("LOOP load from C++ failed"), 1);
     EXPECT_EQ(probe.count("LOOP loaded from C++"), 0);

@@ -43,7 +43,7 @@ TEST_F(LuaTop, NamedValues)
     EXPECT_EQ(count_of("qvk.get('lua_top_never_set')"), 0);
     EXPECT_NE(lua_run(L, "qvk.get('a', 'b')").find("not the right arguments number : 2 instead of 1."),
               std::string::npos);
-    EXPECT_NE(lua_run(L, "qvk.set(nil, 1)").find("at position -2 nil where string needed"), std::string::npos);
+    EXPECT_NE(lua_run(L, "qvk.set(nil, 1)").find("at position 1 nil where string needed"), std::string::npos);
 }
 
 TEST_F(LuaTop, XmlFileAsTables)
@@ -65,7 +65,7 @@ TEST_F(LuaTop, XmlFileAsTables)
     EXPECT_EQ(lua_text(L, "return T[1][1].name .. T[1][2] .. T[1][3].name .. T[1][3][1].name"), "btextcd");
     EXPECT_EQ(lua_text(L, "return T[1][1].attr"), "<nil>");
     EXPECT_EQ(lua_number(L, "return qvk.xml_load_file('/nonexistent/none.xml').n"), 0);
-    EXPECT_NE(lua_run(L, "qvk.xml_load_file(nil)").find("at position -1 nil where string needed"), std::string::npos);
+    EXPECT_NE(lua_run(L, "qvk.xml_load_file(nil)").find("at position 1 nil where string needed"), std::string::npos);
 }
 
 TEST_F(LuaTop, ScriptTimeAndLuaTables)

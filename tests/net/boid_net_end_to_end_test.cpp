@@ -94,17 +94,17 @@ TEST(BoidNetEndToEnd, FlockSentByOneProgramIsReceivedDrawnAndFollowed)
     net_peer_program b;
     if (a.server.name().empty() || b.server.name().empty())
         QVK_DISPLAY_MISSING("Xvfb could not be started");
-    c_sock pa_sock, pb_sock;
-    ASSERT_EQ(pa_sock.open_broadcast(0, 0, 1), 0);
-    ASSERT_EQ(pb_sock.open_broadcast(0, 0, 1), 0);
-    const std::string pa = std::to_string(pa_sock.port());
-    const std::string pb = std::to_string(pb_sock.port());
-    pa_sock.close();
-    pb_sock.close();
-    a.write_show(21, pa, pb, {layer_bodies[0]}, std::string(net_peer_finder()) + sender_script);
-    b.write_show(22, pb, pa, layer_bodies, std::string(net_peer_finder()) + receiver_script);
+    // The receiver binds a port of the system's choice and says which, and
+    // the sender, on one of its own, sends there; what the receiver sends
+    // goes to a socket the test holds.
+    c_sock nowhere_sock;
+    ASSERT_EQ(nowhere_sock.open_broadcast(0, 0, 1), 0);
+    const std::string nowhere = std::to_string(nowhere_sock.port());
+    b.write_show(22, "0", nowhere, layer_bodies, std::string(net_peer_finder()) + receiver_script);
     ASSERT_TRUE(b.start());
-    ASSERT_TRUE(b.shows("UDP socket created on port " + pb, 60)) << tail_of(b.log());
+    const int pb = b.udp_port(60);
+    ASSERT_GT(pb, 0) << b.net_lines() << tail_of(b.log());
+    a.write_show(21, "0", std::to_string(pb), {layer_bodies[0]}, std::string(net_peer_finder()) + sender_script);
     ASSERT_TRUE(a.start());
     ASSERT_TRUE(a.shows("BOID sender ready", 90)) << tail_of(a.log());
     ASSERT_TRUE(a.shows("BOID sender alive 32", 60)) << tail_of(a.log());
@@ -199,15 +199,13 @@ TEST(BoidNetEndToEnd, AFloodOfBrokenBoidBlocksLeavesTheProgramRunning)
     net_peer_program b;
     if (b.server.name().empty())
         QVK_DISPLAY_MISSING("Xvfb could not be started");
-    c_sock port_sock, nowhere_sock;
-    ASSERT_EQ(port_sock.open_broadcast(0, 0, 1), 0);
+    // The program binds a port of the system's choice and says which; what
+    // it sends goes to a socket the test holds.
+    c_sock nowhere_sock;
     ASSERT_EQ(nowhere_sock.open_broadcast(0, 0, 1), 0);
-    const UINT32 port = port_sock.port();
     const std::string nowhere = std::to_string(nowhere_sock.port());
-    port_sock.close();
-    nowhere_sock.close();
     const std::string go = b.folder.path() + "/go.now";
-    b.write_show(22, std::to_string(port), nowhere,
+    b.write_show(22, "0", nowhere,
                  {"\tuse_bdd = update_and_draw ;\n\tbdd = \"bdd_boid\" ;\n"},
                  std::string(net_peer_finder()) +
                      "if not flock then\n"
@@ -230,7 +228,8 @@ TEST(BoidNetEndToEnd, AFloodOfBrokenBoidBlocksLeavesTheProgramRunning)
                      "  end\n"
                      "end\n");
     ASSERT_TRUE(b.start());
-    ASSERT_TRUE(b.shows("UDP socket created on port " + std::to_string(port), 60)) << tail_of(b.log());
+    const UINT32 port = (UINT32)b.udp_port(60);
+    ASSERT_GT(port, 0u) << b.net_lines() << tail_of(b.log());
     ASSERT_TRUE(b.shows("BOID flood ready", 90)) << tail_of(b.log());
     const long rss_before = process_memory_kb(b.process->pid());
     const size_t log_before = b.log().size();
@@ -304,15 +303,13 @@ TEST(LineNetEndToEnd, AFloodOfBrokenLineBlocksLeavesTheProgramRunning)
     net_peer_program b;
     if (b.server.name().empty())
         QVK_DISPLAY_MISSING("Xvfb could not be started");
-    c_sock port_sock, nowhere_sock;
-    ASSERT_EQ(port_sock.open_broadcast(0, 0, 1), 0);
+    // The program binds a port of the system's choice and says which; what
+    // it sends goes to a socket the test holds.
+    c_sock nowhere_sock;
     ASSERT_EQ(nowhere_sock.open_broadcast(0, 0, 1), 0);
-    const UINT32 port = port_sock.port();
     const std::string nowhere = std::to_string(nowhere_sock.port());
-    port_sock.close();
-    nowhere_sock.close();
     const std::string go = b.folder.path() + "/go.now";
-    b.write_show(23, std::to_string(port), nowhere, {"\tuse_bdd = update_and_draw ;\n\tbdd = \"bdd_line_3d\" ;\n"},
+    b.write_show(23, "0", nowhere, {"\tuse_bdd = update_and_draw ;\n\tbdd = \"bdd_line_3d\" ;\n"},
                  std::string(net_peer_finder()) +
                      "if not lines then\n"
                      "  lines = find('bdd_line_3d')\n"
@@ -333,7 +330,8 @@ TEST(LineNetEndToEnd, AFloodOfBrokenLineBlocksLeavesTheProgramRunning)
                      "  end\n"
                      "end\n");
     ASSERT_TRUE(b.start());
-    ASSERT_TRUE(b.shows("UDP socket created on port " + std::to_string(port), 60)) << tail_of(b.log());
+    const UINT32 port = (UINT32)b.udp_port(60);
+    ASSERT_GT(port, 0u) << b.net_lines() << tail_of(b.log());
     ASSERT_TRUE(b.shows("LINE flood ready", 90)) << tail_of(b.log());
     const long rss_before = process_memory_kb(b.process->pid());
     const size_t log_before = b.log().size();

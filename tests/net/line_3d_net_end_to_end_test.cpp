@@ -1,6 +1,6 @@
 // Lines shared between two running programs on loopback: each program has
 // its own Xvfb, folder, host id and UDP port (chosen by the system), and
-// sends to the other's port. The first one's script pushes points into its
+// the first sends to the second's port. The first one's script pushes points into its
 // line module with "net_send" on; the second one's line module on the same
 // channel holds them (its script reads the count and the block counter) and
 // draws them in its window.
@@ -14,61 +14,15 @@
 #include "common/quorvel_process.h"
 #include "common/x_window_image.h"
 #include "common/xvfb_server.h"
+#include "net/net_peer_program.h"
 #include "net/sock.h"
 
 namespace {
 
 using namespace qvk_e2e;
 
-// One program on a folder of its own, under its own display, quitting
-// (without saving) once its trigger file exists.
-struct peer_program {
-    xvfb_server server;
-    start_copy folder;
-    std::string trigger;
-    std::string hide_file;
-    std::unique_ptr<child_process> process;
-
-    peer_program() : trigger(folder.path() + "/quit.now"), hide_file(folder.path() + "/hide.now") {}
-    void write_show(INT32 host_id, const std::string& port, const std::string& dst_port, const std::string& script)
-    {
-        const std::string user = folder.user();
-        const std::string net = folder.start() + "/QVKKernel/Dev/QVKUser/net";
-        write_text(net + "/pref.net", "net ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_ip_as_host_id = OFF ;\n\thost_id = " +
-                                          std::to_string(host_id) + " ;\n\t}\n");
-        write_text(net + "/pref_0.net_link", "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n"
-                                             "\tdst_ip = \"localhost\" ;\n\tport_nb = " +
-                                                 port + " ;\n\tport_nb_udp_dst = " + dst_port + " ;\n\t}\n");
-        write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
-        write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-        write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
-        write_text(user + "/shows/show1/grpA/fx.layers_param",
-                   "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
-        write_text(user + "/shows/show1/grpA/fx_a.layer",
-                   "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Lines 3d\" ;\n\t}\n");
-        write_text(user + "/shows/show1/grpA/fx.lua_wrap",
-                   "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/lines.lua\" ;\n\t}\n");
-        write_text(user + "/lines.lua", "HIDE_FILE = \"" + hide_file + "\"\n" + script + "\nlocal quit_file = io.open(\"" + trigger +
-                                            "\", \"r\")\nif quit_file then quit_file:close() qvk.os.exit(false, false) end\n");
-    }
-    bool start()
-    {
-        if (server.name().empty() || !folder.ok())
-            return false;
-        process = std::make_unique<child_process>(std::vector<std::string>{binary()}, folder.start(), folder.log(),
-                                                  server.name());
-        return process->started();
-    }
-    std::string log() const { return read_text(folder.log()); }
-    bool shows(const std::string& what, double seconds) { return log_shows(*process, folder.log(), what, seconds); }
-    int quit()
-    {
-        write_text(trigger, "quit\n");
-        if (!process->wait(30))
-            return -1;
-        return process->exit_code();
-    }
-};
+// The one layer of each program.
+const std::string line_layer = "\tuse_bdd = update_and_draw ;\n\tbdd = \"Lines 3d\" ;\n";
 
 // The sender: a circle of radius 0.5 pushed point by point into line 1,
 // kept under a length of 3, with the module's network output on.
@@ -101,21 +55,22 @@ const char* const receiver_script =
 TEST(Line3dNetEndToEnd, PointsPushedInOneProgramAreHeldAndDrawnByAnother)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
-    peer_program a;
-    peer_program b;
+    net_peer_program a;
+    net_peer_program b;
     if (a.server.name().empty() || b.server.name().empty())
         QVK_DISPLAY_MISSING("Xvfb could not be started");
-    c_sock pa_sock, pb_sock;
-    ASSERT_EQ(pa_sock.open_broadcast(0, 0, 1), 0);
-    ASSERT_EQ(pb_sock.open_broadcast(0, 0, 1), 0);
-    const std::string pa = std::to_string(pa_sock.port());
-    const std::string pb = std::to_string(pb_sock.port());
-    pa_sock.close();
-    pb_sock.close();
-    a.write_show(11, pa, pb, sender_script);
-    b.write_show(12, pb, pa, receiver_script);
+    // The receiver binds a port of the system's choice and says which, and
+    // the sender, on one of its own, sends there; what the receiver sends
+    // goes to a socket the test holds.
+    c_sock nowhere_sock;
+    ASSERT_EQ(nowhere_sock.open_broadcast(0, 0, 1), 0);
+    const std::string nowhere = std::to_string(nowhere_sock.port());
+    const std::string hide_file = b.folder.path() + "/hide.now";
+    b.write_show(12, "0", nowhere, {line_layer}, "HIDE_FILE = \"" + hide_file + "\"\n" + receiver_script);
     ASSERT_TRUE(b.start());
-    ASSERT_TRUE(b.shows("UDP socket created on port " + pb, 60)) << tail_of(b.log());
+    const int pb = b.udp_port(60);
+    ASSERT_GT(pb, 0) << b.net_lines() << tail_of(b.log());
+    a.write_show(11, "0", std::to_string(pb), {line_layer}, sender_script);
     ASSERT_TRUE(a.start());
     ASSERT_TRUE(a.shows("LINE sender ready", 90)) << tail_of(a.log());
     ASSERT_TRUE(b.shows("LINE held true blocks true", 90)) << tail_of(b.log()) << tail_of(a.log());
@@ -136,7 +91,7 @@ TEST(Line3dNetEndToEnd, PointsPushedInOneProgramAreHeldAndDrawnByAnother)
         return lit;
     };
     const size_t drawn = lit_pixels();
-    write_text(b.hide_file, "hide\n");
+    write_text(hide_file, "hide\n");
     ASSERT_TRUE(b.shows("LINE hidden", 60)) << tail_of(b.log());
     const size_t hidden = lit_pixels();
     EXPECT_GT(drawn, hidden + 100) << drawn << " " << hidden;

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include "base/clock.h"
+#include "base/spy_fixture.h"
 #include "net/midi.h"
+#include "net/midi_files.h"
 #include "net/midi_fixture.h"
 #include "object/root.h"
 
@@ -193,4 +195,39 @@ TEST_F(MidiRaw, ARecordFileIsReadUpToTheBuffer)
     EXPECT_EQ(midi->play_nb, MIDI_RAW_BUFFER_NB);
     EXPECT_EQ(midi->play_buf[MIDI_RAW_BUFFER_NB - 1].time, MIDI_RAW_BUFFER_NB - 1);
     EXPECT_NE(text.find("the rest is not read"), std::string::npos) << text;
+}
+
+// The reads and writes of the object's ".data" file and of the global MIDI
+// files are profiling ranges, each closed before the next opens.
+TEST_F(MidiRaw, FileReadsAndWritesAreProfilingRanges)
+{
+    capture([] { nsight::bind_entry_points(fake_push_ex, fake_push, fake_pop, fake_mark); });
+    nsight_active = true;
+    spy::update_switches();
+    fake_calls.clear();
+    const std::string base = folder + "/ranges.midipref";
+    capture([&] {
+        midi->save_do_after(base.c_str());
+        midi->load_do_after(base.c_str());
+        midi::save_global((folder + "/ranges_a").c_str());
+        midi::load_global((folder + "/ranges_a").c_str());
+    });
+    std::vector<std::string> opened;
+    INT32 depth = 0;
+    for (const fake_call& call : fake_calls) {
+        if (call.kind == 'P') {
+            if (depth == 0)
+                opened.push_back(call.message);
+            depth++;
+        } else if (call.kind == 'p') {
+            depth--;
+        }
+    }
+    nsight_active = false;
+    nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
+    spy::update_switches();
+    EXPECT_EQ(depth, 0);
+    const std::vector<std::string> want = {"midi_file_read", "midi_file_read", "midi::save_global",
+                                           "midi::load_global"};
+    EXPECT_EQ(opened, want);
 }

@@ -76,19 +76,19 @@ TEST(MocapNetEndToEnd, FramesSentByOneProgramAreRecordedAndDrawnByAnother)
     net_peer_program b;
     if (a.server.name().empty() || b.server.name().empty())
         QVK_DISPLAY_MISSING("Xvfb could not be started");
-    c_sock pa_sock, pb_sock;
-    ASSERT_EQ(pa_sock.open_broadcast(0, 0, 1), 0);
-    ASSERT_EQ(pb_sock.open_broadcast(0, 0, 1), 0);
-    const std::string pa = std::to_string(pa_sock.port());
-    const std::string pb = std::to_string(pb_sock.port());
-    pa_sock.close();
-    pb_sock.close();
+    // The receiver binds a port of the system's choice and says which, and
+    // the sender, on one of its own, sends there; what the receiver sends
+    // goes to a socket the test holds.
+    c_sock nowhere_sock;
+    ASSERT_EQ(nowhere_sock.open_broadcast(0, 0, 1), 0);
+    const std::string nowhere = std::to_string(nowhere_sock.port());
     const std::string hide_file = b.folder.path() + "/hide.now";
-    a.write_show(31, pa, pb, {mocap_layer}, std::string(net_peer_finder()) + sender_script);
-    b.write_show(32, pb, pa, {mocap_layer},
+    b.write_show(32, "0", nowhere, {mocap_layer},
                  "HIDE_FILE = '" + hide_file + "'\n" + std::string(net_peer_finder()) + receiver_script);
     ASSERT_TRUE(b.start());
-    ASSERT_TRUE(b.shows("UDP socket created on port " + pb, 60)) << tail_of(b.log());
+    const int pb = b.udp_port(60);
+    ASSERT_GT(pb, 0) << b.net_lines() << tail_of(b.log());
+    a.write_show(31, "0", std::to_string(pb), {mocap_layer}, std::string(net_peer_finder()) + sender_script);
     ASSERT_TRUE(a.start());
     ASSERT_TRUE(a.shows("MOCAP sender ready", 90)) << tail_of(a.log());
     ASSERT_TRUE(b.shows("MOCAP path grew", 90)) << tail_of(b.log()) << tail_of(a.log());

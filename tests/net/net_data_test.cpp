@@ -19,7 +19,10 @@
 #include "net/net_blk.h"
 #include "net/net_data.h"
 #include "net/net_link.h"
+#include "net/obj_command.h"
+#include "object/command.h"
 #include "object/factory.h"
+#include "object/param.h"
 #include "object/object_model_fixture.h"
 
 namespace {
@@ -617,3 +620,95 @@ TEST_F(MocapNetLoop, FlockTravelsToTheReceivingModule)
     ::time_last = last_saved;
     bdd_boid_net_service = saved;
 }
+
+namespace {
+
+const c_param_def sync_defs[] = {
+    {param_type::Fp32, "gain", 0, 1, 0, 10},
+    {param_type::Int32, "count", 0, 0, -100, 100},
+    {param_type::Double, "phase", 0, 0, -10, 10},
+};
+
+// An object whose three parameter values travel between two hubs.
+class c_sync_thing : public c_obj_ui {
+public:
+    c_sync_thing() : c_obj_ui(get_factory()) { param_init_with(sync_defs, 3); }
+    static c_factory_base* get_factory()
+    {
+        static c_factory<c_sync_thing> factory("sync_thing", c_obj_ui::get_factory(), "Sync Thing", "sync_thing",
+                                               nullptr);
+        return &factory;
+    }
+    void param_bind() override
+    {
+        _params.get_param(0)->value = &gain;
+        _params.get_param(1)->value = &count;
+        _params.get_param(2)->value = &phase;
+    }
+    FLOAT32 gain = 0;
+    INT32 count = 0;
+    FLOAT64 phase = 0;
+};
+
+// The parameter values an object sends on a channel reach the object of
+// the same class on the peer, which applies every block of its channel.
+class ParamsNetLoop : public NetDataLoop {
+protected:
+    void SetUp() override
+    {
+        NetDataLoop::SetUp();
+        saved_services = obj_net_service;
+        net_object_links_plug();
+    }
+    void TearDown() override
+    {
+        c_net::instance = nullptr;
+        obj_net_service = saved_services;
+        NetDataLoop::TearDown();
+    }
+    obj_net_services saved_services;
+};
+
+TEST_F(ParamsNetLoop, ReceivedBlocksOfTheChannelSetTheParameters)
+{
+    c_sync_thing* from = c_obj_ui::obj_new<c_sync_thing>(c_root::root);
+    c_sync_thing* to = c_obj_ui::obj_new<c_sync_thing>(c_root::root);
+    c_sync_thing* other = c_obj_ui::obj_new<c_sync_thing>(c_root::root);
+    // Two blocks on channel 6, then one on channel 7: the last of a channel wins.
+    c_net::instance = hub_a;
+    from->gain = 2.5f;
+    from->count = -7;
+    from->phase = 0.125;
+    from->net_send_params(6);
+    from->count = 42;
+    from->net_send_params(6);
+    from->gain = 9.f;
+    from->net_send_params(7);
+    ASSERT_TRUE(arrived(3));
+
+    c_net::instance = hub_b;
+    to->net_receive_params(6);
+    EXPECT_FLOAT_EQ(2.5f, to->gain);
+    EXPECT_EQ(42, to->count);
+    EXPECT_DOUBLE_EQ(0.125, to->phase);
+    // Channel 7's block stays for its own reader.
+    c_net_blk* kept = hub_b->take_data_block(7);
+    ASSERT_NE(nullptr, kept);
+    hub_b->give_back_block(kept);
+    EXPECT_EQ(nullptr, hub_b->take_data_block(6));
+    // Nothing more on the channel: nothing changes.
+    other->net_receive_params(6);
+    EXPECT_FLOAT_EQ(1.f, other->gain);
+    EXPECT_EQ(0, other->count);
+
+    // Without a hub nothing is applied and nothing is printed.
+    c_net::instance = nullptr;
+    print_probe probe;
+    other->net_receive_params(6);
+    EXPECT_EQ(0, probe.count("net_receive"));
+    delete from;
+    delete to;
+    delete other;
+}
+
+}  // namespace

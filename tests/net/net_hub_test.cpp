@@ -24,6 +24,7 @@
 #include "base/clock.h"
 #include "base/print_probe.h"
 #include "common/case_folder.h"
+#include "common/free_port.h"
 #include "files/dir.h"
 #include "files/temp_folder.h"
 #include "net/midi_store.h"
@@ -141,17 +142,6 @@ protected:
     files_test::cwd_keep cwd_;
 };
 
-// A TCP port that nothing holds now.
-UINT32 free_tcp_port()
-{
-    c_sock s;
-    if (s.listen(0) != 0)
-        return 0;
-    const UINT32 port = s.port();
-    s.close();
-    return port;
-}
-
 }  // namespace
 
 TEST_F(NetHub, TablesOfANewHubAndLink)
@@ -261,13 +251,8 @@ TEST_F(NetHub, StartSharedSocketAndFailure)
     EXPECT_TRUE(base->running);
 
     // A TCP call nobody answers: disabled afterwards.
-    UINT32 port = 0;
-    {
-        c_sock closed;
-        ASSERT_EQ(closed.listen(0), 0);
-        port = closed.port();
-        closed.close();
-    }
+    const UINT32 port = (UINT32)qvk_test::free_port();
+    ASSERT_GT(port, 0u);
     c_net_link* caller = ready_link(6);
     caller->tcp = caller->call = true;
     caller->port_nb = port;
@@ -275,6 +260,39 @@ TEST_F(NetHub, StartSharedSocketAndFailure)
     EXPECT_TRUE(probe.has("So link is now disabled (param disable_when_connection_failed control this)."));
     EXPECT_FALSE(caller->enabled);
     EXPECT_EQ(caller->start(), -1);  // disabled
+}
+
+// The largest datagram goes; one byte more is refused, said and counted as
+// an output error, and a header block refused for its size still takes its
+// number. The hub's verbose_out names every send.
+TEST_F(NetHub, OversizedSendsAreCountedAsOutputErrors)
+{
+    c_net_link* base = ready_link(0);
+    base->port_nb = 0;
+    ASSERT_EQ(base->start(), 0);
+    c_net_link* link = ready_link(1);
+    link->port_nb = 0;  // to link 0's own port, through its socket
+    ASSERT_EQ(link->start(), 0);
+    hub->verbose_out = true;
+    const INT32 errors = hub->blk_nb_out_error;
+    std::vector<unsigned char> bytes(65380, 'q');
+    print_probe probe;
+    EXPECT_EQ(link->send_raw_no_check(bytes.data(), 65379), 65379);
+    EXPECT_EQ(link->blk_sent_nb, 1);
+    EXPECT_TRUE(probe.has("OUT send block (len 65379)"));
+    EXPECT_LT(link->send_raw_no_check(bytes.data(), 65380), 0);
+    EXPECT_TRUE(probe.has("c_sock::sendto block too big : 65380 for a maximum of 65379"));
+    EXPECT_TRUE(probe.has("NET(1) c_net_link::send_raw_no_check() block not send."));
+    EXPECT_EQ(link->blk_out_error_nb, 1);
+    EXPECT_EQ(hub->blk_nb_out_error, errors + 1);
+    // A header block of 65348 data bytes makes a datagram one byte too long.
+    const UINT32 before = link->blk_id;
+    EXPECT_LT(link->sendto(0, BLK_DATA, bytes.data(), 65348), 0);
+    EXPECT_EQ(link->blk_id, before + 1);
+    EXPECT_EQ(link->blk_out_error_nb, 2);
+    EXPECT_GT(link->sendto(0, BLK_DATA, bytes.data(), 65347), 0);
+    EXPECT_EQ(link->blk_id, before + 2);
+    hub->verbose_out = false;
 }
 
 // UDP and TCP (framing on and off) over loopback, the loop-back of sent
@@ -287,11 +305,11 @@ TEST_F(NetHub, LoopbackLinksAndStop)
     c_net_link* tcp_framed = ready_link(1);
     tcp_framed->tcp = true;
     tcp_framed->tcp_no_marker = false;
-    tcp_framed->port_nb = free_tcp_port();
+    tcp_framed->port_nb = (UINT32)qvk_test::free_port();
     ASSERT_EQ(tcp_framed->start(), 0);
     c_net_link* tcp_raw = ready_link(2);
     tcp_raw->tcp = true;
-    tcp_raw->port_nb = free_tcp_port();
+    tcp_raw->port_nb = (UINT32)qvk_test::free_port();
     ASSERT_EQ(tcp_raw->start(), 0);
     const bytes hello = block(0, 7, BLK_HELLO, std::string("hi", 3));
     print_probe probe;
@@ -399,9 +417,30 @@ TEST_F(NetHub, DispatchByType)
     {
         print_probe probe;
         dispatch(block(1, 7, BLK_TRAX, trax));
-        EXPECT_TRUE(probe.has("BLK TRAX record for channel 129 control 3 outside 1..128, skipping"));
+        EXPECT_TRUE(probe.has("Net_channel is 129 and should be between 1 and 128"));
         EXPECT_EQ(hub->net_control_get(2, 3), 0.25f);
         EXPECT_EQ(hub->net_control_get(0, 1), 0.0f);
+    }
+    // Verbose: each record echoed as the matrix reads it back, the one out
+    // of range with 0 after its range line once more.
+    {
+        print_probe probe;
+        const bytes b = block(1, 7, BLK_TRAX, trax);
+        c_net_blk blk(hub);
+        blk.read(0, b.data(), (INT32)b.size(), "127.0.0.1");
+        ASSERT_TRUE(blk.valid);
+        blk.do_process(true);
+        EXPECT_TRUE(probe.has("BLK Matrix Channel 129 Control 3 : value 0.000000"));
+        EXPECT_TRUE(probe.has("BLK Matrix Channel 2 Control 3 : value 0.250000"));
+    }
+    // A control out of range is named as the control, the channel being good.
+    {
+        print_probe probe;
+        const UINT32 bad_control[2] = {4, 200};
+        memcpy(&trax[0], bad_control, 8);
+        dispatch(block(1, 7, BLK_TRAX, trax.substr(0, 12)));
+        EXPECT_TRUE(probe.has("Net_control is 200 and should be between 1 and 128"));
+        EXPECT_FALSE(probe.has("Net_channel is 4"));
     }
     // MIDI control 256 with 0x8000: 0.5, only with midi_receive_from_net.
     midi_store_reset();
@@ -418,6 +457,17 @@ TEST_F(NetHub, DispatchByType)
     midi_receive_from_net = true;
     dispatch(block(1, 7, BLK_MIDI, midi));
     EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 7), 0.5f);
+    // A note on channel 17 is impossible: said, skipped.
+    {
+        print_probe probe;
+        bytes note(20, 0);
+        put32(note, 0, 260);
+        put32(note, 4, 17);
+        put32(note, 8, 7);
+        put32(note, 12, 100 << 16);
+        dispatch(block(1, 7, BLK_MIDI, std::string(note.begin(), note.end())));
+        EXPECT_TRUE(probe.has("MIDI CHANNEL 17 impossible, skipping"));
+    }
     // MAX/MSP whose first word is not zero: nothing.
     midi_store_reset();
     std::string maxmsp = std::string("\0\0\0\1", 4) + midi;
@@ -431,6 +481,12 @@ TEST_F(NetHub, DispatchByType)
     const std::string ctrl = std::string("CTRL1 7 0.5\n2 3 invalid\n", 25) + '\0';
     dispatch(bytes(ctrl.begin(), ctrl.end()));
     EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 7), 0.5f);
+    // Lines ended by a carriage return and a line feed: each one applies.
+    const std::string ctrl_cr_lf = std::string("CTRL1 2 0.5\r\n1 3 0.25\r\n1 4 0.75") + '\0';
+    dispatch(bytes(ctrl_cr_lf.begin(), ctrl_cr_lf.end()));
+    EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 2), 0.5f);
+    EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 3), 0.25f);
+    EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 4), 0.75f);
     midi_receive_from_net = false;
     midi_store_reset();
     // "DGRI" text: slots, push, quoted texts, refusals.
@@ -468,8 +524,16 @@ TEST_F(NetHub, ATextEndedWithWordsLeftSaysSo)
         const char* line;  // "" for none
     };
     const row rows[] = {
-        {"CR LF", std::string("DGRI1 0 1 2.5\r\n1 0 2 3.5") + '\0', {"set 0 0 1 2.5"},
-         "BLK DGRI text ended after a carriage return before a line feed: 10 bytes left unread"},
+        {"CR LF", std::string("DGRI1 0 1 2.5\r\n1 0 2 3.5\r\n1 push\r\n") + '\0',
+         {"set 0 0 1 2.5", "set 0 0 2 3.5", "push 0"}, ""},
+        {"CR LF after an open quote", std::string("DGRI1 0 1 \"a b\r\n1 0 2 3.5") + '\0',
+         {"set 0 0 1 a b text", "set 0 0 2 3.5"}, ""},
+        {"CR LF then an empty line", std::string("DGRI1 0 1 2.5\r\n\r\n1 0 2 3.5") + '\0', {"set 0 0 1 2.5"},
+         "BLK DGRI text ended after an empty line: 10 bytes left unread"},
+        {"a carriage return then blanks", std::string("DGRI1 0 1 2.5\r \n1 0 2 3.5") + '\0', {"set 0 0 1 2.5"},
+         "BLK DGRI text ended after blanks after a line's last word: 10 bytes left unread"},
+        {"CR LF after a closed quote", std::string("DGRI1 0 1 \"a\"\r\n1 0 2 3.5") + '\0', {"set 0 0 1 a text"},
+         "BLK DGRI text ended after a value in double quotes: 10 bytes left unread"},
         {"blanks", std::string("DGRI1 0 1 2.5 \t\n1 0 2 3.5\n") + '\0', {"set 0 0 1 2.5"},
          "BLK DGRI text ended after blanks after a line's last word: 11 bytes left unread"},
         {"quoted first", std::string("DGRI1 0 1 \"a\"\n1 0 2 3.5") + '\0', {"set 0 0 1 a text"},
@@ -593,12 +657,8 @@ TEST_F(NetHub, OscOutputReachesOscdumpAtFrameEnd)
     if (access("/usr/bin/oscdump", X_OK) != 0)
         QVK_TOOL_MISSING("oscdump (liblo-tools)");
     // A port for oscdump.
-    UINT32 port = 0;
-    {
-        c_sock probe_sock;
-        ASSERT_EQ(probe_sock.open_broadcast(0, 0, 1), 0);
-        port = probe_sock.port();
-    }
+    const UINT32 port = (UINT32)qvk_test::free_port();
+    ASSERT_GT(port, 0u);
     const qvk_test::case_folder folder("oscdump");
     const std::string out = folder.at("dump.txt");
     const std::string command = "timeout 20 /usr/bin/oscdump -L " + std::to_string(port) + " > " + out + " 2>&1 &";
@@ -759,7 +819,7 @@ TEST_F(NetHub, TcpBlocksOfOneBurstAllArriveInOrder)
     c_net_link* tcp = ready_link(2);
     tcp->tcp = true;
     ASSERT_TRUE(tcp->tcp_no_marker);
-    tcp->port_nb = free_tcp_port();
+    tcp->port_nb = (UINT32)qvk_test::free_port();
     ASSERT_EQ(tcp->start(), 0);
     std::string burst;
     std::vector<std::string> sent;
@@ -800,7 +860,7 @@ TEST_F(NetHub, ListeningLinkRestartsWithAPeerConnected)
 {
     c_net_link* tcp = ready_link(4);
     tcp->tcp = true;
-    tcp->port_nb = free_tcp_port();
+    tcp->port_nb = (UINT32)qvk_test::free_port();
     ASSERT_EQ(tcp->start(), 0);
     c_sock peer;
     ASSERT_EQ(peer.call("127.0.0.1", tcp->port_nb), 0);
@@ -869,7 +929,7 @@ TEST_F(NetHub, AListeningLinkSendsToEveryConnection)
 {
     c_net_link* tcp = ready_link(4);
     tcp->tcp = true;
-    tcp->port_nb = free_tcp_port();
+    tcp->port_nb = (UINT32)qvk_test::free_port();
     ASSERT_EQ(tcp->start(), 0);
     EXPECT_EQ(tcp->sendto(0, BLK_HELLO, "nobody", 7), 0);
     EXPECT_EQ(tcp->blk_sent_nb, 0);
@@ -913,7 +973,7 @@ TEST_F(NetHub, AListeningLinkDoesNotWaitForAPeerThatDoesNotRead)
 {
     c_net_link* tcp = ready_link(4);
     tcp->tcp = true;
-    tcp->port_nb = free_tcp_port();
+    tcp->port_nb = (UINT32)qvk_test::free_port();
     ASSERT_EQ(tcp->start(), 0);
     c_sock silent;
     ASSERT_EQ(silent.call("127.0.0.1", tcp->port_nb), 0);
@@ -981,12 +1041,8 @@ TEST_F(NetHub, UnicastUdpLinksHaveTheirPortToThemselves)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
-        UINT32 port = 0;
-        {
-            c_sock free_port;  // a port of the system's choice, let go
-            ASSERT_EQ(free_port.open_broadcast(0, 0, 1), 0);
-            port = free_port.port();
-        }
+        const UINT32 port = (UINT32)qvk_test::free_port();
+        ASSERT_GT(port, 0u);
         c_net_link* one = ready_link(7, r.first);
         one->port_nb = port;
         ASSERT_EQ(one->start(), 0);

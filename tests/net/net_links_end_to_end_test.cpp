@@ -54,17 +54,6 @@ UINT32 loopback()
     return htonl(INADDR_LOOPBACK);
 }
 
-// A TCP port that nothing listens on now.
-UINT32 free_tcp_port()
-{
-    c_sock s;
-    if (s.listen(0) != 0)
-        return 0;
-    const UINT32 port = s.port();
-    s.close();
-    return port;
-}
-
 std::string net_folder(const start_copy& folder)
 {
     return folder.start() + "/QVKKernel/Dev/QVKUser/net";
@@ -149,7 +138,7 @@ struct program {
 TEST(NetLinksEndToEnd, ATcpBurstOfBlocksAllRunsInOrder)
 {
     program one;
-    const UINT32 port = free_tcp_port();
+    const UINT32 port = (UINT32)qvk_test::free_port();
     ASSERT_GT(port, 0u);
     write_tcp_listener(one.folder, port);
     ASSERT_TRUE(one.start("")) << "could not start";
@@ -184,7 +173,7 @@ TEST(NetLinksEndToEnd, ATcpBurstOfBlocksAllRunsInOrder)
 TEST(NetLinksEndToEnd, AListeningLinkReopensItsPortAtOnce)
 {
     program one;
-    const UINT32 port = free_tcp_port();
+    const UINT32 port = (UINT32)qvk_test::free_port();
     ASSERT_GT(port, 0u);
     write_tcp_listener(one.folder, port);
     const std::string restart_file = one.folder.path() + "/restart.now";
@@ -226,7 +215,7 @@ TEST(NetLinksEndToEnd, AListeningLinkReopensItsPortAtOnce)
 TEST(NetLinksEndToEnd, AListeningLinkSendsToItsPeers)
 {
     program one;
-    const UINT32 port = free_tcp_port();
+    const UINT32 port = (UINT32)qvk_test::free_port();
     ASSERT_GT(port, 0u);
     write_tcp_listener(one.folder, port);
     ASSERT_TRUE(one.start("listen_frames = (listen_frames or 0) + 1\n"
@@ -325,14 +314,12 @@ TEST(NetLinksEndToEnd, TwoInstancesWithOneHostIdSaySo)
 {
     program a;
     program b;
-    // Ports the system chose (let go just before the programs bind them).
-    c_sock pa_sock, pb_sock;
-    ASSERT_EQ(pa_sock.open_broadcast(0, 0, 1), 0);
-    ASSERT_EQ(pb_sock.open_broadcast(0, 0, 1), 0);
-    const std::string pa = std::to_string(pa_sock.port());
-    const std::string pb = std::to_string(pb_sock.port());
-    pa_sock.close();
-    pb_sock.close();
+    // Each must know the other's port before it starts: ports no other test
+    // hands out.
+    const std::string pa = std::to_string(qvk_test::free_port());
+    const std::string pb = std::to_string(qvk_test::free_port());
+    ASSERT_NE(pa, "0");
+    ASSERT_NE(pb, "0");
     write_hub(a.folder, "", "\tdst_ip = \"localhost\" ;\n\tport_nb = " + pa + " ;\n\tport_nb_udp_dst = " + pb + " ;\n");
     write_hub(b.folder, "", "\tdst_ip = \"localhost\" ;\n\tport_nb = " + pb + " ;\n\tport_nb_udp_dst = " + pa + " ;\n");
     // Each sends a block on channel 5 every few frames.
@@ -579,7 +566,7 @@ std::string cut_block(size_t n)
 TEST(NetLinksEndToEnd, AThousandIdleConnectionsLeaveAnAllowedPeerServedWithinTheIdleBound)
 {
     program one;
-    const UINT32 port = free_tcp_port();
+    const UINT32 port = (UINT32)qvk_test::free_port();
     ASSERT_GT(port, 0u);
     write_tcp_listener(one.folder, port);
     ASSERT_TRUE(one.start(""));
@@ -647,7 +634,7 @@ TEST(NetLinksEndToEnd, AConnectionEndingInsideABlockIsToldOnce)
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         program one;
-        const UINT32 port = free_tcp_port();
+        const UINT32 port = (UINT32)qvk_test::free_port();
         ASSERT_GT(port, 0u);
         write_tcp_listener_with(one.folder, port, r.rows);
         ASSERT_TRUE(one.start(""));
@@ -750,7 +737,7 @@ TEST(NetLinksEndToEnd, FiveThousandBadBlocksGiveABoundedLog)
         "NET(0) BLK IN MAX/MSP size ",
         "NET(0) BLK IN TEXT_8 text not ended inside the ",
         "NET(0) BLK IN Invalid because checksum is bad.",
-        "NET(0) BLK TRAX record for channel ",
+        "NET(0) Net_channel is ",
     };
     for (const std::string& kind : kinds) {
         SCOPED_TRACE(kind);

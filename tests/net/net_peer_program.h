@@ -1,9 +1,11 @@
 #pragma once
 // One running program of a two-program network test: its own Xvfb, folder,
-// host id and UDP port (link 0 sends to the other's port), a show of one
-// group whose layers take the module bodies given, and a group script that
-// quits the program (without saving) once the trigger file exists.
+// host id and UDP port ("0" lets the system choose it; link 0 sends to the
+// destination port given), a show of one group whose layers take the module
+// bodies given, and a group script that quits the program (without saving)
+// once the trigger file exists.
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,21 @@ struct net_peer_program {
         return process->started();
     }
     std::string log() const { return read_text(folder.log()); }
+    // The UDP port its link 0 bound, once the log says it (0 when it did not
+    // within `seconds`): a show written with port "0" lets the system choose.
+    int udp_port(double seconds) { return udp_port_when_said(*process, folder.log(), seconds); }
+    // The log's lines of the network and its errors, wherever they stand
+    // (a log's tail may have left them out).
+    std::string net_lines() const
+    {
+        std::istringstream in(log());
+        std::string out, line;
+        while (std::getline(in, line))
+            if (line.find("NET(") != std::string::npos || line.find("SOCKET") != std::string::npos ||
+                line.find("ERR->") != std::string::npos)
+                out += line + "\n";
+        return out;
+    }
     bool shows(const std::string& what, double seconds) { return log_shows(*process, folder.log(), what, seconds); }
     int quit()
     {

@@ -18,6 +18,7 @@
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/obj_ui.h"
+#include "object/root.h"
 
 namespace {
 
@@ -147,6 +148,24 @@ TEST_F(OscRoute, MessagesAndNestedBundlesReachTheObjectInPacketOrder)
         deep = bundle({deep});
     receive(deep);
     EXPECT_EQ(obj->addresses, (std::vector<std::string>{"/deep"}));
+}
+
+// An object that does not take OSC still says what it was given while the
+// hub traces the OSC it processes, and only its refusal otherwise.
+TEST_F(OscRoute, AnObjectWithoutOscTracesTheMessageWithTheHub)
+{
+    c_obj_ui* plain = c_obj_ui::obj_new<c_node_ui>(nullptr);
+    ASSERT_NE(plain, nullptr);
+    const auto packet = message("/plain/x", 5);
+    for (const bool traced : {false, true}) {
+        hub->verbose_osc_processed = traced;
+        print_probe probe;
+        c_obj_ui::osc_receive(plain, packet.data(), static_cast<INT32>(packet.size()));
+        EXPECT_EQ(probe.has("OSC Process : /plain/x"), traced) << traced;
+        EXPECT_TRUE(probe.has("c_obj_ui::osc_process_message() this object don't deal with OSC.")) << traced;
+    }
+    hub->verbose_osc_processed = false;
+    delete plain;
 }
 
 TEST_F(OscRoute, DamagedPacketsAreCheckedBeforeUseAndNotEntered)

@@ -262,15 +262,13 @@ TEST_P(RecordFloodEndToEnd, AFloodOfBrokenRecordsLeavesTheProgramRunning)
     net_peer_program b;
     if (b.server.name().empty())
         QVK_DISPLAY_MISSING("Xvfb could not be started");
-    c_sock port_sock, nowhere_sock;
-    ASSERT_EQ(port_sock.open_broadcast(0, 0, 1), 0);
+    // The program binds a port of the system's choice and says which; what
+    // it sends goes to a socket the test holds.
+    c_sock nowhere_sock;
     ASSERT_EQ(nowhere_sock.open_broadcast(0, 0, 1), 0);
-    const UINT32 port = port_sock.port();
     const std::string nowhere = std::to_string(nowhere_sock.port());
-    port_sock.close();
-    nowhere_sock.close();
     const std::string go = b.folder.path() + "/go.now";
-    b.write_show(23, std::to_string(port), nowhere, {c.layer},
+    b.write_show(23, "0", nowhere, {c.layer},
                  std::string(net_peer_finder()) + "if not m then\n" + c.setup +
                      "    qvk.print('FLOOD ready')\n"
                      "  end\n"
@@ -283,7 +281,8 @@ TEST_P(RecordFloodEndToEnd, AFloodOfBrokenRecordsLeavesTheProgramRunning)
                      "  if frames == go_at + 30 then " + c.report + "  end\n"
                      "end\n");
     ASSERT_TRUE(b.start());
-    ASSERT_TRUE(b.shows("UDP socket created on port " + std::to_string(port), 60)) << tail_of(b.log());
+    const UINT32 port = (UINT32)b.udp_port(60);
+    ASSERT_GT(port, 0u) << b.net_lines() << tail_of(b.log());
     ASSERT_TRUE(b.shows("FLOOD ready", 90)) << tail_of(b.log());
     const long rss_before = process_memory_kb(b.process->pid());
     const size_t log_before = b.log().size();

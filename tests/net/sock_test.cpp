@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/free_port.h"
 #include "base/print_probe.h"
 #include "net/sock.h"
 
@@ -146,10 +147,8 @@ TEST(Sock, TcpRoundTrip)
 TEST(Sock, RefusedAndUnansweredCalls)
 {
     // A port nobody listens on: the refusal's text, -1.
-    c_sock probe_port;
-    ASSERT_EQ(probe_port.listen(0), 0);
-    const UINT16 closed_port = probe_port.port();
-    probe_port.close();
+    const UINT16 closed_port = (UINT16)qvk_test::free_port();
+    ASSERT_NE(closed_port, 0);
     {
         print_probe probe;
         c_sock client;

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/box.h"
 #include "base/print_probe.h"
 #include "object/factory.h"
 #include "object/obj.h"
+#include "object/obj_nesting.h"
 #include "object/obj_ref.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
@@ -80,6 +82,31 @@ public:
         deepest = std::max(deepest, _script_depth);
         for (int i = 0; i < inner && answers.size() < 1000; i++)
             answers.push_back(update_then_draw_by_lua());
+    }
+};
+
+// An object that counts its own draws (as a layer or a group does) and
+// draws itself `inner` times from inside each.
+class c_own_drawing : public c_obj_ui {
+public:
+    c_own_drawing() : c_obj_ui(c_tree_thing::get_factory()) { _depth_own = true; }
+    ~c_own_drawing() override = default;
+    int inner = 1;
+    int runs = 0;
+    UINT32 deepest = 0;
+    void draw() override
+    {
+        const c_obj_nesting nesting(this, "c_own_drawing::draw", "drawn");
+        if (!nesting.entered())
+            return;
+        runs++;
+        deepest = std::max(deepest, _script_depth);
+        for (int i = 0; i < inner; i++) {
+            // Through a script's route as well: it leaves the count here.
+            const c_obj_script_depth depth(this);
+            if (depth.entered())
+                draw();
+        }
     }
 };
 
@@ -218,7 +245,7 @@ TEST_F(obj_ui_tree, new_object_is_last_child_of_the_current_node)
     EXPECT_EQ(b->_root, node);
     ASSERT_EQ(node->get_nb_branch(), 2);
     EXPECT_EQ(node->get_branch(1), b);
-    EXPECT_EQ(node->_branch->child_state.size(), 2u);
+    EXPECT_EQ(node->_branch->child_state().size(), 2u);
 
     b->set_root(node);  // already there: nothing changes
     EXPECT_EQ(node->get_nb_branch(), 2);
@@ -227,7 +254,7 @@ TEST_F(obj_ui_tree, new_object_is_last_child_of_the_current_node)
     a->set_root(b);
     EXPECT_EQ(a->_root, b);
     EXPECT_EQ(node->get_nb_branch(), 1);
-    EXPECT_EQ(node->_branch->child_state.size(), 1u);
+    EXPECT_EQ(node->_branch->child_state().size(), 1u);
     EXPECT_EQ(b->get_branch(0), a);
 
     a->set_root(nullptr);
@@ -273,6 +300,62 @@ TEST_F(obj_ui_tree, removing_missing_children_is_reported)
     delete c;
     delete b;
     delete a;
+}
+
+// Children taken out from anywhere leave the others in their order, each
+// with its own state value, whether the lists are read between the removals
+// or not, after the lists were reordered by hand (a deformer moved to its
+// place, a child loaded at its index) and with children added meanwhile.
+TEST_F(obj_ui_tree, children_taken_out_anywhere_keep_the_others_order_and_states)
+{
+    c_tree_thing* parent = new c_tree_thing();
+    std::vector<c_tree_thing*> kids;
+    for (int k = 0; k < 8; k++) {
+        kids.push_back(new c_tree_thing());
+        kids.back()->set_root(parent);
+        parent->_branch->child_state()[static_cast<size_t>(k)] = 100 + static_cast<UINT32>(k);
+    }
+    const auto listed = [&] {
+        std::vector<std::pair<c_obj_ui*, UINT32>> got;
+        for (INT32 i = 0; i < parent->get_nb_branch(); i++)
+            got.emplace_back(parent->get_branch(i), parent->_branch->child_state()[static_cast<size_t>(i)]);
+        return got;
+    };
+    // Two from the middle and the first, with no reading between them.
+    for (int k : {3, 5, 0})
+        EXPECT_EQ(parent->remove_branch(kids[static_cast<size_t>(k)]), kids[static_cast<size_t>(k)]);
+    EXPECT_EQ(parent->get_nb_branch(), 5);
+    using row = std::pair<c_obj_ui*, UINT32>;
+    EXPECT_EQ(listed(), (std::vector<row>{{kids[1], 101}, {kids[2], 102}, {kids[4], 104}, {kids[6], 106},
+                                          {kids[7], 107}}));
+    // The lists reordered by hand: the last child put first.
+    auto& children = parent->_branch->children();
+    auto& states = parent->_branch->child_state();
+    children.pop_back();
+    states.pop_back();
+    children.push_front(kids[7]);
+    states.push_front(107);
+    // One added, then one taken out on each side of it.
+    c_tree_thing* late = new c_tree_thing();
+    late->set_root(parent);
+    EXPECT_EQ(parent->remove_branch(kids[2]), kids[2]);
+    EXPECT_EQ(parent->remove_branch(kids[6]), kids[6]);
+    EXPECT_EQ(parent->remove_branch(kids[7]), kids[7]);
+    EXPECT_EQ(listed(), (std::vector<row>{{kids[1], 101}, {kids[4], 104}, {late, 1}}));
+    // A child taken out twice is not found the second time.
+    {
+        print_probe probe;
+        EXPECT_EQ(parent->remove_branch(kids[2]), nullptr);
+        EXPECT_TRUE(probe.has("can't remove non found element"));
+    }
+    // Those taken out by hand still name the parent: they leave it alone.
+    for (int k : {0, 2, 3, 5, 6, 7})
+        kids[static_cast<size_t>(k)]->_root = nullptr;
+    delete late;
+    for (c_tree_thing* kid : kids)
+        delete kid;
+    EXPECT_EQ(parent->get_nb_branch(), 0);
+    delete parent;
 }
 
 TEST_F(obj_ui_tree, count_active_branches_counts_active_children)
@@ -966,6 +1049,33 @@ TEST(obj_ui_cell_test, cell_glyph_by_mode)
     EXPECT_EQ(cell_glyph_select(nullptr, 1.f).kind, cell_glyph::None);
 }
 
+// A grouping node draws its own glyph at half the size, whatever the cell
+// module's shape; other objects draw the module's shape.
+TEST_F(obj_ui_tree, grouping_node_draws_its_own_glyph_at_half_size)
+{
+    static std::vector<cell_glyph> drawn;
+    drawn.clear();
+    void (*const saved)(const cell_glyph&) = cell_glyph_draw;
+    cell_glyph_draw = [](const cell_glyph& glyph) { drawn.push_back(glyph); };
+    const cell_draw_shape* const saved_shape = cell_draw_shape_current;
+    const cell_draw_shape sphere = {3, 9, 4};
+    cell_draw_shape_current = &sphere;
+    c_node_ui* node = c_obj_ui::obj_new<c_node_ui>(nullptr);
+    c_tree_thing* thing = new c_tree_thing();
+    node->draw_cell(0.8f);
+    thing->draw_cell(0.8f);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].kind, cell_glyph::Group);
+    EXPECT_EQ(drawn[0].count, 6);
+    EXPECT_FLOAT_EQ(drawn[0].size, 0.4f);
+    EXPECT_EQ(drawn[1].kind, cell_glyph::Sphere);
+    EXPECT_FLOAT_EQ(drawn[1].size, 0.8f);
+    delete thing;
+    delete node;
+    cell_draw_shape_current = saved_shape;
+    cell_glyph_draw = saved;
+}
+
 // ---------------------------------------------------------------- list nodes
 
 TEST(obj_node_test, counted_base)
@@ -1083,4 +1193,128 @@ TEST_F(obj_ui_tree, script_update_then_draw_nests_sixteen_deep_on_the_object)
     EXPECT_FALSE(none.entered());
     delete a;
     delete b;
+}
+
+// An object that counts its own draws nests 16 deep inside its outermost
+// draw, the script's route counting nothing more; one that draws itself
+// twice a level stops at the frame's nested draws, with one line, and has
+// them all again in the next frame.
+TEST_F(obj_ui_tree, own_draws_nest_sixteen_deep_and_a_frame_bounds_the_nested_ones)
+{
+    obj_nesting_frame_begin();
+    {
+        print_probe probe;
+        c_own_drawing chain;
+        chain.draw();
+        EXPECT_EQ(chain.runs, 17);
+        EXPECT_EQ(chain.deepest, c_obj_ui::SCRIPT_DEPTH_MAX + 1);
+        EXPECT_EQ(chain._script_depth, 0u);
+        EXPECT_EQ(obj_nesting_taken(), 16u);
+        // The 18th is refused by the script's route, before the count.
+        EXPECT_EQ(probe.count("inside its own drawing or update 16 deep: refused"), 0);
+    }
+    {
+        print_probe probe;
+        c_own_drawing twice;
+        twice.inner = 2;
+        obj_nesting_frame_begin();
+        twice.draw();
+        EXPECT_EQ(twice.runs, static_cast<int>(NESTED_PER_FRAME_MAX) + 1);
+        EXPECT_EQ(obj_nesting_taken(), NESTED_PER_FRAME_MAX);
+        EXPECT_EQ(twice._script_depth, 0u);
+        EXPECT_EQ(probe.count("c_obj_nesting::enter() the frame's 4096 draws and updates nested inside their own "
+                              "are spent at "),
+                  1);
+        // A draw that nests in nothing goes on; the nested ones wait.
+        twice.inner = 1;
+        twice.runs = 0;
+        twice.draw();
+        EXPECT_EQ(twice.runs, 1);
+        obj_nesting_frame_begin();
+        twice.draw();
+        EXPECT_EQ(twice.runs, 1 + 17);
+    }
+    // A script's route on an object that does not count its own charges
+    // its nested draws too.
+    obj_nesting_frame_begin();
+    auto* a = new c_self_drawing;
+    EXPECT_TRUE(a->update_then_draw_by_lua());
+    EXPECT_EQ(obj_nesting_taken(), 15u);
+    delete a;
+    obj_nesting_frame_begin();
+}
+
+// An object that nests one deep (a module: its update and draw hold what a
+// second one would change) runs once: the ask from inside is refused with a
+// text naming it, and the depth is back to 0 after.
+TEST_F(obj_ui_tree, an_object_nesting_one_deep_is_not_entered_again_while_it_runs)
+{
+    auto* obj = new c_self_drawing;
+    obj->_script_depth_max = 1;
+    lua_ref_error_set(nullptr);
+    EXPECT_TRUE(obj->update_then_draw_by_lua());
+    EXPECT_EQ(obj->runs, 1);
+    ASSERT_EQ(obj->answers.size(), 1u);
+    EXPECT_FALSE(obj->answers.front());
+    const std::string text = lua_ref_error_get() ? lua_ref_error_get() : "";
+    EXPECT_NE(text.find(obj->get_label()), std::string::npos) << text;
+    EXPECT_NE(text.find("runs its own update or draw: refused"), std::string::npos) << text;
+    EXPECT_EQ(obj->_script_depth, 0u);
+    {
+        const c_obj_script_depth outer(obj);
+        const c_obj_script_depth inner(obj);
+        EXPECT_TRUE(outer.entered());
+        EXPECT_FALSE(inner.entered());
+    }
+    EXPECT_EQ(obj->_script_depth, 0u);
+    delete obj;
+}
+
+// ---------------------------------------------------------------- tree thread
+
+// Once a thread is the tree's, another one makes, loads and deletes no
+// object: each ask is refused with one line naming its caller, and the
+// objects stay as they were. With no tree thread set every thread counts.
+TEST_F(obj_ui_tree, objects_are_made_loaded_and_deleted_on_the_tree_thread_only)
+{
+    auto* obj = new c_tree_thing;
+    const INT32 live = c_obj_ui::nb_live;
+    c_obj_ui::tree_thread_set(true);
+    EXPECT_TRUE(c_obj_ui::on_tree_thread());
+    print_probe probe;
+    bool on_tree = true;
+    c_obj_ui* made = nullptr;
+    c_obj_ui* made_new = nullptr;
+    bool deleted = true;
+    INT32 loaded = 0;
+    std::thread worker([&] {
+        on_tree = c_obj_ui::on_tree_thread();
+        made = c_tree_thing::get_factory()->create_obj();
+        made_new = c_obj_ui::obj_new<c_tree_thing>(nullptr);
+        deleted = c_obj_ui::delete_unless_held(obj, "worker_delete");
+        loaded = obj->load("nowhere.tree_thing");
+    });
+    worker.join();
+    EXPECT_FALSE(on_tree);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(made_new, nullptr);
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(loaded, -1);
+    EXPECT_EQ(c_obj_ui::nb_live, live);
+    EXPECT_EQ(probe.count("off the view thread"), 4) << probe.lines().size();
+    EXPECT_TRUE(probe.has("c_factory_base::create_obj() can't make"));
+    EXPECT_TRUE(probe.has("c_obj_ui::obj_new() can't make"));
+    EXPECT_TRUE(probe.has(std::string("worker_delete() can't delete ") + obj->get_label()));
+    EXPECT_TRUE(probe.has("c_obj_ui::load() can't load"));
+    // No tree thread: the worker's asks are taken.
+    c_obj_ui::tree_thread_set(false);
+    std::thread free_worker([&] {
+        on_tree = c_obj_ui::on_tree_thread();
+        made = c_tree_thing::get_factory()->create_obj();
+    });
+    free_worker.join();
+    EXPECT_TRUE(on_tree);
+    ASSERT_NE(made, nullptr);
+    delete made;
+    EXPECT_TRUE(c_obj_ui::delete_unless_held(obj, "test"));
 }

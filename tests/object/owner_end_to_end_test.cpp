@@ -19,6 +19,8 @@
 // deleted (or whose group is reloaded), and the show draws on to its quit.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sstream>
 #include <string>
 #include <thread>
@@ -369,11 +371,14 @@ TEST(OwnersEndToEnd, AnObjectTheProgramKeepsIsNotDeletedNorMovedByScript)
 // Then for each class: "E2E class <name>", the object made, each of its
 // children deleted (a held one stays, with its line), every held object
 // moved under it when it had children (a host), the object updated and
-// drawn in two frames; then each host and every second other object is
+// drawn in two frames, every image of the banks erased between the two
+// (what the object took from a bank is not its own); then each host and every second other object is
 // deleted by the script ("E2E kept <name>" when it stays), the others stay
-// for the teardown. Then "E2E lost <class>" for each held object gone or
-// moved, "E2E sweep <made> of <listed>, hosts <h>, moves <m>" (m: the moves
-// of held objects asked) and the quit.
+// for the teardown. The object's rows are attached again (and each row's
+// attached object read) once its children went, and those of every object
+// the sweep left alive after each delete. Then "E2E lost <class>" for each
+// held object gone or moved, "E2E sweep <made> of <listed>, hosts <h>,
+// moves <m>" (m: the moves of held objects asked) and the quit.
 std::string sweep_script(int part, int parts)
 {
     return "e2e_frame = (e2e_frame or 0) + 1\n"
@@ -408,6 +413,16 @@ std::string sweep_script(int part, int parts)
            "  qvk.print(\"E2E held \" .. #e2e.held .. \" of \" .. #tree)\n"
            "end\n"
            "local s = e2e\n"
+           "s.kept = s.kept or {}\n"
+           "local function reattach(o)\n"
+           "  if not qvk.obj.is_ref_no_error(o) then return end\n"
+           "  pcall(qvk.obj.update_params, o)\n"
+           "  local ok, rows = pcall(param.get_names, o)\n"
+           "  if not ok then return end\n"
+           "  for _, row in ipairs(rows) do\n"
+           "    if row ~= \"\" then pcall(param.get_obj_attached, o, row) end\n"
+           "  end\n"
+           "end\n"
            "if s.step == 0 then\n"
            "  s.i = s.i + 1\n"
            "  if s.i > #s.names then\n"
@@ -430,6 +445,7 @@ std::string sweep_script(int part, int parts)
            "    s.made = s.made + 1\n"
            "    local children = qvk.obj.get_branches(s.obj)\n"
            "    for _, c in ipairs(children) do pcall(qvk.obj.delete, c) end\n"
+           "    reattach(s.obj)\n"
            "    if #children > 0 and qvk.obj.is_ref_no_error(s.obj) then\n"
            "      s.host = true\n"
            "      s.hosts = s.hosts + 1\n"
@@ -443,13 +459,24 @@ std::string sweep_script(int part, int parts)
            "  s.step = 1\n"
            "elseif s.step > 0 then\n"
            "  if s.obj and qvk.obj.is_ref_no_error(s.obj) then pcall(qvk.obj.update_then_draw, s.obj) end\n"
+           "  if s.step == 1 then\n"
+           "    for i = 0, 1023 do if qvk.img.exist(i) then qvk.img.erase(i) end end\n"
+           "    for i = 0, 31 do if qvk.img3d.exist(i) then qvk.img3d.erase(i) end end\n"
+           "  end\n"
            "  s.step = s.step + 1\n"
            "  if s.step > 2 then\n"
            "    s.step = 0\n"
            "    if s.obj and (s.host or s.i % 2 == 0) and qvk.obj.is_ref_no_error(s.obj) then\n"
            "      qvk.obj.delete(s.obj)\n"
            "      if qvk.obj.is_ref_no_error(s.obj) then qvk.print(\"E2E kept \" .. s.names[s.i]) end\n"
+           "    elseif s.obj then\n"
+           "      s.kept[#s.kept + 1] = s.obj\n"
            "    end\n"
+           "    local alive = {}\n"
+           "    for _, o in ipairs(s.kept) do\n"
+           "      if qvk.obj.is_ref_no_error(o) then reattach(o) alive[#alive + 1] = o end\n"
+           "    end\n"
+           "    s.kept = alive\n"
            "  end\n"
            "end\n";
 }
@@ -581,6 +608,63 @@ struct link_case {
 
 const std::string make_module = "e2e_m = qvk.obj.create_by_cid(qvk.obj.get_class(e2e_teapot))\n";
 
+// A module (`reader`) made by script that reads another module's points
+// through its reference row `row`, named "srcS", the source of `source`
+// class under the same parent: the row shows the source once the reader's
+// update found it. The source is then deleted and the reader's rows
+// attached again (update_params), read, updated and attached again: the row
+// reads nothing.
+link_case attached_source_case(const char* name, const std::string& source, const std::string& reader,
+                               const std::string& row)
+{
+    const std::string attached = "param.get_obj_attached(e2e_r, \"" + row + "\")";
+    return {name,
+            "e2e_p = qvk.obj.create_by_cid(\"bdd_null\")\n"
+            "e2e_s = qvk.obj.create_by_cid(\"" + source + "\", nil, e2e_p) qvk.obj.set_name_symbo(e2e_s, \"srcS\")\n"
+            "e2e_r = qvk.obj.create_by_cid(\"" + reader + "\", nil, e2e_p) e2e_owner = e2e_r\n"
+            "param.set(e2e_r, \"" + row + "\", \"srcS\") qvk.obj.update(e2e_r) qvk.obj.update_params(e2e_r)\n"
+            "if " + attached + " == e2e_s then qvk.print(\"E2E linked\") end\n",
+            "qvk.obj.delete(e2e_s) qvk.obj.update_params(e2e_r)\n"
+            "if " + attached + " == nil then qvk.print(\"E2E row empty\") end\n",
+            "qvk.obj.update(e2e_r) qvk.obj.update_params(e2e_r)\n"
+            "if " + attached + " == nil then qvk.print(\"E2E row still empty\") end\n",
+            {},
+            {"E2E linked", "E2E row empty", "E2E row still empty", "E2E quit"}};
+}
+
+// The title's group with one layer of its own, its module of class
+// `module_class` drawing its points as copies through its own multiple node
+// (whose rows `multiple_rows` are added), and the module's file when given.
+std::vector<user_file> title_copies_files(const std::string& module_class, const std::string& multiple_rows,
+                                          const user_file& module_file = {})
+{
+    std::vector<user_file> files = {
+        {"demo/title/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tlua = ON ;\n\tLayer_A = ON ;\n\t}\n"},
+        {"demo/title/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"" +
+                                      module_class + "\" ;\n\tuse_multiple = Owner ;\n\t}\n"},
+        {"demo/title/fx_a.multiple",
+         "multiple ( Version 0 )\n\t{\n\trender = Multiple ;\n\ttype = CUBE ;\n" + multiple_rows + "\t}\n"}};
+    if (!module_file.path.empty())
+        files.push_back(module_file);
+    return files;
+}
+
+// A bank image that the copies of the title's layer read for each copy,
+// slot 0 made by the script, erased by the copies' own hook at the first
+// copy (by `erase`: the bank's erase, or a read that takes the slot's image
+// away): `more` (run first) makes what the module needs.
+link_case erased_while_copied_case(const char* name, const std::string& more, std::vector<user_file> files,
+                                   const std::string& erase = "qvk.img.erase(0)")
+{
+    return {name,
+            more + "qvk.img.set_size_channel(0, 8, 8, 4) e2e_erased = false\n"
+                   "qvk.bdd.hook_draw_multiple = function(i)\n"
+                   "  if not e2e_erased then e2e_erased = true " + erase + " qvk.print(\"E2E erased\") end\n"
+                   "end\n"
+                   "qvk.print(\"E2E linked\")\n",
+            "", "qvk.bdd.hook_draw_multiple = nil\n", std::move(files), {"E2E linked", "E2E erased", "E2E quit"}};
+}
+
 const link_case link_cases[] = {
     {"a layer given a module by script, the module deleted",
      make_module + "qvk.layer.set_bdd_external(e2e_layer, e2e_m) e2e_owner = e2e_layer\n"
@@ -640,6 +724,52 @@ const link_case link_cases[] = {
      "if not qvk.obj.is_focus(e2e_layer) then qvk.print(\"E2E focus moved\") end\n",
      {},
      {"E2E linked", "E2E focus moved", "E2E quit"}},
+    // Rows attached to another object's header.
+    attached_source_case("a Voronoi's source row, the source deleted", "bdd_null", "bdd_voronoi", "bdd_src"),
+    attached_source_case("a field generator's source row, the source deleted", "bdd_null", "bdd_field_gene",
+                         "bdd_src"),
+    attached_source_case("a distance-field deformer's generator row, the generator deleted", "bdd_field_gene",
+                         "def_distance_field", "bdd_src_01"),
+    {"a layer's module row, the module given by script deleted",
+     make_module + "qvk.layer.set_bdd_external(e2e_layer, e2e_m) qvk.obj.update_params(e2e_layer)\n"
+                   "if param.get_obj_attached(e2e_layer, \"bdd\") == e2e_m then qvk.print(\"E2E linked\") end\n",
+     "qvk.obj.delete(e2e_m)\n"
+     "if param.get_obj_attached(e2e_layer, \"bdd\") == nil then qvk.print(\"E2E row empty\") end\n",
+     "qvk.obj.update_params(e2e_layer)\n"
+     "if param.get_obj_attached(e2e_layer, \"bdd\") == e2e_teapot then qvk.print(\"E2E row shows its module\") end\n",
+     {},
+     {"E2E linked", "E2E row empty", "E2E row shows its module", "E2E quit"}},
+    // Bank images borrowed for the copies, erased between two copies: the
+    // multiple node's colour image, the particles' life colours.
+    erased_while_copied_case("a multiple node's colour image, erased by the copies' hook", "",
+                             title_copies_files("Grid", "\tcolor_from_xy = ON ;\n\timage_color_bind = 0 ;\n")),
+    // The read of a file that is not there into the slot the copies read.
+    erased_while_copied_case("a multiple node's colour image, read again from a file not there by the copies' hook", "",
+                             title_copies_files("Grid", "\tcolor_from_xy = ON ;\n\timage_color_bind = 0 ;\n"),
+                             "qvk.img.read(0, \"e2e_not_there.png\")"),
+    erased_while_copied_case(
+        "the particles' life colour image, erased by the copies' hook",
+        "local title = qvk.layers.get_layer(e2e_title_group(), 1)\n"
+        "local part = qvk.layer.get_bdd(title)\n"
+        "for k = 1, 3 do qvk.bdd.add_particle_at(part, k - 2, 0, 0) end\n",
+        title_copies_files("bdd_particle", "",
+                           {"demo/title/fx_a.part",
+                            "bdd_particle ( Version 0 )\n\t{\n\tnb_max = 3 ;\n\tnb_min = 0 ;\n\tnb_by_sec = 0 ;\n"
+                            "\tflow_continuous = ON ;\n\tlife_time = 1000 ;\n\temission_speed_factor = 0 ;\n"
+                            "\trender_life_color = ON ;\n\trender_life_color_map = ON ;\n"
+                            "\trender_life_image_bind = 0 ;\n\t}\n"})),
+    // A bank image a module keeps from one update to the next (the image
+    // substrate's, the slot of its layer), erased by the main script: the
+    // module takes its slot again.
+    {"an image substrate's slot, erased by script",
+     "e2e_title = qvk.layers.get_layer(e2e_title_group(), 1)\n"
+     "e2e_slot = param.get(e2e_title, \"bind_2d_out\")\n"
+     "if qvk.img.get_size(e2e_slot) then qvk.print(\"E2E linked\") end\n",
+     "qvk.img.erase(e2e_slot)\n"
+     "if not qvk.img.get_size(e2e_slot) then qvk.print(\"E2E erased\") end\n",
+     "if qvk.img.get_size(e2e_slot) then qvk.print(\"E2E slot drawn again\") end\n",
+     title_layer_files("bdd_img_substrate"),
+     {"E2E linked", "E2E erased", "E2E slot drawn again", "E2E quit"}},
     {"the layer attribute stack, the module current at its push deleted before its pop",
      make_module + "qvk.layer.set_bdd_external(e2e_layer, e2e_m) e2e_owner = e2e_layer\n",
      "qvk.obj.update(e2e_layer)\n"
@@ -687,6 +817,67 @@ TEST(OwnersEndToEnd, EveryLinkingCallLosesItsObjectAndTheShowDrawsOnAndQuits)
             EXPECT_NE(logs[i].find(line), std::string::npos) << c.name << ": no \"" << line << "\"\n"
                                                              << script_lines(logs[i]);
     }
+}
+
+// With no script call: the parameter list of the edit mode attaches the
+// rows of the object it shows every frame. A Voronoi made by the main script
+// reads the points of a source named "srcS" and has the parameter focus, the
+// list is shown; the edit mode is switched on by its key, then a script sent
+// over the network
+// (OSC "/qvk/lua") deletes the source. The list draws on, showing a row that
+// reads nothing, and the program ends through its quit with status 0.
+TEST(OwnersEndToEnd, TheEditModeListShowsAModuleWhoseSourceANetworkScriptDeletes)
+{
+    if (access("/usr/bin/oscsend", X_OK) != 0)
+        QVK_TOOL_MISSING("oscsend (liblo-tools)");
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy run(shipped_show::kept);
+    ASSERT_TRUE(run.ok());
+    const int port = free_udp_port();
+    ASSERT_GT(port, 0);
+    const std::string net = run.start() + "/QVKKernel/Dev/QVKUser/net";
+    write_text(net + "/pref.net", "net ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_ip_as_host_id = OFF ;\n\t"
+                                  "host_id = 3 ;\n\t}\n");
+    write_text(net + "/pref_0.net_link", "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\t"
+                                         "dst_ip = \"localhost\" ;\n\tport_nb = " +
+                                             std::to_string(port) + " ;\n\t}\n");
+    run.set_script("e2e_n = (e2e_n or 0) + 1\n"
+                   "if e2e_n == 5 then\n"
+                   "  e2e_p = qvk.obj.create_by_cid(\"bdd_null\")\n"
+                   "  e2e_s = qvk.obj.create_by_cid(\"bdd_null\", nil, e2e_p) qvk.obj.set_name_symbo(e2e_s, \"srcS\")\n"
+                   "  e2e_v = qvk.obj.create_by_cid(\"bdd_voronoi\", nil, e2e_p)\n"
+                   "  param.set(e2e_v, \"bdd_src\", \"srcS\") qvk.obj.update(e2e_v) qvk.obj.set_focus(e2e_v)\n"
+                   "  param.set(qvk.obj.get_from_top_by_class(\"dadozidi\"), \"Draw_Focus\", 1)\n"
+                   "  if param.get_obj_attached(e2e_v, \"bdd_src\") == e2e_s and qvk.obj.is_focus(e2e_v) then\n"
+                   "    qvk.print(\"E2E ready\")\n"
+                   "  end\n"
+                   "end\n"
+                   "if e2e_s and not e2e_gone and not qvk.obj.is_ref_no_error(e2e_s) then e2e_gone = e2e_n end\n"
+                   "if e2e_gone and e2e_n == e2e_gone + 10 then\n"
+                   "  if qvk.obj.is_focus(e2e_v) then qvk.print(\"E2E drawn on\") end\n"
+                   "  qvk.print(\"E2E quit\") qvk.os.exit(false, false)\n"
+                   "end\n");
+    child_process program({binary()}, run.start(), run.log(), server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_says(program, run.log(), "E2E ready\n", RUN_SECONDS)) << script_lines(read_text(run.log()));
+    ASSERT_TRUE(edit_mode_on(program, server.name(), run.log())) << script_lines(read_text(run.log()));
+    // Sent again until it is run (a datagram may be lost).
+    const std::string script = "if qvk.obj.is_ref_no_error(e2e_s) then qvk.obj.delete(e2e_s) "
+                               "qvk.print('E2E source ' .. 'deleted') end";
+    for (const auto t0 = clock_type::now();
+         program.running() && seconds_since(t0) < 60 && read_text(run.log()).find("E2E source deleted") == std::string::npos;
+         sleep_ms(500))
+        ASSERT_EQ(run_x_tool(server.name(), {"/usr/bin/oscsend", "127.0.0.1", std::to_string(port), "/qvk/lua", "s", script}),
+                  0);
+    const bool ended = program.wait(RUN_SECONDS);
+    const std::string log = read_text(run.log());
+    ASSERT_TRUE(ended) << script_lines(log);
+    EXPECT_EQ(program.exit_code(), 0) << script_lines(log);
+    for (const char* line : {"E2E source deleted", "E2E drawn on", "E2E quit"})
+        EXPECT_NE(log.find(line), std::string::npos) << "no \"" << line << "\"\n" << script_lines(log);
 }
 
 }  // namespace

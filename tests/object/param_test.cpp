@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -497,6 +498,76 @@ TEST_F(ParamOwner, AttachAndLink)
     q.set_link(nullptr, 0);
     EXPECT_EQ(nullptr, q.more->link);
     EXPECT_EQ(0u, q.more->get_link_count());
+}
+
+// A row attached to another object reads nothing once that object is
+// destroyed, in either order of going; attached again, it follows the new
+// object alone.
+TEST_F(ParamOwner, AnAttachedRowReadsNothingOnceItsObjectGoes)
+{
+    c_param p;
+    p.get_more()->link_count = PARAM_COMMENT_FLAGGED;
+    {
+        param_obj target;
+        p.attach_obj(&target);
+        ASSERT_EQ(&target, p.more->get_attached_obj());
+    }
+    EXPECT_EQ(nullptr, p.more->link);
+    EXPECT_EQ(PARAM_COMMENT_FLAGGED, p.more->link_count) << "the flags stay";
+    EXPECT_EQ(nullptr, p.more->get_attached_obj());
+
+    // Moved to another object: the first one's end leaves it alone.
+    auto first = std::make_unique<param_obj>();
+    param_obj second;
+    p.attach_obj(first.get());
+    p.attach_obj(&second);
+    first.reset();
+    EXPECT_EQ(&second, p.more->get_attached_obj());
+    EXPECT_EQ(second.get_param_header(), p.more->link);
+    // A run set over the attachment forgets the object too.
+    auto third = std::make_unique<param_obj>();
+    p.attach_obj(third.get());
+    p.set_link(second.get_param_header() + 1, 2);
+    third.reset();
+    EXPECT_EQ(2u, p.more->get_link_count());
+    EXPECT_EQ(second.get_param_header() + 1, p.more->link);
+
+    // The row goes first: the object's end later touches nothing.
+    auto row = std::make_unique<c_param>();
+    {
+        param_obj target;
+        row->attach_obj(&target);
+        row.reset();
+    }
+    // An object's row attached to that object itself.
+    auto self = std::make_unique<param_obj>();
+    c_param* own = self->_params.get_param(0);
+    own->attach_obj(self.get());
+    EXPECT_EQ(self.get(), own->more->get_attached_obj());
+    self.reset();
+}
+
+// A pointer kept past its object's end attaches nothing: the row is not
+// signed into freed storage (its object's storage is read no more), with
+// one line naming the row; a live object attaches as before.
+TEST_F(ParamOwner, APointerToAnObjectGoneAttachesNothing)
+{
+    c_param p;
+    p.set_name("bdd_src");
+    param_obj live;
+    p.attach_obj(&live);
+    ASSERT_EQ(&live, p.more->get_attached_obj());
+    // Storage that held an object once, the object destroyed in it.
+    alignas(param_obj) unsigned char storage[sizeof(param_obj)];
+    auto* gone = new (storage) param_obj;
+    gone->~param_obj();
+    EXPECT_FALSE(c_obj_ui::is_live(gone));
+    EXPECT_TRUE(c_obj_ui::is_live(&live));
+    print_probe probe;
+    p.attach_obj(gone);
+    EXPECT_EQ(nullptr, p.more->get_attached_obj());
+    EXPECT_EQ(nullptr, p.more->link);
+    EXPECT_TRUE(probe.has("c_param::attach_obj() the row bdd_src names an object that is gone: attached to nothing"));
 }
 
 TEST_F(ParamOwner, ExtraBlockObject)

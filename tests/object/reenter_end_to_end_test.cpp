@@ -118,27 +118,7 @@ TEST(ReenterEndToEnd, WhatRunsAHookOrAScriptIsNotStartedAgainWithoutEnd)
     xvfb_server server;
     if (server.name().empty())
         QVK_DISPLAY_MISSING("Xvfb could not be started");
-    const size_t n = std::size(reenter_cases);
-    std::vector<std::string> logs(n);
-    std::vector<int> codes(n, -3);
-    std::vector<std::thread> runs;
-    for (size_t i = 0; i < n; i++)
-        runs.emplace_back([&, i] {
-            const reenter_case& c = reenter_cases[i];
-            codes[i] = run_show_to_end(server.name(), c.files, c.script, RUN_SECONDS, &logs[i]);
-        });
-    for (std::thread& t : runs)
-        t.join();
-    for (size_t i = 0; i < n; i++) {
-        const reenter_case& c = reenter_cases[i];
-        EXPECT_EQ(codes[i], 0) << c.name << "\n" << tail_of(logs[i]);
-        for (const std::string& line : c.lines)
-            EXPECT_NE(logs[i].find(line), std::string::npos) << c.name << ": no \"" << line << "\"\n"
-                                                             << tail_of(logs[i]);
-        for (const auto& [line, times] : c.counted)
-            EXPECT_EQ(said_times(logs[i], line + "\n"), times) << c.name << ": \"" << line << "\"\n"
-                                                               << tail_of(logs[i]);
-    }
+    run_show_cases(server.name(), reenter_cases, RUN_SECONDS, [](const reenter_case& c) { return c.script; });
 }
 
 }  // namespace

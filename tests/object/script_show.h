@@ -3,7 +3,11 @@
 // them: the main script's frames, a show of one module holding one layers
 // group (each with its own script, or none), and one run of the real
 // program to its end under a given display.
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -77,6 +81,33 @@ inline int run_show_to_end(const std::string& display, const std::vector<std::pa
     const int code = run_to_end({binary()}, run.start(), run.log(), display, seconds);
     *log = read_text(run.log());
     return code;
+}
+
+// Runs a table of show cases side by side, each to its end within
+// `seconds` (its files, the main script `script_of(case)`), then checks
+// each: a clean exit, every line of its `lines` said, each of its `counted`
+// lines said so many times. A case has `name`, `files`, `lines` and
+// `counted` (a line and its times).
+template <class Case, size_t N, class Script>
+void run_show_cases(const std::string& display, const Case (&cases)[N], double seconds, Script script_of)
+{
+    std::vector<std::string> logs(N);
+    std::vector<int> codes(N, -3);
+    std::vector<std::thread> runs;
+    for (size_t i = 0; i < N; i++)
+        runs.emplace_back([&, i] { codes[i] = run_show_to_end(display, cases[i].files, script_of(cases[i]), seconds, &logs[i]); });
+    for (std::thread& t : runs)
+        t.join();
+    for (size_t i = 0; i < N; i++) {
+        const Case& c = cases[i];
+        EXPECT_EQ(codes[i], 0) << c.name << "\n" << tail_of(logs[i]);
+        for (const std::string& line : c.lines)
+            EXPECT_NE(logs[i].find(line), std::string::npos) << c.name << ": no \"" << line << "\"\n"
+                                                             << tail_of(logs[i]);
+        for (const auto& [line, times] : c.counted)
+            EXPECT_EQ(said_times(logs[i], line + "\n"), times) << c.name << ": \"" << line << "\"\n"
+                                                               << tail_of(logs[i]);
+    }
 }
 
 }  // namespace qvk_e2e

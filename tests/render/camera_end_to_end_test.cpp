@@ -6,7 +6,9 @@
 // it (the application's axe row set to "Visible All"). The green y ruler of
 // its grid must then stand where that camera's projection puts the origin;
 // with the camera left in place it stands in the middle, where the first
-// group's grid (through the module's camera) stands too. Frames are swapped
+// group's grid (through the module's camera) stands too. With the axe row
+// invisible no group draws it, and a camera whose draw_axe is on draws it
+// at each of its updates. Frames are swapped
 // and depth testing is off (the user's GL preferences
 // no_erase_force_no_swap and depth_allow off: nothing clears the depth
 // buffer in this show). Escape twice ends each run.
@@ -30,6 +32,7 @@ struct camera_case {
     const char* name;
     const char* camera_rows;  // rows of the group's camera file
     double shift;             // the origin's expected column: middle + shift x height
+    const char* app_axe;      // the application's axe row
 };
 
 void PrintTo(const camera_case& c, std::ostream* out)
@@ -67,7 +70,8 @@ TEST_P(CameraEndToEnd, LayerIsDrawnWhereTheCameraPutsIt)
 
     write_text(user + "/default.gol_ui",
                "gol_ui ( Version 0 )\n\t{\n\tno_erase_force_no_swap = OFF ;\n\tdepth_allow = OFF ;\n\t}\n");
-    write_text(user + "/default.app", "app ( Version 0 )\n\t{\n\taxe = \"Visible All\" ;\n\t}\n");
+    write_text(user + "/default.app",
+               std::string("app ( Version 0 )\n\t{\n\taxe = \"") + GetParam().app_axe + "\" ;\n\t}\n");
     // The clear-screen object clears the colour alone: nothing clears the
     // depth buffer in this show.
     write_text(user + "/default.bdd_clear_screen", "bdd_clear_screen ( Version 0 )\n\t{\n\tdepth = OFF ;\n\t}\n");
@@ -141,8 +145,20 @@ TEST_P(CameraEndToEnd, LayerIsDrawnWhereTheCameraPutsIt)
 const double UNIT = 1.0 / (2 * 3.33 * std::tan(3.14159265358979323846 / 6));
 
 INSTANTIATE_TEST_SUITE_P(Runs, CameraEndToEnd,
-                         ::testing::Values(camera_case{"Shifted", "\ttra_x = 1 ;\n", UNIT},
-                                           camera_case{"InPlace", "\tfocal = 60 ;\n", 0.0}),
+                         ::testing::Values(camera_case{"Shifted", "\ttra_x = 1 ;\n", UNIT, "Visible All"},
+                                           camera_case{"InPlace", "\tfocal = 60 ;\n", 0.0, "Visible All"},
+                                           // No group draws the grid: the camera's
+                                           // own update does, through itself.
+                                           camera_case{"DrawAxe", "\ttra_x = 1 ;\n\tdraw_axe = ON ;\n", UNIT,
+                                                       "Invisible"},
+                                           // The right half of the window: the origin at
+                                           // its middle (a quarter of the width from the
+                                           // window's, 0.3125 heights), one unit the same
+                                           // pixels as in the whole window.
+                                           camera_case{"SubViewport",
+                                                       "\tsub_viewport = ON ;\n\tsub_viewport_left = 0.5 ;\n"
+                                                       "\ttra_x = 1 ;\n",
+                                                       0.3125 + UNIT, "Visible All"}),
                          [](const ::testing::TestParamInfo<camera_case>& info) {
                              return std::string(info.param.name);
                          });

@@ -21,6 +21,7 @@
 #include "object/param.h"
 #include "render/camera.h"
 #include "render/camera_nodes.h"
+#include "render/lights.h"
 #include "render/node_model.h"
 #include "render/node_render.h"
 #include "render/render_state_helpers.h"
@@ -602,4 +603,138 @@ TEST_F(Camera, ModelNodeSizes)
     model.update();
     EXPECT_EQ(std::vector<FLOAT32>(model.scaled, model.scaled + 3), (std::vector<FLOAT32>{1, 1, 1}));
     app_global_size_factor = nullptr;
+}
+
+TEST_F(Camera, SliderFormsSubViewportAndTheMatrixPair)
+{
+    c_quorvelcam cam;
+    cam.clip_close_ortho = -15;
+    cam.clip_far_ortho = 15;
+    cam.set_ortho_size_normalized(-0.25f);
+    EXPECT_FLOAT_EQ(cam.ortho_size, 7.5f);
+    EXPECT_FLOAT_EQ(cam.get_ortho_size_normalized(), -0.25f);
+    cam.clip_close_perspective = 0.5f;
+    cam.clip_far_perspective = 10.5f;
+    cam.set_distance_normalized(-0.4f);
+    EXPECT_FLOAT_EQ(cam.tra[2], -4.f);
+    EXPECT_FLOAT_EQ(cam.get_distance_normalized(), -0.4f);
+    // A depth of nothing gives 0, not a number that poisons the slider.
+    cam.clip_far_perspective = cam.clip_close_perspective;
+    EXPECT_EQ(cam.get_distance_normalized(), 0.f);
+
+    struct map_case {
+        bool on;
+        double x, y, want_x, want_y;
+    };
+    cam.sub_viewport_left = 0.2;
+    cam.sub_viewport_right = 0.6;
+    cam.sub_viewport_bottom = 0.5;
+    cam.sub_viewport_top = 1;
+    for (const map_case& c : {map_case{false, 0.5, 0.5, 0.5, 0.5}, map_case{true, 0.5, 0.5, 0.4, 0.75},
+                              map_case{true, 0, 1, 0.2, 1}, map_case{true, 1, 0, 0.6, 0.5}}) {
+        cam.sub_viewport = c.on;
+        double x = c.x, y = c.y;
+        cam.map_to_sub_viewport(x, y);
+        EXPECT_DOUBLE_EQ(x, c.want_x) << c.on << " " << c.x;
+        EXPECT_DOUBLE_EQ(y, c.want_y) << c.on << " " << c.y;
+    }
+
+    // The record form of the sphere test agrees with the centre and radius form.
+    cam.clip_far_perspective = 50;
+    cam.clip_close_perspective = 0.04f;
+    cam.update_view(0);
+    const FLOAT32 near_one[4] = {0, 0, 0, 0.1f}, far_one[4] = {0, 0, 3.33f - 50 - 1.2f, 1};
+    EXPECT_TRUE(cam.is_sphere_visible(near_one));
+    EXPECT_FALSE(cam.is_sphere_visible(far_one));
+
+    // The pop gives the model-view back and marks the after-transform state dirty.
+    GOL::set_matrix_mode_modelview();
+    const INT32 depth = GOL::matrix_stack_depth();
+    const FLOAT32 before = GOL::matrix_modelview[12];
+    cam.push_matrix();
+    EXPECT_EQ(GOL::matrix_stack_depth(), depth + 1);
+    GOL::matrix_modelview[12] = before + 5;
+    cam.dirty = false;
+    cam.pop_matrix();
+    EXPECT_EQ(GOL::matrix_stack_depth(), depth);
+    EXPECT_FLOAT_EQ(GOL::matrix_modelview[12], before);
+    EXPECT_TRUE(cam.dirty);
+}
+
+// The camera gizmo: wire-frame rulers and body (its front faces, then its
+// back faces), its number when it has one and the cross on its target; the
+// polygon modes, the culling and the matrices are as before afterwards.
+TEST_F(Camera, GizmoDrawsItsPartsAndGivesTheStateBack)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    GOL::reset_state();
+    c_quorvelcam cam;
+    cam.update_view(0);
+    GOL::set_matrix_mode_modelview();
+    const INT32 depth = GOL::matrix_stack_depth();
+    FLOAT32 before[16];
+    std::memcpy(before, GOL::matrix_modelview, sizeof before);
+    const bool culled_before = qgl::glIsEnabled(GL_CULL_FACE);
+    std::uint64_t calls[2] = {};
+    for (INT32 index : {-1, 7}) {
+        gl_counting_scope count;
+        cam.draw_gizmo(index);
+        EXPECT_EQ(count(entry::glCullFace), 2u) << index;  // back faces culled, then front faces
+        calls[index < 0 ? 0 : 1] = qgl::total_calls();
+        GLint modes[2] = {};
+        qgl::glGetIntegerv(GL_POLYGON_MODE, modes);
+        EXPECT_EQ(modes[0], GL_FILL);
+        EXPECT_EQ(modes[1], GL_FILL);
+        EXPECT_EQ(static_cast<bool>(qgl::glIsEnabled(GL_CULL_FACE)), culled_before);
+        EXPECT_EQ(GOL::state_cache.cull_face, culled_before);
+        EXPECT_EQ(GOL::matrix_stack_depth(), depth);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_FLOAT_EQ(GOL::matrix_modelview[i], before[i]) << i;
+    }
+    EXPECT_GT(calls[1], calls[0]) << "the number is drawn only when the camera has one";
+}
+
+// Looking at a sun of the current lights, the camera frames the light's
+// shadow box orthographically from the light's side; another light type,
+// or the centre, changes nothing.
+TEST_F(Camera, LookAtASunFramesItsShadowBox)
+{
+    c_lights lights;
+    render_node_ptrs(render_node_kind::lights).current = &lights;
+    c_light& sun = *lights.lights[0];
+    for (INT32 i = 0; i < 3; ++i) {
+        sun.shadow_bbox_min[i] = i == 0 ? 1.f : -1.f;
+        sun.shadow_bbox_max[i] = i == 0 ? 3.f : 1.f;
+    }
+    sun.position[0] = 0, sun.position[1] = 5, sun.position[2] = 0;
+    struct sun_case {
+        INT32 target, type;
+        bool framed;
+    };
+    const FLOAT32 h = 2 * std::sqrt(3.f);
+    for (const sun_case& c : {sun_case{1, 0, true}, sun_case{1, 1, false}, sun_case{0, 0, false}}) {
+        c_quorvelcam cam;
+        cam.lookat = true;
+        cam.lookat_target = c.target;
+        sun.type = c.type;
+        cam.prepare();
+        SCOPED_TRACE(testing::Message() << "target " << c.target << " type " << c.type);
+        if (c.framed) {
+            EXPECT_NEAR(cam.ortho_size, h, 1e-5);
+            EXPECT_NEAR(cam.center[0], 2, 1e-6);
+            EXPECT_NEAR(cam.center[1], 0, 1e-6);
+            EXPECT_NEAR(cam.position[0], 2, 1e-6);
+            EXPECT_NEAR(cam.position[1], h * 0.5f + 0.04f, 1e-5);
+            EXPECT_NEAR(cam.clip_far_ortho, h + 0.04f, 1e-5);
+            EXPECT_NEAR(cam.clip_close_ortho, 0.04f, 1e-6);
+            EXPECT_NEAR(cam.lookat_to[0], 2, 1e-6);
+            EXPECT_NEAR(cam.lookat_eye[1], h * 0.5f + 0.04f, 1e-5);
+        } else {
+            EXPECT_EQ(cam.ortho_size, 8.f);
+            EXPECT_EQ(cam.center[0], 0.f);
+            EXPECT_EQ(cam.clip_close_ortho, -15.f);
+        }
+    }
+    render_node_ptrs(render_node_kind::lights).current = nullptr;
 }

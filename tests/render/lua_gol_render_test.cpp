@@ -149,6 +149,37 @@ TEST_F(lua_gol_render_test, BoxCornersAreTheCurrentNodesTable)
     EXPECT_EQ(out[0], 1);
 }
 
+// A script's corners as the current mapping places them: a rectangle as the
+// corners of a box, four pairs in the mapping's order, u and v swapped by its
+// flip.
+TEST_F(lua_gol_render_test, ScriptCornersArePlacedByTheMapping)
+{
+    c_map map;
+    render_node_ptrs(render_node_kind::map).current = &map;
+    struct corner_case {
+        const char* code;
+        bool flip;
+        FLOAT32 k[8];
+    };
+    const corner_case cases[] = {
+        {"gol.set_quad_uv()", false, {0, 1, 0, 0, 1, 1, 1, 0}},
+        {"gol.set_quad_uv()", true, {0, 0, 1, 0, 0, 1, 1, 1}},
+        {"gol.set_quad_uv(0.25, 0.25, 0.75, 0.75)", false, {0.25f, 0.75f, 0.25f, 0.25f, 0.75f, 0.75f, 0.75f, 0.25f}},
+        {"gol.set_quad_uv(1, 2, 3, 4)", true, {1, 2, 3, 2, 1, 4, 3, 4}},
+        {"gol.set_quad_uv(1, 2, 3, 4, 5, 6, 7, 8)", false, {3, 4, 1, 2, 7, 8, 5, 6}},
+        {"gol.set_quad_uv(1, 2, 3, 4, 5, 6, 7, '8')", true, {4, 3, 2, 1, 8, 7, 6, 5}},
+        {"gol.set_quad_uv(nil, 2, {}, 4)", false, {0, 4, 0, 2, 0, 4, 0, 2}},
+    };
+    for (const corner_case& c : cases) {
+        map.tex_flip_uv = c.flip;
+        map.quad_rebuild = true;
+        ASSERT_EQ(lua_run(L, c.code), "") << c.code;
+        for (int i = 0; i < 8; i++)
+            EXPECT_EQ(map.quad_corners[i], c.k[i]) << c.code << " flip " << c.flip << " value " << i;
+        EXPECT_FALSE(map.quad_rebuild) << c.code;
+    }
+}
+
 TEST_F(lua_gol_render_test, ResetsActOnTheMappingNodes)
 {
     gl_test_context ctx(16, 16);

@@ -203,6 +203,17 @@ TEST_F(NodeTables, RenderNamesReadAndWrittenAndPassesDecided)
     EXPECT_EQ(render.random_on_color, 7);
     line = saved_line(random);
     EXPECT_NE(line.find("= 7"), std::string::npos) << line;
+    // The fifth colour is read under both its names and written under one.
+    for (C_PCHAR name : {"RANDOM_TREVANE", "RANDOM_OSTREL", "random_trevane"}) {
+        render.random_on_color = 0;
+        random->set_value_from_str(name);
+        EXPECT_EQ(render.random_on_color, 5) << name;
+        line = saved_line(random);
+        EXPECT_NE(line.find("RANDOM_OSTREL"), std::string::npos) << line;
+        o_str shown;
+        random->get_value_as_str(shown);
+        EXPECT_STREQ(shown.c_str(), "RANDOM_OSTREL");
+    }
     c_param* line_size = render._params.get_param_by_name("line_size");
     line_size->set_value_num_from_double(0);
     EXPECT_FLOAT_EQ(render.line_size, 0.001f);

@@ -117,6 +117,22 @@ TEST_F(Picking, PositionOfAMouseAtTheEndsOfTheRange)
         EXPECT_NEAR(picking.position_x, c.position_x, 1e-3 * std::max(1.0, std::fabs(c.position_x))) << c.x;
         EXPECT_NEAR(picking.position_y, c.position_y, 1e-3 * std::max(1.0, std::fabs(c.position_y))) << c.y;
     }
+    // In the four-view layout the origin is the main view's own.
+    static INT32 view_type = 1;
+    INT32* (*const saved_view_type)() = render_app_service.view_type;
+    render_app_service.view_type = [] { return &view_type; };
+    render_geometry.cx = 510;
+    render_geometry.cy = 520;
+    mouse[0] = 1010;
+    mouse[1] = 4;
+    picking.update();
+    EXPECT_NEAR(picking.position_x, 0.5, 1e-6);
+    EXPECT_NEAR(picking.position_y, 0.5, 1e-6);
+    view_type = 0;
+    picking.update();
+    EXPECT_NEAR(picking.position_x, 1.0, 1e-6);
+    EXPECT_NEAR(picking.position_y, 1.0, 1e-6);
+    render_app_service.view_type = saved_view_type;
     picking_mouse = saved_mouse;
     render_geometry = saved_geometry;
     picking_current = nullptr;
@@ -144,6 +160,16 @@ TEST_F(Picking, RequestChoosesTheMinOrMaxIdAndSwitchesOff)
         EXPECT_FALSE(picking._active);
         EXPECT_FALSE(picking.pending);
     }
+    // The switch line of a request: between frames only, naming the object.
+    for (bool inside : {false, true}) {
+        in_frame = inside;
+        print_probe probe;
+        picking.request_pick();
+        EXPECT_EQ(probe.count(std::string("# Switch ") + picking.get_label() + " to On."), inside ? 0 : 1) << inside;
+        picking._active = false;
+        picking.pending = false;
+    }
+    in_frame = false;
     // A request that hits nothing switches off.
     picking.request_pick();
     picking.hits = 0;

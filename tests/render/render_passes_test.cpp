@@ -13,6 +13,7 @@
 #include "gol/core/gol_start.h"
 #include "gol/core/gol_texture.h"
 #include "gol/shader/shading.h"
+#include "gol/tex/tex_helpers.h"
 #include "object/object_model_fixture.h"
 #include "render/color.h"
 #include "render/node_render.h"
@@ -190,4 +191,65 @@ TEST_F(RenderPasses, NormalsPassKeepsTheTextureOnlyWhenAskedAndModifiesItsColour
         EXPECT_EQ(GOL::texture_unit_cur->enabled, GOL::TEXTURE_TARGET_2D);
         EXPECT_TRUE(gl_2d_on(static_cast<INT32>(GOL::texture_unit_cur - GOL::texture_unit_states)));
     }
+}
+
+// The Top pass's pop gives back the polygon modes and the culling it found,
+// through the shared restores: GL and the state cache agree afterwards, and
+// while filled polygons are forced the modes come back filled.
+TEST_F(RenderPasses, TopPassPopRestoresFacesThroughTheSharedRestores)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const bool saved_force = GOL::polygon_fill_force;
+    const struct {
+        GLenum front, back;
+        bool cull;
+        GLenum cull_mode;
+        bool fill_forced;
+        GLenum want_front, want_back;
+    } cases[] = {
+        {GL_FILL, GL_FILL, false, GL_BACK, false, GL_FILL, GL_FILL},
+        {GL_LINE, GL_POINT, true, GL_BACK, false, GL_LINE, GL_POINT},
+        {GL_LINE, GL_LINE, true, GL_FRONT, true, GL_FILL, GL_FILL},
+        {GL_POINT, GL_LINE, false, GL_BACK, true, GL_FILL, GL_FILL},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "front " << k.front << " back " << k.back << " cull "
+                                        << k.cull << (k.fill_forced ? " fill forced" : ""));
+        qgl::glPolygonMode(GL_FRONT, k.front);
+        qgl::glPolygonMode(GL_BACK, k.back);
+        GOL::state_cache.polygon_mode_front = k.front;
+        GOL::state_cache.polygon_mode_back = k.back;
+        if (k.cull)
+            qgl::glEnable(GL_CULL_FACE);
+        else
+            qgl::glDisable(GL_CULL_FACE);
+        qgl::glCullFace(k.cull_mode);
+        GOL::state_cache.cull_face = k.cull;
+        GOL::state_cache.cull_face_mode = k.cull_mode;
+        GOL::polygon_fill_force = k.fill_forced;
+        c_render r;
+        r.top_line_cull = 0;  // lines on the back faces, the front ones culled
+        r.push_top_state();
+        r.set_top_line_mode();
+        r.pop_top_state();
+        GLint modes[2] = {};
+        qgl::glGetIntegerv(GL_POLYGON_MODE, modes);
+        EXPECT_EQ(static_cast<GLenum>(modes[0]), k.want_front);
+        EXPECT_EQ(static_cast<GLenum>(modes[1]), k.want_back);
+        EXPECT_EQ(GOL::state_cache.polygon_mode_front, k.want_front);
+        EXPECT_EQ(GOL::state_cache.polygon_mode_back, k.want_back);
+        EXPECT_EQ(qgl::glIsEnabled(GL_CULL_FACE) == GL_TRUE, k.cull);
+        EXPECT_EQ(GOL::state_cache.cull_face, k.cull);
+        if (k.cull) {
+            GLint face = 0;
+            qgl::glGetIntegerv(GL_CULL_FACE_MODE, &face);
+            EXPECT_EQ(static_cast<GLenum>(face), k.cull_mode);
+        }
+    }
+    GOL::polygon_fill_force = saved_force;
+    qgl::glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    GOL::state_cache.polygon_mode_front = GOL::state_cache.polygon_mode_back = GL_FILL;
+    qgl::glDisable(GL_CULL_FACE);
+    GOL::state_cache.cull_face = false;
 }

@@ -1,5 +1,5 @@
 // The ship: its channels move the user-interface camera; without a usable
-// camera the reason is told once, not once per channel and frame.
+// camera each motion tells why it is skipped.
 #include <gtest/gtest.h>
 
 #include "base/print_probe.h"
@@ -21,7 +21,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Ship, MissingOrLockedCameraIsToldOnce)
+TEST_F(Ship, EachMotionTellsAMissingOrLockedCamera)
 {
     c_ship ship;
     ship._active = true;
@@ -29,17 +29,19 @@ TEST_F(Ship, MissingOrLockedCameraIsToldOnce)
     print_probe probe;
     for (int frame = 0; frame < 3; frame++)
         ship.update();
-    EXPECT_EQ(probe.count("No ui cam, can't use it"), 1);
+    EXPECT_EQ(probe.count("No ui cam, can't use it"), 3 * c_ship::MOTION_NB);
     c_quorvelcam cam;
     cam.ui_lock = true;
     c_quorvelcam::ui = &cam;
-    for (int frame = 0; frame < 3; frame++)
+    ship.bool_motion[6] = true;
+    for (int frame = 0; frame < 2; frame++)
         ship.update();
-    EXPECT_EQ(probe.count("Ui cam is locked, can't use it"), 1);
-    // Back to no camera: told again.
+    EXPECT_EQ(probe.count("Ui cam is locked, can't use it : "), 2 * c_ship::MOTION_NB);
+    EXPECT_FLOAT_EQ(cam.m[12], 0) << "a locked camera does not move";
+    ship._active = false;
     c_quorvelcam::ui = nullptr;
     ship.update();
-    EXPECT_EQ(probe.count("No ui cam, can't use it"), 2);
+    EXPECT_EQ(probe.count("No ui cam, can't use it"), 3 * c_ship::MOTION_NB) << "an inactive ship says nothing";
 }
 
 TEST_F(Ship, ChannelsMoveTheCamera)

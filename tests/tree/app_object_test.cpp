@@ -8,6 +8,7 @@
 
 #include "base/box.h"
 #include "base/print_probe.h"
+#include "bdd/gl/gl_modules.h"
 #include "files/env/quit.h"
 #include "lua/lua_wrap.h"
 #include "object/bind.h"
@@ -88,6 +89,22 @@ TEST_F(App, TableAndChildren)
     EXPECT_EQ(second->_params.nb, 0);
     EXPECT_EQ(c_app::cur, app_);
     delete second;
+}
+
+// "Cell->" shows the current cell-drawing module: none before one has been
+// updated, then the one updated last.
+TEST_F(App, TheCellLinkNamesTheCurrentCellDrawingModule)
+{
+    c_param* cell = app_->_params.get_param_by_name("Cell->");
+    ASSERT_NE(cell, nullptr);
+    app_->param_attach();
+    EXPECT_EQ(cell->more ? cell->more->get_attached_obj() : nullptr, nullptr);
+    c_bdd_cell_draw first, second;
+    first.update();
+    second.update();
+    app_->param_attach();
+    ASSERT_NE(cell->more, nullptr);
+    EXPECT_EQ(cell->more->get_attached_obj(), &second);
 }
 
 TEST_F(App, OriginAndAxeWrapWithTheirSwitchLine)

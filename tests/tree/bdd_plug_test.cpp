@@ -217,6 +217,57 @@ TEST_F(BddPlug, GridTextureCoordinatesFollowTheMappingChanges)
     map_current_set(nullptr);
 }
 
+namespace {
+
+// A grid that gives its coordinates to the grids whose mapping names it.
+class source_grid : public plug_grid {
+public:
+    void generate_uv_from_pos(FLOAT32* out, INT32 count_u, INT32 count_v, INT32 dataset) override
+    {
+        calls++;
+        last_dataset = dataset;
+        for (INT32 i = 0; i < 2 * count_u * count_v; i++)
+            out[i] = 7.f;
+    }
+    INT32 calls = 0, last_dataset = 0;
+};
+
+}  // namespace
+
+// With its uv source rows on, the current mapping hands the grids the
+// module it names and its dataset: they take their coordinates from it.
+TEST_F(BddPlug, GridTextureCoordinatesComeFromTheMappingsUvSource)
+{
+    c_materials parent;  // any node holding the mapping and its neighbours
+    c_map* map = c_obj_ui::obj_new<c_map>(&parent);
+    source_grid* source = c_obj_ui::obj_new<source_grid>(&parent);
+    ASSERT_TRUE(map && source);
+    source->_name_symbo.set("uvsrc");
+    map->uv_src_bdd_name_symbo.set("uvsrc");
+    map->uv_src_bdd_dataset_id = 2;
+    render_node_pointers& maps = render_node_ptrs(render_node_kind::map);
+    c_obj_ui* const saved = maps.current;
+    maps.current = map;
+    map_current_set(&map->settings);
+    for (bool use : {false, true}) {
+        SCOPED_TRACE(use ? "uv source on" : "uv source off");
+        map->uv_src_bdd_use = use;
+        source->calls = 0;
+        plug_grid g;
+        g.nb_u = 3;
+        g.nb_v = 2;
+        g.update();
+        ASSERT_EQ(g.get_point_nb(), 6);
+        EXPECT_EQ(source->calls, use ? 1 : 0);
+        if (use) {
+            EXPECT_EQ(source->last_dataset, 2);
+            EXPECT_EQ(g.uv[0], 7.f);
+        }
+    }
+    map_current_set(nullptr);
+    maps.current = saved;
+}
+
 TEST_F(BddPlug, GlobalClearScreenObjectReachesTheFrame)
 {
     // Made with the render nodes; its update at the frame start, its draw

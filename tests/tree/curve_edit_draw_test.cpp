@@ -169,3 +169,60 @@ TEST_F(CurveEditDraw, TheThreeDimensionViewLeavesTheNameAndTheCrosshair)
     EXPECT_TRUE(draw().empty());
     text_fonts_forget();
 }
+
+namespace {
+
+// The line widths and point sizes sent to GL, on their way to GL.
+std::vector<FLOAT32> widths_sent, sizes_sent;
+void(APIENTRY* real_line_width)(GLfloat) = nullptr;
+void(APIENTRY* real_point_size)(GLfloat) = nullptr;
+void APIENTRY record_line_width(GLfloat w)
+{
+    widths_sent.push_back(w);
+    real_line_width(w);
+}
+void APIENTRY record_point_size(GLfloat s)
+{
+    sizes_sent.push_back(s);
+    real_point_size(s);
+}
+
+}  // namespace
+
+// The 2D view's phase strip draws at its own widths and sizes inside a level
+// of the attribute stack: once it is drawn the view's point size (the phase
+// points') and line width (the layer's) are back, and the view's own level
+// brings back the layer's point size at the end.
+TEST_F(CurveEditDraw, ThePhaseStripKeepsItsWidthsAndSizesToItself)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_control_key* set = editor->current_set;
+    ASSERT_NE(set, nullptr);
+    set->insert_key(0);
+    set->insert_key(1);
+    editor->ui_draw = true;
+    editor->visu_type = 1;
+    editor->phase_control = true;
+    editor->ui_draw_phase = true;
+    GOL::state_cache = GOL::state_cache_rec();
+    GOL::set_line_width(3);
+    GOL::set_point_size(2);
+    widths_sent.clear();
+    sizes_sent.clear();
+    real_line_width = qgl::table.glLineWidth;
+    real_point_size = qgl::table.glPointSize;
+    qgl::table.glLineWidth = &record_line_width;
+    qgl::table.glPointSize = &record_point_size;
+    {
+        print_probe probe;
+        editor->draw_single();
+        EXPECT_TRUE(probe.has("c_bdd_curve_edit::draw_2d() crashing for now"));
+    }
+    qgl::table.glLineWidth = real_line_width;
+    qgl::table.glPointSize = real_point_size;
+    EXPECT_EQ(widths_sent, (std::vector<FLOAT32>{5, 3}));
+    EXPECT_EQ(sizes_sent, (std::vector<FLOAT32>{10, 8, 5, 10, 2}));
+    EXPECT_EQ(GOL::state_cache.line_width, 3);
+    EXPECT_EQ(GOL::state_cache.point_size, 2);
+}

@@ -40,6 +40,7 @@
 #include "render/color.h"
 #include "render/fog.h"
 #include "render/camera_nodes.h"
+#include "gol/shader/uniforms.h"
 #include "render/map.h"
 #include "render/map_current.h"
 #include "files/env/app_helpers.h"
@@ -462,6 +463,43 @@ TEST_F(Layer, AttributeStackHoldsSevenLevelsAndRestores)
     EXPECT_EQ(c_color::cur(), b.color);
 }
 
+// A pop gives back the stencil node, the video texture and the three
+// transforms that were current at the push, whatever the nested drawing
+// made current meanwhile.
+TEST_F(Layer, AttributePopRestoresStencilVideoAndTransforms)
+{
+    c_stencil stencil_before, stencil_nested;
+    c_layer before[4], nested[4];
+    struct slot {
+        C_PCHAR what;
+        c_obj_ui** current;
+    };
+    const slot slots[] = {
+        {"video texture", &c_layer::tex_video_cur},
+        {"first transform", &layer_service.trs_cur_1},
+        {"second transform", &layer_service.trs_cur_2},
+        {"motion-capture transform", &layer_service.three_cur},
+    };
+    c_obj_ui* saved[4];
+    for (int i = 0; i < 4; i++) {
+        saved[i] = *slots[i].current;
+        *slots[i].current = &before[i];
+    }
+    c_stencil* const saved_stencil = c_stencil::cur;
+    c_stencil::cur = &stencil_before;
+    ASSERT_TRUE(layer_attrib_push());
+    for (int i = 0; i < 4; i++)
+        *slots[i].current = &nested[i];
+    c_stencil::cur = &stencil_nested;
+    ASSERT_TRUE(layer_attrib_pop());
+    EXPECT_EQ(c_stencil::cur, &stencil_before);
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(*slots[i].current, &before[i]) << slots[i].what;
+        *slots[i].current = saved[i];
+    }
+    c_stencil::cur = saved_stencil;
+}
+
 // A module the layer was given from outside (as a script's
 // set_bdd_external does) and does not hold: once it is destroyed, the
 // layer, the current module, the layer's previous module and the attribute
@@ -736,6 +774,46 @@ TEST_F(Layer, ShaderPathTouchesOnlyShadingAndModule)
     EXPECT_EQ(layer_current(), &shader);
 }
 
+// Before a shading's render uniforms go up, both paths set the texture
+// inputs of unit 0 from the current mapping node: its generation mode (0
+// with implicit coordinates) and its environment mode.
+TEST_F(Layer, ShadingUniformsTakeTheMappingsTextureModes)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_map::get_factory();
+    c_shading shading;
+    const struct {
+        bool shader_path, implicit;
+        INT32 gen_want;
+    } cases[] = {{false, false, 3}, {false, true, 0}, {true, false, 3}, {true, true, 0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << (k.shader_path ? "shader path" : "plain draw")
+                                        << (k.implicit ? ", implicit" : ""));
+        tex_gen_modes[0] = tex_env_modes[0] = -1;
+        c_layer layer;
+        layer.use_mapping = true;
+        layer.update();
+        auto* map = dynamic_cast<c_map*>(layer.map);
+        ASSERT_NE(map, nullptr);
+        map->tex_implicit = k.implicit;
+        map->tex_mode = 3;
+        map->tex_env_mode = 2;
+        shading_current = &shading;
+        if (k.shader_path) {
+            layer.shader_bdd_only = true;
+            layer.use_shading = 0;  // CURRENT: the shading in effect is refreshed
+            layer.update_draw_shader_bdd();
+        } else {
+            layer.draw();
+        }
+        EXPECT_EQ(tex_gen_modes[0], k.gen_want);
+        EXPECT_EQ(tex_env_modes[0], 2);
+        shading_current = nullptr;
+    }
+    tex_gen_modes[0] = tex_env_modes[0] = 0;
+}
+
 TEST_F(Layer, SuspendedNodesComeBackAfterTheDraw)
 {
     gl_test_context ctx;
@@ -960,18 +1038,30 @@ TEST_F(Layer, ModuleDrawFollowsTheBoundingBoxAndRenderPasses)
         auto* m = dynamic_cast<pass_module*>(layer.bdd_sel.get());
         ASSERT_NE(m, nullptr);
         m->draw_before_on = k.before;
-        const INT32 level = GOL::c_attrib_stack::get_level_index();
-        layer.draw();
-        EXPECT_EQ(m->draws, k.draws);
-        EXPECT_EQ(m->bboxes, k.bboxes);
-        EXPECT_EQ(m->befores, k.befores);
-        EXPECT_FLOAT_EQ(m->point_length, k.point_length);
-        EXPECT_FLOAT_EQ(m->face_length, k.face_length);
-        // Every level the passes opened is closed, the Top pass's random
-        // colour mode and polygon modes come back.
-        EXPECT_EQ(GOL::c_attrib_stack::get_level_index(), level);
-        EXPECT_EQ(r->random_on_color, 5);
-        EXPECT_EQ(GOL::state_cache.polygon_mode_front, static_cast<GLenum>(GL_FILL));
+        // The plain draw, then the shader path with the same render node
+        // current: both draw the module the same way.
+        for (bool shader_path : {false, true}) {
+            SCOPED_TRACE(shader_path ? "shader path" : "plain draw");
+            m->draws = m->bboxes = m->befores = 0;
+            m->point_length = m->face_length = 0;
+            const INT32 level = GOL::c_attrib_stack::get_level_index();
+            if (shader_path) {
+                layer.shader_bdd_only = true;
+                layer.update_draw_shader_bdd();
+            } else {
+                layer.draw();
+            }
+            EXPECT_EQ(m->draws, k.draws);
+            EXPECT_EQ(m->bboxes, k.bboxes);
+            EXPECT_EQ(m->befores, k.befores);
+            EXPECT_FLOAT_EQ(m->point_length, k.point_length);
+            EXPECT_FLOAT_EQ(m->face_length, k.face_length);
+            // Every level the passes opened is closed, the Top pass's random
+            // colour mode and polygon modes come back.
+            EXPECT_EQ(GOL::c_attrib_stack::get_level_index(), level);
+            EXPECT_EQ(r->random_on_color, 5);
+            EXPECT_EQ(GOL::state_cache.polygon_mode_front, static_cast<GLenum>(GL_FILL));
+        }
     }
     GOL::bounding_box_force = saved_force;
 

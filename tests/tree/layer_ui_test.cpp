@@ -370,3 +370,38 @@ TEST_F(LayerUi, RenderDescriptionAndMeterViews)
     layer_->param_attach();
     EXPECT_EQ(layer_->meter_layer_view, view);  // made once
 }
+
+// In its group, a layer is numbered and labelled by the slot it holds (also
+// after a move), and the group's Layer row of a slot shows that layer's
+// summary while an empty slot's row shows nothing.
+TEST_F(LayerUi, GroupRowsShowTheSummariesAndMovesRenumber)
+{
+    const INT32 a = c_layers::row().layer_a;
+    auto comment_of_slot = [&](INT32 slot) {
+        const c_param* p = group_->_params.get_param(a + slot);
+        return std::string(p->get_comment() ? p->get_comment() : "");
+    };
+    layer_->set_active(false);
+    group_->index_end = 25;
+    group_->param_update_ui();
+    EXPECT_EQ(comment_of_slot(2), "OFF ");
+    EXPECT_EQ(comment_of_slot(3), "");
+
+    ASSERT_TRUE(group_->layer_move(group_->_params.get_param(a + 2), 1));
+    EXPECT_EQ(group_->layers[3], layer_);
+    EXPECT_EQ(layer_->layer_id_local, 4);
+    EXPECT_STREQ(layer_->get_label(), "Layer_D");
+    layer_->set_active(true);
+    layer_->use_model = true;
+    group_->param_update_ui();
+    EXPECT_EQ(comment_of_slot(2), "") << "the slot left empty";
+    o_str want;
+    layer_->get_summary_text(want);
+    EXPECT_EQ(comment_of_slot(3), want.c_str());
+    EXPECT_NE(comment_of_slot(3).find("MOD "), std::string::npos) << comment_of_slot(3);
+
+    ASSERT_TRUE(group_->layer_move(group_->_params.get_param(a + 3), -3));
+    EXPECT_EQ(group_->layers[0], layer_);
+    EXPECT_STREQ(layer_->get_label(), "Layer_A");
+    EXPECT_EQ(layer_->layer_id_local, 1);
+}

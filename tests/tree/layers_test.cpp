@@ -274,12 +274,14 @@ TEST_F(Layers, ScriptDrawsNestSixteenDeep)
             results.push_back(group->draw_by_lua());
     };
     lua_ref_error_set(nullptr);
+    // The group counts its own draws: the one asked here is its outermost,
+    // and 16 nest inside it.
     EXPECT_TRUE(group->draw_by_lua());
     // Results are recorded as the calls return: the innermost first.
-    ASSERT_EQ(results.size(), 16u);
-    EXPECT_FALSE(results.front()) << "the 17th call";
+    ASSERT_EQ(results.size(), 17u);
+    EXPECT_FALSE(results.front()) << "the 18th call";
     for (size_t i = 1; i < results.size(); i++)
-        EXPECT_TRUE(results[i]) << "call " << 17 - i;
+        EXPECT_TRUE(results[i]) << "call " << 18 - i;
     EXPECT_STREQ(lua_ref_error_get(), "layers recursion max allowed is 16");
     EXPECT_EQ(group->_script_depth, 0u);
 

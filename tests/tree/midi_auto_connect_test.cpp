@@ -10,6 +10,7 @@
 #include "object/param.h"
 #include "object/param_focus.h"
 #include "object/root.h"
+#include "tree/layers.h"
 #include "tree/trax_net.h"
 #include "tree/traxs.h"
 
@@ -63,6 +64,76 @@ TEST_F(MidiPatch, AutoConnectMakesATraxOnTheViewThread)
 
     midi_trax_kind_set = nullptr;
     module_get_traxs = nullptr;
+    module_current = nullptr;
+    param_focus_set(nullptr, nullptr);
+}
+
+// The group the trax goes to: the current layers group's traxs once the
+// focus was given to them, the current module's after the focus went to a
+// module's; either way the trax reads the controller through the group's
+// MIDI offsets, so that with them added it reads the controller moved.
+TEST_F(MidiPatch, AutoConnectTakesTheFocusedKindOfGroupAndItsOffsets)
+{
+    trax_net_plug();
+    static c_traxs* module_group = nullptr;
+    module_group = c_obj_ui::obj_new<c_traxs>(c_root::root);
+    ASSERT_NE(module_group, nullptr);
+    c_layers* layers = c_obj_ui::obj_new<c_layers>(c_root::root);
+    ASSERT_NE(layers, nullptr);
+    c_traxs* local = layers->get_traxs();
+    ASSERT_NE(local, nullptr);
+    c_obj_ui* module = c_obj_ui::obj_new<c_midi>(c_root::root);
+    module_current = module;
+    c_traxs* (*const saved_module_hook)(c_obj_ui*) = module_get_traxs;
+    c_traxs* (*const saved_layers_hook)(c_obj_ui*) = layers_get_traxs;
+    module_get_traxs = [](c_obj_ui*) { return module_group; };
+    layers_get_traxs = [](c_obj_ui* group) { return static_cast<c_layers*>(group)->get_traxs(); };
+    c_layers* const saved_cur = c_layers::cur;
+    c_layers::cur = layers;
+    static INT32 kind_channel = 0, kind_control = 0;
+    midi_trax_kind_set = [](c_obj_ui*, INT32 channel, INT32 control) {
+        kind_channel = channel;
+        kind_control = control;
+    };
+    local->midi_channel_offset = 2;
+    local->midi_control_offset = 10;
+    module_group->midi_channel_offset = 1;
+    module_group->midi_control_offset = -4;
+    c_param* param = module->_params.get_param(0);
+    ASSERT_NE(param, nullptr);
+    const struct {
+        bool on_layers;
+        c_traxs* group;
+        INT32 want_channel, want_control;
+    } rows[] = {
+        {true, local, 1, 23},
+        {false, module_group, 2, 37},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.on_layers ? "focus on the local traxs" : "focus on the module traxs");
+        if (r.on_layers)
+            c_layers::traxs_set_focus(layers);
+        else
+            traxs_focus_on_layers = false;
+        EXPECT_EQ(traxs_focus_on_layers, r.on_layers);
+        param_focus_set(module, param);
+        kind_channel = kind_control = 0;
+        midi_auto_connect_arm();
+        midi_set_control(3, 33, 0.5f, 0, false, false);
+        midi_auto_connect_service();
+        ASSERT_NE(r.group->find(0), nullptr);
+        EXPECT_EQ((r.group == local ? module_group : local)->find(0), nullptr);
+        EXPECT_EQ(kind_channel, r.want_channel);
+        EXPECT_EQ(kind_control, r.want_control);
+        EXPECT_EQ(kind_channel + r.group->midi_channel_offset, 3);
+        EXPECT_EQ(kind_control + r.group->midi_control_offset, 33);
+        r.group->delete_all();
+    }
+    traxs_focus_on_layers = false;
+    c_layers::cur = saved_cur;
+    midi_trax_kind_set = nullptr;
+    module_get_traxs = saved_module_hook;
+    layers_get_traxs = saved_layers_hook;
     module_current = nullptr;
     param_focus_set(nullptr, nullptr);
 }

@@ -36,7 +36,7 @@ const class_row classes[] = {
     {"bdd_gl_part", "bdd", "GL Part", "bdd_gl_part", "Point", nullptr},
     {"bdd_opencl_part", "bdd", "OpenCL Part", "bdd_opencl_part", "Point", nullptr},
     {"bdd_clear_screen", "bdd", "Clear screen", "bdd_clear_screen", "Render", nullptr},
-    {"bdd_tobrin", "bdd_multiple", "bdd de test pour Tobrin", "bdd_tobrin", "Test", nullptr},
+    {"bdd_tobrin", "bdd_multiple", "bdd de test pour tobrin", "bdd_tobrin", "Test", nullptr},
     {"bdd_cell_draw", "bdd", "Cell Draw", "bdd_cell_draw", "UI", nullptr},
     {"bdd_ui_pref", "bdd", "UI Preference for bdd", "bdd_ui_pref", "UI", nullptr},
     // hardware

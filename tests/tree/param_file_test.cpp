@@ -848,7 +848,7 @@ TEST_F(ParamFileSub, CreateChildInsertsAtTheIndex)
     EXPECT_EQ(parent->get_branch(0), first);
     EXPECT_EQ(parent->get_branch(2), second);
     EXPECT_EQ(parent->get_branch(1)->_root, parent);
-    EXPECT_EQ(parent->_branch->child_state.size(), 3u);
+    EXPECT_EQ(parent->_branch->child_state().size(), 3u);
     // Beyond the end: appended.
     ASSERT_EQ(param_list_create_child(parent, "one.ftypes", 50), 0);
     EXPECT_EQ(parent->get_nb_branch(), 4);

@@ -689,6 +689,36 @@ TEST_F(Focus, WithoutHistoryTheDestructorStillDropsTheFocus)
     EXPECT_FALSE(probe.has("c_fifo::remove()")) << "the destructor looks for a history first";
 }
 
+// A history that is not the process-wide one (the trackers' start records
+// into one of its own) loses a destroyed object's entries too, with or
+// without a process-wide history.
+TEST_F(Focus, ADestroyedObjectLeavesEveryHistory)
+{
+    focus_thing* a = make<focus_thing>();
+    focus_thing* b = make<focus_thing>();
+    focus_thing* c = make<focus_thing>();
+    c_fifo other;
+    c_fifo::set_instance(&other);
+    param_focus_set(a, nullptr);
+    param_focus_set(b, nullptr);
+    c_fifo::set_instance(&fifo);
+    param_focus_set(c, nullptr);
+    ASSERT_EQ(other.size(), 2);
+    delete a;
+    ASSERT_EQ(other.size(), 1);
+    EXPECT_EQ(other.entries[0].obj, b);
+    EXPECT_EQ(fifo.size(), 1);
+    c_fifo::set_instance(nullptr);
+    print_probe probe;
+    delete b;
+    EXPECT_EQ(other.size(), 0);
+    EXPECT_EQ(other.cur, 0);
+    EXPECT_FALSE(probe.has("c_fifo::remove()"));
+    c_fifo::set_instance(&fifo);
+    delete c;
+    EXPECT_EQ(fifo.size(), 0);
+}
+
 TEST_F(Focus, ParameterOfADestroyedObjectIsNotKept)
 {
     focus_thing* a = make<focus_thing>();

@@ -96,12 +96,19 @@ TEST(ShowFilesEndToEnd, ModuleBundleIsReadBackAndSavedTheSame)
     write_text(user + "/default.pref", "pref ( Version 0 )\n\t{\n\tverbose_layer = ON ;\n\t}\n");
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
     // Read from separate files the first time: the bundle does not exist yet.
+    // The module's last-group row feeds its first trax (which then runs).
     write_text(user + "/shows/show1/default.layerss_param",
-               "module ( Version 0 )\n\t{\n\tactive = ON ;\n\tlayers_index_end = 0 ;\n\t}\n");
+               "module ( Version 0 )\n\t{\n\tactive = ON ;\n\tlayers_index_end = 0 TraxMod01In ;\n\t}\n");
     write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
     write_text(user + "/shows/show1/grpA/fx.layers_param",
                "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
     write_text(user + "/shows/show1/grpA/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    // A module trax that plays its recording: its data file goes into the
+    // bundle with it and comes back from there.
+    write_text(user + "/shows/show1/default.01.trax",
+               "trax ( Version 0 )\n\t{\n\tActive = ON ;\n\tFn = PLAYER ;\n\t}\n");
+    const std::string pairs = "0.000000 0.500000\n2.000000 0.250000\n";
+    write_text(user + "/shows/show1/default.01.trax.data", pairs);
 
     const std::string trigger = start + "/save_now";
     folder.set_script("local f = io.open(\"" + trigger + "\", \"r\")\n"
@@ -131,6 +138,7 @@ TEST(ShowFilesEndToEnd, ModuleBundleIsReadBackAndSavedTheSame)
     const std::string first = read_text(bundle);
     EXPECT_EQ(first.rfind("//QVK::set_filename_relative\n", 0), 0u);
     EXPECT_NE(first.find("//QVK::filename grpA/fx_a.layer"), std::string::npos) << first;
+    EXPECT_NE(first.find("//QVK::filename default.01.trax.data\n" + pairs), std::string::npos) << first;
 
     // The second run reads the bundle alone.
     write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_load_only_one_file = ON ;\n"

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/free_port.h"
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "net/net_link.h"
@@ -39,23 +40,6 @@ bytes native_record(INT32 channel, INT32 id, FLOAT32 value)
     memcpy(b.data() + 4, &id, 4);
     memcpy(b.data() + 8, &value, 4);
     return b;
-}
-
-// A UDP port that nothing holds now.
-UINT32 free_udp_port()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    UINT32 port = 0;
-    if (bind(fd, (sockaddr*)&address, sizeof address) == 0 && getsockname(fd, (sockaddr*)&address, &size) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
 }
 
 class TraxNetHub : public ::testing::Test {
@@ -156,7 +140,7 @@ TEST_F(TraxNetHub, ATraxBlockOnALoopbackLinkReachesANetInTrax)
     link->active = true;
     link->enabled = true;
     link->dst_ip = "localhost";
-    link->port_nb = free_udp_port();
+    link->port_nb = (UINT32)qvk_test::free_port();
     ASSERT_GT(link->port_nb, 0u);
     ASSERT_EQ(link->start(), 0);
 

@@ -480,6 +480,10 @@ TEST_F(TraxSources, TextGroupReadsTheTextBank)
     bank->clear_item_name(1);
     const o_str word("word");
     bank->set_item_name(2, &word);
+    // Text 3 is never set; text 1 was set once and emptied.
+    bank->set_item_name(1, &word);
+    bank->clear_item_name(1);
+    ASSERT_GE(bank->items.size(), 4u);
     c_connex::connect(other_, other_->_params.get_param_by_name("Comment"), trax_, nullptr);
     const struct {
         INT32 fn, id;
@@ -488,7 +492,9 @@ TEST_F(TraxSources, TextGroupReadsTheTextBank)
     } rows[] = {
         {144, 0, 0, "ab\ncd\nef"}, {145, 0, 8, nullptr}, {146, 0, 3, nullptr},
         {144, 2, 0, "word"},        {145, 2, 4, nullptr}, {146, 2, 1, nullptr},
-        {145, 1, 0, nullptr},       {144, -5, 0, "ab\ncd\nef"},  // limited to the bank
+        {145, 1, 0, nullptr},       {146, 1, 1, nullptr},  // an empty text is one line
+        {146, 3, 0, nullptr},       {145, 3, 0, nullptr},  // a text never set has none
+        {144, -5, 0, "ab\ncd\nef"},  // limited to the bank
     };
     for (const auto& r : rows) {
         trax_->Fn = r.fn;
@@ -498,6 +504,12 @@ TEST_F(TraxSources, TextGroupReadsTheTextBank)
             EXPECT_STREQ(other_->Comment.c_str(), r.text);
         }
     }
+    // A text changed after it was counted is counted again.
+    const o_str two("one\ntwo");
+    bank->set_item_name(0, &two);
+    trax_->Fn = 146;
+    trax_->Control_id = 0;
+    EXPECT_NEAR(run(), 2, 1e-5);
     text_bank_release();
     trax_->Fn = 145;
     EXPECT_EQ(run(), 0);  // no bank

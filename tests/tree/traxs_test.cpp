@@ -8,13 +8,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/clock.h"
+#include "base/spy_fixture.h"
 #include "common/case_folder.h"
+#include "files/vfile.h"
 #include "object/connex.h"
 #include "object/param.h"
+#include "render/camera.h"
 #include "render/frame_pass.h"
 #include "tree/trax_averager.h"
 #include "tree/trax_types.h"
@@ -262,6 +266,40 @@ TEST_F(Traxs, PipelineOrderOutputsAndText)
     EXPECT_FLOAT_EQ(run(), 0.25f);
 }
 
+// The constant outputs (MIN, MIDDLE, MAX, IN) give their value in place of
+// the type's, then are shaped like any value: gain, bias and rounding apply,
+// and the last raw value keeps the constant. The function's own value row is
+// left as it was.
+TEST_F(Traxs, ConstantOutputsAreShapedByGainBiasAndRound)
+{
+    drive("Offset");
+    feed("Threshold");
+    trax_->Fn = 2;  // SINUS: never computed below
+    const struct {
+        INT32 output;
+        FLOAT32 gain, bias, round, input, want, raw;
+    } rows[] = {
+        {7, 0.5f, 0.25f, 0, 0, 0.25f, 0.5f},    // MIDDLE, bias 0.25: 0.5 / (2 * 0.5 + 1)
+        {7, 1, 0.5f, 0, 0, 1, 0.5f},            // MIDDLE, gain 1: a step at one half
+        {8, 0.5f, 0.5f, 0.3f, 0, 0.9f, 1},      // MAX, rounded down to steps of 0.3
+        {6, 0.5f, 0.75f, 0, 0, 0, 0},           // MIN stays 0 under any bias
+        {9, 1, 0.5f, 0, 0.3f, 0, 0.3f},         // IN below one half, gain 1
+        {9, 0.5f, 0.5f, 0.25f, 0.6f, 0.5f, 0.6f},  // IN, rounded
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.output);
+        trax_->Output = r.output;
+        trax_->Gain = r.gain;
+        trax_->Bias = r.bias;
+        trax_->Round = r.round;
+        other_->Threshold = r.input;
+        trax_->out_fn_value = -7;
+        EXPECT_NEAR(run(), r.want, 1e-5);
+        EXPECT_FLOAT_EQ(trax_->raw_last[0], r.raw);
+        EXPECT_FLOAT_EQ(trax_->out_fn_value, -7);
+    }
+}
+
 TEST_F(Traxs, TextTargetFormatIsOneFloatConversion)
 {
     c_connex::connect(other_, row(other_, "Comment"), trax_, nullptr);
@@ -366,6 +404,39 @@ TEST_F(Traxs, RecordingClosingPairAndDataFile)
     other_->compute_fn_1d();
     EXPECT_FLOAT_EQ(trax_->Limit_max, 3);
     EXPECT_EQ(other_->events_cursor, 1);
+}
+
+// In a bundle the data file is an entry of the bundle: written into it,
+// read back from it (a file of the same name on disk is not the one read),
+// and a bundle without the entry leaves the pairs as they were.
+TEST_F(Traxs, DataFileIsAnEntryOfTheBundle)
+{
+    const qvk_test::case_folder folder("trax_data_bundle");
+    const std::string base = folder.at("grp.01.trax");
+    const o_str bundle(folder.at("grp.qvk_layers_all").c_str());
+    ASSERT_TRUE(trax_->events_alloc());
+    trax_->events[0] = {1, 0.25f};
+    trax_->events[1] = {3, 0.75f};
+    trax_->events_nb = 2;
+    c_file::open_vfile_save(bundle);
+    ASSERT_TRUE(vfile_on);
+    EXPECT_EQ(trax_->save_data(base.c_str()), 0);
+    c_file::close_vfile();
+    EXPECT_FALSE(std::filesystem::exists(base + ".data")) << "written into the bundle";
+    std::ofstream(base + ".data") << "9 9\n";
+
+    c_file::open_vfile_load(bundle);
+    ASSERT_TRUE(vfile_on);
+    EXPECT_EQ(other_->load_data(base.c_str()), 0);
+    const std::string other_base = folder.at("grp.02.trax");
+    EXPECT_EQ(trax_->load_data(other_base.c_str()), 0);
+    c_file::close_vfile();
+    ASSERT_EQ(other_->events_nb, 2);
+    EXPECT_FLOAT_EQ(other_->events[0].time, 1);
+    EXPECT_FLOAT_EQ(other_->events[0].value, 0.25f);
+    EXPECT_FLOAT_EQ(other_->events[1].time, 3);
+    EXPECT_FLOAT_EQ(other_->events[1].value, 0.75f);
+    EXPECT_EQ(trax_->events_nb, 2) << "no entry: the pairs stay";
 }
 
 TEST_F(Traxs, SavingSlotsWritesTheirFilesAndRemovesEmptyOnes)
@@ -567,6 +638,24 @@ TEST_F(Traxs, HeaderNameCountsAndDescription)
     }
 }
 
+// The refresh before the list is shown puts the description on the What...
+// row, without the control characters a Name may carry.
+TEST_F(Traxs, WhatRowShowsTheDescription)
+{
+    c_param* what = row(trax_, "What...");
+    ASSERT_NE(what, nullptr);
+    const struct {
+        INT32 fn;
+        C_PCHAR name, want;
+    } rows[] = {{2, "", "SINUS"}, {65, "a\tb\nc", "NAME_REAL_SET \"abc\""}, {157, "host", "MACHINE_EQUAL_NAME(host)"}};
+    for (const auto& r : rows) {
+        trax_->Fn = r.fn;
+        trax_->Name.set(r.name);
+        trax_->param_update_flags();
+        EXPECT_STREQ(what->get_comment() ? what->get_comment() : "", r.want) << r.fn;
+    }
+}
+
 TEST_F(Traxs, HeaderMirrorsTheFirstDrivenParameter)
 {
     c_param* header = trax_->get_param_header();
@@ -746,3 +835,38 @@ TEST_F(Traxs, CellSymbolIsAFlatBox)
 }
 
 }  // namespace
+
+// A group's update and a camera's update are each one profiling range
+// (none for a group while the trax updates are not allowed).
+TEST_F(Traxs, UpdatesAreProfilingRanges)
+{
+    capture([] { nsight::bind_entry_points(fake_push_ex, fake_push, fake_pop, fake_mark); });
+    nsight_active = true;
+    spy::update_switches();
+    c_quorvelcam cam;
+    const struct {
+        C_PCHAR range;
+        bool allowed;
+        std::function<void()> work;
+    } rows[] = {
+        {"traxs::update", true, [this] { group_->update(0, 0); }},
+        {"traxs::update", false, [this] { group_->update(0, 0); }},
+        {"quorvelcam::update()", true, [&cam] { cam.update_view(0); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.range) + (r.allowed ? "" : " not allowed"));
+        fake_calls.clear();
+        traxs_update_allowed = r.allowed;
+        r.work();
+        traxs_update_allowed = true;
+        const auto pushes = std::count_if(fake_calls.begin(), fake_calls.end(),
+                                          [&](const fake_call& c) { return c.kind == 'P' && c.message == r.range; });
+        const auto pops = std::count_if(fake_calls.begin(), fake_calls.end(), [](const fake_call& c) { return c.kind == 'p'; });
+        EXPECT_EQ(pushes, r.allowed ? 1 : 0);
+        EXPECT_EQ(pops, static_cast<long>(std::count_if(fake_calls.begin(), fake_calls.end(),
+                                                        [](const fake_call& c) { return c.kind == 'P'; })));
+    }
+    nsight_active = false;
+    nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
+    spy::update_switches();
+}

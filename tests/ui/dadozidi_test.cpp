@@ -14,8 +14,14 @@
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
+#include "object/param_focus.h"
+#include "ui/overlay.h"
 #include "ui/dadozidi.h"
 #include "ui/dadozidi_fixture.h"
+// After the object headers: the X headers define None and Bool.
+#include "gol/core/gl_test_context.h"
+#undef Bool
+#undef None
 
 using namespace pref_table;
 
@@ -268,4 +274,38 @@ TEST_F(Dadozidi, SaveAndLoadRestoreTheSettings)
     EXPECT_EQ(overlay_pref.character_color[OVERLAY_COLOR_ON + 3], 0.25f);
     EXPECT_EQ(overlay_pref.back_line_color[1], 0.5f);
     EXPECT_TRUE(Draw_Focus);
+}
+
+// The overlay pass is where a change of the focus status reaches the window's
+// title: once after the change, not again until the next one.
+TEST_F(Dadozidi, TheOverlayPassPutsTheFocusStatusIntoTheWindowTitle)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_dadozidi* obj = make();
+    ASSERT_NE(obj, nullptr);
+    const overlay_state_rec saved_state = overlay_state;
+    void (*const saved_title)(C_PCHAR) = param_focus_title_set;
+    static std::string title;
+    static int titles = 0;
+    title.clear();
+    titles = 0;
+    param_focus_title_set = [](C_PCHAR text) {
+        title = text ? text : "";
+        titles++;
+    };
+    overlay_state.object = obj;
+    overlay_pref.Draw_Info = false;
+    overlay_pref.Draw_Curve = false;
+    Draw_Focus = false;
+    param_focus_set(obj, param(obj, "Draw_Logo"));
+    param_focus_status("change");
+    dadozidi_render();
+    EXPECT_EQ(titles, 1);
+    EXPECT_EQ(title.rfind("change on ", 0), 0u) << title;
+    dadozidi_render();
+    EXPECT_EQ(titles, 1) << "no change, no new title";
+    param_focus_set(nullptr, nullptr);
+    param_focus_title_set = saved_title;
+    overlay_state = saved_state;
 }

@@ -1,8 +1,8 @@
 // The parameter edit dialogs driven by commands: one dialog per parameter,
-// no dialog for switches, the value buttons, Cancel after applies, the sync
-// of typed text, the writes made on the frame-end step only, a parameter
-// deleted under an open dialog, the windowless answer and the Lua
-// notifications in order.
+// no dialog for switches, the value buttons (real and integer), Cancel after
+// applies, the sync of typed text, the writes made on the frame-end step
+// only, a parameter deleted under an open dialog, the windowless answer, the
+// Lua notifications in order and a list click on a locked parameter.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -113,30 +113,45 @@ TEST_F(Dialogs, OneDialogPerParameterAndNoneForSwitches)
 }
 
 struct button_case {
+    bool integer;      // the dialog shows integers
     INT32 control;
     const char* want;  // the edit field after it
 };
-// x_overlap: default 0, initial 1, unbounded range.
+// x_overlap: default 0, initial 1, unbounded range (the largest floats); an
+// integer dialog shows the ends of the 32-bit range for them.
 const button_case button_cases[] = {
-    {dlg_id::Default, "0.000000"},
-    {dlg_id::Inactive, "1.000000"},
-    {dlg_id::Middle, "0.500000"},
-    {dlg_id::Max, "340282346638528859811704183484516925440.000000"},
+    {false, dlg_id::Default, "0.000000"},
+    {false, dlg_id::Inactive, "1.000000"},
+    {false, dlg_id::Middle, "0.500000"},
+    {false, dlg_id::Max, "340282346638528859811704183484516925440.000000"},
+    {true, dlg_id::Max, "2147483647"},
+    {true, dlg_id::Min, "-2147483648"},
+    {true, dlg_id::Middle, "0"},
+    {true, dlg_id::Inactive, "1"},
 };
 
 TEST_F(Dialogs, ValueButtonsOnlyShowTheirValue)
 {
     c_param* overlap = param("x_overlap");
-    th_dialog(obj, overlap, true, nullptr, false, 0, false);
-    settle(overlap);
-    EXPECT_EQ(edit_text(overlap), "1.000000");
-    for (const button_case& c : button_cases) {
-        ASSERT_TRUE(dialog_post(overlap, c.control));
+    for (const bool integer : {false, true}) {
+        SCOPED_TRACE(integer ? "integer" : "real");
+        th_dialog(obj, overlap, true, nullptr, false, 0, integer);
         settle(overlap);
-        EXPECT_EQ(edit_text(overlap), c.want) << "control " << c.control;
+        EXPECT_EQ(edit_text(overlap), integer ? "1" : "1.000000");
+        for (const button_case& c : button_cases) {
+            if (c.integer != integer)
+                continue;
+            ASSERT_TRUE(dialog_post(overlap, c.control));
+            settle(overlap);
+            EXPECT_EQ(edit_text(overlap), c.want) << "control " << c.control;
+        }
+        dialog_wrappers_update();
+        EXPECT_EQ(obj->x_overlap, 1.0f);
+        dialog_post(overlap, dlg_id::Cancel);
+        settle(overlap);
+        dialog_wrappers_update();
+        EXPECT_EQ(obj->x_overlap, 1.0f);
     }
-    dialog_wrappers_update();
-    EXPECT_EQ(obj->x_overlap, 1.0f);
 }
 
 TEST_F(Dialogs, CancelAfterAppliesWritesTheOpeningValueBack)
@@ -410,6 +425,57 @@ TEST_F(StringDialogs, LuaRefusalShowsTheParametersText)
     dlg_item_get_text_o_str(&dialog_find(item)->window, dlg_str_id::Edit_multi, field);
     EXPECT_STREQ(field.c_str(), "hooked");
     EXPECT_EQ(item_text(), "hooked");
+}
+
+TEST_F(StringDialogs, AClickOnALockedParameterKeepsItsText)
+{
+    th_dialog(bank, item, false, nullptr, false, 0, false);
+    settle(item);
+    dialog_wrappers_update();
+    item->set_lock(true);
+    dialog_post_list_click(item, 3);
+    settle(item);
+    dialog_wrappers_update();
+    item->set_lock(false);
+    EXPECT_NE(std::string(print_get_message()).find("c_param::set_value_str() param is locked"), std::string::npos);
+    EXPECT_EQ(item_text(), "name1");
+    std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+    o_str field;
+    dlg_item_get_text_o_str(&dialog_find(item)->window, dlg_str_id::Edit_multi, field);
+    EXPECT_STREQ(field.c_str(), "name1");
+}
+
+// "List sync" on a locked parameter: the synced item takes the text the
+// parameter keeps, in the bank and in every list (entry 1, the edited
+// parameter itself, is listed as it was at opening).
+TEST_F(StringDialogs, ListSyncOnALockedParameterKeepsTheBankAndTheListsAlike)
+{
+    c_param* other = bank->_params.get_param(2);
+    ASSERT_NE(other, nullptr);
+    th_dialog(bank, item, false, nullptr, false, 0, false);
+    th_dialog(bank, other, false, nullptr, false, 0, false);
+    settle(item);
+    settle(other);
+    // Each dialog writes its opening text first.
+    dialog_wrappers_update();
+    dialog_post(item, dlg_str_id::List_sync);
+    dialog_post_list_click(item, 2);
+    dialog_post(item, 0, "edited");
+    settle(item);
+    dialog_wrappers_update();
+    EXPECT_EQ(bank_order(bank), "name0 edited edited name3");
+    EXPECT_EQ(list_order(other), "name0 name1 edited name3");
+    // Changed elsewhere, then locked: the dialog's text is refused.
+    item->set_value_str("held");
+    item->set_lock(true);
+    dialog_post(item, 0, "renamed");
+    settle(item);
+    dialog_wrappers_update();
+    item->set_lock(false);
+    EXPECT_EQ(item_text(), "held");
+    EXPECT_EQ(bank_order(bank), "name0 held held name3");
+    EXPECT_EQ(list_order(item), "name0 name1 held name3");
+    EXPECT_EQ(list_order(other), "name0 name1 held name3");
 }
 
 TEST_F(StringDialogs, ExecuteRunsNoCommandLine)

@@ -8,8 +8,11 @@
 #include "files/pref_table_check.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
+#include "render/camera.h"
 #include "render/frame_pass.h"
 #include "tree/app_object.h"
+#include "tree/tree_plug.h"
+#include "tree/viewport.h"
 #include "ui/multi_screen.h"
 
 using namespace pref_table;
@@ -194,4 +197,87 @@ TEST_F(MultiScreen, RenderPassHooksFollowTheApplicationsObject)
     c_app::multi_screen = saved;
 }
 
+// A camera drawn in a cell of the layout: its frustum takes the cell's part
+// (perspective only in the render area, orthographic wherever it draws),
+// only while overlap_active is on; the cell's turn and scale steps turn and
+// scale the camera itself, in every mode.
+TEST_F(MultiScreen, ACameraInACellTakesItsPartAndTurnsByItsSteps)
+{
+    const camera_links saved_links = camera_link;
+    multi_screen_plug();
+    camera_plug();
+    viewports_create();
+    c_multi_screen s;
+    s.x_nb = 2;
+    s.x_overlap = 0;
+    s.x_compensate_frustum = true;
+    c_multi_screen::cur = &s;
+    s.x_index = 1;
+    s.y_index = 0;
+    viewport_render->set_rect(0, 0, 200, 100);
+    viewport_window->set_rect(0, 0, 200, 100);
+    c_viewport* const saved_cur = c_viewport::cur;
+    c_quorvelcam cam;
+    cam.focal = 90;
+
+    struct frustum_case {
+        bool perspective;
+        c_viewport* viewport;
+        bool overlap;
+        FLOAT32 centre;  // P[8] (perspective) or P[12] (orthographic): 0 for the whole window
+    };
+    const frustum_case cases[] = {
+        {true, viewport_render, true, 1},   // the right half of the window
+        {true, viewport_render, false, 0},  // overlap_active off
+        {true, viewport_window, true, 0},   // a perspective camera outside the render area
+        {false, viewport_window, true, -1}, // orthographic: whatever the viewport
+        {false, viewport_render, false, 0},
+    };
+    for (const frustum_case& c : cases) {
+        c_viewport::cur = c.viewport;
+        cam.perspective = c.perspective;
+        cam.overlap_active = c.overlap;
+        cam.prepare();
+        FLOAT32 p[16], n = 0, f = 0;
+        cam.compute_matrix_projection(true, p, n, f);
+        EXPECT_NEAR(p[c.perspective ? 8 : 12], c.centre, 1e-5) << c.perspective << " " << c.overlap;
+    }
+    c_viewport::cur = viewport_render;
+
+    // The view: V applied to a world point, with only the cell's steps set.
+    auto view_of = [&](const FLOAT32 q[3], FLOAT32 out[3]) {
+        cam.prepare();
+        FLOAT32 v[16];
+        cam.compute_matrix_view(v);
+        for (int r = 0; r < 3; ++r)
+            out[r] = v[r] * q[0] + v[4 + r] * q[1] + v[8 + r] * q[2] + v[12 + r];
+    };
+    struct view_case {
+        bool flying;
+        FLOAT32 rot_y, sca_z;
+        FLOAT32 point[3], want[3];
+    };
+    const view_case views[] = {
+        // A quarter turn about Y turns the camera: the target in front goes to the side.
+        {false, 0.25f, 0, {0, 0, 0}, {-3.33f, 0, 0}},
+        {true, 0.25f, 0, {0, 0, -1}, {-1, 0, 0}},
+        // A scale step scales the eye space: the distance to the eye doubles.
+        {false, 0, 1, {0, 0, 1}, {0, 0, 2 * (1 - 3.33f)}},
+    };
+    for (const view_case& c : views) {
+        cam.flying = c.flying;
+        s.x_rot_step[1] = c.rot_y;
+        s.x_sca_step[2] = c.sca_z;
+        FLOAT32 got[3];
+        view_of(c.point, got);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(got[k], c.want[k], 1e-4) << c.flying << " " << c.rot_y << " " << c.sca_z << " " << k;
+    }
+    c_viewport::cur = saved_cur;
+    c_multi_screen::cur = nullptr;
+    viewports_free();
+    camera_link = saved_links;
+}
+
 }  // namespace
+

@@ -148,6 +148,57 @@ TEST_F(MultitouchMaster, UpsRemoveAndInactiveKeeps)
     EXPECT_EQ(2, master->blob_nb);
 }
 
+// The window's messages as the pre-filter hands them on: a touch message
+// reads its inputs from the handle it carries; a handle that names none
+// (another client's message, or one read too late) is not taken and leaves
+// no touch; the gestures are not taken either.
+TEST_F(MultitouchMaster, TouchMessagesReadTheirInputsFromTheirHandle)
+{
+    const touch_input_record inputs[] = {at(5, 50, 50), at(6, 150, 25)};
+    const INT64 handle = touch_input_keep(inputs, 2);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(1, master->receive_touch_event_win(0, TOUCH_MESSAGE, 2, handle));
+    ASSERT_EQ(2, master->blob_nb);
+    c_multitouch_master::touch_lock();
+    EXPECT_EQ(5, c_multitouch_master::get_touch_blob(0)->id);
+    EXPECT_FLOAT_EQ(0.25f, c_multitouch_master::get_touch_blob(0)->x);
+    EXPECT_FLOAT_EQ(0.75f, c_multitouch_master::get_touch_blob(1)->x);
+    c_multitouch_master::touch_unlock();
+    // The count says how many are read, the handle how many there are.
+    EXPECT_EQ(1, master->receive_touch_event_win(0, TOUCH_MESSAGE, 0x10001, handle));
+    EXPECT_EQ(1, master->blob_nb);
+
+    master->verbose_touch = true;
+    master->verbose_gesture = true;
+    const struct {
+        UINT32 message;
+        INT64 handle;
+        const char* line;
+    } refused[] = {
+        {TOUCH_MESSAGE, handle + 1000, "c_multitouch_master::receive_touch_event_win() with WM_TOUCH. 2 TOUCHINPUT"},
+        {TOUCH_MESSAGE, 0, "c_multitouch_master::receive_touch_event_win() with WM_TOUCH. 2 TOUCHINPUT"},
+        {0x0119, handle, "c_multitouch_master::receive_touch_event_win() with WM_GESTURE, unimplemented for now (May 2013)."},
+        {0x011A, handle,
+         "c_multitouch_master::receive_touch_event_win() with WM_GESTURENOTIFY, unimplemented for now (May 2013)."},
+        {0x0200, handle, nullptr},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.message);
+        EXPECT_EQ(1, master->receive_touch_event_win(0, TOUCH_MESSAGE, 2, handle));
+        print_probe probe;
+        EXPECT_EQ(0, master->receive_touch_event_win(0, r.message, 2, r.handle));
+        if (r.line)
+            EXPECT_TRUE(probe.has(r.line)) << ::testing::PrintToString(probe.lines());
+        else
+            EXPECT_TRUE(probe.quiet());
+        EXPECT_EQ(r.message == TOUCH_MESSAGE ? 0 : 2, master->blob_nb);
+    }
+    // Only the last handles are kept.
+    for (INT32 i = 0; i < TOUCH_HANDLE_KEPT; i++)
+        touch_input_keep(inputs, 1);
+    EXPECT_EQ(0, master->receive_touch_event_win(0, TOUCH_MESSAGE, 2, handle));
+}
+
 TEST_F(MultitouchMaster, ZeroWidthViewport)
 {
     view_width = 0;

@@ -1,6 +1,7 @@
 // The real program under its own X server: the power master, switched on by
-// a script, tells once that this system has no power schemes, however often
-// its triggers ask for one.
+// a script, tells at each step its triggers ask for a scheme that this system
+// has no power schemes; the log shows the line once and the print layer's
+// count of its repeats.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +12,7 @@
 
 using namespace qvk_e2e;
 
-TEST(PowerMasterEndToEnd, NoPowerSchemesAreToldOnce)
+TEST(PowerMasterEndToEnd, NoPowerSchemesAreToldAtEachAskAndCounted)
 {
     xvfb_server server;
     if (server.name().empty())
@@ -40,7 +41,10 @@ TEST(PowerMasterEndToEnd, NoPowerSchemesAreToldOnce)
     ASSERT_TRUE(program.wait(30)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0);
     const std::string text = read_text(log);
-    EXPECT_EQ(lines_with(text, "PowerGetActiveScheme() failed."), 1) << tail_of(text);
+    const int all = lines_with(text, "PowerGetActiveScheme() failed.");
+    const int counts = lines_with(text, "PowerGetActiveScheme() failed. (repeated");
+    EXPECT_EQ(all - counts, 1) << tail_of(text);
+    EXPECT_GE(counts, 1) << "the later asks are counted\n" << tail_of(text);
     // The triggers are cleared all the same.
     const size_t at = text.find("E2E triggers");
     ASSERT_NE(at, std::string::npos);

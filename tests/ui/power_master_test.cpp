@@ -168,11 +168,10 @@ TEST_F(PowerMaster, NoSchemeOnThisSystemPrintsTheErrorAndClearsTheTriggers)
     EXPECT_EQ(m.cpu_state_plugged_min, -1) << "nothing read back";
 }
 
-// On a system without power schemes the absence is told once for the
-// master's life, however many steps and updates ask for a scheme; the
-// triggers are cleared each time. A scheme service that fails is told at
-// every step that needs it.
-TEST_F(PowerMaster, NoSchemeOnThisSystemIsToldOnce)
+// Each step that needs a scheme and can't have it says so, on a system
+// without power schemes as with a scheme service that fails (the print layer
+// bounds the repeats); the triggers are cleared each time.
+TEST_F(PowerMaster, EachStepWithoutASchemeSaysSo)
 {
     struct absence_case {
         const char* name;
@@ -182,7 +181,7 @@ TEST_F(PowerMaster, NoSchemeOnThisSystemIsToldOnce)
     // A failing service is asked again by each of the four steps of each
     // update.
     const absence_case cases[] = {
-        {"no service", false, 1},
+        {"no service", false, 12},
         {"failing service", true, 12},
     };
     for (const absence_case& c : cases) {

@@ -11,6 +11,8 @@
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "base/print.h"
+#include "base/print_probe.h"
+#include "render/frame_pass.h"
 #include "render/snapshot.h"
 #include "ui/snap.h"
 
@@ -248,3 +250,24 @@ TEST_F(Snap, LoadingFramesWithoutAnImageEndsTheShoot)
 }
 
 }  // namespace
+
+// The frame start's update mutes the object's own on/off lines ("Shoot")
+// and leaves the mute as it found it; "Snap run" still says each change.
+TEST_F(Snap, FrameStartUpdateMutesTheObjectsSwitchLine)
+{
+    const render_services saved = render_service;
+    snap_plug();
+    c_snap s;
+    ASSERT_EQ(c_snap::instance, &s);
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        print_probe probe;
+        s.Active = on;
+        render_service.snap_update();
+        EXPECT_EQ(s.is_active_flag(), on);
+        EXPECT_FALSE(probe.has("Switch Shoot")) << "muted";
+        EXPECT_TRUE(probe.has("Switch Snap run"));
+        EXPECT_FALSE(c_obj_ui::switch_print_silent) << "the mute is given back";
+    }
+    render_service = saved;
+}

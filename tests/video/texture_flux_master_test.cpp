@@ -18,6 +18,7 @@
 #include "gol/core/pbo_pool.h"
 #include "gol/tex/pbo_users.h"
 #include "object/object_model_fixture.h"
+#include "object/param.h"
 #include "object/root.h"
 #include "video/texture_flux_master.h"
 
@@ -91,6 +92,23 @@ TEST_F(TextureFluxMaster, NewMasterTakesItsInitialValues)
     EXPECT_FALSE(GOL::pbo_use_buffer_range);
     EXPECT_FALSE(move_from_gpu_use_pbo);
     EXPECT_TRUE(move_from_gpu_bgr);
+    // The five group titles open in parameter lists and cover their rows.
+    struct title_row {
+        INT32 position, nb;
+        const char* name;
+    };
+    const title_row titles[] = {{2, 10, "Pixel Buffer Object..."},
+                                {13, 7, "Convert..."},
+                                {21, 2, "move_to_gpu..."},
+                                {24, 2, "move_from_gpu..."},
+                                {27, 2, "image_flux..."}};
+    c_param* header = master->get_param_header();
+    for (const title_row& t : titles) {
+        EXPECT_STREQ(t.name, header[t.position].get_name());
+        EXPECT_EQ(static_cast<UINT32>(param_type::Group), header[t.position].get_type()) << t.name;
+        EXPECT_NE(0u, header[t.position].data->type & PARAM_TYPE_NOT_SAVED) << t.name;
+        EXPECT_EQ(t.nb, header[t.position].get_group_size()) << t.name;
+    }
 }
 
 TEST_F(TextureFluxMaster, FileWrittenByHandIsReadAndWrittenBack)

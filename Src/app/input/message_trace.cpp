@@ -15,6 +15,7 @@
 #include "files/files_async.h"
 #include "platform/system_window.h"
 #include "platform/window_message.h"
+#include "ui/multitouch_master.h"
 
 std::atomic<window_message_device_fn> message_filter_touch{nullptr};
 std::atomic<window_message_device_fn> message_filter_tablet{nullptr};
@@ -25,6 +26,13 @@ namespace {
 INT64 tablet_message(UINT64, UINT32 message, UINT64 wparam, INT64 lparam)
 {
     return wacom_on_message(message, wparam, reinterpret_cast<void*>(static_cast<intptr_t>(lparam)));
+}
+
+// The touch and gesture messages go to the touch master (none: untaken).
+INT64 touch_message(UINT64 window, UINT32 message, UINT64 wparam, INT64 lparam)
+{
+    c_multitouch_master* master = c_multitouch_master::instance;
+    return master ? master->receive_touch_event_win(window, message, wparam, lparam) : 0;
 }
 
 }  // namespace
@@ -288,6 +296,11 @@ INT64 window_message_filter_event(system_node* node, const system_native_event& 
         if (window_message_device_fn tablet = message_filter_tablet.load())
             tablet(window, WM_ACTIVATE_, message == 0x0007 ? 1 : 0, 0);
     return window_message_filter(window, message, wparam, lparam);
+}
+
+void window_message_touch_plug()
+{
+    message_filter_touch.store(&touch_message);
 }
 
 void window_message_filter_install()

@@ -49,6 +49,9 @@ INT64 window_message_filter(UINT64 window, UINT32 message, UINT64 wparam, INT64 
 INT64 window_message_filter_event(system_node* node, const system_native_event& event);
 // Installs window_message_filter_event as the window thread's pre-filter.
 void window_message_filter_install();
+// Sends the touch and gesture messages to the touch master (the start does
+// it when it makes the master).
+void window_message_touch_plug();
 
 // One trace line for a message, at verbose level. Prints whatever the trace
 // preference says: callers test it. lParam is never read as an address: a

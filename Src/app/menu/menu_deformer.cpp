@@ -20,6 +20,19 @@
 
 c_fifo* tracker_focus_history = nullptr;
 
+void tracker_focus_record(void (*tracker_start)())
+{
+    // Made at the first start, after the focus state it names.
+    static c_fifo trackers;
+    trackers.clear();
+    tracker_focus_history = &trackers;
+    c_fifo* run_history = c_fifo::get_instance();
+    c_fifo::set_instance(&trackers);
+    if (tracker_start)
+        tracker_start();
+    c_fifo::set_instance(run_history);
+}
+
 std::vector<c_factory_base*> deformer_classes()
 {
     std::vector<c_factory_base*> list;

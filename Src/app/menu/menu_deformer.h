@@ -28,6 +28,11 @@ void deformer_remove_all();
 
 // The tracker focus history (none until the trackers record one).
 extern c_fifo* tracker_focus_history;
+// Runs the trackers' start with the tracker focus history, emptied, as the
+// history that the focus records into: every object the start focuses is
+// listed there (the "Tracker" menu) instead of in the run's history, which
+// is the process-wide one again afterwards.
+void tracker_focus_record(void (*tracker_start)());
 
 namespace c_menu {
 void deformer_rebuild();

@@ -852,13 +852,27 @@ INT32 group_first_slot(INT32 group)
     return bind_img_2d ? bind_img_2d->special_index(group, 0) : 0;
 }
 
+// The bank of the layer shown in the interface (its CURRENT value when it
+// takes it), 0 without one; and its effective 2D slot.
+INT32 ui_layer_bank()
+{
+    const c_layer* layer = c_layer::ui();
+    if (layer == nullptr)
+        return 0;
+    return layer->bank_2d >= 0 ? layer->bank_2d : c_layer::bank_2d_cur;
+}
+
+INT32 ui_layer_slot()
+{
+    const c_layer* layer = c_layer::ui();
+    return layer ? layer->bind_2d_out : 0;
+}
+
 // An image-bank list read into the slots the "Load" list chose.
 void image_bank_load(INT32, const o_str& name, c_obj_ui*)
 {
     const INT32 n = menu_bank_load_choice;
-    const INT32 first = n == 0 ? group_first_slot(c_layer::bank_2d_cur)
-                        : n == 1 ? c_layer::bind_2d_cur
-                                 : group_first_slot(n - 2);
+    const INT32 first = n == 0 ? group_first_slot(ui_layer_bank()) : n == 1 ? ui_layer_slot() : group_first_slot(n - 2);
     bank_2d_load_at_bind(first, name.c_str());
 }
 
@@ -872,7 +886,7 @@ void image_bank_save(INT32, const o_str& name, c_obj_ui*, void*)
     if (n == 1)
         b->bank_save(0, b->size, name.c_str());
     else
-        b->bank_save(group_first_slot(n == 0 ? c_layer::bank_2d_cur : n - 2), b->bank_size, name.c_str());
+        b->bank_save(group_first_slot(n == 0 ? ui_layer_bank() : n - 2), b->bank_size, name.c_str());
 }
 
 }  // namespace

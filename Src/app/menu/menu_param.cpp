@@ -139,18 +139,16 @@ void copy_quoted(C_PCHAR text)
     }
 }
 
+// Only the id -42 acts: the mark of the parameter under the menu, or of the
+// list's whole range when the menu shows the whole object.
 void show_hide(int n, bool show)
 {
     if (n != -42)
         return;
-    c_obj_ui* obj = menu_obj();
-    reattach(obj);
-    if (c_param* p = menu_param()) {
-        if (show)
-            p->flags |= PARAM_MARKED;
-        else
-            p->flags &= ~PARAM_MARKED;
-    }
+    if (show)
+        param_focus_menu_mark();
+    else
+        param_focus_menu_unmark();
 }
 
 bool class_is(const c_obj_ui* obj, C_PCHAR name)

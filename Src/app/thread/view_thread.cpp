@@ -17,8 +17,10 @@
 #include "app/thread/window_thread.h"
 #include "base/print.h"
 #include "base/spy.h"
+#include "files/env/env.h"
 #include "files/env/quit.h"
 #include "gol/core/gl_engine.h"
+#include "object/obj_ui.h"
 #include "platform/system_context.h"
 #include "platform/system_error.h"
 #include "platform/system_window.h"
@@ -100,6 +102,9 @@ system_view::~system_view()
 
 void system_view::init_base()
 {
+    // The object tree lives on this thread from here to the end of the run:
+    // objects are made and deleted here only.
+    c_obj_ui::tree_thread_set(true);
     // From here on a quit waits for the loop's top: phase 3 runs scripts.
     stop::quit_at_loop_top = true;
     // 1. The window thread, waited for.
@@ -142,8 +147,10 @@ void system_view::init()
 
 void system_view::run()
 {
-    if (start_failed)
+    if (start_failed) {
+        c_obj_ui::tree_thread_set(false);
         return;
+    }
     if (node)
         node->init_multitouch();
     // A quit asked during a pass (by a script, a key, a signal) runs here,
@@ -156,21 +163,28 @@ void system_view::run()
             wait_for_object(&stop_event, WAIT_INFINITE_QVK, "system_view::run");
             break;
         }
-        PUSH_RANGE_DIRECT("Events", COLOR_EVENTS);
+        PUSH_RANGE_EVENT("Events", COLOR_EVENTS);
         if (listener) {
             listener->swap_queues();
             while (!listener->is_empty()) {
-                PUSH_RANGE_DIRECT("Evt", COLOR_EVENTS);
+                PUSH_RANGE_EVENT("Evt", COLOR_EVENTS);
                 listener->pop(current);
                 process_event();
                 record_count++;
-                POP_RANGE_DIRECT();
+                POP_RANGE_EVENT();
             }
         }
-        POP_RANGE_DIRECT();
+        POP_RANGE_EVENT();
         display();
     }
     stop::quit_at_loop_top = false;
+    // A run that ends without the quit's teardown (a script's exit): the
+    // environment goes here, on its own thread and while the window whose
+    // placement it saves is still open, as a quit does it; not at the
+    // process exit, once the window is gone.
+    if (qvk_env::alive())
+        qvk_env::quit();
+    c_obj_ui::tree_thread_set(false);
 }
 
 void system_view::release_base()
@@ -357,7 +371,7 @@ double seconds_since_process_start()
 
 void system_view::display()
 {
-    PUSH_RANGE_DIRECT("SystemView::display()", COLOR_DISPLAY);
+    PUSH_RANGE_EVENT("SystemView::display()", COLOR_DISPLAY);
     if (view_active_context(node)) {
         if (gl_engine_service.process_queues)
             gl_engine_service.process_queues();
@@ -375,7 +389,7 @@ void system_view::display()
         view_release_context(node);
         frame_count++;
     }
-    POP_RANGE_DIRECT();
+    POP_RANGE_EVENT();
 }
 
 void system_view::on_display_change()

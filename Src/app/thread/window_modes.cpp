@@ -3,6 +3,7 @@
 #include "app/thread/window_modes.h"
 
 #include "app/app_settings.h"
+#include "app/render_plug.h"
 #include "app/start_settings.h"
 #include "base/print.h"
 #include "files/env/app_helpers.h"
@@ -38,8 +39,6 @@ const window_size_entry window_size_table[WINDOW_MODE_NB] = {
 };
 
 FLOAT32 window_scale_factor = 1;
-INT32 window_panel_margin_vertical[2] = {0, 0};
-INT32 window_panel_margin_horizontal[2] = {0, 0};
 
 namespace {
 
@@ -235,9 +234,12 @@ void fullscreen_mode_apply(INT32 mode)
             INT32 width = window_mode_width(mode);
             INT32 height = window_mode_height(mode);
             if (clean_render) {
-                height += window_panel_margin_vertical[0] + window_panel_margin_vertical[1];
+                INT32 vertical[2] = {0, 0};
+                INT32 horizontal[2] = {0, 0};
+                overlay_panel_margins(vertical, horizontal);
+                height += vertical[0] + vertical[1];
                 if (clean_focus)
-                    width += window_panel_margin_horizontal[0] + window_panel_margin_horizontal[1];
+                    width += horizontal[0] + horizontal[1];
             }
             if (window_get())
                 main_window_set_windowed_rect(window_cam_format_x, window_cam_format_y, window_cam_format_x + width,

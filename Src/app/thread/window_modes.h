@@ -66,11 +66,10 @@ INT32 fullscreen_choice_validate(INT32 choice, INT32 monitor_count);
 // placement. Set at start.
 void window_mode_first_apply_set(bool on);
 
-// Margins of the two overlay panels, written by the overlay: with
-// clean_render on, a windowed mode adds the vertical pair to the height and,
-// with clean_focus on too, the horizontal pair to the width.
-extern INT32 window_panel_margin_vertical[2];
-extern INT32 window_panel_margin_horizontal[2];
+// With clean_render on, a windowed mode adds the vertical pair of the
+// overlay's panel margins (app/render_plug.h: overlay_panel_margins, read
+// when the mode is applied) to the height and, with clean_focus on too, the
+// horizontal pair to the width.
 
 // The modes act on the main window (system_window::get_main_window) and read
 // the display master's monitor list (monitors_current); a test may give

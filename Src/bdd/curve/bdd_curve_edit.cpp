@@ -248,13 +248,19 @@ void c_bdd_curve_edit::update()
             make_phase_set();
         run_phase_clock();
     }
-    choose_current_set();
+    // The set under a drag stays the current one until the release.
+    if (!dragging)
+        choose_current_set();
     if (ui_draw_follow_phase)
         translation[0] -= phase;
     for (auto& s : sets) {
         s->cursor = phase;
         s->update();
     }
+    if (bdd_edit_service.view_camera == nullptr || !bdd_edit_service.view_camera(&camera_id))
+        camera_id = 0;
+    if (dragging)
+        return;
     control_nb = static_cast<INT32>(sets.size());
     control_id = wrap_count(control_id, control_nb);
     choose_current_set();
@@ -545,6 +551,43 @@ void c_bdd_curve_edit::set_ui_pos(FLOAT64 u, FLOAT64 v)
     v = snap(v, ui_grid_lock_v, ui_grid_lock_v_size);
     if (!ui_lock_v)
         current_set->set_current_value(static_cast<FLOAT32>(v), visu_axe);
+}
+
+bool c_bdd_curve_edit::ui_mouse_down(FLOAT64& x, FLOAT64& y)
+{
+    dragging = false;
+    if (!ui_intercept || camera_id == 0 || bdd_edit_service.mouse_to_world == nullptr || !get_ui_pos(x, y))
+        return false;
+    // Where the key is drawn: the 1D view places a key's phase through its
+    // set's phase mapping, and the view is moved by the draw translation.
+    FLOAT64 drawn_u = x;
+    if (visu_type != 1)
+        drawn_u = current_set->phase_factor * x + current_set->phase_offset;
+    grab_uv[0] = x, grab_uv[1] = y;
+    grab_world[0] = static_cast<FLOAT32>(drawn_u) + translation[0];
+    grab_world[1] = static_cast<FLOAT32>(y) + translation[1];
+    grab_world[2] = translation[2];
+    if (!bdd_edit_service.mouse_to_world(camera_id, grab_world, grab_mouse))
+        return false;
+    dragging = true;
+    return true;
+}
+
+void c_bdd_curve_edit::ui_mouse_move()
+{
+    FLOAT32 m[3];
+    if (!dragging || camera_id == 0 || bdd_edit_service.mouse_to_world == nullptr ||
+        !bdd_edit_service.mouse_to_world(camera_id, grab_world, m))
+        return;
+    set_ui_pos(grab_uv[0] + (m[0] - grab_mouse[0]), grab_uv[1] + (m[1] - grab_mouse[1]));
+}
+
+void c_bdd_curve_edit::ui_mouse_up(FLOAT64, FLOAT64)
+{
+    if (!dragging)
+        return;
+    dragging = false;
+    end_ui_pos();
 }
 
 void c_bdd_curve_edit::end_ui_pos()

@@ -82,6 +82,13 @@ public:
     bool get_ui_pos(FLOAT64& u, FLOAT64& v);
     void set_ui_pos(FLOAT64 u, FLOAT64 v);
     void end_ui_pos();
+    // The mouse route of the editing modules: a press grabs the current key
+    // (get_ui_pos), each move brings it by the mouse's motion in the view's
+    // plane (set_ui_pos), the release ends the drag (end_ui_pos).
+    bool ui_is_over() override { return ui_intercept; }
+    bool ui_mouse_down(FLOAT64& x, FLOAT64& y) override;
+    void ui_mouse_move() override;
+    void ui_mouse_up(FLOAT64 x, FLOAT64 y) override;
 
     // ---- state
     std::vector<std::unique_ptr<c_control_key>> sets;  // set n is entry n - 1
@@ -122,6 +129,14 @@ public:
     // The automatic colour given to the current set by the last 1D drawing.
     INT32 auto_color_cur = 0;
 
+    // The view camera taken at the last update (0: none), and the drag: the
+    // grabbed key's view position, its place in the world and the mouse
+    // there when the drag started.
+    UINT32 camera_id = 0;
+    bool dragging = false;
+    FLOAT64 grab_uv[2] = {0, 0};
+    FLOAT32 grab_world[3] = {0, 0, 0}, grab_mouse[3] = {0, 0, 0};
+
 private:
     void draw_1d();
     void draw_2d();
@@ -130,6 +145,9 @@ private:
     void draw_axes();
     void draw_grid();
     void draw_phase_set();
+    // The keys of the set on a strip of the 2D view, its cursor among them,
+    // inside a level of the attribute stack.
+    void draw_phase_strip(const c_control_key& set);
     void make_phase_set();
     void run_phase_clock();
     void choose_current_set();

@@ -17,6 +17,7 @@
 #include "bdd/bdd_rows.h"
 #include "bdd/curve/bdd_line_3d_master.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_stack.h"
 #include "math/rand.h"
 
 INT32 (*line_3d_net_sendto)(INT32 link_index, UINT32 channel_word, const void* data, INT32 len) = nullptr;
@@ -258,7 +259,8 @@ void c_bdd_line_3d::update_range()
 
 void c_bdd_line_3d::draw_single()
 {
-    qgl::glPushAttrib(GL_ALL_ATTRIB_BITS);
+    // Unlit, untextured, no shading program: the lines in the current colour.
+    GOL::c_attrib_stack::push();
     for (INT32 id = range_first; id <= range_last; ++id) {
         const c_line_3d* line = find_line(id);
         if (line == nullptr)
@@ -280,7 +282,21 @@ void c_bdd_line_3d::draw_single()
             qgl::glEnd();
         }
     }
-    qgl::glPopAttrib();
+    GOL::c_attrib_stack::pop();
+}
+
+void c_bdd_line_3d::draw_multiple()
+{
+    const bdd_multiple_services& s = bdd_multiple_service;
+    void* node = s.node ? s.node() : nullptr;
+    if (node == nullptr)
+        return;
+    for (INT32 id = range_first; id <= range_last; ++id) {
+        if (const c_line_3d* line = find_line(id); line && line->count > 0)
+            multiple_copies_along(node, line->points, line->count, range_last);
+        if (s.next_row)
+            s.next_row(node);
+    }
 }
 
 bool c_bdd_line_3d::get_random_point(FLOAT32* xyz, FLOAT32)

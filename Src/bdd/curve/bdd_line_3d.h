@@ -52,6 +52,9 @@ public:
     void param_bind() override;
     void update() override;
     void draw_single() override;
+    // The multiple node's copies at every point of each line of the drawn
+    // range, whatever its s range.
+    void draw_multiple() override;
     void dealloc() override;
     bool get_random_point(FLOAT32* xyz, FLOAT32 time) override;
 

@@ -314,6 +314,38 @@ void c_bdd_curve_edit::draw_1d()
     GOL::pop_matrix_gl();
 }
 
+void c_bdd_curve_edit::draw_phase_strip(const c_control_key& set)
+{
+    // The keys spread over -2 .. 2; keys that share one phase are drawn at 0.
+    FLOAT32 lo = 10000000.f, hi = -1000000.f;
+    for (const auto& k : set.keys)
+        lo = std::min(lo, k->phase), hi = std::max(hi, k->phase);
+    const FLOAT32 mid = (lo + hi) * 0.5f, quarter = (hi - lo) * 0.25f;
+    auto at = [&](FLOAT32 p) { return quarter != 0 ? (p - mid) / quarter : 0.f; };
+    // Its own level of the attribute stack: the widths, sizes and colours
+    // of the strip don't reach what the view draws after it.
+    GOL::c_attrib_stack::push();
+    GOL::set_line_width(5);
+    GOL::set_point_size(8);
+    for (size_t i = 0; i < set.keys.size(); i++) {
+        const FLOAT32 x = at(set.keys[i]->phase);
+        GOL::set_color(1, 0, 0, 1);
+        qgl::glBegin(GL_POINTS);
+        qgl::glVertex2f(x, 0.6f);
+        qgl::glEnd();
+        if (i > 0) {
+            GOL::set_color(1, 0, 0, 0.25f);
+            line(x, 0.6f, at(set.keys[i - 1]->phase), 0.6f);
+        }
+    }
+    GOL::set_point_size(5);
+    GOL::set_color(1, 1, 1, 1);
+    qgl::glBegin(GL_POINTS);
+    qgl::glVertex2f(at(set.cursor), 0.6f);
+    qgl::glEnd();
+    GOL::c_attrib_stack::pop();
+}
+
 void c_bdd_curve_edit::draw_2d()
 {
     GOL::push_matrix_gl();
@@ -334,35 +366,8 @@ void c_bdd_curve_edit::draw_2d()
             qgl::glVertex2f(u, v);
         }
         qgl::glEnd();
-        if (ui_draw_phase && current_set && !current_set->keys.empty()) {
-            // The phase strip: the keys spread over -2 .. 2; keys that share
-            // one phase are drawn at 0.
-            FLOAT32 lo = 10000000.f, hi = -1000000.f;
-            for (const auto& k : current_set->keys)
-                lo = std::min(lo, k->phase), hi = std::max(hi, k->phase);
-            const FLOAT32 mid = (lo + hi) * 0.5f, quarter = (hi - lo) * 0.25f;
-            auto at = [&](FLOAT32 p) { return quarter != 0 ? (p - mid) / quarter : 0.f; };
-            GOL::set_line_width(5);
-            GOL::set_point_size(8);
-            for (size_t i = 0; i < current_set->keys.size(); i++) {
-                const FLOAT32 x = at(current_set->keys[i]->phase);
-                GOL::set_color(1, 0, 0, 1);
-                qgl::glBegin(GL_POINTS);
-                qgl::glVertex2f(x, 0.6f);
-                qgl::glEnd();
-                if (i > 0) {
-                    GOL::set_color(1, 0, 0, 0.25f);
-                    line(x, 0.6f, at(current_set->keys[i - 1]->phase), 0.6f);
-                }
-            }
-            GOL::set_point_size(5);
-            GOL::set_color(1, 1, 1, 1);
-            qgl::glBegin(GL_POINTS);
-            qgl::glVertex2f(at(current_set->cursor), 0.6f);
-            qgl::glEnd();
-            GOL::set_line_width(1);
-            GOL::set_point_size(1);
-        }
+        if (ui_draw_phase && current_set && !current_set->keys.empty())
+            draw_phase_strip(*current_set);
         draw_phase_set();
     }
     report_once("%s() crashing for now", "c_bdd_curve_edit::draw_2d");

@@ -58,6 +58,11 @@ public:
 // gives 1, -1 gives 9998).
 constexpr INT32 CURVE_ID_MAX = 9999;
 INT32 curve_id_wrap(INT32 id);
+// Draws the multiple node's copies at the n points of one curve or line
+// (3 floats each), row `nb_v` of a grid of rows: each copy turned along the
+// segment to the next point when the node aligns its copies (the last point
+// takes the last segment's frame), placed at the point otherwise.
+void multiple_copies_along(void* node, const FLOAT32* points, INT32 n, INT32 nb_v);
 
 // "bdd_curve_3d" ("Curve 3d", sub menu "UI"): up to 9999 numbered 3D
 // curves, one of them current with its current control point; edited with

@@ -72,12 +72,15 @@ FLOAT32 clamp01(FLOAT32 v)
 constexpr FLOAT64 TWO_PI = 6.283185307179586;
 
 // Turns the current matrix, placed at p, to face the view camera: the
-// azimuth about y, the elevation about z, then a quarter turn about y.
+// azimuth about y, the elevation about z, then a quarter turn about y. A
+// layer linked to the camera draws in the camera's own frame, whose eye is
+// the origin.
 void face_camera(const FLOAT32* p)
 {
     FLOAT32 v[3] = {p[0], p[1], p[2]};
     FLOAT32 eye[3];
-    if (bdd_layer_service.eye && bdd_layer_service.eye(eye))
+    const bool linked = bdd_layer_service.layer_from_identity && bdd_layer_service.layer_from_identity();
+    if (!linked && bdd_layer_service.eye && bdd_layer_service.eye(eye))
         for (INT32 k = 0; k < 3; k++)
             v[k] = p[k] - eye[k];
     const FLOAT64 azimuth = std::atan2(v[0], v[2]) / TWO_PI + 0.25;
@@ -374,25 +377,45 @@ void c_bdd_curve_3d::draw_graduations()
     }
 }
 
-namespace {
-
-// The frame of a direction with y up: side = d x up, normal = side x d,
-// both unit; a vertical direction takes side x and normal z.
-void direction_frame(const FLOAT32* d, FLOAT32* normal, FLOAT32* side)
+void multiple_copies_along(void* node, const FLOAT32* p, INT32 n, INT32 nb_v)
 {
-    if (d[0] == 0 && d[2] == 0) {
-        side[0] = 1, side[1] = 0, side[2] = 0;
-        normal[0] = 0, normal[1] = 0, normal[2] = 1;
+    const bdd_multiple_services& s = bdd_multiple_service;
+    if (node == nullptr || p == nullptr || n <= 0)
         return;
+    FLOAT32 sizes[3] = {1, 1, 1};
+    INT32 axis = 2;
+    if (s.sizes)
+        s.sizes(node, sizes, &axis);
+    const bool aligned = s.orients && s.orients(node) && s.draw_aligned;
+    if (s.set_grid)
+        s.set_grid(node, bdd_multiple_grid_uvw(n, nb_v, 1));
+    if (aligned) {
+        FLOAT32 normal[3], side[3];
+        if (n == 1) {
+            bdd_multiple_frame_across(p, 1, normal, side);
+            s.draw_aligned(node, p, sizes, normal, side, p);
+            return;
+        }
+        FLOAT32 d[3] = {0, 0, 0};
+        for (INT32 k = 0; k + 1 < n; k++) {
+            const FLOAT32* a = p + 3 * static_cast<INT64>(k);
+            for (INT32 c = 0; c < 3; c++)
+                d[c] = a[3 + c] - a[c];
+            bdd_multiple_frame_across(d, 1, normal, side);
+            s.draw_aligned(node, a, sizes, normal, side, d);
+            if (s.next)
+                s.next(node, false);
+        }
+        // The last point takes the last segment's frame.
+        s.draw_aligned(node, p + 3 * static_cast<INT64>(n - 1), sizes, normal, side, d);
+    } else if (s.draw_instance) {
+        for (INT32 k = 0; k < n; k++) {
+            s.draw_instance(node, p + 3 * static_cast<INT64>(k));
+            if (s.next)
+                s.next(node, false);
+        }
     }
-    const FLOAT32 up[3] = {0, 1, 0};
-    cross(d, up, side);
-    unit(side);
-    cross(side, d, normal);
-    unit(normal);
 }
-
-}  // namespace
 
 void c_bdd_curve_3d::draw_multiple()
 {
@@ -400,47 +423,10 @@ void c_bdd_curve_3d::draw_multiple()
     void* node = s.node ? s.node() : nullptr;
     if (node == nullptr)
         return;
-    FLOAT32 sizes[3] = {1, 1, 1};
-    INT32 axis = 2;
-    if (s.sizes)
-        s.sizes(node, sizes, &axis);
-    const bool aligned = s.orients && s.orients(node) && s.draw_aligned;
     for (INT32 id = range_first; id <= range_last; id++) {
-        const c_curve_3d* curve = curves.find(id);
-        const INT32 n = curve ? curve->nb_control_points : 0;
-        if (n > 0) {
-            // Every control point, whatever the drawn interval.
-            bdd_multiple_grid grid = bdd_multiple_grid_uvw(n, range_last, 1);
-            if (s.set_grid)
-                s.set_grid(node, grid);
-            const FLOAT32* p = curve->control_points;
-            if (aligned) {
-                FLOAT32 normal[3], side[3];
-                if (n == 1) {
-                    direction_frame(p, normal, side);
-                    s.draw_aligned(node, p, sizes, normal, side, p);
-                } else {
-                    FLOAT32 d[3] = {0, 0, 0};
-                    for (INT32 k = 0; k + 1 < n; k++) {
-                        const FLOAT32* a = p + 3 * static_cast<INT64>(k);
-                        for (INT32 c = 0; c < 3; c++)
-                            d[c] = a[3 + c] - a[c];
-                        direction_frame(d, normal, side);
-                        s.draw_aligned(node, a, sizes, normal, side, d);
-                        if (s.next)
-                            s.next(node, false);
-                    }
-                    // The last point takes the last segment's frame.
-                    s.draw_aligned(node, p + 3 * static_cast<INT64>(n - 1), sizes, normal, side, d);
-                }
-            } else if (s.draw_instance) {
-                for (INT32 k = 0; k < n; k++) {
-                    s.draw_instance(node, p + 3 * static_cast<INT64>(k));
-                    if (s.next)
-                        s.next(node, false);
-                }
-            }
-        }
+        // Every control point, whatever the drawn interval.
+        if (const c_curve_3d* curve = curves.find(id); curve && curve->nb_control_points > 0)
+            multiple_copies_along(node, curve->control_points, curve->nb_control_points, range_last);
         if (s.next_row)
             s.next_row(node);
     }

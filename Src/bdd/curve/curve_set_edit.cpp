@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/fname_stack.h"
+#include "base/line_reader.h"
 #include "base/print.h"
 #include "base/strnum.h"
 #include "bdd/curve/curve_modules.h"
@@ -348,15 +349,7 @@ namespace {
 // visible; false at the end.
 bool next_counting_line(FILE* f, char* line, INT32 size)
 {
-    while (std::fgets(line, size, f)) {
-        const char* p = line;
-        while (*p == ' ' || *p == '\t')
-            p++;
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= '!' && c <= 127)
-            return true;
-    }
-    return false;
+    return read_line_non_blank(f, line, size) == 1;
 }
 
 }  // namespace

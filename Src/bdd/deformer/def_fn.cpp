@@ -76,8 +76,12 @@ void c_def_fn::update()
     }
     // The module picks its functions here, on the view thread, not from a
     // worker inside apply.
-    if (module != nullptr && module->_active && module->first_fn == nullptr)
-        module->update();
+    if (module != nullptr && module->_active && module->first_fn == nullptr) {
+        // Counted as every other update of the module: not inside its own.
+        const c_obj_script_depth depth(module);
+        if (depth.entered_or_say("c_def_fn::update", "update"))
+            module->update();
+    }
     ready = true;
 }
 

@@ -170,9 +170,9 @@ void c_def_node::param_bind()
 
 UINT32* c_def_node::enable_entry(INT32 i) const
 {
-    if (_branch == nullptr || i < 0 || i >= static_cast<INT32>(_branch->child_state.size()))
+    if (_branch == nullptr || i < 0 || i >= static_cast<INT32>(_branch->child_state().size()))
         return nullptr;
-    return &_branch->child_state[static_cast<size_t>(i)];
+    return &_branch->child_state()[static_cast<size_t>(i)];
 }
 
 void c_def_node::param_attach()
@@ -437,8 +437,8 @@ void c_def_node::insert_deformer(INT32 position, c_obj_ui* deformer)
     }
     // add_branch appended it: move it and its entry to the position.
     if (_branch && position < deformer_count() - 1) {
-        auto& children = _branch->children;
-        auto& states = _branch->child_state;
+        auto& children = _branch->children();
+        auto& states = _branch->child_state();
         children.pop_back();
         const UINT32 state = states.back();
         states.pop_back();

@@ -79,13 +79,12 @@ void c_def_path::update()
             if (found->_factory == c_bdd_mocap::get_factory() || found->_factory == c_bdd_curve_3d::get_factory()) {
                 followed.set(found);
                 is_curve = found->_factory == c_bdd_curve_3d::get_factory();
-                refused.clear();
                 if (_params.data != nullptr && _params.nb > NAME_ROW)
                     _params.get_param(NAME_ROW)->attach_obj(found);
-            } else if (!def_same_text(refused, bdd_name_symbo)) {
-                // Told once per name, not every frame.
+            } else {
+                // Told at every update while it lasts; the print layer counts
+                // the repeats.
                 print_error("%s() found a bdd but this not a bdd_mocap or a bdd_curve_3d", "c_def_path::update");
-                refused = bdd_name_symbo;
             }
         }
     }
@@ -138,11 +137,5 @@ void c_def_path::apply(const FLOAT32* src, FLOAT32* dst, INT32 count)
         static_cast<c_bdd_curve_3d*>(m)->get_path_points(dst, channel, dst, count);
         return;
     }
-    const auto* mocap = static_cast<const c_bdd_mocap*>(m);
-    for (INT32 i = 0; i < count; i++) {
-        FLOAT32* q = dst + 3 * static_cast<INT64>(i);
-        // The coordinates are read whole before the position is written.
-        const FLOAT32 coords[3] = {q[0], q[1], q[2]};
-        mocap->coor_to_world(q, channel, coords);
-    }
+    static_cast<const c_bdd_mocap*>(m)->get_path_points(dst, channel, dst, count);
 }

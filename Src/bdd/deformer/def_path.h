@@ -34,5 +34,4 @@ public:
     bool is_curve = false;
     bool has_offset = false, has_scale = false;
     FLOAT32 scale_x = 1, scale_y = 1, scale_z = 1;
-    o_str refused;  // the name last refused for its class: told once
 };

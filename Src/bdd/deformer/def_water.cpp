@@ -168,9 +168,10 @@ bool c_def_water::alloc_grids(INT32 w, INT32 h)
 {
     free_grids();
     const INT64 cells = static_cast<INT64>(w) * static_cast<INT64>(h);
-    if (w <= 0 || h <= 0 || cells > INT32_MAX) {
+    if (w <= 0 || h <= 0 || cells > CELL_NB_MAX) {
         if (water_repeat().admit("c_def_water::alloc_grids|size", tell_water_repeats))
-            print_error("%s() a grid of %d x %d cells can not be held", "c_def_water::alloc_grids", w, h);
+            print_error("%s() a grid of %d x %d cells can not be held (at most %lld cells)",
+                        "c_def_water::alloc_grids", w, h, static_cast<long long>(CELL_NB_MAX));
         return false;
     }
     for (auto& g : grid) {
@@ -213,9 +214,10 @@ void c_def_water::update()
     }
     def_cyclic_pair(axe_src, axis_u, axis_v);
     timer_delta_restart(clock_stamp);
-    if (static_cast<INT64>(size_x) * static_cast<INT64>(size_y) > INT32_MAX) {
+    if (static_cast<INT64>(size_x) * static_cast<INT64>(size_y) > CELL_NB_MAX) {
         if (water_repeat().admit("c_def_water::update|size", tell_water_repeats))
-            print_error("%s() a grid of %d x %d cells can not be held", "c_def_water::update", size_x, size_y);
+            print_error("%s() a grid of %d x %d cells can not be held (at most %lld cells)", "c_def_water::update",
+                        size_x, size_y, static_cast<long long>(CELL_NB_MAX));
         ready = false;
         return;
     }

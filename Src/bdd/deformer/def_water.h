@@ -21,11 +21,14 @@ class c_img_2d;
 class c_def_water : public c_deformer {
 public:
     static constexpr INT32 PARAM_NB = 43;
+    // The most cells a grid holds (each of the three grids a float a cell,
+    // stepped on the processor every frame), as the water module's.
+    static constexpr INT64 CELL_NB_MAX = 1 << 24;
     explicit c_def_water(c_factory_base* factory = get_factory());
     ~c_def_water() override;
     static c_factory_base* get_factory();
     // The source image, the plane axes, the time step; ready when there is
-    // a source image and the grid's cell count fits 32 bits.
+    // a source image and the grid holds at most CELL_NB_MAX cells.
     void update() override;
     void param_attach() override;
     // One simulation step (once per clock time), then count points moved.

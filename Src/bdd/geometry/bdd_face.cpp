@@ -174,16 +174,18 @@ void c_bdd_face::update()
         offset[v_axis] = eff_size[1] * face_offset_v * f;
         offset[face_axe] = eff_size[2] * face_offset_axe * f;
     }
-    INT32 n = 0;
+    // The face count, in floating point: the product of three counts of up
+    // to 2^31 each fits no integer.
+    FLOAT64 n = 0;
     if (bdd_dimension == 1)
         n = bdd_nb_axe;
     else if (bdd_dimension == 2)
-        n = bdd_nb_u * bdd_nb_v;
+        n = static_cast<FLOAT64>(bdd_nb_u) * bdd_nb_v;
     else if (bdd_dimension == 3)
-        n = bdd_nb_u * bdd_nb_v * bdd_nb_axe;
+        n = static_cast<FLOAT64>(bdd_nb_u) * bdd_nb_v * bdd_nb_axe;
     const FLOAT32 rotation_offset[3] = {rotation_offset_x, rotation_offset_y, rotation_offset_z};
     for (int k = 0; k < 3; k++)
-        rotation_step[k] = n == 0 ? 0.f : rotation_offset[k] / static_cast<FLOAT32>(n);
+        rotation_step[k] = n == 0 ? 0.f : static_cast<FLOAT32>(rotation_offset[k] / n);
     const INT32 nb[3] = {bdd_nb_u, bdd_nb_v, bdd_nb_axe};
     const INT32 lock[3] = {lock_u, lock_v, lock_axe};
     const FLOAT32 space[3] = {space_u, space_v, space_axe};

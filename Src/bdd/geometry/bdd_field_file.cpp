@@ -171,7 +171,7 @@ bool c_bdd_field_gene::file_name(o_str& out)
     said_bad_name = false;
     out.set(FIELD_FOLDER);
     out.add(name);
-    out.add(".bin");
+    out.add_bin_ext();
     return true;
 }
 

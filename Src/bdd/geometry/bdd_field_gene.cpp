@@ -96,20 +96,12 @@ void c_bdd_field_gene::param_attach()
 void c_bdd_field_gene::resolve_source()
 {
     c_obj_ui* before = source;
-    // A source deleted since the last update is forgotten before its name
-    // is compared.
-    if (source != nullptr) {
-        c_obj_ui* live = obj_table_get(source_id & OBJ_INDEX_MASK);
-        if (live != source || live->_id != source_id)
-            source = nullptr;
-    }
     if (bdd_src.len == 0)
         source = nullptr;
     else
         source = c_bdd::find_module(this, bdd_src.c_str(), source);
     if (source == this)
         source = nullptr;
-    source_id = source ? source->_id : 0;
     if (source != before && _params.data != nullptr && _params.nb >= PARAM_NB)
         _params.get_param(PARAM_NB - 1)->attach_obj(source);
 }
@@ -217,7 +209,7 @@ void c_bdd_field_gene::draw_trails()
 {
     if (source == nullptr)
         return;
-    c_bdd* src = dynamic_cast<c_bdd*>(source);
+    c_bdd* src = dynamic_cast<c_bdd*>(source.get());
     if (src == nullptr)
         return;
     const INT32 n = src->get_point_nb();

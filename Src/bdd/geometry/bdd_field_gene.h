@@ -9,6 +9,7 @@
 // the samplers only read and may run on worker threads while it waits.
 #include "base/o_str.h"
 #include "bdd/bdd.h"
+#include "object/obj_link.h"
 
 class c_bdd_field_gene : public c_bdd {
 public:
@@ -77,8 +78,8 @@ public:
     FLOAT32 draw_steps = 1;
     o_str bdd_src;
 
-    c_obj_ui* source = nullptr;  // resolved at each update, not owned
-    UINT32 source_id = 0;        // its object id, to tell a deleted one
+    // The source module (not owned): null once it is deleted.
+    c_obj_link<c_obj_ui> source;
 
     // The grid.
     FLOAT32* cells = nullptr;

@@ -162,7 +162,7 @@ void c_bdd_field_gene::compute()
                 if (0 <= x && x <= W && -D <= z && z <= D)
                     offer(v, -y);
             }
-    c_bdd* src = dynamic_cast<c_bdd*>(source);
+    c_bdd* src = dynamic_cast<c_bdd*>(source.get());
     if (src == nullptr)
         return;
     const INT32 n = src->get_point_nb();

@@ -181,20 +181,12 @@ void make_color(FLOAT32 out[4], FLOAT32 r, FLOAT32 g, FLOAT32 b, FLOAT32 grey, F
 bool c_bdd_voronoi::resolve_source()
 {
     c_obj_ui* before = source;
-    // A source deleted since the last update is forgotten before its name
-    // is compared.
-    if (source != nullptr) {
-        c_obj_ui* live = obj_table_get(source_id & OBJ_INDEX_MASK);
-        if (live != source || live->_id != source_id)
-            source = nullptr;
-    }
     if (bdd_src.len == 0)
         source = nullptr;
     else
         source = c_bdd::find_module(this, bdd_src.c_str(), source);
     if (source == this)
         source = nullptr;
-    source_id = source ? source->_id : 0;
     if (source != before && _params.data != nullptr && _params.nb > SOURCE_ROW)
         _params.get_param(SOURCE_ROW)->attach_obj(source);
     return source != nullptr;
@@ -202,7 +194,7 @@ bool c_bdd_voronoi::resolve_source()
 
 INT32 c_bdd_voronoi::import_points()
 {
-    auto* src = dynamic_cast<c_bdd*>(source);
+    auto* src = dynamic_cast<c_bdd*>(source.get());
     if (src == nullptr)
         return -1;
     INT32 n = src->get_point_nb();

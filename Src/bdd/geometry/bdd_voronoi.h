@@ -11,6 +11,7 @@
 #include "base/o_str.h"
 #include "bdd/bdd_multiple.h"
 #include "math/voronoi.h"
+#include "object/obj_link.h"
 
 class c_img_2d;
 
@@ -72,8 +73,8 @@ public:
     voronoi::generator gen;     // the diagram; its settings are bound to rows
     FLOAT32* site_points = nullptr;  // xyz per point, compacted by the import
     INT32 site_capacity = 0;         // in points
-    c_obj_ui* source = nullptr;      // the cached source module, not owned
-    UINT32 source_id = 0;            // its object id, to tell a deleted one
+    // The source module (not owned): null once it is deleted.
+    c_obj_link<c_obj_ui> source;
     FLOAT32 poly_color[4] = {1, 1, 1, 1};
     FLOAT32 delaunay_color[4] = {1, 1, 1, 1};
 

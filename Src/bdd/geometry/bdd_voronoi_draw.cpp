@@ -439,27 +439,8 @@ void c_bdd_voronoi::draw_multiple()
             const FLOAT32 b[3] = {(FLOAT32)g.p2->x, (FLOAT32)g.p2->y, (FLOAT32)g.p2->z};
             const FLOAT32 mid[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
             const FLOAT32 d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-            const bool up_y = axis == 1;
-            const FLOAT32 u[3] = {0, up_y ? 1.f : 0.f, up_y ? 0.f : 1.f};
             FLOAT32 va[3], vb[3];
-            const bool along_up = up_y ? (d[0] == 0 && d[2] == 0) : (d[0] == 0 && d[1] == 0);
-            if (along_up) {
-                const FLOAT32 fa[3] = {up_y ? 0.f : 1.f, 0, up_y ? 1.f : 0.f};
-                const FLOAT32 fb[3] = {up_y ? 1.f : 0.f, up_y ? 0.f : 1.f, 0};
-                for (INT32 k = 0; k < 3; ++k)
-                    va[k] = fa[k], vb[k] = fb[k];
-            } else {
-                auto cross = [](const FLOAT32* p, const FLOAT32* q, FLOAT32* out) {
-                    out[0] = p[1] * q[2] - p[2] * q[1];
-                    out[1] = p[2] * q[0] - p[0] * q[2];
-                    out[2] = p[0] * q[1] - p[1] * q[0];
-                    const FLOAT32 l = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
-                    for (INT32 k = 0; k < 3; ++k)
-                        out[k] = l > 0 ? out[k] / l : 0;
-                };
-                cross(d, u, vb);
-                cross(vb, d, va);
-            }
+            bdd_multiple_frame_across(d, axis, va, vb);
             m.draw_aligned(node, mid, sizes, va, vb, d);
             if (m.next)
                 m.next(node, false);

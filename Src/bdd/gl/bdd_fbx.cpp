@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/print.h"
+#include "base/spy.h"
 #include "bdd/gl/fbx_animation.h"
 #include "bdd/simulation/meca.h"
 #include "draw/grid.h"
@@ -264,11 +265,12 @@ void c_bdd_fbx::update_time(FLOAT32 t)
     changed = true;
     position_dirty = true;
     bone_uploads++;
+    spy_range_scope range("c_bdd_fbx::update_time", 0xFF404000u);
+    spy_range_scope name_range(_name.c_str(), 0xFF404000u);
     if (!scene.loaded || scene.graph == nullptr)
         return;
     scene.native_transforms = use_sdk_evaluator;
     scene.geometric_transform = use_geometric_transform;
-    // Assimp has no evaluator of its own: both modes read the tables.
     scene.graph->update(t, animation_index, interpolate);
 }
 

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "base/print.h"
+#include "base/spy.h"
 #include "math/matrix_trs.h"
 
 namespace qvk {
@@ -13,6 +15,7 @@ namespace qvk {
 namespace {
 
 constexpr FLOAT32 EPS = 1.1920929e-7f;  // 2^-23
+constexpr UINT32 RANGE_COLOR = 0xFF404000u;
 
 void identity(FLOAT32 m[16])
 {
@@ -114,7 +117,9 @@ FLOAT32 fbx_evaluate_track(const fbx_scene_data& data, const fbx_track& track, F
 void fbx_apply_scene_animations(const fbx_scene_data& data, FLOAT32 t, INT32 stack, FLOAT32* out,
                                 bool interpolate)
 {
+    spy_range_scope range("fbx_apply_scene_animations", RANGE_COLOR);
     const fbx_node_tracks* row = fbx_get_stack_node_tracks(data, stack);
+    INT32 visited = 0;
     for (INT32 i = 0; i < data.node_count(); i++) {
         const fbx_node_record& n = data.nodes[i];
         FLOAT32 trs[9] = {n.translation[0], n.translation[1], n.translation[2], n.scaling[0], n.scaling[1],
@@ -125,12 +130,15 @@ void fbx_apply_scene_animations(const fbx_scene_data& data, FLOAT32 t, INT32 sta
                 if (index >= data.tracks.size())
                     break;
                 const fbx_track& tr = data.tracks[index];
+                visited++;
                 if (tr.keyframe_count > 0 && tr.channel >= 0 && tr.channel < FBX_CHANNEL_NB)
                     trs[tr.channel] = fbx_evaluate_track(data, tr, t, interpolate);
             }
         }
         local_matrix(n, trs, trs + 6, trs + 3, out + 16 * i);
     }
+    if (spy_ranges_enabled())
+        spy_lua_add_mark(std::to_string(visited).c_str());
 }
 
 void fbx_matrix_multiply(const FLOAT32 a[16], const FLOAT32 b[16], FLOAT32 out[16])
@@ -148,6 +156,7 @@ void fbx_matrix_multiply(const FLOAT32 a[16], const FLOAT32 b[16], FLOAT32 out[1
 
 void fbx_combine_node_transforms(const fbx_scene_data& data, FLOAT32* matrices)
 {
+    spy_range_scope range("fbx_combine_node_transforms", RANGE_COLOR);
     for (INT32 i = 0; i < data.node_count(); i++) {
         const INT32 p = data.nodes[i].parent;
         // Parents come first in the walk order; another order is not chained.
@@ -158,6 +167,7 @@ void fbx_combine_node_transforms(const fbx_scene_data& data, FLOAT32* matrices)
 
 void fbx_apply_geometric_transform(const fbx_scene_data& data, FLOAT32* matrices)
 {
+    spy_range_scope range("fbx_apply_geometric_transform", RANGE_COLOR);
     for (INT32 i = 0; i < data.node_count(); i++) {
         const fbx_node_record& n = data.nodes[i];
         FLOAT32 g[16];
@@ -183,6 +193,15 @@ bool fbx_native_get_node_global_transform(const fbx_scene_data& data, INT32 node
             break;
     }
     return true;
+}
+
+void fbx_native_get_nodes_global_transforms(const fbx_scene_data& data, INT32 stack, FLOAT32 t, FLOAT32* out)
+{
+    if (out == nullptr)
+        return;
+    spy_range_scope range("fbx_native_get_nodes_global_transforms", RANGE_COLOR);
+    fbx_apply_scene_animations(data, t, stack, out, true);
+    fbx_combine_node_transforms(data, out);
 }
 
 std::vector<FLOAT32> fbx_get_node_keyframe_transform(const fbx_scene_data& data, INT32 node, FLOAT32 step,

@@ -23,6 +23,11 @@ void fbx_apply_geometric_transform(const fbx_scene_data& data, FLOAT32* matrices
 // Node i's default global matrix (the static transforms chained); false and
 // "%s() node index too big" for a bad node.
 bool fbx_native_get_node_global_transform(const fbx_scene_data& data, INT32 node, FLOAT32 out[16]);
+// Every node's global matrix at time t of a stack as the file's own curves
+// give it: keys interpolated whatever the module's setting, pivots taken
+// into account, the geometric offsets left out. A stack the scene does not
+// have gives the static transforms.
+void fbx_native_get_nodes_global_transforms(const fbx_scene_data& data, INT32 stack, FLOAT32 t, FLOAT32* out);
 // Node i's global matrix at every frame step of the first stack; `count`
 // gets the number of matrices (truncated duration / step); empty when the
 // node or the stack is missing or the stack is shorter than a step.

@@ -804,13 +804,21 @@ fbx_scene_data fbx_get_scene_data(fbx_import_result& import, const fbx_load_opti
     if (options.convert_axes != 0) {
         if (options.target_axes < 0 || options.target_axes > 2)
             print_error("%s() we don't deal with target_coord_system %d", "fbx_get_scene_data", options.target_axes);
-        else if (nodes > 0 && d.stats.up_axis != 1) {
-            fbx_node_record& root = d.nodes[0];
-            const FLOAT32 turn = d.stats.up_axis == 2 ? -90.0f * static_cast<FLOAT32>(d.stats.up_sign)
-                                                      : 0.0f;
-            const FLOAT32 roll = d.stats.up_axis == 0 ? 90.0f * static_cast<FLOAT32>(d.stats.up_sign) : 0.0f;
-            root.rotation[0] += turn;
-            root.rotation[2] += roll;
+        else if (options.convert_axes != 1 && options.convert_axes != 2)
+            print_error("%s() we don't deal with fbx_target_coord_system_convert_mode %d", "fbx_get_scene_data",
+                        static_cast<INT32>(options.convert_axes));
+        else {
+            const INT32 order_before = nodes > 0 ? d.nodes[0].rotation_order : 0;
+            if (nodes > 0 && d.stats.up_axis != 1) {
+                fbx_node_record& root = d.nodes[0];
+                const FLOAT32 turn = d.stats.up_axis == 2 ? -90.0f * static_cast<FLOAT32>(d.stats.up_sign)
+                                                          : 0.0f;
+                const FLOAT32 roll = d.stats.up_axis == 0 ? 90.0f * static_cast<FLOAT32>(d.stats.up_sign) : 0.0f;
+                root.rotation[0] += turn;
+                root.rotation[2] += roll;
+            }
+            print_debug("rotation order went from %d to %d.", order_before,
+                        nodes > 0 ? d.nodes[0].rotation_order : 0);
         }
     }
     if (d.unit_scale != 1 && nodes > 0)
@@ -889,62 +897,16 @@ INT32 fbx_scene_load_mesh_by_index(const fbx_scene_data& data, const void* sdk_s
     } else {
         *tangent_status = 2;
     }
-    out.vertex_count = v_nb;
-    out.uv_count = u;
-    out.has_normals = normals;
-    out.has_tangents = tangents;
     // Polygons.
     std::vector<UINT32> sizes, corners;
     for (UINT32 f = 0; f < mesh->mNumFaces; f++) {
         sizes.push_back(mesh->mFaces[f].mNumIndices);
         corners.insert(corners.end(), mesh->mFaces[f].mIndices, mesh->mFaces[f].mIndices + mesh->mFaces[f].mNumIndices);
     }
-    fbx_fan_triangulate(sizes, corners, options.flip_winding != 0, out.indices);
-    out.index_count = static_cast<UINT32>(out.indices.size());
-    out.positions.resize(3 * static_cast<size_t>(v_nb));
-    for (UINT32 i = 0; i < v_nb; i++)
-        for (INT32 k = 0; k < 3; k++)
-            out.positions[3 * i + k] =
-                static_cast<FLOAT32>(static_cast<double>(options.position_scale) * mesh->mVertices[i][k]);
-    if (v_nb > 0) {
-        for (INT32 k = 0; k < 3; k++) {
-            out.box_min[k] = out.box_max[k] = out.positions[k];
-        }
-        for (UINT32 i = 1; i < v_nb; i++)
-            for (INT32 k = 0; k < 3; k++) {
-                out.box_min[k] = std::min(out.box_min[k], out.positions[3 * i + k]);
-                out.box_max[k] = std::max(out.box_max[k], out.positions[3 * i + k]);
-            }
-    }
-    if (normals) {
-        out.normals.resize(3 * static_cast<size_t>(v_nb));
-        for (UINT32 i = 0; i < v_nb; i++)
-            for (INT32 k = 0; k < 3; k++)
-                out.normals[3 * i + k] = mesh->mNormals[i][k];
-    }
-    if (u > 0) {
-        // Every set has room; each takes its own channel when there is one.
-        out.uvs.assign(2 * static_cast<size_t>(v_nb) * u, 0);
-        for (UINT32 set = 0; set < u; set++) {
-            const aiVector3D* uv = mesh->mTextureCoords[set] ? mesh->mTextureCoords[set] : mesh->mTextureCoords[0];
-            if (uv == nullptr)
-                continue;
-            for (UINT32 i = 0; i < v_nb; i++) {
-                out.uvs[2 * (set * v_nb + i)] = uv[i].x;
-                out.uvs[2 * (set * v_nb + i) + 1] = options.flip_v ? 1.0f - uv[i].y : uv[i].y;
-            }
-        }
-    }
-    if (tangents) {
-        out.tangents.resize(3 * static_cast<size_t>(v_nb));
-        out.binormals.resize(3 * static_cast<size_t>(v_nb));
-        for (UINT32 i = 0; i < v_nb; i++)
-            for (INT32 k = 0; k < 3; k++) {
-                out.tangents[3 * i + k] = mesh->mTangents[i][k];
-                out.binormals[3 * i + k] = mesh->mBitangents[i][k];
-            }
-    }
-    // Skin.
+    std::vector<UINT32> triangles;
+    fbx_fan_triangulate(sizes, corners, options.flip_winding != 0, triangles);
+    // Skin, read before the block so that its size is known.
+    fbx_skin_result skin;
     if (options.load_skin && mesh->mNumBones > 0) {
         std::vector<fbx_cluster> clusters(mesh->mNumBones);
         for (UINT32 b = 0; b < mesh->mNumBones; b++) {
@@ -966,16 +928,68 @@ INT32 fbx_scene_load_mesh_by_index(const fbx_scene_data& data, const void* sdk_s
                 for (INT32 row = 0; row < 4; row++)
                     c.offset[4 * col + row] = rows[row][col];
         }
-        const fbx_skin_result skin = fbx_read_skin(clusters, static_cast<INT32>(v_nb), options.skinning_mode);
-        if (skin.bone_count > 0) {
-            out.has_skin = true;
-            out.bone_count = static_cast<UINT32>(skin.bone_count);
-            fbx_copy_skin_to_vertices(out, options.skinning_mode, skin, {});
-            out.bone_matrices = skin.bone_matrices;
-            out.bone_nodes = skin.bone_nodes;
-            *max_bones = skin.largest_influence_count;
-            *lost_influence = skin.lost_influence;
+        skin = fbx_read_skin(clusters, static_cast<INT32>(v_nb), options.skinning_mode);
+    }
+    // One block for the mesh's arrays.
+    fbx_mesh_layout layout;
+    layout.vertex_count = v_nb;
+    layout.index_count = static_cast<UINT32>(triangles.size());
+    layout.uv_count = u;
+    layout.normals = normals;
+    layout.tangents = tangents;
+    layout.skin = skin.bone_count > 0;
+    if (layout.skin) {
+        layout.bone_count = static_cast<UINT32>(skin.bone_count);
+        layout.influence_count = fbx_skin_influence_count(skin, options.skinning_mode, v_nb);
+    }
+    if (!fbx_alloc_mesh(out, layout))
+        return -10;
+    if (!triangles.empty())
+        std::memcpy(out.indices.data(), triangles.data(), triangles.size() * sizeof(UINT32));
+    for (UINT32 i = 0; i < v_nb; i++)
+        for (INT32 k = 0; k < 3; k++)
+            out.positions[3 * i + k] =
+                static_cast<FLOAT32>(static_cast<double>(options.position_scale) * mesh->mVertices[i][k]);
+    if (v_nb > 0) {
+        for (INT32 k = 0; k < 3; k++) {
+            out.box_min[k] = out.box_max[k] = out.positions[k];
         }
+        for (UINT32 i = 1; i < v_nb; i++)
+            for (INT32 k = 0; k < 3; k++) {
+                out.box_min[k] = std::min(out.box_min[k], out.positions[3 * i + k]);
+                out.box_max[k] = std::max(out.box_max[k], out.positions[3 * i + k]);
+            }
+    }
+    if (normals)
+        for (UINT32 i = 0; i < v_nb; i++)
+            for (INT32 k = 0; k < 3; k++)
+                out.normals[3 * i + k] = mesh->mNormals[i][k];
+    // Every set has room; each takes its own channel when there is one.
+    for (UINT32 set = 0; set < u; set++) {
+        const aiVector3D* uv = mesh->mTextureCoords[set] ? mesh->mTextureCoords[set] : mesh->mTextureCoords[0];
+        if (uv == nullptr)
+            continue;
+        for (UINT32 i = 0; i < v_nb; i++) {
+            out.uvs[2 * (set * v_nb + i)] = uv[i].x;
+            out.uvs[2 * (set * v_nb + i) + 1] = options.flip_v ? 1.0f - uv[i].y : uv[i].y;
+        }
+    }
+    if (tangents)
+        for (UINT32 i = 0; i < v_nb; i++)
+            for (INT32 k = 0; k < 3; k++) {
+                out.tangents[3 * i + k] = mesh->mTangents[i][k];
+                out.binormals[3 * i + k] = mesh->mBitangents[i][k];
+            }
+    if (layout.skin) {
+        fbx_copy_skin_to_vertices(out, options.skinning_mode, skin, {});
+        std::copy(skin.bone_matrices.begin(),
+                  skin.bone_matrices.begin() + std::min(skin.bone_matrices.size(), out.bone_matrices.size()),
+                  out.bone_matrices.begin());
+        std::copy(skin.bone_nodes.begin(),
+                  skin.bone_nodes.begin() + std::min(skin.bone_nodes.size(), out.bone_nodes.size()),
+                  out.bone_nodes.begin());
+        *max_bones = skin.largest_influence_count;
+        *lost_influence = skin.lost_influence;
     }
     // Blend shapes: one deformer, one channel of one target per animation mesh.
     if (mesh->mNumAnimMeshes > 0) {

@@ -3,10 +3,127 @@
 // functions; view thread.
 #include "bdd/gl/fbx_mesh_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "base/mem.h"
 
 namespace qvk {
+
+namespace {
+
+// The views of a block laid out for the layout, from `at` on; the bytes
+// they take.
+UINT64 place_arrays(fbx_mesh_data& d, const fbx_mesh_layout& l, UINT8* at)
+{
+    UINT64 used = 0;
+    auto place = [&](auto& view, UINT64 count) {
+        using T = std::remove_reference_t<decltype(*view.ptr)>;
+        view.ptr = count != 0 && at != nullptr ? reinterpret_cast<T*>(at + used) : nullptr;
+        view.count = at != nullptr ? static_cast<size_t>(count) : 0;
+        used += count * sizeof(T);
+    };
+    const UINT64 v = l.vertex_count;
+    place(d.positions, 3 * v);
+    place(d.normals, l.normals ? 3 * v : 0);
+    place(d.uvs, 2 * v * l.uv_count);
+    place(d.tangents, l.tangents ? 3 * v : 0);
+    place(d.binormals, l.tangents ? 3 * v : 0);
+    place(d.bone_indices, l.skin ? l.influence_count : 0);
+    place(d.bone_weights, l.skin ? l.influence_count : 0);
+    place(d.bone_counts, l.skin ? v : 0);
+    place(d.bone_locations, l.skin ? v : 0);
+    place(d.indices, l.index_count);
+    place(d.bone_matrices, l.skin ? 16 * (UINT64)l.bone_count : 0);
+    place(d.bone_nodes, l.skin ? l.bone_count : 0);
+    return used;
+}
+
+}  // namespace
+
+fbx_mesh_data::~fbx_mesh_data()
+{
+    fbx_release_mesh(*this);
+}
+
+fbx_mesh_data::fbx_mesh_data(fbx_mesh_data&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+fbx_mesh_data& fbx_mesh_data::operator=(fbx_mesh_data&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    fbx_release_mesh(*this);
+    mode = other.mode;
+    vertex_count = other.vertex_count;
+    index_count = other.index_count;
+    influence_count = other.influence_count;
+    uv_count = other.uv_count;
+    bone_count = other.bone_count;
+    has_normals = other.has_normals;
+    has_tangents = other.has_tangents;
+    has_skin = other.has_skin;
+    positions = other.positions;
+    normals = other.normals;
+    uvs = other.uvs;
+    tangents = other.tangents;
+    binormals = other.binormals;
+    bone_indices = other.bone_indices;
+    bone_weights = other.bone_weights;
+    bone_counts = other.bone_counts;
+    bone_locations = other.bone_locations;
+    indices = other.indices;
+    bone_matrices = other.bone_matrices;
+    bone_nodes = other.bone_nodes;
+    block = std::exchange(other.block, nullptr);
+    block_bytes = std::exchange(other.block_bytes, 0);
+    blend = std::move(other.blend);
+    std::memcpy(box_min, other.box_min, sizeof box_min);
+    std::memcpy(box_max, other.box_max, sizeof box_max);
+    // The other keeps no view into the block it gave.
+    fbx_release_mesh(other);
+    return *this;
+}
+
+bool fbx_alloc_mesh(fbx_mesh_data& data, const fbx_mesh_layout& layout)
+{
+    fbx_release_mesh(data);
+    const UINT64 bytes = place_arrays(data, layout, nullptr);
+    if (bytes != 0) {
+        data.block = mem::malloc(bytes, "MALLOC");
+        if (data.block == nullptr)
+            return false;
+        std::memset(data.block, 0, static_cast<size_t>(bytes));
+        data.block_bytes = bytes;
+        place_arrays(data, layout, static_cast<UINT8*>(data.block));
+    }
+    data.vertex_count = layout.vertex_count;
+    data.index_count = layout.index_count;
+    data.uv_count = layout.uv_count;
+    data.influence_count = layout.skin ? layout.influence_count : 0;
+    data.bone_count = layout.skin ? layout.bone_count : 0;
+    data.has_normals = layout.normals;
+    data.has_tangents = layout.tangents;
+    data.has_skin = layout.skin;
+    return true;
+}
+
+void fbx_release_mesh(fbx_mesh_data& data)
+{
+    if (data.block != nullptr)
+        mem::free(data.block, "fbx_release_mesh");
+    data.block = nullptr;
+    data.block_bytes = 0;
+    place_arrays(data, fbx_mesh_layout{}, nullptr);
+    data.vertex_count = data.index_count = data.influence_count = data.uv_count = data.bone_count = 0;
+    data.has_normals = data.has_tangents = data.has_skin = false;
+    data.blend = fbx_blend_shape_data{};
+}
 
 UINT32 fbx_count_triangle_indices(const std::vector<UINT32>& sizes)
 {
@@ -124,23 +241,26 @@ fbx_skin_result fbx_read_skin(const std::vector<fbx_cluster>& clusters, INT32 co
     return r;
 }
 
+UINT32 fbx_skin_influence_count(const fbx_skin_result& skin, INT32 mode, UINT32 vertex_count)
+{
+    if (mode == 3)
+        return static_cast<UINT32>(std::max(skin.total_influences, 0));
+    return static_cast<UINT32>(std::max(skin.bones_per_vertex, 0)) * vertex_count;
+}
+
 void fbx_copy_skin_to_vertices(fbx_mesh_data& data, INT32 mode, const fbx_skin_result& skin,
                                const std::vector<INT32>& map)
 {
-    const UINT32 v_nb = data.vertex_count;
+    const UINT32 v_nb = std::min(data.vertex_count, static_cast<UINT32>(data.bone_counts.size()));
     const size_t bpv = static_cast<size_t>(skin.bones_per_vertex);
     const size_t cp_nb = skin.kept_count.size();
-    auto cp_of = [&](UINT32 v) -> INT32 { return map.empty() ? static_cast<INT32>(v) : map[v]; };
-    data.bone_counts.assign(v_nb, 0);
-    data.bone_locations.assign(v_nb, 0);
+    const size_t entries = std::min(data.bone_indices.size(), data.bone_weights.size());
+    auto cp_of = [&](UINT32 v) -> INT32 { return map.empty() ? static_cast<INT32>(v) : v < map.size() ? map[v] : -1; };
     if (mode == 3) {
-        data.influence_count = static_cast<UINT32>(skin.total_influences);
-        data.bone_indices.assign(data.influence_count, 0);
-        data.bone_weights.assign(data.influence_count, 0);
         for (size_t p = 0; p < cp_nb; p++)
             for (INT32 k = 0; k < skin.kept_count[p]; k++) {
                 const size_t at = static_cast<size_t>(skin.begin[p] + k);
-                if (at < data.influence_count) {
+                if (at < entries) {
                     data.bone_indices[at] = skin.indices[p * bpv + k];
                     data.bone_weights[at] = skin.weights[p * bpv + k];
                 }
@@ -154,16 +274,13 @@ void fbx_copy_skin_to_vertices(fbx_mesh_data& data, INT32 mode, const fbx_skin_r
         }
         return;
     }
-    data.influence_count = static_cast<UINT32>(bpv * v_nb);
-    data.bone_indices.assign(data.influence_count, 0);
-    data.bone_weights.assign(data.influence_count, 0);
     for (UINT32 v = 0; v < v_nb; v++) {
         data.bone_locations[v] = static_cast<INT32>(bpv * v);
         const INT32 p = cp_of(v);
         if (p < 0 || static_cast<size_t>(p) >= cp_nb)
             continue;
         data.bone_counts[v] = skin.kept_count[p];
-        for (size_t s = 0; s < bpv; s++) {
+        for (size_t s = 0; s < bpv && bpv * v + s < entries; s++) {
             data.bone_indices[bpv * v + s] = skin.indices[p * bpv + s];
             data.bone_weights[bpv * v + s] = skin.weights[p * bpv + s];
         }

@@ -4,6 +4,7 @@
 // normalised four, or all), the blend-shape blocks and the blend weights that
 // pick two shapes and a factor per channel, and the checks that keep a draw
 // inside the arrays. Pure functions; view thread (the scene load).
+#include <cstddef>
 #include <vector>
 
 #include "base/types.h"
@@ -42,6 +43,41 @@ struct fbx_blend_record {
     INT32 unused = 0;
 };
 
+// One per-vertex array of a mesh: a view into the mesh's block.
+template <class T>
+struct fbx_array {
+    T* ptr = nullptr;
+    size_t count = 0;
+    T* data() { return ptr; }
+    const T* data() const { return ptr; }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    T& operator[](size_t i) { return ptr[i]; }
+    const T& operator[](size_t i) const { return ptr[i]; }
+    T* begin() { return ptr; }
+    T* end() { return ptr + count; }
+    const T* begin() const { return ptr; }
+    const T* end() const { return ptr + count; }
+};
+
+// What a mesh's block holds, known before its arrays are filled.
+struct fbx_mesh_layout {
+    UINT32 vertex_count = 0;
+    UINT32 index_count = 0;
+    UINT32 uv_count = 0;
+    UINT32 influence_count = 0;  // entries of bone_indices and bone_weights
+    UINT32 bone_count = 0;
+    bool normals = false;
+    bool tangents = false;
+    bool skin = false;
+};
+
+// A mesh's arrays: the per-vertex ones, the indices and the bones in one
+// block of the memory layer, laid out in this order: positions, normals,
+// uvs, tangents, binormals, bone_indices, bone_weights, bone_counts,
+// bone_locations, indices, bone_matrices, bone_nodes (the absent ones take
+// no room); the blend shapes beside it. The mesh owns its block (moved, not
+// copied) and frees it with fbx_release_mesh, at the latest when it goes.
 struct fbx_mesh_data {
     INT32 mode = 1;  // 1: the arrays hold a mesh
     UINT32 vertex_count = 0;
@@ -52,16 +88,34 @@ struct fbx_mesh_data {
     bool has_normals = false;
     bool has_tangents = false;
     bool has_skin = false;
-    std::vector<FLOAT32> positions, normals, uvs, tangents, binormals;
-    std::vector<UINT32> indices;
-    std::vector<INT32> bone_counts, bone_locations, bone_indices;
-    std::vector<FLOAT32> bone_weights;
-    std::vector<FLOAT32> bone_matrices;  // 16 per bone
-    std::vector<INT32> bone_nodes;       // node index per bone, -1 when not found
+    fbx_array<FLOAT32> positions, normals, uvs, tangents, binormals;
+    fbx_array<INT32> bone_indices;
+    fbx_array<FLOAT32> bone_weights;
+    fbx_array<INT32> bone_counts, bone_locations;
+    fbx_array<UINT32> indices;
+    fbx_array<FLOAT32> bone_matrices;  // 16 per bone
+    fbx_array<INT32> bone_nodes;       // node index per bone, -1 when not found
+    void* block = nullptr;
+    UINT64 block_bytes = 0;
     fbx_blend_shape_data blend;
     FLOAT32 box_min[3] = {0, 0, 0};
     FLOAT32 box_max[3] = {0, 0, 0};
+
+    fbx_mesh_data() = default;
+    ~fbx_mesh_data();
+    fbx_mesh_data(const fbx_mesh_data&) = delete;
+    fbx_mesh_data& operator=(const fbx_mesh_data&) = delete;
+    fbx_mesh_data(fbx_mesh_data&& other) noexcept;
+    fbx_mesh_data& operator=(fbx_mesh_data&& other) noexcept;
 };
+
+// The block of the arrays the layout asks for, zero-filled, with the counts
+// and flags of the layout; the mesh's earlier arrays are released first.
+// False, with no block, when the memory layer can't give it.
+bool fbx_alloc_mesh(fbx_mesh_data& data, const fbx_mesh_layout& layout);
+// Frees the block (tag "fbx_release_mesh") and the blend-shape arrays; the
+// arrays are then empty and the counts 0.
+void fbx_release_mesh(fbx_mesh_data& data);
 
 // Fan triangulation of polygons given by their sizes and their corners
 // (the corners of all polygons in order): (c0, c1, c2), (c0, c(j-1), c(j));
@@ -97,8 +151,13 @@ struct fbx_skin_result {
 // Euclidean length, 2 every influence at a fixed stride, 3 every influence
 // packed per control point. Empty clusters take no bone number.
 fbx_skin_result fbx_read_skin(const std::vector<fbx_cluster>& clusters, INT32 control_points, INT32 mode);
-// The four per-vertex arrays; `map` gives each vertex's control point (empty:
-// vertex i is control point i).
+// The entries of bone_indices and bone_weights of a skin laid out for
+// vertex_count vertices: every influence in mode 3, else bones_per_vertex a
+// vertex.
+UINT32 fbx_skin_influence_count(const fbx_skin_result& skin, INT32 mode, UINT32 vertex_count);
+// The four per-vertex arrays, into a block made for that skin's influence
+// count; `map` gives each vertex's control point (empty: vertex i is
+// control point i).
 void fbx_copy_skin_to_vertices(fbx_mesh_data& data, INT32 mode, const fbx_skin_result& skin,
                                const std::vector<INT32>& map);
 

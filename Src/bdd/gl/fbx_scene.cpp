@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "base/print.h"
+#include "base/spy.h"
 #include "bdd/gl/fbx_animation.h"
 #include "gol/buffer/gl_buffer.h"
 #include "gol/buffer/vao.h"
@@ -24,6 +25,7 @@ bool fbx_model_identity_bound = false;
 namespace {
 
 const FLOAT32 IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr UINT32 RANGE_COLOR = 0xFF404000u;
 
 void destroy_ubo(gl::ubo*& u)
 {
@@ -66,6 +68,7 @@ C_PCHAR mesh_status_text(INT32 status)
     case -7: return "No normals were found in the mesh, and normals generation failed.";
     case -8: return "No tangents were found in the mesh, and normals generation failed.";
     case -9: return "Indices or bone indices out of range.";
+    case -10: return "No memory for the mesh's arrays.";
     default: return "";
     }
 }
@@ -170,6 +173,10 @@ void c_fbx_graph::evaluate(FLOAT32 t, INT32 stack, bool interpolate)
     const fbx_scene_data& d = scene->data;
     if (d.node_count() == 0 || matrices.size() != 16 * d.nodes.size())
         return;
+    if (scene->native_transforms) {
+        fbx_native_get_nodes_global_transforms(d, stack, t, matrices.data());
+        return;
+    }
     fbx_apply_scene_animations(d, t, stack, matrices.data(), interpolate);
     fbx_combine_node_transforms(d, matrices.data());
     if (scene->geometric_transform)
@@ -192,6 +199,7 @@ void c_fbx_graph::update(FLOAT32 t, INT32 stack, bool interpolate)
 
 bool c_fbx_graph::load(const fbx_scene_data& d)
 {
+    spy_range_scope range("qvk::c_fbx_graph::load", RANGE_COLOR);
     destroy_ubo(buffer);
     if (d.node_count() == 0) {
         matrices.assign(IDENTITY, IDENTITY + 16);
@@ -226,8 +234,8 @@ bool c_fbx_pose::load(const fbx_mesh_data& d, INT32 node)
     }
     skinned = d.has_skin;
     if (skinned) {
-        matrices = d.bone_matrices;
-        node_indices = d.bone_nodes;
+        matrices.assign(d.bone_matrices.begin(), d.bone_matrices.end());
+        node_indices.assign(d.bone_nodes.begin(), d.bone_nodes.end());
         name = node < scene->data.node_count() ? scene->data.node_names[node].c_str() : nullptr;
     } else {
         matrices.assign(16, 0);
@@ -312,6 +320,7 @@ c_fbx_mesh::~c_fbx_mesh()
 {
     delete pose;
     fbx_release_gpu_mesh(gpu_mesh);
+    fbx_release_mesh(data);
     destroy_ubo(model_ubo);
     destroy_ubo(blend_ubo);
     delete material;
@@ -356,7 +365,7 @@ bool c_fbx_mesh::load(INT32 k)
     mesh_index = k;
     if (scene->verbose)
         print_debug("Mesh [%s] loaded.", name);
-    fbx_create_gpu_mesh(gpu_mesh, data, use_bone_buffers);
+    rebuild_gpu_mesh();
     load_pose(node);
     load_material(node);
     update_bounding_box();
@@ -429,6 +438,26 @@ void c_fbx_mesh::set_blend_weights(INT32 deformer, const FLOAT32 weights[8])
         blend_ubo->write(block, 132);
 }
 
+bool c_fbx_mesh::get_blend_target(INT32 deformer, INT32 channel, FLOAT32 weight, INT32* from, INT32* to,
+                                  FLOAT32* factor) const
+{
+    fbx_blend_record r;
+    if (!fbx_blend_target_of(data.blend, deformer, channel, weight, &r))
+        return false;
+    if (from)
+        *from = r.from;
+    if (to)
+        *to = r.to;
+    if (factor)
+        *factor = r.factor;
+    return true;
+}
+
+void c_fbx_mesh::rebuild_gpu_mesh()
+{
+    fbx_create_gpu_mesh(gpu_mesh, data, use_bone_buffers);
+}
+
 INT32 c_fbx_mesh::get_blend_channel_count(INT32 deformer) const
 {
     if (deformer < 0 || deformer >= static_cast<INT32>(data.blend.deformers.size()))
@@ -440,6 +469,7 @@ INT32 c_fbx_mesh::get_blend_channel_count(INT32 deformer) const
 
 fbx_scene_checks fbx_validate_scene(const fbx_scene_data& d)
 {
+    spy_range_scope range("fbx_validate_scene", RANGE_COLOR);
     fbx_scene_checks c;
     for (const fbx_node_record& n : d.nodes) {
         const FLOAT32* v[6] = {n.rotation_offset, n.rotation_pivot, n.pre_rotation,
@@ -644,7 +674,11 @@ bool fbx_load_scene_from_file(c_fbx_scene& scene, C_PCHAR path)
     print_debug("Loading FBX file \"%.512s\".", path);
     scene.options = fbx_load_options{};
     scene.options.relative_texture_names = scene.absolute_texture_names ? 0 : 1;
-    scene.import = fbx_import_scene(path, scene.load_plugins);
+    {
+        spy_range_scope range("fbx_load_scene_from_file", RANGE_COLOR);
+        spy_range_scope file_range(path, RANGE_COLOR);
+        scene.import = fbx_import_scene(path, scene.load_plugins);
+    }
     if (scene.import.status != 0) {
         print_error("Failed to load FBX \"%.512s\".", path);
         switch (scene.import.status) {
@@ -705,7 +739,7 @@ bool fbx_load_scene_from_file(c_fbx_scene& scene, C_PCHAR path)
     const INT32 meshes = st.mesh_count;
     for (INT32 k = 0; k < meshes; k++) {
         c_fbx_mesh* m = new c_fbx_mesh(&scene);
-        m->use_bone_buffers = scene.use_bone_buffers;
+        m->set_use_bone_buffers(scene.use_bone_buffers);
         if (m->load(k))
             scene.meshes.push_back(m);
         else

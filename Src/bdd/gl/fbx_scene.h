@@ -109,7 +109,8 @@ public:
 
 // Import statuses of one mesh: 0, -1 no scene, -2 bad index, -3 no normals,
 // -4 no tangent frame, -5 no texture coordinates, -6 no bones, -7 normals
-// not generated, -8 tangents not generated, -9 indices or bones out of range.
+// not generated, -8 tangents not generated, -9 indices or bones out of range,
+// -10 no memory for the mesh's arrays (one block).
 class c_fbx_mesh : public c_fbx_base {
 public:
     explicit c_fbx_mesh(c_fbx_scene* owner);
@@ -121,7 +122,15 @@ public:
     void draw_static();
     void draw();
     void set_blend_weights(INT32 deformer, const FLOAT32 weights[8]);
+    // The record set_blend_weights writes for one channel at that weight:
+    // the two shapes and the factor; false where it writes none.
+    bool get_blend_target(INT32 deformer, INT32 channel, FLOAT32 weight, INT32* from, INT32* to,
+                          FLOAT32* factor) const;
     INT32 get_blend_channel_count(INT32 deformer) const;
+    // A new gpu_mesh from data in the skin layout of use_bone_buffers (the
+    // caller releases the one before).
+    void rebuild_gpu_mesh();
+    void set_use_bone_buffers(bool on) { use_bone_buffers = on; }
     const FLOAT32* get_points() const { return data.mode == 1 && !data.positions.empty() ? data.positions.data() : nullptr; }
     const FLOAT32* get_normals() const { return data.mode == 1 && !data.normals.empty() ? data.normals.data() : nullptr; }
 

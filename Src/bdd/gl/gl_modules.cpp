@@ -22,11 +22,15 @@
 #include "gol/core/gl_dispatch.h"
 #include "object/connex.h"
 #include "files/pref/pref.h"
+#include "draw/curves.h"
 #include "draw/grid.h"
+#include "draw/spheres.h"
 #include "gol/core/gol_matrix_ops.h"
+#include "gol/core/gol_settings.h"
 #include "gol/core/gol_shader.h"
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
+#include "gol/core/gol_state.h"
 #include "object/factory.h"
 #include "object/root.h"
 
@@ -68,6 +72,13 @@ void c_bdd_draw_instance::draw()
     if (GOL::state_cache.vertex_array_bound != 0) {
         qgl::glBindVertexArray(0);
         GOL::state_cache.vertex_array_bound = 0;
+    }
+    // Every instance draws the count again: the vertex limit of one draw.
+    if (static_cast<UINT64>(vertex_nb) * static_cast<UINT64>(instance_nb) > GOL::DRAW_VERTEX_NB_MAX) {
+        ::print_error("%s() %d instances of %d vertices are more than the %llu vertices of one draw: nothing drawn",
+                      "c_bdd_draw_instance::draw", instance_nb, vertex_nb,
+                      static_cast<unsigned long long>(GOL::DRAW_VERTEX_NB_MAX));
+        return;
     }
     const UINT32 mode = bdd_layer_service.primitive ? bdd_layer_service.primitive() : GL_POINTS;
     if (instance_nb == 1) {
@@ -259,12 +270,16 @@ void c_bdd_mesh_static::update()
 
 void c_bdd_mesh_static::draw()
 {
-    if (draw_mesh && scene.loaded && report.mesh_index >= 0 &&
-        static_cast<size_t>(report.mesh_index) < scene.meshes.size())
-        scene.draw_mesh_static(report.mesh_index);
+    if (!draw_mesh || !scene.loaded || report.mesh_index < 0 ||
+        static_cast<size_t>(report.mesh_index) >= scene.meshes.size())
+        return;
+    // The file's faces wind counter-clockwise: the winding in force comes
+    // back when the layer's attribute level closes.
+    GOL::set_front_face(GL_CCW);
+    scene.draw_mesh_static(report.mesh_index);
 }
 
-BDD_CATALOGUE_FACTORY(c_bdd_tobrin, c_bdd_multiple, "bdd_tobrin", "bdd de test pour Tobrin", "bdd_tobrin",
+BDD_CATALOGUE_FACTORY(c_bdd_tobrin, c_bdd_multiple, "bdd_tobrin", "bdd de test pour tobrin", "bdd_tobrin",
                       "sub_menu=\"Test\";")
 namespace {
 #define TOBRIN_ROWS(ROW) \
@@ -386,10 +401,22 @@ bool taken(const c_obj_ui* child, bool active_only)
     return child != nullptr && (!active_only || child->_active != 0);
 }
 
+// Through the GL layer's colour shadow, so that the modules drawn after this
+// one find GL's colour where the shadow says it is.
 void colour_set(const c_bdd_cell_draw::colour& c, FLOAT32 fade)
 {
-    qgl::glColor4f(c.red * c.grey, c.green * c.grey, c.blue * c.grey, c.alpha * fade);
+    GOL::set_color(c.red * c.grey, c.green * c.grey, c.blue * c.grey, c.alpha * fade);
 }
+
+// A level of the GL layer's attribute stack for a scope: lighting off, the
+// colour (with its shadow) and the widths restored at its end.
+class attrib_level {
+public:
+    attrib_level() { GOL::c_attrib_stack::push(); }
+    ~attrib_level() { GOL::c_attrib_stack::pop(); }
+    attrib_level(const attrib_level&) = delete;
+    attrib_level& operator=(const attrib_level&) = delete;
+};
 
 // "(index) " and the object's symbolic name, else its name, else its class label.
 std::string cell_label(const c_obj_ui* o)
@@ -453,6 +480,49 @@ void c_bdd_cell_draw::update()
     cur = this;
 }
 
+namespace {
+
+// Hexagon and circle outlines, the disk filled: circles of that diameter;
+// the sphere with its two subdivision counts.
+void draw_glyph(const cell_glyph& glyph)
+{
+    switch (glyph.kind) {
+    case cell_glyph::Line_loop: draw_circle_mode(GL_LINE_LOOP, glyph.count, glyph.size); break;
+    case cell_glyph::Polygon: draw_circle_mode(GL_POLYGON, glyph.count, glyph.size); break;
+    case cell_glyph::Sphere: draw_sphere(glyph.size, glyph.count, glyph.second_count); break;
+    case cell_glyph::Group: {
+        // A folder's cell: flat along z, a cross of two marks inside its
+        // hexagon.
+        const FLOAT32 h = glyph.size * 0.5f;
+        qgl::glScalef(1, 1, 0.125f);
+        qgl::glBegin(GL_LINES);
+        qgl::glVertex3f(-h, 0, 0);
+        qgl::glVertex3f(h, 0, 0);
+        qgl::glEnd();
+        qgl::glBegin(GL_LINES);
+        qgl::glVertex3f(0, -h, 0);
+        qgl::glVertex3f(0, h, 0);
+        qgl::glEnd();
+        draw_circle_mode(GL_LINE_LOOP, glyph.count, glyph.size);
+        qgl::glScalef(1, 1, 8);
+        break;
+    }
+    default: break;
+    }
+}
+
+}  // namespace
+
+void c_bdd_cell_draw::draw_default_cell(FLOAT32 size)
+{
+    draw_glyph(cell_glyph_select(cell_draw_shape_current, size));
+}
+
+void cell_draw_plug()
+{
+    cell_glyph_draw = &draw_glyph;
+}
+
 FLOAT32 c_bdd_cell_draw::fade(INT32 depth) const
 {
     const FLOAT32 l = (FLOAT32)(level_nb > 0 ? level_nb : 1);
@@ -467,11 +537,9 @@ void c_bdd_cell_draw::draw()
     root->set_cell(position, size, frame_now);
     draw_cell_branch(root, level_nb);
     if (connexion_draw) {
-        qgl::glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT);
-        qgl::glDisable(GL_LIGHTING);
-        qgl::glColor4f(1, 0, 0, 1);
+        const attrib_level level;
+        GOL::set_color(1, 0, 0, 1);
         c_connex::draw_all();
-        qgl::glPopAttrib();
     }
 }
 
@@ -530,8 +598,7 @@ void c_bdd_cell_draw::draw_cell_branch(c_obj_ui* o, INT32 depth)
         o->draw_cell(obj_size);
     }
     if (text_draw) {
-        qgl::glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT);
-        qgl::glDisable(GL_LIGHTING);
+        const attrib_level level;
         colour_set(text_colour, f);
         qgl::glTranslatef(text_offset[0], text_offset[1], text_offset[2]);
         if (font < 0) {
@@ -541,7 +608,6 @@ void c_bdd_cell_draw::draw_cell_branch(c_obj_ui* o, INT32 depth)
             qgl::glRotatef(-90, 0, 1, 0);
             qgl::glScalef(text_scale, text_scale, text_scale);
         }
-        qgl::glPopAttrib();
     }
     qgl::glPopMatrix();
     const INT32 next = depth - 1;
@@ -554,8 +620,7 @@ void c_bdd_cell_draw::draw_cell_branch(c_obj_ui* o, INT32 depth)
         if (c_obj_ui* child = o->get_branch(i); taken(child, active_branch_only))
             draw_cell_branch(child, next);
     const FLOAT32 f_lines = fade(next);
-    qgl::glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT);
-    qgl::glDisable(GL_LIGHTING);
+    const attrib_level level;
     if (branch_draw) {
         colour_set(branch_colour, f_lines);
         qgl::glBegin(GL_LINES);
@@ -586,7 +651,6 @@ void c_bdd_cell_draw::draw_cell_branch(c_obj_ui* o, INT32 depth)
         }
         qgl::glEnd();
     }
-    qgl::glPopAttrib();
 }
 
 BDD_CATALOGUE_FACTORY(c_bdd_ui_pref, c_bdd, "bdd_ui_pref", "UI Preference for bdd", "bdd_ui_pref",

@@ -83,7 +83,7 @@ private:
     qvk::c_fbx_mesh* selected() const;
 };
 
-// "bdd_tobrin" ("bdd de test pour Tobrin", sub menu "Test"): the test
+// "bdd_tobrin" ("bdd de test pour tobrin", sub menu "Test"): the test
 // module. One point, its origin, where it draws a 3D cross sized by the
 // current model node; drawn once per instance through a multiple node.
 class c_bdd_tobrin : public c_bdd_multiple {
@@ -131,6 +131,10 @@ public:
 
     // Draws the cell of o and, while depth allows, its children's.
     void draw_cell_branch(c_obj_ui* o, INT32 depth);
+    // The default cell of the current module's shape (hexagon, circle, disk
+    // or sphere) at that size, as a plain object draws it; nothing while no
+    // cell-drawing module is current.
+    static void draw_default_cell(FLOAT32 size);
     // Stamps the children of o (cell at its own place and size) one level
     // down, in branch order; their count.
     INT32 place_children(c_obj_ui* o, INT32 frame);
@@ -225,6 +229,9 @@ private:
 // Sets the UI preference services of the lower folders' modules
 // (bdd/bdd_ui_pref_link.h) to the current preference object.
 void ui_pref_plug();
+
+// Sets the object model's default cell drawing (cell_glyph_draw).
+void cell_draw_plug();
 
 // The factories of every module class of this folder (each built on first
 // use), and their count.

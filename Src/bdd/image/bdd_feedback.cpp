@@ -302,11 +302,8 @@ void c_bdd_feedback::grab()
             feedback_grab_record.height = tex_h;
             feedback_grab_record.alpha = grab_alpha;
         }
-        c_tex_info_2d* info = c_tex2d_base::get(slot);
-        if (info != nullptr) {
-            GOL::texture_memory_move(info->byte_size, 0);
-            info->set_format(grab_w, grab_h, internal, info->internal_type, 0);
-        }
+        if (c_tex_info_2d* info = c_tex2d_base::get(slot))
+            info->set_grabbed(grab_w, grab_h, internal);
     }
     if (mipmap_generate && GOL::b_mipmap_generate_use)
         qgl::glGenerateMipmap(GL_TEXTURE_2D);

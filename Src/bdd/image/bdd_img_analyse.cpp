@@ -8,6 +8,7 @@
 
 #include "base/print.h"
 #include "bdd/bdd_rows.h"
+#include "bdd/bdd_ui_pref_link.h"
 #include "bdd/image/bdd_img_errors.h"
 #include "bdd/image/bdd_img_rows.h"
 #include "bdd/img_bank.h"
@@ -479,10 +480,17 @@ void cross(INT32 axis, FLOAT32 u, FLOAT32 v, FLOAT32 r)
     glEnd();
 }
 
+// The UI preference entry's colour and line width for what follows.
+void ui_colour(INT32 entry)
+{
+    if (bdd_ui_pref_service.set_gl_color)
+        bdd_ui_pref_service.set_gl_color(entry, 1);
+}
+
 }  // namespace
 
-// The markers take the colour in place; the UI preference colours come with
-// that object's rows.
+// Each marker in its UI preference colour: the model's frame, the analysed
+// area, the crosshair and the centre or maximum.
 void c_bdd_img_analyse::draw()
 {
     if (!_active)
@@ -497,20 +505,27 @@ void c_bdd_img_analyse::draw()
     if (draw_texture)
         draw_quad_axis(su, sv, axis);
     GOL::c_attrib_stack::push();
-    if (draw_frame)
+    if (draw_frame) {
+        ui_colour(BDD_UI_FRAME);
         rect(axis, -su / 2, -sv / 2, su / 2, sv / 2);
+    }
     const FLOAT32 u0 = (area_left - 0.5f) * su, v0 = (area_top - 0.5f) * sv;
-    if (draw_frame_in)
+    if (draw_frame_in) {
+        ui_colour(BDD_UI_FRAME_SUB);
         rect(axis, u0, v0, (area_left + area_width - 0.5f) * su, (area_top + area_height - 0.5f) * sv);
+    }
     const FLOAT32 flip = axis == 0 ? -1.0f : 1.0f;
     if (find_max) {
-        if (draw_center)
+        if (draw_center) {
+            ui_colour(BDD_UI_OUTPUT);
             cross(axis, flip * (area_left + max_u * area_width - 0.5f) * su,
                   (area_top + max_v * area_height - 0.5f) * sv, 0.5f);
+        }
     } else if (out_coverage > 0) {
         const FLOAT32 u = (area_left + out_center_u * area_width - 0.5f) * su;
         const FLOAT32 v = (area_top + out_center_v * area_height - 0.5f) * sv;
         if (draw_corosshair) {
+            ui_colour(BDD_UI_CONSTRUCTION);
             glBegin(GL_LINES);
             vertex(axis, u0, v);
             vertex(axis, u0 + su * area_width, v);
@@ -520,6 +535,7 @@ void c_bdd_img_analyse::draw()
         }
         if (draw_center) {
             const FLOAT32 a = su * area_width, b = sv * area_height;
+            ui_colour(BDD_UI_OUTPUT);
             cross(axis, flip * u, v, (a < b ? a : b) * out_coverage * 0.5f);
         }
     }

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <strings.h>
 
 #include "base/print.h"
 #include "bdd/bdd_catalogue.h"
@@ -342,6 +343,20 @@ bool c_bdd_img_cv_mov_writer::update_async()
     return worked;
 }
 
+std::string c_bdd_img_cv_mov_writer::movie_file_name(const std::string& name, C_PCHAR extension)
+{
+    const std::string dot_extension = std::string(".") + extension;
+    const size_t slash = name.rfind('/');
+    const size_t stem_at = slash == std::string::npos ? 0 : slash + 1;
+    const size_t last_part = name.size() - stem_at;
+    const bool ends_in_it =
+        last_part >= dot_extension.size() &&
+        strcasecmp(name.c_str() + name.size() - dot_extension.size(), dot_extension.c_str()) == 0;
+    if (last_part == 0 || (ends_in_it && last_part == dot_extension.size()))
+        return "";
+    return ends_in_it ? name : name + dot_extension;
+}
+
 bool c_bdd_img_cv_mov_writer::open_file(c_img_2d* frame, bool* tried)
 {
     *tried = true;
@@ -349,20 +364,15 @@ bool c_bdd_img_cv_mov_writer::open_file(c_img_2d* frame, bool* tried)
         print_error("No source to open video file");
         return false;
     }
-    std::string name = filename.c_str();
+    const std::string given = filename.c_str();
     INT32 code = 0;
     C_PCHAR extension = nullptr;
     const bool known = codec_code(codec, &code, &extension);
-    if (known) {
-        // A name already ending in the codec's extension keeps it as it is.
-        const std::string dot_extension = std::string(".") + extension;
-        if (name.size() <= dot_extension.size() ||
-            name.compare(name.size() - dot_extension.size(), dot_extension.size(), dot_extension) != 0)
-            name += dot_extension;
-    }
-    const size_t slash = name.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
-    const open_attempt attempt{name, codec, fps, frame->width, frame->height, c_file::stamp_of(folder.c_str()),
+    const std::string name = known ? movie_file_name(given, extension) : given;
+    const size_t slash = given.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : given.substr(0, slash);
+    // The name as given and the codec stand for the name opened.
+    const open_attempt attempt{given, codec, fps, frame->width, frame->height, c_file::stamp_of(folder.c_str()),
                                recordings.load()};
     if (open_failed && attempt == failed_attempt) {
         *tried = false;
@@ -384,6 +394,11 @@ bool c_bdd_img_cv_mov_writer::open_file_now(c_img_2d* frame, bool known, INT32 c
     if (!known) {
         bdd_img_error(this, "c_bdd_img_cv_mov_writer::open_file", "Unsupported codec : %s",
                       codec >= 0 && codec <= CODEC_FLV ? codec_names[codec] : "?");
+        return false;
+    }
+    if (name.empty()) {
+        bdd_img_error(this, "c_bdd_img_cv_mov_writer::open_file", "No file name before the extension : \"%s\"",
+                      filename.c_str());
         return false;
     }
     if (w->video == nullptr) {

@@ -69,6 +69,12 @@ public:
     // The code and extension of a codec (false for "dialog" and values
     // outside the table).
     static bool codec_code(INT32 codec, INT32* fourcc, C_PCHAR* extension);
+    // The file a recording opens for a file name and the codec's extension:
+    // the name with "." and the extension after it, unless it ends in them
+    // already, in any case ("clip.AVI" stays). Empty when the name's last
+    // part has nothing before the extension ("", ".avi", "takes/"): there
+    // is no file to name.
+    static std::string movie_file_name(const std::string& name, C_PCHAR extension);
     // Closes the file when open (compression thread, or after its join).
     void close_file();
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <opencv2/calib3d.hpp>
@@ -387,14 +388,19 @@ INT32 c_bdd_img_cv_stereo::match_sgbm()
                                          0, 0, 0, cv::StereoSGBM::MODE_SGBM);
     }
     cv::StereoSGBM& sgbm = *w->sgbm;
-    const INT32 n = stereo_round_disparities(sgbm_num_of_disparities);
-    const INT32 b = stereo_sgbm_block_size(sgbm_sad_window_size);
+    // Never past the view: a block, a number of disparities or a smallest
+    // disparity larger than the image finds nothing, and sizes the
+    // matcher's buffers past any memory.
+    const INT32 width = _src_cur->cols, height = _src_cur->rows;
+    const INT32 n = stereo_sgbm_disparities(sgbm_num_of_disparities, width);
+    const INT32 b = stereo_sgbm_block_size(sgbm_sad_window_size, width, height);
+    const INT32 min_disparity = std::clamp(sgbm_min_disparity, -width, width);
     const INT32 c = _src_cur->channels();
     sgbm.setPreFilterCap(sgbm_pre_filter_cap);
     sgbm.setBlockSize(b);
-    sgbm.setP1(8 * c * b * b);
-    sgbm.setP2(32 * c * b * b);
-    sgbm.setMinDisparity(sgbm_min_disparity);
+    sgbm.setP1(stereo_sgbm_penalty(8, c, b));
+    sgbm.setP2(stereo_sgbm_penalty(32, c, b));
+    sgbm.setMinDisparity(min_disparity);
     sgbm.setNumDisparities(n);
     sgbm.setUniquenessRatio(sgbm_uniqueness_ratio);
     sgbm.setSpeckleWindowSize(sgbm_speckle_window_size);
@@ -408,8 +414,10 @@ INT32 c_bdd_img_cv_stereo::match_sgbm()
 
 INT32 stereo_round_disparities(INT32 value)
 {
-    if (value > 0)
-        return value % 16 == 0 ? value : value - value % 16 + 16;
+    if (value > 0) {
+        const INT64 up = value % 16 == 0 ? value : static_cast<INT64>(value) - value % 16 + 16;
+        return static_cast<INT32>(std::min<INT64>(up, INT32_MAX - INT32_MAX % 16));
+    }
     return value - value % 16;  // towards zero (C++ remainders keep the sign)
 }
 
@@ -425,9 +433,23 @@ INT32 stereo_bm_block_size(INT32 asked, INT32 width, INT32 height)
     return size + 1 <= side ? size + 1 : size - 1;
 }
 
-INT32 stereo_sgbm_block_size(INT32 asked)
+INT32 stereo_sgbm_block_size(INT32 asked, INT32 width, INT32 height)
 {
-    return asked < 1 ? 3 : asked;
+    const INT32 size = asked < 1 ? 3 : asked;
+    return std::max(1, std::min({size, width, height}));
+}
+
+INT32 stereo_sgbm_disparities(INT32 asked, INT32 width)
+{
+    return std::min(stereo_round_disparities(asked), stereo_round_disparities(std::max(width, 1)));
+}
+
+INT32 stereo_sgbm_penalty(INT32 factor, INT32 channels, INT32 block)
+{
+    // In floating point: the product of a block of 2^31 by itself fits no
+    // integer.
+    const FLOAT64 p = static_cast<FLOAT64>(factor) * channels * block * block;
+    return p > INT32_MAX ? INT32_MAX : p < INT32_MIN ? INT32_MIN : static_cast<INT32>(p);
 }
 
 void stereo_scaled_size(INT32 width, INT32 height, FLOAT64 fx, FLOAT64 fy, INT32* out_width, INT32* out_height)

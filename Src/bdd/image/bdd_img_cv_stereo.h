@@ -13,14 +13,23 @@
 class c_speed;
 
 // A number of disparities made a multiple of 16: a positive one upwards
-// (20 -> 32), a negative one towards zero (-20 -> -16), 0 stays.
+// (20 -> 32), a negative one towards zero (-20 -> -16), 0 stays; one past
+// the largest multiple a 32-bit count holds gives that multiple.
 INT32 stereo_round_disparities(INT32 value);
 // Block size of the block matchers: `asked`, or 9 for 0; at most the view's
 // width and height; made odd by adding 1 (by taking 1 off when that would
 // pass the smaller side).
 INT32 stereo_bm_block_size(INT32 asked, INT32 width, INT32 height);
-// Block size of the semi-global matcher: `asked`, or 3 below 1.
-INT32 stereo_sgbm_block_size(INT32 asked);
+// Block size of the semi-global matcher: `asked`, or 3 below 1; at most the
+// view's width and height.
+INT32 stereo_sgbm_block_size(INT32 asked, INT32 width, INT32 height);
+// Number of disparities of the semi-global matcher: `asked` made a multiple
+// of 16, at most the view's width made one (more disparities than columns
+// find nothing more, and the matcher's buffers grow with them).
+INT32 stereo_sgbm_disparities(INT32 asked, INT32 width);
+// A smoothness penalty of the semi-global matcher, factor x channels x
+// block x block, at most the largest 32-bit count.
+INT32 stereo_sgbm_penalty(INT32 factor, INT32 channels, INT32 block);
 // A size scaled by two factors, rounded down and at least 2 x 2.
 void stereo_scaled_size(INT32 width, INT32 height, FLOAT64 fx, FLOAT64 fy, INT32* out_width, INT32* out_height);
 // Keeps the values above `low` and not above `high` (others become 0) of

@@ -33,7 +33,7 @@ extern const char* const rotate_names[4];
 #define BDD_IMG_BASE_ROWS(ROW, GROUP_NB) \
     ROW(nullptr, bdd_img_rows::GROUP, "img_src...", GROUP_NB, 0, 0, 0, nullptr) \
     ROW(&verbose, param_type::Bool, "verbose", 1, 0, 0, 1, nullptr) \
-    ROW(nullptr, param_type::None, "prev->", 0, 0, 0, 0, nullptr) \
+    ROW(nullptr, param_type::None | PARAM_TYPE_NOT_SAVED, "prev->", 0, 0, 0, 0, nullptr) \
     ROW(&image_src, param_type::Int32, "image_src", 1, 0, 0, bdd_img_rows::I32_MAX, nullptr) \
     ROW(&image_src_prev, param_type::Bool, "image_src_prev", 1, 0, 0, 1, nullptr) \
     ROW(&image_src_size_x, bdd_img_rows::LOCKED_I32, "image_src_size_x", 0, 0, bdd_img_rows::I32_MIN, \

@@ -24,15 +24,15 @@ constexpr INT32 LOCKED_STATUS = param_type::Int32 | PARAM_TYPE_LOCKED;
 // Rows 45 to 55: R(storage, type, name, default, initial, minimum, maximum,
 // options).
 #define BDD_IMG_SEND_ROWS(R)                                                                                  \
-    R(&send_params.link_index, param_type::Int32, "link_index", 0, 0, 0, 16, nullptr)                         \
-    R(&send_params.channel, param_type::Int32, "channel_id", 1, 1, 1, 65535, nullptr)                         \
-    R(&out_bind_dst, param_type::Symbolic_negative, "out_bind_dst", -1, -1, -1, I32_MAX, same_names)          \
-    R(&send_crop, param_type::Bool, "crop", 0, 0, 0, 1, nullptr)                                              \
-    R(&send_params.crop_left, param_type::Int32, "crop_left", 0, 0, 0, I32_MAX, nullptr)                      \
-    R(&send_params.crop_right, param_type::Int32, "crop_right", 0, 0, 0, I32_MAX, nullptr)                    \
-    R(&send_params.crop_bottom, param_type::Int32, "crop_bottom", 0, 0, 0, I32_MAX, nullptr)                  \
-    R(&send_params.crop_top, param_type::Int32, "crop_top", 0, 0, 0, I32_MAX, nullptr)                        \
-    R(&send_compress, param_type::Bool, "compress", 1, 1, 0, 1, nullptr)                                      \
+    R(&send_params.link_index, param_type::Int32, "link_index", 1, 0, 0, 16, nullptr)                         \
+    R(&send_params.channel, param_type::Int32, "channel_id", 2, 1, 1, 65535, nullptr)                         \
+    R(&out_bind_dst, param_type::Symbolic_negative, "out_bind_dst", 0, -1, -1, I32_MAX, same_names)          \
+    R(&send_crop, param_type::Bool, "crop", 1, 0, 0, 1, nullptr)                                              \
+    R(&send_params.crop_left, param_type::Int32, "crop_left", 1, 0, 0, I32_MAX, nullptr)                      \
+    R(&send_params.crop_right, param_type::Int32, "crop_right", 1, 0, 0, I32_MAX, nullptr)                    \
+    R(&send_params.crop_bottom, param_type::Int32, "crop_bottom", 1, 0, 0, I32_MAX, nullptr)                  \
+    R(&send_params.crop_top, param_type::Int32, "crop_top", 1, 0, 0, I32_MAX, nullptr)                        \
+    R(&send_compress, param_type::Bool, "compress", 0, 1, 0, 1, nullptr)                                      \
     R(&send_params.blk_nb, LOCKED_STATUS, "blk_nb", 0, 0, I32_MIN, I32_MAX, nullptr)                          \
     R(&send_params.memory_size, LOCKED_STATUS, "memory_size", 0, 0, I32_MIN, I32_MAX, nullptr)
 

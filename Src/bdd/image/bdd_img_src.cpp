@@ -204,16 +204,22 @@ bool c_bdd_img::apply_crop(bool* converted)
         print_error("%s() _src_cur is null can't crop", "c_bdd_img::update_mat_src_private");
         return false;
     }
-    INT32 x0 = static_cast<INT32>(std::floor(static_cast<FLOAT32>(width) * crop_left));
+    // A fraction of a side, at most the whole side (a fraction of 10^38
+    // would pass any pixel count; one that is no number crops nothing).
+    const auto part = [](INT32 side, FLOAT32 fraction) {
+        const FLOAT64 f = fraction > 0 ? std::min(static_cast<FLOAT64>(fraction), 1.0) : 0.0;
+        return static_cast<INT32>(std::floor(static_cast<FLOAT64>(side) * f));
+    };
+    INT32 x0 = part(width, crop_left);
     if (x0 > width - 2)
         x0 = width - 2;
-    INT32 w = width - static_cast<INT32>(std::floor(static_cast<FLOAT32>(width) * crop_right)) - x0;
+    INT32 w = width - part(width, crop_right) - x0;
     if (w <= 2)
         w = 2;
-    INT32 y0 = static_cast<INT32>(std::floor(static_cast<FLOAT32>(height) * crop_bottom));
+    INT32 y0 = part(height, crop_bottom);
     if (y0 > height - 2)
         y0 = height - 2;
-    INT32 h = height - static_cast<INT32>(std::floor(static_cast<FLOAT32>(height) * crop_top)) - y0;
+    INT32 h = height - part(height, crop_top) - y0;
     if (h <= 2)
         h = 2;
     // The region never leaves the image (a tiny image or fractions that

@@ -29,25 +29,25 @@ c_factory_base* const factory_at_start = c_bdd_img_substrate::get_factory();
 
 #define SUBSTRATE_ROWS(ROW) \
     BDD_NAME_ROW(ROW) \
-    ROW(&size_pixel_x, Int32, "size_pixel_x", 1024, 1024, 4, 32768, nullptr, 0) \
-    ROW(&size_pixel_y, Int32, "size_pixel_y", 1024, 1024, 4, 32768, nullptr, 0) \
-    ROW(&texture_size_min, Bool, "texture_size_min", 1, 1, 0, 1, nullptr, 0) \
-    ROW(&crack_seed_nb, Int32, "crack_seed_nb", 2, 2, 1, 32768, nullptr, 0) \
-    ROW(&restart_trig, Bool, "restart_trig", 0, 0, 0, 1, nullptr, 0) \
-    ROW(&image_erase_trig, Bool, "image_erase_trig", 0, 0, 0, 1, nullptr, 0) \
-    ROW(&move, Bool, "move", 1, 1, 0, 1, nullptr, 0) \
-    ROW(&move_nb, Int32, "move_nb", 8, 8, 1, 1048576, nullptr, 0) \
+    ROW(&size_pixel_x, Int32, "size_pixel_x", 128, 1024, 4, 32768, nullptr, 0) \
+    ROW(&size_pixel_y, Int32, "size_pixel_y", 128, 1024, 4, 32768, nullptr, 0) \
+    ROW(&texture_size_min, Bool, "texture_size_min", 0, 1, 0, 1, nullptr, 0) \
+    ROW(&crack_seed_nb, Int32, "crack_seed_nb", 4, 2, 1, 32768, nullptr, 0) \
+    ROW(&restart_trig, Bool, "restart_trig", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&image_erase_trig, Bool, "image_erase_trig", 1, 0, 0, 1, nullptr, 0) \
+    ROW(&move, Bool, "move", 0, 1, 0, 1, nullptr, 0) \
+    ROW(&move_nb, Int32, "move_nb", 4, 8, 1, 1048576, nullptr, 0) \
     ROW(nullptr, Group_closed, "Color...", 10, 0, 0, 0, nullptr, KEPT) \
-    ROW(&back[0], Fp32, "color_back_red", 1, 1, -F_MAX, F_MAX, nullptr, 0) \
-    ROW(&back[1], Fp32, "color_back_green", 1, 1, -F_MAX, F_MAX, nullptr, 0) \
-    ROW(&back[2], Fp32, "color_back_blue", 1, 1, -F_MAX, F_MAX, nullptr, 0) \
-    ROW(&back[3], Fp32, "color_back_grey", 1, 1, -F_MAX, F_MAX, nullptr, 0) \
-    ROW(&back[4], Fp32, "color_back_alpha", 1, 1, -F_MAX, F_MAX, nullptr, 0) \
-    ROW(&ink[0], Fp32, "color_draw_red", 0, 0, -F_MAX, F_MAX, nullptr, 0) \
-    ROW(&ink[1], Fp32, "color_draw_green", 0, 0, -F_MAX, F_MAX, nullptr, 0) \
-    ROW(&ink[2], Fp32, "color_draw_blue", 0, 0, -F_MAX, F_MAX, nullptr, 0) \
-    ROW(&ink[3], Fp32, "color_draw_grey", 0, 0, -F_MAX, F_MAX, nullptr, 0) \
-    ROW(&ink[4], Fp32, "color_draw_alpha", 1, 1, -F_MAX, F_MAX, nullptr, 0)
+    ROW(&back[0], Fp32, "color_back_red", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&back[1], Fp32, "color_back_green", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&back[2], Fp32, "color_back_blue", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&back[3], Fp32, "color_back_grey", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&back[4], Fp32, "color_back_alpha", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&ink[0], Fp32, "color_draw_red", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&ink[1], Fp32, "color_draw_green", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&ink[2], Fp32, "color_draw_blue", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&ink[3], Fp32, "color_draw_grey", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&ink[4], Fp32, "color_draw_alpha", 0, 1, -F_MAX, F_MAX, nullptr, 0)
 
 const c_param_def substrate_params[] = {SUBSTRATE_ROWS(BDD_ROW_DEF)};
 static_assert(std::size(substrate_params) == c_bdd_img_substrate::PARAM_NB, "one row per parameter");
@@ -136,7 +136,11 @@ void c_bdd_img_substrate::update()
     if (bank == nullptr)
         return;
     const INT32 slot = bank->get_index_cur();
-    if (size_filled[0] != size_pixel_x || size_filled[1] != size_pixel_y || slot != last_slot) {
+    // The image is the slot's for as long as the slot keeps it: one erased
+    // or replaced meanwhile (by a script, a load) is taken again.
+    const bool in_bank = slot >= 0 && slot < bank->size;
+    const bool slot_changed = slot != last_slot || (in_bank && bank->img_at(slot) != image);
+    if (size_filled[0] != size_pixel_x || size_filled[1] != size_pixel_y || slot_changed) {
         image = bank->get_img(slot, qvk::RGBA_INT8, size_pixel_x, size_pixel_y, texture_size_min, nullptr, UPDATE);
         if (image_usable(image)) {
             size_filled[0] = size_pixel_x;

@@ -52,7 +52,7 @@ public:
     INT32 grid_size[2] = {0, 0};
     UINT64 grid_cells = 0;     // cells allocated
     bool grid_failed = false;  // the grid could not grow: the module idles
-    c_img_2d* image = nullptr;  // the bank's
+    c_img_2d* image = nullptr;  // the bank's, while its slot keeps it
     INT32* crack_grid = nullptr;
     std::vector<c_crack*> cracks;
 

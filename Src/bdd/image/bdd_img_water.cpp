@@ -4,6 +4,7 @@
 #include "bdd/image/bdd_img_water.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -128,7 +129,7 @@ INT32 c_bdd_img_water::out_format() const
 bool c_bdd_img_water::alloc_fields(INT32 w, INT32 h)
 {
     free_fields();
-    if (w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0 || static_cast<INT64>(w) * h > CELL_NB_MAX)
         return false;
     const UINT64 bytes = static_cast<UINT64>(w) * static_cast<UINT64>(h) * sizeof(FLOAT32);
     FLOAT32** fields[3] = {&field_new, &field_previous, &field_previous_previous};
@@ -247,12 +248,21 @@ void c_bdd_img_water::add_drops(FLOAT32* field)
 {
     if (field == nullptr)
         return;
-    drop_accumulator = static_cast<FLOAT32>(static_cast<FLOAT64>(drop_accumulator) +
-                                            static_cast<FLOAT64>(drop_by_sec) * time_delta);
+    const FLOAT64 due = static_cast<FLOAT64>(drop_accumulator) + static_cast<FLOAT64>(drop_by_sec) * time_delta;
+    // At most a drop a cell in one update: a rate of 10^38 a second is a
+    // field of drops, not a count to go through one at a time (1 taken
+    // off such a count changes nothing); what is no number drops nothing.
+    const FLOAT64 cells = static_cast<FLOAT64>(width) * static_cast<FLOAT64>(height);
+    FLOAT64 whole = 0;
+    if (due >= 1) {
+        whole = std::floor(std::min(due, cells));
+        drop_accumulator = due <= cells ? static_cast<FLOAT32>(due - whole) : 0.0f;
+    } else {
+        drop_accumulator = due == due ? static_cast<FLOAT32>(due) : 0.0f;
+    }
     const UINT32 span_x = width > 4 ? static_cast<UINT32>(width - 4) : 0;
     const UINT32 span_y = height > 4 ? static_cast<UINT32>(height - 4) : 0;
-    while (drop_accumulator >= 1.0f) {
-        drop_accumulator -= 1.0f;
+    for (FLOAT64 k = 0; k < whole; k++) {
         const UINT32 a = water_rand.next();
         const UINT32 b = water_rand.next();
         const UINT32 c = water_rand.next();

@@ -20,6 +20,9 @@ public:
     // under "bdd".
     static c_factory_base* get_factory();
     static constexpr INT32 PARAM_NB = 40;
+    // Most cells of the grids: the three grids of a larger one pass 200 MB,
+    // and one update of it takes seconds.
+    static constexpr INT64 CELL_NB_MAX = 1 << 24;
     void param_attach() override;
     // One frame: time step, grids (re)made at the wanted size, rotation,
     // restart, image feed and drops, the wave step, the output image.

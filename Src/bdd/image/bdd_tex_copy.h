@@ -27,6 +27,13 @@ public:
     // the destination slot's CPU image, in the pixel format of the source
     // slot's texture, a grab-sized region centred in the viewport.
     void grab_to_image(INT32 source);
+    // Copies a grab-sized region of the frame buffer (colour attachment
+    // color_attachment_index, placed in the viewport by pos_x and pos_y)
+    // into the destination slot's texture; a destination of another format
+    // or size is first redefined like the source.
+    void grab_to_tex(INT32 source);
+    // GL_COLOR_ATTACHMENT0 + color_attachment_index.
+    UINT32 attachment_read_buffer() const;
 
     bool color_attachment = true;  // the row "c olor_attachment"
     INT32 color_attachment_index = 0;

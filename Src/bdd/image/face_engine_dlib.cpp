@@ -87,7 +87,15 @@ void c_face_engine_dlib::init(INT32 n, INT32, char**)
         print_good_news("shape_predictor is %.256s", predictor_file.c_str());
     }
     const std::string path = predictor_path();
+    // A predictor that failed is read again only once its file changes
+    // (name, size, date): not at every update that asks for the engine.
+    const C_PCHAR stamp_name = path.empty() ? predictor_file.c_str() : path.c_str();
+    if (!predictor_failure.should_try(stamp_name)) {
+        face_nb = 0;
+        return;
+    }
     if (path.empty()) {
+        predictor_failure.failed(stamp_name);
         if (!quiet)
             print_error("can't deserialize non existing shape_predictor \"%s\"", predictor_file.c_str());
         failed_file.set(predictor_file.c_str());
@@ -106,11 +114,13 @@ void c_face_engine_dlib::init(INT32 n, INT32, char**)
         // A file that exists but is not a predictor fails like a missing one.
         if (!quiet)
             print_error("%s", why.c_str());
+        predictor_failure.failed(stamp_name);
         failed_file.set(predictor_file.c_str());
         face_nb = 0;
         return;
     }
     predictor_loaded = true;
+    predictor_failure.reset();
     failed_file.set("");
     print_good_news("shape_predictor deserialized");
     face_nb = n;

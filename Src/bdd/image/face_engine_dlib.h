@@ -9,6 +9,7 @@
 
 #include "base/o_str.h"
 #include "bdd/image/face_tracker.h"
+#include "files/file.h"
 
 struct dlib_face_calls;
 
@@ -54,4 +55,5 @@ public:
     o_str predictor_file;
     bool predictor_loaded = false;
     o_str failed_file;  // the name whose failure was printed last
+    c_file::failed_load predictor_failure;  // the predictor file's last failed read
 };

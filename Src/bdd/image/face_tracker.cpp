@@ -124,7 +124,10 @@ void c_face_tracker::update_points(const FLOAT32 scale[3])
                 for (INT32 k = 0; k < n; k++)
                     m += r.history[k][p][c];
                 m /= n;
-                for (INT32 k = n - 1; k >= 1; k--)
+                // Every averaged frame moves up by one, the oldest first:
+                // the oldest of them lands in frame n, kept for a larger
+                // average later (n is at most 16, below the output frame).
+                for (INT32 k = n; k >= 1; k--)
                     r.history[k][p][c] = r.history[k - 1][p][c];
                 r.history[0][p][c] = m;
                 s[c] = m + filter_landmark * (r.history[HISTORY_NB - 1][p][c] - m);

@@ -12,6 +12,9 @@
 #include "bdd/bdd_catalogue.h"
 #include "bdd/bdd_rows.h"
 #include "bdd/img_bank.h"
+#include "gol/core/gol_texture.h"
+#include "gol/tex/pixel_format.h"
+#include "gol/tex/texture.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
 
@@ -253,6 +256,7 @@ void c_bdd_tuio::update_image()
         const FLOAT32 zero[4] = {0, 0, 0, 0};
         c_img_2d::fill_rgba(image, zero);
         image_cleared = false;
+        texture_storage(format);
     }
     if (!image->data || !image->is_valid("c_bdd_tuio::update_image"))
         return;
@@ -271,6 +275,18 @@ void c_bdd_tuio::update_image()
         plot_cursor(c.x, c.y, 0);
     image_cleared = false;
     image->stamp();
+}
+
+void c_bdd_tuio::texture_storage(INT32 format)
+{
+    // The texture tables exist once GL is up.
+    if (c_tex2d_base::table == nullptr)
+        return;
+    const INT32 channels = std::clamp(image_channel_nb, 1, 4);
+    c_tex2d::bind_slot(image_bind_out);
+    c_tex2d::image_level(std::clamp(image_channel_type, 0, 3), channels, image_size_x, image_size_y,
+                         GOL::get_gl_format_from_channel_nb(channels, false), pixel_format_get(format).gl_type,
+                         nullptr, false, false);
 }
 
 void c_bdd_tuio::plot_cursor(FLOAT32 x, FLOAT32 y, INT32 channel)

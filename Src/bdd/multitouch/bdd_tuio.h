@@ -42,6 +42,10 @@ public:
     // (Re)makes the image at the asked size and format and paints the
     // cursors into channel 0.
     void update_image();
+    // The 2D texture slot image_bind_out bound and given storage of the
+    // image's size, channel count and type (a pixel format), without data;
+    // nothing before the texture tables exist.
+    void texture_storage(INT32 format);
     // Sets that channel of the pixel under (x, y) (0..1) to 1; nothing
     // outside the image.
     void plot_cursor(FLOAT32 x, FLOAT32 y, INT32 channel);

@@ -24,6 +24,7 @@
 #include "object/factory.h"
 
 bdd_mocap_net_services bdd_mocap_net_service;
+c_obj* (*bdd_mocap_gypsy_skel_make)() = nullptr;
 c_bdd_mocap* c_bdd_mocap::channels[CHANNEL_NB] = {};
 c_bdd_mocap* c_bdd_mocap::cur = nullptr;
 c_bdd_mocap* c_bdd_mocap::ui = nullptr;
@@ -193,6 +194,7 @@ c_bdd_mocap::~c_bdd_mocap()
     if (ui == this)
         ui = nullptr;
     delete bvh;
+    delete gypsy_skel;
 }
 
 void c_bdd_mocap::param_init_done()
@@ -252,10 +254,25 @@ c_bdd_mocap* c_bdd_mocap::get_channel(INT32 k)
 
 // ------------------------------------------------------------ store
 
-void c_bdd_mocap::alloc_frames(INT32 frame_count, INT32 node_count)
+bool c_bdd_mocap::store_fits(INT32 frame_count, INT32 node_count, INT32 stride)
+{
+    // Counted in 64 bits, one factor at a time: the rows go to 2^31 each.
+    const INT64 per_frame = static_cast<INT64>(std::max(stride, 0)) * std::max(node_count, 0);
+    return per_frame <= STORE_FLOATS_MAX && per_frame * std::max(frame_count, 1) <= STORE_FLOATS_MAX;
+}
+
+bool c_bdd_mocap::alloc_frames(INT32 frame_count, INT32 node_count)
 {
     frames = frame_count > 0 ? frame_count : 0;
     node_nb = node_count > 0 ? node_count : 0;
+    const bool refused = !store_fits(frames, node_nb, stride);
+    refused_frames = refused ? frame_count : -1;
+    refused_nodes = refused ? node_count : -1;
+    if (refused) {
+        ::print_error("%s() Can't Allocate %d frames for %d nodes: more than the %lld floats of a store",
+                      "c_bdd_mocap::alloc_frames", frames, node_nb, static_cast<long long>(STORE_FLOATS_MAX));
+        frames = node_nb = 0;
+    }
     floats_per_frame = stride * node_nb;
     store.assign(static_cast<size_t>(frames) * static_cast<size_t>(floats_per_frame), 0.f);
     buffers.assign(3 * static_cast<size_t>(floats_per_frame), 0.f);
@@ -270,9 +287,10 @@ void c_bdd_mocap::alloc_frames(INT32 frame_count, INT32 node_count)
     std::lock_guard<std::mutex> g(live_input.lock);
     live_input.frames.clear();
     publish_live_layout();
+    return !refused;
 }
 
-void c_bdd_mocap::setup_native()
+bool c_bdd_mocap::setup_native()
 {
     kind = Kind_native;
     from = 0;
@@ -285,8 +303,9 @@ void c_bdd_mocap::setup_native()
     nb_sequence = 1;
     for (c_seq_mocap& s : sequences)
         s.store_offset = s.start_offset = s.frames = 0;
-    alloc_frames(nb_frame, nb_node);
+    const bool allocated = alloc_frames(nb_frame, nb_node);
     loaded = true;
+    return allocated;
 }
 
 INT32 c_bdd_mocap::frame_of_position(INT32 k) const
@@ -365,11 +384,13 @@ void c_bdd_mocap::update()
         channels[channel - 1] = this;
     cur = this;
     if (!loaded && load_is_due() && load_data_from_file(mocap_filename.c_str()) == 0)
-        for (INT32 n = 0; n < node_nb && n < static_cast<INT32>(path_lengths.size()); n++)
-            path_lengths[static_cast<size_t>(n)] = node_path_length(n + 1);
+        fill_path_lengths();
     if (kind == Kind_bvh)
         live = false;
-    if (loaded && stride > 0 && (nb_frame != frames || nb_node != node_nb))
+    // The rows asking for another store; a store refused is asked again
+    // only once they change.
+    if (loaded && stride > 0 && (nb_frame != frames || nb_node != node_nb) &&
+        (nb_frame != refused_frames || nb_node != refused_nodes))
         alloc_frames(nb_frame, nb_node);
     if (clear_data_trig) {
         std::fill(path_lengths.begin(), path_lengths.end(), 0.f);
@@ -842,6 +863,18 @@ bool c_bdd_mocap::coor_to_world(FLOAT32* out, INT32 n, const FLOAT32* s_u_v) con
     for (INT32 k = 0; k < 3; k++)
         out[k] = p[k] - v * side[k] + u * normal[k];
     return true;
+}
+
+void c_bdd_mocap::get_path_points(FLOAT32* out, INT32 n, const FLOAT32* in, INT32 count) const
+{
+    if (!has_data || count < 1)
+        return;
+    for (INT32 i = 0; i < count; i++) {
+        const size_t at = 3 * static_cast<size_t>(i);
+        // Read whole before the position is written: out may be in.
+        const FLOAT32 s_u_v[3] = {in[at], in[at + 1], in[at + 2]};
+        coor_to_world(out + at, n, s_u_v);
+    }
 }
 
 FLOAT32 c_bdd_mocap::get_covered_len(INT32 n) const

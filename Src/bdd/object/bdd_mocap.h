@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/obj_base.h"
 #include "bdd/bdd_multiple.h"
 #include "files/file.h"
 
@@ -50,6 +51,10 @@ struct bdd_mocap_net_services {
     bool (*take)(INT32 channel, std::vector<UINT8>& bytes) = nullptr;
 };
 extern bdd_mocap_net_services bdd_mocap_net_service;
+
+// Makes the holder of one motion-capture suit skeleton; set by the device
+// folder at start. While it is null a Gypsy read makes none.
+extern c_obj* (*bdd_mocap_gypsy_skel_make)();
 
 // The segment table: up to 64 pairs (start node, end node) of 1-based node
 // numbers and their lengths divided by the longest.
@@ -158,6 +163,9 @@ public:
     bool get_point_tangent_s(FLOAT32* point, FLOAT32* tangent, INT32 n, FLOAT32 s) const;
     bool get_value2_s(FLOAT32* out, INT32 n, FLOAT32 s) const;
     bool coor_to_world(FLOAT32* out, INT32 n, const FLOAT32* s_u_v) const;
+    // coor_to_world for each of count (s, u, v) triples of in, into out (out
+    // may be in); nothing without data or for a count below 1.
+    void get_path_points(FLOAT32* out, INT32 n, const FLOAT32* in, INT32 count) const;
     // The path length node n (clamped into 1 .. node_nb) has covered; 0
     // without data.
     FLOAT32 get_covered_len(INT32 n) const;
@@ -170,9 +178,19 @@ public:
     void node_matrix(INT32 n, FLOAT32* m) const;
 
     // Sets up native data (no file): one growing sequence of live frames.
-    void setup_native();
-    // Frees and allocates the store for the given frames and nodes (empty).
-    void alloc_frames(INT32 frame_count, INT32 node_count);
+    // False when its store was refused.
+    bool setup_native();
+    // Most floats the store may hold (1 GiB).
+    static constexpr INT64 STORE_FLOATS_MAX = INT64(1) << 28;
+    // Whether a store of frames x nodes x stride floats stays within it.
+    static bool store_fits(INT32 frame_count, INT32 node_count, INT32 stride);
+    // Frees and allocates the store for the given frames and nodes (empty);
+    // a store past STORE_FLOATS_MAX is refused with an error line, and is
+    // left empty: false.
+    bool alloc_frames(INT32 frame_count, INT32 node_count);
+    // The frames and nodes of the last store refused (-1 when the last one
+    // was made).
+    INT32 refused_frames = -1, refused_nodes = -1;
     void select_sequence(INT32 index);
     // The current frame for a position of the current sequence.
     void update_frame(FLOAT32* out, FLOAT32 position, INT32 count);
@@ -252,6 +270,11 @@ public:
     INT32 load_data_from_filename(C_PCHAR name, INT32 data_kind);
     // Actor files are never read: 1024, with the lines that say so.
     INT32 load_actor(C_PCHAR name);
+    // The layer's data preload: nothing (0) once loaded, else the file of
+    // mocap_filename, with the nodes' path lengths when it reads.
+    INT32 load_data(C_PCHAR fname) override;
+    // Every node's path length over the current sequence.
+    void fill_path_lengths();
     // The datagrid's two passes: the sequences and sizes before the
     // allocation, then the files read into the store.
     INT32 scan_datagrid(C_PCHAR name, INT32* nodes, INT32* frame_count);
@@ -303,6 +326,9 @@ public:
     std::vector<UINT8> bound;
     c_bind* node_bank = nullptr;
     mocap::c_bvh_data* bvh = nullptr;
+    // The suit skeleton holder, made at the first Gypsy read and kept for
+    // the later ones.
+    c_obj* gypsy_skel = nullptr;
     o_str expanded_name;
     c_file::failed_load load_failure;
 

@@ -16,6 +16,7 @@
 #include "base/print_repeat.h"
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/object/mocap_bvh.h"
+#include "files/dir.h"
 #include "files/file.h"
 #include "math/rand.h"
 #include "files/file_hrc.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-// Most floats the store may hold (1 GiB): a header can't make it larger.
-constexpr INT64 STORE_FLOATS_MAX = INT64(1) << 28;
 constexpr INT32 TRC_NODES = 36;
 constexpr INT32 TRC_FRAMES = 10000;
 constexpr INT32 WUX_LINE_MAX = 511;
@@ -193,7 +192,13 @@ INT32 c_bdd_mocap::load_data_from_file(C_PCHAR name)
     INT32 result = 1024;
     if (name == nullptr || name[0] == 0) {
         print_good_news("MoCap: initializing for Native");
-        setup_native();
+        if (!setup_native()) {
+            // The refused store said its line (the frames and nodes asked);
+            // native data has no file to name.
+            has_data = false;
+            return 256;
+        }
+        print_good_news("Allocated : %d frames for %d nodes", frames, node_nb);
         frame_by_sec_source = 25;
         segments.set_pairs(19, &native_segments[0][0]);
         bind_table.assign(static_cast<size_t>(node_nb), 0);
@@ -253,6 +258,8 @@ INT32 c_bdd_mocap::load_data_from_file(C_PCHAR name)
         if (use_gypsy) {
             // The suit library is not on this system: no skeleton to read.
             print_good_news("%s(): Reading Gypsy file %s", "c_bdd_mocap::load_data_from_file", full);
+            if (gypsy_skel == nullptr && bdd_mocap_gypsy_skel_make)
+                gypsy_skel = bdd_mocap_gypsy_skel_make();
         } else {
             print_good_news("%s(): Reading Assimp file %s", "c_bdd_mocap::load_data_from_file", full);
             if (bvh == nullptr)
@@ -276,11 +283,12 @@ INT32 c_bdd_mocap::load_data_from_file(C_PCHAR name)
     // The scan set the sequences up; the allocation keeps them.
     c_seq_mocap scanned[SEQUENCE_NB];
     std::copy(std::begin(sequences), std::end(sequences), std::begin(scanned));
-    const INT64 floats = static_cast<INT64>(frame_count) * nodes * stride;
-    bool allocated = nodes > 0 && frame_count >= 0 && floats <= STORE_FLOATS_MAX;
+    // A header can't make the store larger than its bound (alloc_frames
+    // holds it too).
+    bool allocated = nodes > 0 && frame_count >= 0 && store_fits(frame_count, nodes, stride);
     if (allocated) {
         try {
-            alloc_frames(frame_count, nodes);
+            allocated = alloc_frames(frame_count, nodes);
             bind_table.assign(static_cast<size_t>(nodes) * static_cast<size_t>(std::max(nb_sequence, 1)), 0);
             bound.assign(static_cast<size_t>(nodes), 0);
         } catch (const std::bad_alloc&) {
@@ -352,6 +360,8 @@ INT32 c_bdd_mocap::load_data_from_file(C_PCHAR name)
     if (result != 0)
         return fail(result);
     print_good_news("Loaded a MoCap : %d frames for %d nodes.", frames, node_nb);
+    // The file as the module saves it: from the default folder.
+    mocap_filename.set_fname_relative(full, c_dir::get_def());
     // Segment file beside the data (for BVH data, beside the module's file).
     const std::string base = kind == Kind_bvh && _filename.len > 0 ? std::string(_filename.c_str()) : std::string(full);
     segments.read_csv(with_ext(base.c_str(), "segment.csv").c_str());
@@ -806,8 +816,7 @@ INT32 c_bdd_mocap::load_data_from_filename(C_PCHAR name, INT32 data_kind)
         load_failure.reset();
         const INT32 r = load_data_from_file(name);
         if (r == 0)
-            for (INT32 n = 0; n < node_nb && n < static_cast<INT32>(path_lengths.size()); n++)
-                path_lengths[static_cast<size_t>(n)] = node_path_length(n + 1);
+            fill_path_lengths();
         return r;
     }
     case 57:
@@ -817,6 +826,22 @@ INT32 c_bdd_mocap::load_data_from_filename(C_PCHAR name, INT32 data_kind)
     default:
         return -10;
     }
+}
+
+INT32 c_bdd_mocap::load_data(C_PCHAR)
+{
+    if (loaded)
+        return 0;
+    const INT32 r = load_data_from_file(mocap_filename.c_str());
+    if (r == 0)
+        fill_path_lengths();
+    return r;
+}
+
+void c_bdd_mocap::fill_path_lengths()
+{
+    for (INT32 n = 0; n < node_nb && n < static_cast<INT32>(path_lengths.size()); n++)
+        path_lengths[static_cast<size_t>(n)] = node_path_length(n + 1);
 }
 
 INT32 c_bdd_mocap::load_actor(C_PCHAR name)

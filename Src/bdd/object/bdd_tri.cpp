@@ -242,6 +242,12 @@ INT32 c_bdd_tri::get_point_nb()
     return _read_sets[0].has_points() ? _read_sets[0].point_nb : 0;
 }
 
+FLOAT32* c_bdd_tri::get_points()
+{
+    tri_arrays& s = _read_sets[0];
+    return s.has_points() ? s.points.data() : nullptr;
+}
+
 FLOAT32* c_bdd_tri::get_point_pt(INT32 index)
 {
     tri_arrays& s = _read_sets[0];
@@ -315,11 +321,12 @@ void c_bdd_tri::update()
         _p_tri_to_draw = nullptr;
     const bool lit = wants_normals();
     normals_in_use = lit && !force_normal && _draw_normal != nullptr;
-    if (lit && !force_normal && _draw_normal == nullptr && !normal_missing_told) {
-        normal_missing_told = true;
+    if (lit && !force_normal && _draw_normal == nullptr)
         print_error("no normal to draw");
-    }
-    if (bdd_layer_service.deform && d.has_points() && d.ensure_extra() == 0 &&
+    // The deformed copy is made only while the layer's deformer node acts.
+    const bool deformer_on =
+        bdd_layer_service.deform && bdd_layer_service.deform_on && bdd_layer_service.deform_on();
+    if (deformer_on && d.has_points() && d.ensure_extra() == 0 &&
         bdd_layer_service.deform(d.extra.data(), d.cur(), d.point_nb))
         _draw_pos = d.extra.data();
     tri_current = this;

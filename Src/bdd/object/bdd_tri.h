@@ -44,8 +44,8 @@ public:
     void update() override;
     void record_current() override;
     void draw_single() override;
-    // A copy of the multiple node's instance at every (skip + 1)-th point of
-    // the transformed mesh.
+    // Copies of the multiple node's instance in place of the triangles of
+    // every sub-object the drawing selects (draw_instances).
     void draw_multiple() override;
     void draw_bounding_box() override;
     void draw_before() override;
@@ -64,6 +64,10 @@ public:
     // The model named by model_filename when a load is pending; else 0.
     INT32 load_data(C_PCHAR fname) override;
     INT32 get_point_nb() override;
+    // The points of the mesh as read, three floats each; null before a load.
+    FLOAT32* get_points() override;
+    // The "draw_uv" switch.
+    bool get_class_flag() override { return draw_uv; }
     // Point i of the mesh as read; null outside the points.
     FLOAT32* get_point_pt(INT32 index) override;
     using c_bdd::save_obj_file;
@@ -108,6 +112,12 @@ public:
 
     // ---- drawing (bdd_tri_draw.cpp)
     void draw_object(tri_object& r);
+    // Every (skip + 1)-th point of the record from its first: the instance of
+    // its point number at its drawing position (the drawing vertex of its
+    // first corner, deformed when the deformer acts; a point no triangle
+    // uses stands at its transformed position), turned to that vertex's
+    // normal when the node orients its copies and the mesh has normals.
+    void draw_instances(const tri_object& r);
     void clusters_update();
     // The selection rule's number and name tests of a record (ids less
     // object_offset_id with draw_by_id, else the index and name_selector).
@@ -236,6 +246,7 @@ public:
     tri_arrays _read_sets[SET_NB];  // 0 the mesh as read, 1..4 morph targets
     tri_arrays _draw_sets[SET_NB];  // one vertex per (point, uv) corner pair
     std::vector<INT32> _corner_point, _corner_normal, _corner_uv;  // 3 a triangle
+    std::vector<INT32> _point_vertex;  // a point's first corner's drawing vertex, -1 none (build_draw_arrays)
     std::vector<UINT16> _tri_index16;  // unified indices, with at most 65536 vertices
     std::vector<UINT32> _tri_index32;  // unified indices, beyond
     bool _index_16 = true;
@@ -257,7 +268,9 @@ public:
     bool normals_in_use = false;
     bool no_frustum_test = false;
     bool color_by_id = false;
-    bool normal_missing_told = false;  // "no normal to draw" told for this mesh
+    bool instance_pass = false;  // the walk draws copies, not triangles (draw_multiple)
+    bool copy_random = false;    // each copy takes the next random colour (draw_multiple)
+    INT32 copy_random_nb = 0;    // copies coloured in this pass
     FLOAT32 applied_scale[4] = {2, 2, 2, 2};  // x, y, z, factor last applied
     FLOAT32 applied_translation[3] = {1, 1, 1};
     bool read_flip_x = false, read_flip_yz = false;  // the mesh in memory was read so

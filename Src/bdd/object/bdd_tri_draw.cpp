@@ -181,20 +181,73 @@ void c_bdd_tri::draw_single()
 
 void c_bdd_tri::draw_multiple()
 {
+    // Copies add no triangle: prim_drawn keeps what draw_single drew (the
+    // node's "Both"), or the update's 0.
     const tri_arrays& set = _read_sets[0];
-    const FLOAT32* p = set.cur();
-    if (!loaded || p == nullptr || set.point_nb <= 0)
+    const bdd_multiple_services& m = bdd_multiple_service;
+    void* node = m.node ? m.node() : nullptr;
+    if (!loaded || set.cur() == nullptr || set.point_nb <= 0 || node == nullptr)
         return;
+    // The copies of the whole mesh in a row, as the node counts them.
     const INT64 step = INT64(skip) + 1;
-    if (step == 1) {
-        draw_copies(p, set.point_nb);
+    if (m.set_grid)
+        m.set_grid(node, bdd_multiple_grid_row(static_cast<INT32>((set.point_nb + step - 1) / step)));
+    // The same walk as the triangles: selection, culling and clip distance,
+    // with each record drawn as copies.
+    clip_eye_known = clip_dist != 0 && bdd_layer_service.eye && bdd_layer_service.eye(clip_eye);
+    // Without a colour per sub-object, each copy takes the render node's
+    // next random colour, as the copies of other modules do.
+    const bdd_layer_services& l = bdd_layer_service;
+    copy_random = !color_by_id && l.random_colors && l.random_colors() && l.random_color;
+    copy_random_nb = 0;
+    instance_pass = true;
+    walk_draw(false);
+    instance_pass = false;
+    if ((color_by_id || copy_random) && l.random_colors_end)
+        l.random_colors_end();
+    copy_random = false;
+}
+
+void c_bdd_tri::draw_instances(const tri_object& r)
+{
+    const tri_arrays& set = _read_sets[0];
+    const FLOAT32* points = set.cur();
+    const bdd_multiple_services& m = bdd_multiple_service;
+    void* node = m.node ? m.node() : nullptr;
+    if (points == nullptr || node == nullptr)
         return;
+    FLOAT32 sizes[3] = {1, 1, 1};
+    INT32 axis = 2;
+    const bool turned = _draw_normal != nullptr && m.orients && m.orients(node) && m.draw_aligned;
+    if (turned && m.sizes)
+        m.sizes(node, sizes, &axis);
+    const INT64 step = INT64(skip) + 1;
+    const INT64 first = std::max(r.first_point, 0);
+    const INT64 end = std::min(INT64(r.first_point) + r.point_nb, INT64(set.point_nb));
+    for (INT64 p = first; p < end; p += step) {
+        const INT32 v = size_t(p) < _point_vertex.size() ? _point_vertex[size_t(p)] : -1;
+        const bool drawn = v >= 0 && v < _draw_vertex_nb && _draw_pos != nullptr;
+        const FLOAT32* at = drawn ? _draw_pos + 3 * size_t(v) : points + 3 * p;
+        if (m.select_instance)
+            m.select_instance(node, static_cast<INT32>(p));
+        // The texture animation steps per copy unless it steps per sub-object.
+        if (!tex_anim_running(tex_change) && bdd_tex_anim_step::active())
+            bdd_tex_anim_step::advance_and_bind();
+        if (copy_random)
+            bdd_layer_service.random_color(copy_random_nb++);
+        if (turned && drawn) {
+            const FLOAT32* n = _draw_normal + 3 * size_t(v);
+            const FLOAT32 l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            FLOAT32 d[3];
+            for (INT32 k = 0; k < 3; ++k)
+                d[k] = l > 0 ? n[k] / l : 0.f;
+            FLOAT32 a1[3], a2[3];
+            bdd_multiple_frame_across(d, axis, a1, a2);
+            m.draw_aligned(node, at, sizes, a1, a2, d);
+        } else if (m.draw_instance) {
+            m.draw_instance(node, at);
+        }
     }
-    std::vector<FLOAT32> picked;
-    picked.reserve(3 * static_cast<size_t>(set.point_nb / step + 1));
-    for (INT64 i = 0; i < set.point_nb; i += step)
-        picked.insert(picked.end(), p + 3 * i, p + 3 * i + 3);
-    draw_copies(picked.data(), static_cast<INT32>(picked.size() / 3));
 }
 
 void c_bdd_tri::draw_bounding_box()
@@ -246,7 +299,10 @@ void c_bdd_tri::draw_object(tri_object& r)
 
     const FLOAT32 fraction = bdd_layer_service.resolution ? bdd_layer_service.resolution() : 1.f;
     const INT32 m = tri_draw_count(r.triangle_nb, fraction, 1.f);
-    if (vbo_in_use && vbo_index != 0 && vbo_pos != 0 && GOL::vertex_call_avoid && !GOL::test_using_array_element) {
+    if (instance_pass) {
+        draw_instances(r);
+    } else if (vbo_in_use && vbo_index != 0 && vbo_pos != 0 && GOL::vertex_call_avoid &&
+               !GOL::test_using_array_element) {
         // Buffer objects: every triangle of the record.
         const bool use_vao = GOL::VAO_do && vao != 0;
         bool rebind = !use_vao;

@@ -3,9 +3,11 @@
 // vertex per distinct (point, uv) corner pair, the unified index array, and
 // the buffers, vertex array and generic morph attributes of the buffer
 // draw path. View thread only (GL context current for the buffers).
+#include <algorithm>
 #include <unordered_map>
 
 #include "base/print.h"
+#include "base/spy.h"
 #include "bdd/object/bdd_tri.h"
 #include "gol/buffer/vao.h"
 #include "gol/core/gl_dispatch.h"
@@ -24,19 +26,31 @@ void c_bdd_tri::build_draw_arrays()
     std::vector<UINT64> order;  // keys in the order they came
     std::vector<INT32> first_normal;
     std::vector<INT64> corner_vertex(corners, 0);
-    for (size_t c = 0; c < corners; ++c) {
-        const UINT64 key = (static_cast<UINT64>(static_cast<UINT32>(_corner_point[c])) << 32) |
-                           (uvs ? static_cast<UINT32>(_corner_uv[c]) : 0u);
-        auto found = table.find(key);
-        if (found == table.end()) {
-            found = table.emplace(key, static_cast<INT64>(order.size())).first;
-            order.push_back(key);
-            first_normal.push_back(normals ? _corner_normal[c] : 0);
+    // The unification pass is timed on its own, the arrays after it apart.
+    {
+        const spy_range_scope sort("vertex sort", 0xFF40A0FFu);
+        for (size_t c = 0; c < corners; ++c) {
+            const UINT64 key = (static_cast<UINT64>(static_cast<UINT32>(_corner_point[c])) << 32) |
+                               (uvs ? static_cast<UINT32>(_corner_uv[c]) : 0u);
+            auto found = table.find(key);
+            if (found == table.end()) {
+                found = table.emplace(key, static_cast<INT64>(order.size())).first;
+                order.push_back(key);
+                first_normal.push_back(normals ? _corner_normal[c] : 0);
+            }
+            corner_vertex[c] = found->second;
         }
-        corner_vertex[c] = found->second;
     }
     const INT32 n = static_cast<INT32>(order.size());
     print_good_news("point and uv merge will generated %d unique vertex", n);
+    // Each point's drawing vertex for the copies: its first corner's.
+    _point_vertex.assign(static_cast<size_t>(std::max(_read_sets[0].point_nb, 0)), -1);
+    for (size_t c = 0; c < corners; ++c) {
+        const size_t p = static_cast<size_t>(_corner_point[c]);
+        if (p < _point_vertex.size() && _point_vertex[p] < 0)
+            _point_vertex[p] = static_cast<INT32>(corner_vertex[c]);
+    }
+    const spy_range_scope rearrange("vertex rearange", 0xFF40FFA0u);
 
     for (INT32 s = 0; s < SET_NB; ++s) {
         tri_arrays& src = _read_sets[s];

@@ -117,7 +117,6 @@ void c_bdd_tri::load_done(C_PCHAR name, INT32 points, INT32 normals, INT32 uvs, 
                                                                                               : relative.c_str());
     }
     loaded = true;
-    normal_missing_told = false;
     obj_do_sorts();
     load_obj_info();
     print_good_news("loaded %d obj : %d pt, %d nor, %d uv, %d tri.", model_object_nb, points, normals, uvs,

@@ -10,6 +10,7 @@
 #include <tinyxml.h>
 
 #include "base/print.h"
+#include "base/xml_depth.h"
 #include "bdd/object/bdd_tri.h"
 #include "files/file.h"
 #include "object/file_io.h"
@@ -297,7 +298,19 @@ INT32 c_bdd_tri::svg_read(C_PCHAR name)
         ::print_error("3D : Error reading SVG file %s : %s", name, "can't read the file");
         return -1;
     }
-    doc.Parse(io.data, nullptr, TIXML_ENCODING_UTF8);
+    // The parser and the walk below recurse once per level: a file nested
+    // past the bound is refused before it is parsed.
+    if (xml_nesting_depth(io.data, static_cast<size_t>(io.length), xml_scan_encoding::utf8, XML_DEPTH_MAX) >
+        XML_DEPTH_MAX) {
+        ::print_error("%s() %s nests its elements more than %d levels deep: not read", "c_bdd_tri::svg_read", name,
+                      XML_DEPTH_MAX);
+        return -1;
+    }
+    // A UTF-8 first byte at the very end makes the parser step over the
+    // text's NUL: the ends it may step to read as NULs too.
+    std::string text(io.data, static_cast<size_t>(io.length));
+    text.append(4, '\0');
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error()) {
         ::print_error("3D : Error reading SVG file %s : %s", name, doc.ErrorDesc());
         return -1;

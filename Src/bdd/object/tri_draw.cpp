@@ -6,6 +6,7 @@
 
 #include "base/vec.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_texture.h"
 
 void points_scale_offset(FLOAT32* out, const FLOAT32* in, const FLOAT32* scale, const FLOAT32* offset, INT32 count)
 {
@@ -39,9 +40,11 @@ void gl_normal(const FLOAT32* n)
 {
     qgl::glNormal3fv(n);
 }
+// Through the GL layer's current texture-coordinate entry: the pair reaches
+// every texture unit in use, not unit 0 alone.
 void gl_uv(const FLOAT32* uv)
 {
-    qgl::glTexCoord2fv(uv);
+    GOL::tex_coord_2fv(uv);
 }
 void gl_vertex(const FLOAT32* p)
 {

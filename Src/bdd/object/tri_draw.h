@@ -37,8 +37,8 @@ struct tri_emitter {
     void (*vertex)(const FLOAT32* p) = nullptr;
     void (*end)() = nullptr;
 };
-// The GL emitter (glBegin(GL_TRIANGLES), glNormal3fv, glTexCoord2fv,
-// glVertex3fv, glEnd).
+// The GL emitter (glBegin(GL_TRIANGLES), glNormal3fv, the GL layer's
+// current texture-coordinate entry, glVertex3fv, glEnd).
 const tri_emitter& tri_gl_emitter();
 
 // Triangles drawn: min(count, trunc(global_resolution x resolution x count)).

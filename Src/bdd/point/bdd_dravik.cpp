@@ -21,7 +21,7 @@
 using namespace bdd_rows;
 
 bdd_names_grid_services bdd_names_grid_service;
-c_bdd_dravik_2003do* c_bdd_dravik_2003do::cur = nullptr;
+c_bdd_dravik_2003tm* c_bdd_dravik_2003tm::cur = nullptr;
 
 namespace {
 
@@ -67,9 +67,9 @@ namespace {
     ROW(&map_speed_max, Fp32, "map_speed_max", 0, 1, -F_MAX, F_MAX, nullptr, 0)
 
 const c_param_def names_rows[] = {NAMES_ROWS(BDD_ROW_DEF)};
-static_assert(std::size(names_rows) == c_bdd_dravik_2003do::PARAM_NB, "one row per names module parameter");
+static_assert(std::size(names_rows) == c_bdd_dravik_2003tm::PARAM_NB, "one row per names module parameter");
 const c_param_def ring_rows[] = {RING_ROWS(BDD_ROW_DEF)};
-static_assert(std::size(ring_rows) == c_bdd_point_network_2003do::PARAM_NB, "one row per ring network parameter");
+static_assert(std::size(ring_rows) == c_bdd_point_network_2003tm::PARAM_NB, "one row per ring network parameter");
 
 constexpr C_PCHAR ARRAY_TAG = "MALLOC";
 constexpr C_PCHAR FREE_TAG = "c_bdd_dravik_2003tm::dealloc";
@@ -100,10 +100,10 @@ FLOAT32 frac(FLOAT32 v)
 
 // ------------------------------------------------------------ names ring
 
-BDD_CATALOGUE_FACTORY(c_bdd_dravik_2003do, c_bdd_multiple, "bdd_dravik_2003tm", "Bdd Tal Merrow 2003",
+BDD_CATALOGUE_FACTORY(c_bdd_dravik_2003tm, c_bdd_multiple, "bdd_dravik_2003tm", "Bdd Tal Merrow 2003",
                       "bdd_dravik_2003tm", "sub_menu=\"Special\"; sel0=\"Avec Dravik 2003tm\";")
 
-c_bdd_dravik_2003do::c_bdd_dravik_2003do(c_factory_base* factory) : c_bdd_multiple(factory)
+c_bdd_dravik_2003tm::c_bdd_dravik_2003tm(c_factory_base* factory) : c_bdd_multiple(factory)
 {
     param_init_with(names_rows, PARAM_NB);
     alloc();
@@ -125,7 +125,7 @@ c_bdd_dravik_2003do::c_bdd_dravik_2003do(c_factory_base* factory) : c_bdd_multip
         print_error("%s() can't allocate object", "c_obj_ui::obj_new");
 }
 
-c_bdd_dravik_2003do::~c_bdd_dravik_2003do()
+c_bdd_dravik_2003tm::~c_bdd_dravik_2003tm()
 {
     if (cur == this)
         cur = nullptr;
@@ -139,7 +139,7 @@ c_bdd_dravik_2003do::~c_bdd_dravik_2003do()
     grid = nullptr;
 }
 
-void c_bdd_dravik_2003do::param_bind()
+void c_bdd_dravik_2003tm::param_bind()
 {
     if (_params.data == nullptr)
         return;
@@ -148,7 +148,7 @@ void c_bdd_dravik_2003do::param_bind()
     bdd_rows::bind(this, values, PARAM_NB);
 }
 
-void c_bdd_dravik_2003do::alloc()
+void c_bdd_dravik_2003tm::alloc()
 {
     dealloc();
     base = static_cast<FLOAT32*>(mem::malloc(sizeof(FLOAT32) * 3 * CAPACITY, ARRAY_TAG));
@@ -166,7 +166,7 @@ void c_bdd_dravik_2003do::alloc()
     current = base;
 }
 
-void c_bdd_dravik_2003do::dealloc()
+void c_bdd_dravik_2003tm::dealloc()
 {
     for (FLOAT32** a : {&base, &deformed, &phases}) {
         if (*a)
@@ -177,7 +177,7 @@ void c_bdd_dravik_2003do::dealloc()
     capacity = 0;
 }
 
-void c_bdd_dravik_2003do::place_point(INT32 i, FLOAT32 t)
+void c_bdd_dravik_2003tm::place_point(INT32 i, FLOAT32 t)
 {
     c_rand_lin& r = ring_rand();
     const FLOAT32 speed =
@@ -192,7 +192,7 @@ void c_bdd_dravik_2003do::place_point(INT32 i, FLOAT32 t)
     p[2] = center[2] + radius * cos_turn(frac(phases[i]));
 }
 
-C_PCHAR c_bdd_dravik_2003do::name_at(INT32 column, INT32 row) const
+C_PCHAR c_bdd_dravik_2003tm::name_at(INT32 column, INT32 row) const
 {
     if (grid == nullptr || bdd_names_grid_service.cell == nullptr)
         return "";
@@ -200,12 +200,12 @@ C_PCHAR c_bdd_dravik_2003do::name_at(INT32 column, INT32 row) const
     return s ? s : "";
 }
 
-void c_bdd_dravik_2003do::record_current()
+void c_bdd_dravik_2003tm::record_current()
 {
     cur = this;
 }
 
-void c_bdd_dravik_2003do::update()
+void c_bdd_dravik_2003tm::update()
 {
     gain_constant = 1 / (1 - gain) - 2;
     bias_constant = 1 / bias - 2;
@@ -237,7 +237,7 @@ void c_bdd_dravik_2003do::update()
     }
 }
 
-void c_bdd_dravik_2003do::draw_multiple()
+void c_bdd_dravik_2003tm::draw_multiple()
 {
     if (current == nullptr || point_nb <= 0)
         return;
@@ -298,18 +298,18 @@ void c_bdd_dravik_2003do::draw_multiple()
 
 // ------------------------------------------------------------ ring network
 
-BDD_CATALOGUE_FACTORY(c_bdd_point_network_2003do, c_bdd_multiple, "bdd_point_network_2003tm",
+BDD_CATALOGUE_FACTORY(c_bdd_point_network_2003tm, c_bdd_multiple, "bdd_point_network_2003tm",
                       "Network Tal Merrow 2003", "bdd_point_network_2003tm", "sub_menu=\"Special\";")
 
-c_bdd_point_network_2003do::c_bdd_point_network_2003do(c_factory_base* factory)
+c_bdd_point_network_2003tm::c_bdd_point_network_2003tm(c_factory_base* factory)
     : c_bdd_multiple(factory), table(c_bdd_point_network::TABLE_BYTES / sizeof(INT32), -1)
 {
     param_init_with(ring_rows, PARAM_NB);
 }
 
-c_bdd_point_network_2003do::~c_bdd_point_network_2003do() = default;
+c_bdd_point_network_2003tm::~c_bdd_point_network_2003tm() = default;
 
-void c_bdd_point_network_2003do::param_bind()
+void c_bdd_point_network_2003tm::param_bind()
 {
     if (_params.data == nullptr)
         return;
@@ -318,13 +318,13 @@ void c_bdd_point_network_2003do::param_bind()
     bdd_rows::bind(this, values, PARAM_NB);
 }
 
-void c_bdd_point_network_2003do::update()
+void c_bdd_point_network_2003tm::update()
 {
     gain_constant = 1 / (1 - size_gain) - 2;
     bias_constant = 1 / size_bias - 2;
 }
 
-INT32 c_bdd_point_network_2003do::strand_target(INT32 i, INT32 e, FLOAT32* points, const FLOAT32* phase, INT32 b,
+INT32 c_bdd_point_network_2003tm::strand_target(INT32 i, INT32 e, FLOAT32* points, const FLOAT32* phase, INT32 b,
                                                 c_rand_lin& rand)
 {
     if (connect_dist_max == 0)
@@ -365,9 +365,9 @@ INT32 c_bdd_point_network_2003do::strand_target(INT32 i, INT32 e, FLOAT32* point
     return -1;
 }
 
-void c_bdd_point_network_2003do::draw_single()
+void c_bdd_point_network_2003tm::draw_single()
 {
-    c_bdd_dravik_2003do* names = c_bdd_dravik_2003do::cur;
+    c_bdd_dravik_2003tm* names = c_bdd_dravik_2003tm::cur;
     if (names == nullptr) {
         print_error("No bdd_dravik_cur.");
         return;

@@ -230,7 +230,12 @@ void c_bdd_particle::update()
 
     // Emission source, looked up by name at every step (a module that went
     // is then simply not found).
+    const c_obj_ui* const source_before = emission_source.get();
     emission_source = emission_bdd.len > 0 ? find_bdd_by_name(this, emission_bdd.c_str()) : nullptr;
+    // The row shows the module found, once it changes (a name set by a
+    // command, or a module made after this one).
+    if (emission_source.get() != source_before)
+        attach_emission_row();
 
     // Images.
     auto image_of = [](INT32 index) -> c_img_2d* {
@@ -388,7 +393,8 @@ void c_bdd_particle::update()
     }
 
     // Deformers: the layer's node, reached through the deform service.
-    const bool node_on = bdd_layer_service.deform != nullptr;
+    const bool node_on = bdd_layer_service.deform != nullptr && bdd_layer_service.deform_on != nullptr &&
+                         bdd_layer_service.deform_on();
     field_vectors_on = node_on && ((move_on && (field_speed || field_acc)) || field_size_on);
     field_speed_on = field_vectors_on && field_speed;
     field_acc_on = field_vectors_on && field_acc;
@@ -503,6 +509,7 @@ void c_bdd_particle::sort_and_feed()
 void c_bdd_particle::sort_living()
 {
     sorted.clear();
+    sorted_at.clear();
     sorted_for = sort_render;
     if (living.empty() || sort_render == PARTICLE_SORT_NO)
         return;
@@ -521,6 +528,8 @@ void c_bdd_particle::sort_living()
     }
     if (!particle_depth_sort(sort_render, positions.data(), order, depth_row, eye, &sort_min, &sort_max)) {
         sorted = living;
+        for (size_t i = 0; i < living.size(); ++i)
+            sorted_at.push_back(static_cast<INT32>(i));
         return;
     }
     const bool depth = sort_render == PARTICLE_SORT_DEPTH || sort_render == PARTICLE_SORT_DEPTH_FRONT_TO_BACK;
@@ -534,7 +543,37 @@ void c_bdd_particle::sort_living()
             p->sort_value = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
         }
         sorted.push_back(p);
+        sorted_at.push_back(i);
     }
+}
+
+void c_bdd_particle::instance_size(size_t draw_at, FLOAT32 t1, FLOAT32* size) const
+{
+    const std::vector<c_particle*>& list = draw_list();
+    const c_particle& p = *list[draw_at];
+    for (INT32 k = 0; k < 3; ++k)
+        size[k] = size_start[k];
+    if (render_size_life) {
+        FLOAT32 g = std::clamp((t1 - p.time_birth) * p.life_inv, 0.f, 1.f);
+        g = g / (size_life_bias * (1 - g) + 1);
+        for (INT32 k = 0; k < 3; ++k)
+            size[k] = size_start[k] + (size_end[k] - size_start[k]) * g;
+    }
+    if (!field_vectors_on || !field_size_on)
+        return;
+    // The particle's own field vector: the field buffer is in living order,
+    // whatever order the particles are drawn in.
+    size_t at = draw_at;
+    if (&list == &sorted) {
+        if (draw_at >= sorted_at.size())
+            return;
+        at = static_cast<size_t>(sorted_at[draw_at]);
+    }
+    if (3 * at + 2 >= field_buffer.size())
+        return;
+    const FLOAT32* field = &field_buffer[3 * at];
+    for (INT32 k = 0; k < 3; ++k)
+        size[k] += field_size[k] * field[k];
 }
 
 // ------------------------------------------------------------------ birth
@@ -1058,23 +1097,8 @@ void c_bdd_particle::draw_single()
             if (!particle_visible(*this, P, cull_radius))
                 continue;
             particle_colour(*this, p, t1, false);
-            FLOAT32 size[3] = {size_start[0], size_start[1], size_start[2]};
-            // The particle's own field vector (living-list order).
-            const FLOAT32* field = nullptr;
-            if (field_vectors_on && field_size_on) {
-                const size_t at = static_cast<size_t>(std::find(living.begin(), living.end(), list[i]) - living.begin());
-                if (3 * at + 2 < field_buffer.size())
-                    field = &field_buffer[3 * at];
-            }
-            if (render_size_life) {
-                FLOAT32 g = std::clamp((t1 - p.time_birth) * p.life_inv, 0.f, 1.f);
-                g = g / (size_life_bias * (1 - g) + 1);
-                for (INT32 k = 0; k < 3; ++k)
-                    size[k] = size_start[k] + (size_end[k] - size_start[k]) * g;
-            }
-            if (field)
-                for (INT32 k = 0; k < 3; ++k)
-                    size[k] += field_size[k] * field[k];
+            FLOAT32 size[3];
+            instance_size(i, t1, size);
             particle_frame(p, GL_QUADS);
             double q = std::clamp(static_cast<double>(P[2]) * 0.125 + 0.5, 0.0, 1.0);
             q = q * q * (1 - m) + m;
@@ -1149,20 +1173,16 @@ void c_bdd_particle::draw_multiple()
     const bool from_identity = l.layer_from_identity && l.layer_from_identity();
     FLOAT32 eye[3] = {0, 0, 0};
     const bool eye_known = !from_identity && l.eye && l.eye(eye);
-    for (const c_particle* p : list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const c_particle* p = list[i];
         FLOAT32 P[3];
         for (INT32 k = 0; k < 3; ++k)
             P[k] = render_scale_on ? p->pos_draw[k] * render_scale[k] : p->pos_draw[k];
         if (!particle_visible(*this, P, cull_radius))
             continue;
         particle_colour(*this, *p, t1, true);
-        FLOAT32 size[3] = {size_start[0], size_start[1], size_start[2]};
-        if (render_size_life) {
-            FLOAT32 g = std::clamp((t1 - p->time_birth) * p->life_inv, 0.f, 1.f);
-            g = g / (size_life_bias * (1 - g) + 1);
-            for (INT32 k = 0; k < 3; ++k)
-                size[k] = size_start[k] + (size_end[k] - size_start[k]) * g;
-        }
+        FLOAT32 size[3];
+        instance_size(i, t1, size);
         particle_frame(*p, 0);
         // Without the module's list, the node draws the instance the
         // particle's id picks.

@@ -198,6 +198,8 @@ static_assert(std::size(particle_params) == c_bdd_particle::PARAM_NB, "one row p
 
 // The entry just before the placer's first one.
 constexpr INT32 PLACER_BEFORE = 30;
+// The entry of emission_bdd.
+constexpr INT32 ROW_EMISSION_BDD = 21;
 
 }  // namespace
 
@@ -236,6 +238,14 @@ void c_bdd_particle::param_attach()
     bdd_rows::bind(this, values, PARAM_NB);
     INT32 index = PLACER_BEFORE;
     placer.attach_params(this, index);
+    attach_emission_row();
+}
+
+void c_bdd_particle::attach_emission_row()
+{
+    // The emission source's row shows the module it names, when one is held.
+    if (_params.nb > ROW_EMISSION_BDD)
+        _params.get_param(ROW_EMISSION_BDD)->attach_obj(emission_source.get());
 }
 
 INT32 c_bdd_particle::load_do_before(C_PCHAR)

@@ -648,10 +648,9 @@ bool c_bdd_point::tracking_open(C_PCHAR name)
     tracking_file = c_file::FOPEN(o_str(name ? name : ""), "rt");
     if (tracking_file == nullptr) {
         ::print_error("bdd_point, error opening tracking file");
-        tracking_name.clear();
         return false;
     }
-    tracking_name.set(get_relative_common(name, c_dir::get_def().c_str()));
+    next_stamp = 0;
     return true;
 }
 
@@ -666,10 +665,8 @@ INT32 c_bdd_point::load_data_from_filename(C_PCHAR name, INT32 kind)
 {
     if (kind != 92)
         return ERR_TYPE_UNUSED;
-    if (!tracking_open(name))
-        tracking_name.set(get_relative_common(name ? name : "", c_dir::get_def().c_str()));
-    else
-        next_stamp = 0;
+    tracking_open(name);
+    tracking_name.set(get_relative_common(name ? name : "", c_dir::get_def().c_str()));
     return 0;
 }
 

@@ -180,6 +180,8 @@ public:
     void restart() { restart_trig = true; }
     void reset() override { restart(); }
     void param_attach() override;
+    // The emission_bdd row shows the module emission_source holds.
+    void attach_emission_row();
     void alloc() override;
     void dealloc() override;
     INT32 load_do_before(C_PCHAR fname) override;
@@ -195,6 +197,10 @@ public:
     // The sorted list rebuilt from the living list for sort_render (the
     // draws call it when the order changed since the last update).
     void sort_living();
+    // The instance size of entry draw_at of the drawing list at draw time t1:
+    // from birth to death size with "render_size_life", plus the field term
+    // of the particle's own field vector.
+    void instance_size(size_t draw_at, FLOAT32 t1, FLOAT32* size) const;
     INT32 get_point_nb() override { return (INT32)living.size(); }
     // pos_draw of an entry of the drawing list; null outside it.
     FLOAT32* get_point_pt(INT32 index) override;
@@ -231,6 +237,7 @@ public:
     std::vector<c_particle*> living;
     std::vector<c_particle*> sorted;
     INT32 sorted_for = 0;               // the order sorted was made for
+    std::vector<INT32> sorted_at;       // the living index of each sorted entry
     std::vector<FLOAT32> queue;         // queued emission offsets, xyz each
     std::vector<FLOAT32> pos_buffer;    // 3 floats a slot: handed to the deformers
     std::vector<FLOAT32> field_buffer;  // 3 floats a living particle
@@ -443,13 +450,13 @@ public:
     void dealloc() override;
 
     // Closes the tracking file when one is open, then opens `name` for
-    // reading in text mode and keeps the name relative to the default
-    // folder; false, after "bdd_point, error opening tracking file", when it
-    // can't be opened (no file is then open).
+    // reading in text mode and reads it from its first block; false, after
+    // "bdd_point, error opening tracking file", when it can't be opened (no
+    // file is then open). "tracking_file" is left as it is either way.
     bool tracking_open(C_PCHAR name);
     void tracking_close();
     // After the parameters were loaded: opens "tracking_file" when it names
-    // one; gives 0.
+    // one (a file that can't be opened keeps its name); gives 0.
     INT32 load_do_after(C_PCHAR fname) override;
     using c_bdd_multiple::load_data_from_filename;
     // Kind 92 opens the file as the tracking file (the name is kept also
@@ -587,9 +594,9 @@ class c_bdd_tex2d;
 // each drawn through the multiple node with a name from the data grid
 // "nom1.csv" (two columns it flips between). Registers under
 // "bdd_dravik_2003tm". The network module below reads the current one.
-class c_bdd_dravik_2003do : public c_bdd_multiple {
+class c_bdd_dravik_2003tm : public c_bdd_multiple {
 public:
-    BDD_POINT_CATALOGUE_MEMBERS(c_bdd_dravik_2003do)
+    BDD_POINT_CATALOGUE_MEMBERS(c_bdd_dravik_2003tm)
     static constexpr INT32 CAPACITY = 4096;
     static constexpr INT32 PARAM_NB = 21;
     void update() override;
@@ -624,14 +631,14 @@ public:
     c_bdd_tex2d* text = nullptr;  // the text child
 
     // The names module updated last; null once it is destroyed.
-    static c_bdd_dravik_2003do* cur;
+    static c_bdd_dravik_2003tm* cur;
 };
 
 // Ribbons between the current names module's points whose ring phases are
 // close, flattened onto y 0. Registers under "bdd_point_network_2003tm".
-class c_bdd_point_network_2003do : public c_bdd_multiple {
+class c_bdd_point_network_2003tm : public c_bdd_multiple {
 public:
-    BDD_POINT_CATALOGUE_MEMBERS(c_bdd_point_network_2003do)
+    BDD_POINT_CATALOGUE_MEMBERS(c_bdd_point_network_2003tm)
     static constexpr INT32 PARAM_NB = 19;
     void update() override;
     void draw_multiple() override {}
@@ -747,6 +754,9 @@ public:
     // index, in the receiver's coordinates.
     void transfer_blobs_to(c_bdd* destination, C_PCHAR class_text) override;
     bool do_key(INT32, UINT8, INT32, INT32, INT32) override { return false; }
+    // The interception switch is the "ui_intercept" row, answered back; the
+    // queries keep the base answers.
+    bool set_ui_intercept(bool on) override { return ui_intercept = on; }
     // Editing with the mouse (registered while "ui_intercept" is on): over
     // a box that reacts; the press (false when it hits no box; gives the
     // module-space mouse position), the drag and the release, each at the

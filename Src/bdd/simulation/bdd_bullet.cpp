@@ -17,6 +17,7 @@
 #include "base/print.h"
 #include "bdd/simulation/bullet_calls.h"
 #include "draw/shapes.h"
+#include "draw/spheres.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_stack.h"
@@ -72,25 +73,6 @@ const c_param_def bullet_params[] = {
 #undef BULLET_DEF
 };
 static_assert(std::size(bullet_params) == c_bdd_bullet::PARAM_NB, "the physics module has 21 rows");
-
-// A solid sphere of that radius around the origin, slices x stacks quads.
-void sphere_solid(FLOAT32 radius, int slices, int stacks)
-{
-    constexpr FLOAT32 PI = 3.14159265f;
-    for (int j = 0; j < stacks; ++j) {
-        const FLOAT32 a0 = PI * ((FLOAT32)j / stacks - 0.5f), a1 = PI * ((FLOAT32)(j + 1) / stacks - 0.5f);
-        qgl::glBegin(GL_QUAD_STRIP);
-        for (int i = 0; i <= slices; ++i) {
-            const FLOAT32 b = 2 * PI * (FLOAT32)i / slices;
-            for (const FLOAT32 a : {a1, a0}) {
-                const FLOAT32 n[3] = {std::cos(a) * std::cos(b), std::sin(a), std::cos(a) * std::sin(b)};
-                qgl::glNormal3fv(n);
-                qgl::glVertex3f(radius * n[0], radius * n[1], radius * n[2]);
-            }
-        }
-        qgl::glEnd();
-    }
-}
 
 }  // namespace
 
@@ -280,12 +262,9 @@ bool c_bdd_bullet::step(FLOAT64 dt)
     if (restart_trig)
         rebuild();
     if (world == nullptr) {
-        // Every frame while the world can't be built: said once, then counted.
-        if (no_world_count++ == 0)
-            print_error("No dynamics world !!!");
+        print_error("No dynamics world !!!");
         return false;
     }
-    no_world_count = 0;
     const bullet_calls* bt = bullet();
     bt->step(world, (FLOAT32)dt);
     objects_nb = (INT32)records.size();
@@ -319,8 +298,10 @@ void c_bdd_bullet::update()
 
 void c_bdd_bullet::draw_single()
 {
-    if (world == nullptr)
-        return;  // reported by the update
+    if (world == nullptr) {
+        print_error("No dynamics world !!!");
+        return;
+    }
     for (auto& entry : records) {
         const c_bullet_obj* r = entry.second;
         const bool on = r->kind == 0 ? draw_sphere : r->kind == 1 ? draw_box : draw_cylinder;
@@ -332,7 +313,7 @@ void c_bdd_bullet::draw_single()
             GOL::scalef(scale, scale, scale);
         qgl::glMultMatrixf(r->matrix);
         if (r->kind == 0) {
-            sphere_solid(r->size[0] * 0.5f, 40, 20);
+            ::draw_sphere(r->size[0], 40, 20);
         } else if (r->kind == 1 || r->kind == 2) {
             const FLOAT32 lo[3] = {-r->size[0] / 2, -r->size[1] / 2, -r->size[2] / 2};
             const FLOAT32 hi[3] = {r->size[0] / 2, r->size[1] / 2, r->size[2] / 2};

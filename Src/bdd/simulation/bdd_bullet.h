@@ -128,7 +128,6 @@ public:
     btConstraintSolver* solver = nullptr;
     btDiscreteDynamicsWorld* world = nullptr;
     FLOAT64 last_time = 3.4028234663852886e38;
-    INT32 no_world_count = 0;  // steps without a world since the last good one
 
     std::map<INT32, c_bullet_obj*> records;
     std::vector<btTransform*> transforms;

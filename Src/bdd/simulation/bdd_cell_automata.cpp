@@ -3,10 +3,12 @@
 // layer's deformers only with a single layer), the copies of the shown
 // layer in each cell's colour, or every grid point for an orienting node.
 // View thread only.
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
 #include "base/clock.h"
+#include "base/print.h"
 #include "bdd/bdd_rows.h"
 #include "bdd/simulation/simulation_modules.h"
 #include "draw/sin_table.h"
@@ -61,6 +63,14 @@ void c_bdd_cell_automata::param_bind()
 void c_bdd_cell_automata::alloc_layers()
 {
     const INT32 w = nb_u > 0 ? nb_u : 0, h = nb_v > 0 ? nb_v : 0;
+    // The cells of every layer, one a grid point: no more than a grid may
+    // hold points (counted in floating point: three rows of up to 2^31).
+    if (static_cast<FLOAT64>(w) * h * std::max(nb_axe, 1) > static_cast<FLOAT64>(POINT_NB_MAX)) {
+        ::print_error("%s() %d layers of %d x %d cells are more than the %lld cells a grid may hold: none kept",
+                      "c_bdd_cell_automata::alloc_layers", nb_axe, w, h, static_cast<long long>(POINT_NB_MAX));
+        dealloc_layers();
+        return;
+    }
     while (static_cast<INT32>(layers.size()) < nb_axe) {
         cell_layer l;
         l.width = w;

@@ -304,13 +304,14 @@ void c_bdd_fluid::update()
     if (solver == nullptr)
         return;
     good_news_step("bdd_fluid step 5");
-    drawer->image = bdd_img_bank ? bdd_img_bank->get_img(image_dst_bind, qvk::RGBA_INT8, size_x, size_y, true,
-                                                         nullptr, UPDATE)
-                                 : nullptr;
     if (size_x != solver->NX || size_y != solver->NY) {
         solver->setSize(size_x, size_y);
         drawer->createTexture();
     }
+    // A grid the solver refused has no picture either.
+    drawer->image = bdd_img_bank && solver->isInited()
+                        ? bdd_img_bank->get_img(image_dst_bind, qvk::RGBA_INT8, size_x, size_y, true, nullptr, UPDATE)
+                        : nullptr;
     const FLOAT64 now = clock_time;
     if (now != last_time) {
         elapsed = now - last_time;

@@ -3,10 +3,12 @@
 #include <iterator>
 #include <vector>
 
+#include "base/print.h"
 #include "bdd/bdd_rows.h"
 #include "bdd/simulation/simulation_modules.h"
 #include "draw/lines.h"
 #include "draw/sin_table.h"
+#include "gol/core/gol_settings.h"
 
 namespace {
 
@@ -64,9 +66,34 @@ void c_bdd_velunar::update()
     z_step = iter > 0 ? model_depth / static_cast<FLOAT32>(iter) : 0;
 }
 
+// The next figure's point count, in wrapping 32-bit arithmetic.
+INT32 c_bdd_velunar::next_count(INT32 n) const
+{
+    const INT32 grow = modulo_inc != 0 ? modulo_inc : modulo;
+    return static_cast<INT32>(static_cast<UINT32>(n) + static_cast<UINT32>(grow));
+}
+
 void c_bdd_velunar::chords(std::vector<FLOAT32>& out) const
 {
     out.clear();
+    // Two vertices a chord: the figures together stay within the vertex
+    // limit of one draw, counted before any is built (so are the figures,
+    // each a step of its own even when it draws nothing).
+    const UINT64 most = GOL::DRAW_VERTEX_NB_MAX / 2;
+    UINT64 count = 0;
+    bool refused = static_cast<UINT64>(iter > 0 ? iter : 0) > most;
+    for (INT32 f = 0, n = modulo; f < iter && !refused; f++, n = next_count(n)) {
+        count += n > 1 ? static_cast<UINT64>(n) - 1 : 0;
+        refused = count > most;
+    }
+    if (refused) {
+        ::print_error("%s() %d figures from %d points, growing by %d, are more than the %llu chords of one draw: "
+                      "nothing drawn",
+                      "c_bdd_velunar::chords", iter, modulo, modulo_inc != 0 ? modulo_inc : modulo,
+                      static_cast<unsigned long long>(most));
+        return;
+    }
+    out.reserve(static_cast<size_t>(count) * 6);
     INT32 n = modulo;
     FLOAT32 z = 0;
     for (INT32 f = 0; f < iter; f++) {
@@ -88,8 +115,7 @@ void c_bdd_velunar::chords(std::vector<FLOAT32>& out) const
                 out.insert(out.end(), line, line + 6);
             }
         }
-        const INT32 grow = modulo_inc != 0 ? modulo_inc : modulo;
-        n = static_cast<INT32>(static_cast<UINT32>(n) + static_cast<UINT32>(grow));
+        n = next_count(n);
         z += z_step;
     }
 }

@@ -4,15 +4,18 @@
 // within the set finds a boid's partners in the cells of its neighbour grid
 // around it (cells as wide as the reach, so the work grows with the
 // neighbours), keeps the counts and sums in the grid and adds them to the
-// records after the pass. Its rows may run on the parallel-for pool: then
-// each row takes its own side of its pairs and writes only its own sums;
-// with the script's contact function or a bound on the partners seen, each
-// pair is taken once and holds the boids it writes (by boid: the row for
-// the whole row and the partner per pair; by contact, and also under "No",
-// which would otherwise lose updates: both per pair), with atomic counts
-// and its worker's own jitter generator; a row only takes partners placed before it in the grid, so
-// the holds never wait in a circle. The passes against other sets run in
-// order on the calling thread.
+// records after the pass; its rows may run on the parallel-for pool, each
+// row taking its own side of its pairs and writing only its own sums. With
+// the script's contact function or a bound on the partners seen, which
+// partner a row meets first shows: then each row is a boid in key order
+// against the boids before it, each pair taken once and, on the pool,
+// holding the boids it writes (by boid: the row for the whole row and the
+// partner per pair; by contact, and also under "No", which would otherwise
+// lose updates: both per pair), with atomic counts and its worker's own
+// jitter generator; a row only waits for boids before its own, so the holds
+// never wait in a circle. The passes against other sets run in order on the
+// calling thread: each boid takes the other set's boids in the order of
+// their cluster keys, from a window of keys around its own.
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
@@ -21,6 +24,7 @@
 #include <atomic>
 #include <cfloat>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <thread>
 #include <type_traits>
@@ -83,6 +87,7 @@ INT32 read_count(INT32& n)
 struct kernel_rand {
     c_rand_lin r;
     std::vector<c_boid_contact> batch;
+    std::vector<INT32> partners;  // an ordered row's partners, by key order
     kernel_rand()
     {
         static std::atomic<UINT32> seed{5000};
@@ -231,10 +236,16 @@ void c_boid_grid::build(c_boid* const* boids, INT32 n, INT32 dimension, INT32 ax
         cells *= (UINT64)size[k];
     }
     dense = cells <= 4 * (UINT64)count + 64;
+    // The cells span the finite coordinates only: in a dense grid one past
+    // them (an infinite one) falls in the last cell of its axis.
+    const auto cell_of = [&](FLOAT64 v, INT32 k) {
+        const INT32 c = grid_cell(v, lo[k], inv);
+        return dense ? std::min(c, size[k] - 1) : c;
+    };
     for (size_t i = 0; i < count; ++i) {
         INT32 c[3] = {0, 0, 0};
         for (INT32 k = 0; k < nb_axes; ++k)
-            c[k] = grid_cell(staging[i * 6 + (size_t)axes[k]], lo[k], inv);
+            c[k] = cell_of(staging[i * 6 + (size_t)axes[k]], k);
         keyed[i].first = dense ? (UINT64)c[0] + (UINT64)size[0] * ((UINT64)c[1] + (UINT64)size[1] * (UINT64)c[2])
                                : grid_key(c);
         keyed[i].second = (INT32)i;
@@ -272,7 +283,7 @@ void c_boid_grid::build(c_boid* const* boids, INT32 n, INT32 dimension, INT32 ax
             body[p * 6 + (size_t)a] = from[a];
         for (INT32 k = 0; k < nb_axes; ++k) {
             at[p * 3 + (size_t)k] = from[axes[k]];
-            coord[p * 3 + (size_t)k] = grid_cell(from[axes[k]], lo[k], inv);
+            coord[p * 3 + (size_t)k] = cell_of(from[axes[k]], k);
         }
     }
     if (!dense)
@@ -578,17 +589,18 @@ void c_boids::run_self_pass()
     }
     // No usable width (a reach of 0, or not finite): every pair, in order.
     if (!(width > 0) || !std::isfinite(width)) {
-        for (INT32 i = 1; i < alive_nb; ++i) {
-            c_boid& R = *alive[(size_t)i];
-            for (INT32 j = i - 1; j >= 0; --j) {
-                pair_step<true, PAIR_ONCE>(*this, *this, R, *alive[(size_t)j], boid_rand_kernel, PAIR_NONE);
-                if (row_full(*this, R.seen_nb))
-                    break;
-            }
-        }
+        run_self_walk();
         return;
     }
     grid.build(alive.data(), alive_nb, dimension, axis_1d, axes_2d, width);
+    // With a bound on the partners seen, or the script's contact function,
+    // which partners a row takes and which boid of a pair is its row show:
+    // rows in key order, each against the boids before it, nearest in key
+    // order first.
+    if (visibility_max_seen > 0 || (contact_fn_ref != -2 && boid_script_service.contact != nullptr)) {
+        run_self_ordered();
+        return;
+    }
     // Without boxes a pair beyond the reach is passed over on the grid's own
     // copy of the coordinates, before the boids are read; the pair step
     // then starts from the same delta.
@@ -712,6 +724,193 @@ void c_boids::run_self_pass()
     tbb::parallel_for(0, alive_nb, [&](INT32 p) { add_back(p); });
 }
 
+void c_boids::run_self_ordered()
+{
+    // The rows of the walk over the boids in key order (run_self_walk), with
+    // the partners a row meets found on the grid: the boids before the row
+    // in key order within the reach, taken from the nearest in key order
+    // down, which is the walk's order once the pairs beyond the reach (that
+    // the walk passes over without a count) are left out.
+    const INT32 n = alive_nb;
+    std::vector<INT32>& place_of = grid_place_of;
+    place_of.resize((size_t)n);
+    for (INT32 p = 0; p < n; ++p)
+        place_of[(size_t)grid.keyed[(size_t)p].second] = p;
+    const bool on_grid = !visibility_with_box;
+    const INT32 nb_axes = grid.nb_axes;
+    const INT32 reach1 = nb_axes >= 2 ? 1 : 0;
+    const INT32 reach2 = nb_axes >= 3 ? 1 : 0;
+    auto row = [&](INT32 i, c_rand_lin& rand, INT32 locks, auto mode, std::vector<INT32>& partners) {
+        constexpr INT32 MODE = decltype(mode)::value;
+        c_boid& R = *alive[(size_t)i];
+        const INT32 p = place_of[(size_t)i];
+        const FLOAT32* r_at = &grid.at[(size_t)p * 3];
+        const INT32* r_cell = &grid.coord[(size_t)p * 3];
+        partners.clear();
+        for (INT32 dz = -reach2; dz <= reach2; ++dz) {
+            for (INT32 dy = -reach1; dy <= reach1; ++dy) {
+                INT32 first, end;
+                grid.span(r_cell[0] - 1, r_cell[0] + 1, r_cell[1] + dy, r_cell[2] + dz, first, end);
+                for (INT32 j = first; j < end; ++j) {
+                    const INT32 rank = grid.keyed[(size_t)j].second;
+                    if (rank >= i)
+                        continue;
+                    if (on_grid) {
+                        const FLOAT32* p_at = &grid.at[(size_t)j * 3];
+                        const FLOAT32 e0 = r_at[0] - p_at[0], e1 = r_at[1] - p_at[1], e2 = r_at[2] - p_at[2];
+                        FLOAT32 q = e0 * e0;
+                        q += e1 * e1;
+                        q += e2 * e2;
+                        if (q > inter_reach_sq)
+                            continue;
+                    }
+                    partners.push_back(rank);
+                }
+            }
+        }
+        std::sort(partners.begin(), partners.end(), [](INT32 a, INT32 b) { return a > b; });
+        for (const INT32 j : partners) {
+            c_boid& P = *alive[(size_t)j];
+            FLOAT32 d[3], q;
+            if (pair_delta(*this, R, P, d, q))
+                pair_law<true, MODE>(*this, *this, record_side{&R}, record_side{&P}, d, q, rand, locks);
+            if (row_full(*this, R.seen_nb))
+                return;
+        }
+    };
+    using once = std::integral_constant<INT32, PAIR_ONCE>;
+    using once_shared = std::integral_constant<INT32, PAIR_ONCE_SHARED>;
+    if (!parallel_used || visibility_with_box || n <= 2) {
+        std::vector<INT32>& partners = kernel_rands().local().partners;
+        for (INT32 i = 1; i < n; ++i)
+            row(i, boid_rand_kernel, PAIR_NONE, once{}, partners);
+        return;
+    }
+    // Rows on several threads: a row holds what each pair writes (by boid:
+    // its own boid for the whole row, the partner per pair; otherwise both
+    // per pair). A row waits only for boids before its own, so the holds
+    // never wait in a circle.
+    const bool by_boid = lock_mode == 2;
+    auto rows = [&] {
+        tbb::parallel_for(1, n, [&](INT32 i) {
+            kernel_rand& local = kernel_rands().local();
+            if (by_boid) {
+                hold(*alive[(size_t)i]);
+                row(i, local.r, PAIR_PARTNER, once_shared{}, local.partners);
+                release(*alive[(size_t)i]);
+            } else {
+                row(i, local.r, PAIR_BOTH, once_shared{}, local.partners);
+            }
+        });
+    };
+    // Rows that call the script wait for one another on its lock: the
+    // calling thread lends it while they run.
+    if (boid_script_service.lent != nullptr)
+        boid_script_service.lent([](void* data) { (*static_cast<decltype(rows)*>(data))(); }, &rows);
+    else
+        rows();
+}
+
+void c_boids::run_self_walk()
+{
+    // Row i is the boid at i in key order (first cell, then second), its
+    // partners the boids before it from i - 1 down, until one whose first
+    // key lies more than the window below its own; in 2D and 3D a partner
+    // whose second key lies farther than the window from its own is passed
+    // over. Boxes reach past the window: then every earlier boid, in order.
+    // The row stops once its boid has seen visibility_max_seen partners.
+    const FLOAT64 width = std::sqrt((FLOAT64)inter_reach_sq);
+    const bool bounded = !visibility_with_box && width > 0 && std::isfinite(width);
+    const FLOAT64 cells = std::floor(width * std::fabs((FLOAT64)cluster_by_unit)) + 1;
+    const INT64 window = cells < 8589934592.0 ? (INT64)cells : (INT64)8589934592;  // not finite: every key
+    const bool plane = dimension >= 2;
+    auto row = [&](INT32 i, c_rand_lin& rand, INT32 locks, auto mode) {
+        constexpr INT32 MODE = decltype(mode)::value;
+        c_boid& R = *alive[(size_t)i];
+        for (INT32 j = i - 1; j >= 0; --j) {
+            c_boid& P = *alive[(size_t)j];
+            if (bounded) {
+                if ((INT64)P.cell[0] < (INT64)R.cell[0] - window)
+                    return;
+                if (plane && std::llabs((INT64)P.cell[1] - (INT64)R.cell[1]) > window)
+                    continue;
+            }
+            FLOAT32 d[3], q;
+            if (pair_delta(*this, R, P, d, q))
+                pair_law<true, MODE>(*this, *this, record_side{&R}, record_side{&P}, d, q, rand, locks);
+            if (row_full(*this, R.seen_nb))
+                return;
+        }
+    };
+    using once = std::integral_constant<INT32, PAIR_ONCE>;
+    using once_shared = std::integral_constant<INT32, PAIR_ONCE_SHARED>;
+    if (!parallel_used || !bounded || alive_nb <= 2) {
+        for (INT32 i = 1; i < alive_nb; ++i)
+            row(i, boid_rand_kernel, PAIR_NONE, once{});
+        return;
+    }
+    // Rows on several threads: a row holds what each pair writes (by boid:
+    // its own boid for the whole row, the partner per pair; otherwise both
+    // per pair). A row waits only for boids before its own, so the holds
+    // never wait in a circle.
+    const bool by_boid = lock_mode == 2;
+    auto rows = [&] {
+        tbb::parallel_for(1, alive_nb, [&](INT32 i) {
+            c_rand_lin& rand = kernel_rands().local().r;
+            if (by_boid) {
+                hold(*alive[(size_t)i]);
+                row(i, rand, PAIR_PARTNER, once_shared{});
+                release(*alive[(size_t)i]);
+            } else {
+                row(i, rand, PAIR_BOTH, once_shared{});
+            }
+        });
+    };
+    // Rows that call the script wait for one another on its lock: the
+    // calling thread lends it while they run.
+    if (boid_script_service.lent != nullptr)
+        boid_script_service.lent([](void* data) { (*static_cast<decltype(rows)*>(data))(); }, &rows);
+    else
+        rows();
+}
+
+namespace {
+
+// A boid of a pass against another set with its two keys (the second 0 in
+// 1D), and the pass's lists: this set's boids, the other set's, and for
+// each of the other set's the end of the run of its first key.
+struct keyed_boid {
+    INT64 a, b;
+    c_boid* boid;
+};
+struct other_pass_lists {
+    std::vector<keyed_boid> own, other;
+    std::vector<INT32> run_end;
+};
+other_pass_lists& other_lists()
+{
+    thread_local other_pass_lists lists;
+    return lists;
+}
+
+bool key_before(const keyed_boid& x, const keyed_boid& y)
+{
+    return x.a != y.a ? x.a < y.a : x.b < y.b;
+}
+
+// The boids in key order, ties in the set's own order: the list as it is
+// when it is in order already (the set's cluster step sorted it).
+void key_order(std::vector<keyed_boid>& list)
+{
+    for (size_t i = 1; i < list.size(); ++i)
+        if (key_before(list[i], list[i - 1])) {
+            std::stable_sort(list.begin(), list.end(), key_before);
+            return;
+        }
+}
+
+}  // namespace
+
 void c_boids::run_other_pass(c_boids& other)
 {
     if (dimension < 1 || dimension > 3)
@@ -720,9 +919,35 @@ void c_boids::run_other_pass(c_boids& other)
     const INT32 m = std::min(other.alive_nb, (INT32)other.alive.size());
     if (m < 1 || alive_nb < 1)
         return;
-    // The other set on a grid of cells as wide as the total reach, cut on
-    // this set's axes (the pair's distance is taken on them); boxes widen
-    // the cells by the widest two.
+    // Each boid of this set scans the other set's boids in the order of
+    // their keys, from the first whose first key lies within the window
+    // below its own, while the first key stays within the window above it
+    // (in 2D and 3D only those whose second key lies within the window of
+    // its own), until it has seen visibility_max_seen partners. The keys of
+    // both sets are their cells on this set's axes and scale at their
+    // positions now: the other set's own cells may be cut on another scale
+    // or date from before its last move, and a window over them would pass
+    // over boids within reach.
+    const bool plane = dimension >= 2;
+    const INT32 axis_a = plane ? axes_2d[0] : axis_1d, axis_b = axes_2d[1];
+    other_pass_lists& lists = other_lists();
+    auto keyed = [&](std::vector<keyed_boid>& list, c_boid* const* boids, INT32 n) {
+        list.resize((size_t)n);
+        for (INT32 i = 0; i < n; ++i) {
+            c_boid* b = boids[i];
+            list[(size_t)i] = {cell_of(b->pos[axis_a], cluster_by_unit),
+                               plane ? cell_of(b->pos[axis_b], cluster_by_unit) : 0, b};
+        }
+        key_order(list);
+    };
+    keyed(lists.own, alive.data(), alive_nb);
+    keyed(lists.other, other.alive.data(), m);
+    lists.run_end.resize((size_t)m);
+    for (INT32 j = m; j-- > 0;)
+        lists.run_end[(size_t)j] =
+            j + 1 < m && lists.other[(size_t)j + 1].a == lists.other[(size_t)j].a ? lists.run_end[(size_t)j + 1] : j + 1;
+    // The window: the keys a pair within reach can be apart, boxes widening
+    // the reach by the widest two.
     FLOAT64 width = std::sqrt((FLOAT64)inter_reach_sq);
     if (visibility_with_box) {
         FLOAT32 widest = 0;
@@ -735,37 +960,30 @@ void c_boids::run_other_pass(c_boids& other)
         }
         width += 2 * (FLOAT64)widest;
     }
-    auto pair = [&](c_boid& A, c_boid& B) {
-        if ((B.flags & BOID_ALIVE) == 0)
-            return false;
-        pair_step<false, PAIR_ONCE>(*this, other, A, B, boid_rand_kernel, PAIR_NONE);
-        return row_full(*this, A.seen_nb);
-    };
-    // No usable width (a reach of 0, or not finite): every pair, in order.
-    if (!(width > 0) || !std::isfinite(width)) {
-        for (INT32 i = 0; i < alive_nb; ++i)
-            for (INT32 j = 0; j < m; ++j)
-                if (pair(*alive[(size_t)i], *other.alive[(size_t)j]))
-                    break;
-        return;
-    }
-    c_boid_grid& g = other_grid;
-    g.build(other.alive.data(), m, dimension, axis_1d, axes_2d, width);
-    const INT32 reach1 = g.nb_axes >= 2 ? 1 : 0;
-    const INT32 reach2 = g.nb_axes >= 3 ? 1 : 0;
-    for (INT32 i = 0; i < alive_nb; ++i) {
-        c_boid& A = *alive[(size_t)i];
-        INT32 c[3] = {0, 0, 0};
-        for (INT32 k = 0; k < g.nb_axes; ++k)
-            c[k] = g.cell_on(k, A.pos[g.axes[k]]);
+    const FLOAT64 cells = std::floor(width * std::fabs((FLOAT64)cluster_by_unit)) + 1;
+    const INT64 window = cells < 8589934592.0 ? (INT64)cells : (INT64)8589934592;  // not finite: every key
+    for (const keyed_boid& a : lists.own) {
+        c_boid& A = *a.boid;
+        INT32 j = (INT32)(std::lower_bound(lists.other.begin(), lists.other.end(), a.a - window,
+                                           [](const keyed_boid& x, INT64 key) { return x.a < key; }) -
+                          lists.other.begin());
         bool full = false;
-        for (INT32 dz = -reach2; dz <= reach2 && !full; ++dz) {
-            for (INT32 dy = -reach1; dy <= reach1 && !full; ++dy) {
-                INT32 first, end;
-                g.span(c[0] - 1, c[0] + 1, c[1] + dy, c[2] + dz, first, end);
-                for (INT32 j = first; j < end && !full; ++j)
-                    full = pair(A, *g.order[(size_t)j]);
+        while (!full && j < m && lists.other[(size_t)j].a <= a.a + window) {
+            const INT32 run = lists.run_end[(size_t)j];
+            INT32 k = j;
+            if (plane)
+                k = (INT32)(std::lower_bound(lists.other.begin() + j, lists.other.begin() + run, a.b - window,
+                                             [](const keyed_boid& x, INT64 key) { return x.b < key; }) -
+                            lists.other.begin());
+            for (; !full && k < run; ++k) {
+                if (plane && lists.other[(size_t)k].b > a.b + window)
+                    break;
+                c_boid& B = *lists.other[(size_t)k].boid;
+                if ((B.flags & BOID_ALIVE) != 0)
+                    pair_step<false, PAIR_ONCE>(*this, other, A, B, boid_rand_kernel, PAIR_NONE);
+                full = row_full(*this, A.seen_nb);
             }
+            j = run;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <new>
@@ -14,6 +15,7 @@
 #include "base/parallel.h"
 #include "base/print.h"
 #include "base/print_repeat.h"
+#include "base/run_once.h"
 #include "bdd/bdd.h"
 #include "bdd/simulation/master_boid.h"
 #include "draw/sin_table.h"
@@ -25,6 +27,15 @@ c_rand_lin boid_rand_box(8);
 c_rand_lin boid_rand_kernel(8);
 
 namespace {
+
+// The whole part of a count kept in a float, within lo .. hi: a count of
+// 10^38 (or one that is no number, taken as 0) is no 32-bit count.
+INT32 whole_count(FLOAT32 v, INT32 lo, INT32 hi)
+{
+    const FLOAT64 f = v == v ? std::floor(static_cast<FLOAT64>(v)) : 0.0;
+    return f >= hi ? hi : f <= lo ? lo : static_cast<INT32>(f);
+}
+
 // The contact array is bounded whatever the pool: pairs of 2048 boids.
 constexpr INT32 CONTACT_BOIDS_MAX = 2048;
 
@@ -163,6 +174,7 @@ void c_boids::dealloc()
     spare.clear();
     to_kill.clear();
     kill_all();
+    alive_nb = 0;
     // Freed, not only emptied: a large pool gives its memory back.
     std::vector<c_boid_contact>().swap(contacts);
     std::vector<FLOAT32>().swap(positions);
@@ -191,8 +203,13 @@ void c_boids::kill_one(c_boid* b)
 
 void c_boids::kill_all()
 {
+    const c_run_once once(killing_all, "c_boids::kill_all", "the kill of every boid");
+    if (!once.entered())
+        return;
     void* const dots = living.empty() ? nullptr : feed();
     for (c_boid* b : std::vector<c_boid*>(living.begin(), living.end())) {
+        if ((b->flags & BOID_ALIVE) == 0)
+            continue;
         if (boid_script_service.killed) {
             make_current(this, b);
             boid_script_service.killed(this, b);
@@ -405,7 +422,7 @@ void c_boids::update(FLOAT32 step_dt, bool record)
     }
     // 7. Births.
     birth_nb = std::max(birth_nb + (FLOAT32)dt * birth_rate, 0.f);
-    INT32 to_create = std::max((INT32)std::floor(birth_nb), 0) + (INT32)create_requests.size();
+    INT32 to_create = whole_count(birth_nb, 0, INT32_MAX / 4) + (INT32)create_requests.size();
     // 8. The floor of the living count.
     const INT32 L = (INT32)living.size();
     const INT32 F = std::min(nb_alive_min, nb_alive_max);
@@ -491,7 +508,7 @@ void c_boids::update(FLOAT32 step_dt, bool record)
     // 26. Deaths.
     death_nb += (FLOAT32)dt * death_rate;
     const INT32 N = (INT32)living.size();
-    INT32 K = std::min((INT32)std::floor(death_nb), L);
+    INT32 K = whole_count(death_nb, INT32_MIN / 4, L);
     if (N - K + to_create > nb_alive_max)
         K += N - K + to_create - nb_alive_max;
     else if (N - K + to_create < F)

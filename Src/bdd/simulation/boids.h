@@ -241,6 +241,8 @@ public:
     void dealloc();
     // One frame of the simulation.
     void update(FLOAT32 dt, bool record);
+    // Kills every living boid now, each with its hook; asked again by one
+    // of those hooks, it prints a line and leaves the walk to the first ask.
     void kill_all();
     void kill_one(c_boid* b);
     // kill_all, then the accumulated births and deaths, the id counter and
@@ -265,6 +267,12 @@ public:
     void update_interactions();
     // The pair law within the set and against another set.
     void run_self_pass();
+    // The pass within the set as rows over the boids in key order, each
+    // against the boids before it from the nearest in key order down (what a
+    // bound on the partners seen and the script's contact function see): on
+    // the grid, or walking every earlier boid when there is no grid.
+    void run_self_ordered();
+    void run_self_walk();
     void run_other_pass(c_boids& other);
 
     // The movement of the first n rows of alive.
@@ -289,6 +297,9 @@ public:
     std::vector<c_boid_contact> contacts;
     std::atomic<INT32> contact_last{-1};
     INT32 contact_fn_ref = -2;
+    // Set while kill_all walks the living boids: a kill hook asking for it
+    // again does not start the walk over.
+    std::atomic<bool> killing_all{false};
     std::vector<FLOAT32> positions, field_shift, repulse_field;
     c_influence target;
     c_influence death;
@@ -414,6 +425,7 @@ public:
     std::vector<c_boid*> sort_buffer;
     std::vector<std::pair<UINT64, c_boid*>> sort_keys;  // scratch of the cluster sort: the cells as one key
     c_boid_grid grid;
+    std::vector<INT32> grid_place_of;  // per row of alive, its entry in the grid
     c_boid_grid other_grid;  // the other set of a pass against another set
     bool target_on = false;
     FLOAT32 field_factor = 0;

@@ -58,7 +58,7 @@ void ofxMSAFluidSolver::reset()
     print_debug("ofxMSAFluidSolver::reset()");
     destroy();
     const INT64 cells = (static_cast<INT64>(NX) + 2) * (static_cast<INT64>(NY) + 2);
-    if (NX < 1 || NY < 1 || NX > SIDE_MAX || NY > SIDE_MAX || cells > 0x7FFFFFFF) {
+    if (NX < 1 || NY < 1 || NX > SIDE_MAX || NY > SIDE_MAX || cells > CELL_NB_MAX) {
         print_error("ofxMSAFluidSolver::reset() can't hold a grid of %d x %d cells", NX, NY);
         return;
     }
@@ -229,13 +229,15 @@ inline sample sample_at(INT32 i, INT32 j, INT32 nx, INT32 ny, FLOAT32 dt, FLOAT3
     FLOAT32 x = static_cast<FLOAT32>(i) - dt * static_cast<FLOAT32>(nx) * du;
     FLOAT32 y = static_cast<FLOAT32>(j) - dt * static_cast<FLOAT32>(ny) * dv;
     const FLOAT32 xmax = static_cast<FLOAT32>(nx) + 0.5f, ymax = static_cast<FLOAT32>(ny) + 0.5f;
+    // Into the grid, a position that is no number (an infinite step times
+    // no velocity) at its first cell: never an index from NaN.
     if (x > xmax)
         x = xmax;
-    if (x < 0.5f)
+    if (!(x >= 0.5f))
         x = 0.5f;
     if (y > ymax)
         y = ymax;
-    if (y < 0.5f)
+    if (!(y >= 0.5f))
         y = 0.5f;
     const INT32 i0 = static_cast<INT32>(x), j0 = static_cast<INT32>(y);
     const INT32 w = nx + 2;

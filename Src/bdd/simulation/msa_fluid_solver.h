@@ -20,6 +20,9 @@ class ofxMSAFluidSolver : public ofBaseUpdates {
 public:
     // Largest side accepted: larger sizes leave the solver not ready.
     static constexpr INT32 SIDE_MAX = 1 << 20;
+    // Most cells, border included: the eleven arrays of a larger grid pass
+    // 700 MB, and one update of it takes seconds.
+    static constexpr INT64 CELL_NB_MAX = 1 << 24;
 
     ofxMSAFluidSolver();
     ~ofxMSAFluidSolver() override;

@@ -314,8 +314,10 @@ public:
     static constexpr INT32 PARAM_NB = 11;
     void update() override;
     void draw() override;
-    // The chords of every figure, six floats each (start xyz, end xyz).
+    // The chords of every figure, six floats each (start xyz, end xyz);
+    // none, with an error line, when they pass the vertex limit of a draw.
     void chords(std::vector<FLOAT32>& out) const;
+    INT32 next_count(INT32 n) const;
 
     FLOAT32 center[3] = {0, 0, 0};
     INT32 seed = 3, modulo = 7, modulo_inc = 0, iter = 1;

@@ -162,6 +162,15 @@ void c_bdd_sound::update()
         channel_in_use = channel;
     }
     const INT32 n = std::max(column_count(sound ? input : nullptr), 0);
+    // Columns and rows no table may hold: refused before any storage, the
+    // columns' own arrays included.
+    if (static_cast<INT64>(n) * std::max(row_nb, 1) > TABLE_FLOAT_MAX) {
+        ::print_error("%s() %d columns of %d rows are more than the %lld values of a table: refused",
+                      "c_bdd_sound::update", n, std::max(row_nb, 1), static_cast<long long>(TABLE_FLOAT_MAX));
+        cols = 0;
+        rows = 0;
+        return;
+    }
     if (use_max) {
         if (n > col_capacity) {
             FLOAT32* a = static_cast<FLOAT32*>(

@@ -536,6 +536,9 @@ void qvk_env::load(C_PCHAR name)
     o_str& base = *base_ptr;
 
     load_obj(g_tbuf_master, base);
+    // The profiling switches just read take effect now, not at the next
+    // frame start.
+    spy::update_switches();
     PUSH_RANGE_DIRECT("qvk_env::load()", RANGE_COLOR);
 
     print_debug("LOAD Lua master");

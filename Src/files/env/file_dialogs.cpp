@@ -12,6 +12,7 @@
 
 qvk::c_mutex dialog_lock;
 o_str dialog_last_folder;
+UINT32 dialog_folder_choices = 0;
 
 namespace {
 
@@ -58,8 +59,10 @@ void remember_folder(const std::string& chosen)
 {
     std::string first = chosen.substr(0, chosen.find(';'));
     std::string folder = folder_of(first);
-    if (!folder.empty())
+    if (!folder.empty()) {
         dialog_last_folder.set(folder.c_str());
+        dialog_folder_choices++;
+    }
 }
 
 void print_busy()
@@ -124,6 +127,7 @@ bool do_dialog_folder(INT32 count, C_PCHAR start_folder, C_PCHAR title, void* ow
     if (status != FILE_DIALOG_CHOSEN)
         return false;
     dialog_last_folder.set(chosen.c_str());
+    dialog_folder_choices++;
     return true;
 }
 

@@ -14,9 +14,12 @@
 
 // One file dialog at a time.
 extern qvk::c_mutex dialog_lock;
-// The folder of the last file dialog, "/" separators. Touched only by the
-// dialogs, under dialog_lock.
+// The folder of the last file dialog, "/" separators. Touched only under
+// dialog_lock: by the dialogs, and by the starting preferences' load (the
+// saved folder) and save (the folder kept for the next run).
 extern o_str dialog_last_folder;
+// How many times a dialog stored a chosen folder there (under dialog_lock).
+extern UINT32 dialog_folder_choices;
 
 // The open dialog. `name` gives the initial name on entry (a relative name
 // is taken in the last dialog folder) and receives the chosen name; with

@@ -14,6 +14,7 @@
 // step that performs the one-shot requests of the rows ending in "_trig".
 // View thread only.
 #include "base/types.h"
+#include "object/obj_link.h"
 #include "object/obj_ui.h"
 
 #include <memory>
@@ -24,23 +25,25 @@ struct pref_own_value;
 
 // Objects shown by link rows whose subsystems keep no instance pointer that
 // the preferences can read: each subsystem sets its entry when it makes the
-// object and clears it when the object ends. An empty entry leaves its link
-// cleared. The links are read each time the rows are attached.
+// object (and clears it when the object ends); each entry is a link, so it
+// reads null once its object is gone whoever deletes it. An empty entry
+// leaves its link cleared. The links are read each time the rows are
+// attached.
 struct pref_link_objects {
-    c_obj_ui* info = nullptr;           // "Executable->": the program information
-    c_obj_ui* camera_master = nullptr;  // "Camera Master->": the master camera
-    c_obj_ui* dadozidi = nullptr;       // "Dadozidi->": the overlay preferences (set by the first one made)
-    c_obj_ui* ui_camera = nullptr;      // camera_editing: the current user-interface camera
+    c_obj_link<c_obj_ui> info;           // "Executable->": the program information
+    c_obj_link<c_obj_ui> camera_master;  // "Camera Master->": the master camera
+    c_obj_link<c_obj_ui> dadozidi;       // "Dadozidi->": the overlay preferences (set by the first one made)
+    c_obj_link<c_obj_ui> ui_camera;      // camera_editing: the current user-interface camera
     // "viewport_render->", "viewport_focus->", "viewport_info->", "viewport_curve->".
-    c_obj_ui* viewport[4] = {nullptr, nullptr, nullptr, nullptr};
-    c_obj_ui* multitouch = nullptr;       // "Multitouch->": the touch master
-    c_obj_ui* sound = nullptr;            // "Sound->": the sound master
-    c_obj_ui* bdd_ui_pref = nullptr;      // "bdd_ui_pref->": the UI colour preferences
-    c_obj_ui* cell_draw = nullptr;        // "Cell_draw->": the cell-drawing object
-    c_obj_ui* lua_wrap_global = nullptr;  // "Lua Wrap Global->"
-    c_obj_ui* picking = nullptr;          // "Picking->"
-    c_obj_ui* net = nullptr;              // "Net->": the network object
-    c_obj_ui* nvidia_cpl = nullptr;       // "NvidiaCpl->"
+    c_obj_link<c_obj_ui> viewport[4];
+    c_obj_link<c_obj_ui> multitouch;      // "Multitouch->": the touch master
+    c_obj_link<c_obj_ui> sound;           // "Sound->": the sound master
+    c_obj_link<c_obj_ui> bdd_ui_pref;     // "bdd_ui_pref->": the UI colour preferences
+    c_obj_link<c_obj_ui> cell_draw;       // "Cell_draw->": the cell-drawing object
+    c_obj_link<c_obj_ui> lua_wrap_global;  // "Lua Wrap Global->"
+    c_obj_link<c_obj_ui> picking;         // "Picking->"
+    c_obj_link<c_obj_ui> net;             // "Net->": the network object
+    c_obj_link<c_obj_ui> nvidia_cpl;      // "NvidiaCpl->"
 };
 extern pref_link_objects pref_links;
 

@@ -143,5 +143,7 @@ INT32 c_pref_start::load_do_after(C_PCHAR)
 
 INT32 c_pref_start::save_do_before(C_PCHAR)
 {
+    if (pref_start_services.save_before)
+        pref_start_services.save_before();
     return 0;
 }

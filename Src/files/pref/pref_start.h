@@ -33,6 +33,8 @@ public:
     // Sets the time-code frame duration from timecode_image_per_second
     // (through pref_start_services).
     INT32 load_do_after(C_PCHAR fname) override;
+    // Takes the rows again from their settings (through
+    // pref_start_services).
     INT32 save_do_before(C_PCHAR fname) override;
 
     // For the binder (pref_start_services.rows_bind): row `index` (from 0,
@@ -54,8 +56,12 @@ struct pref_start_hooks {
     // Binds each row to its setting (c_pref_start::row_bind).
     void (*rows_bind)(c_pref_start& pref) = nullptr;
     // After a load: the settings derived from the rows (the time-code frame
-    // duration from timecode_image_per_second).
+    // duration from timecode_image_per_second, the dialogs' start folder
+    // from file_dialog_path).
     void (*load_after)() = nullptr;
+    // Before a save: the rows taken again from the settings they stand for
+    // (file_dialog_path from the folder the dialogs last chose).
+    void (*save_before)() = nullptr;
 };
 extern pref_start_hooks pref_start_services;
 

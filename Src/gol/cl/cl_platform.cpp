@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/dll_linker.h"
 #include "base/print.h"
 #include "gol/core/gol_settings.h"
 #include "platform/gl_proc.h"
@@ -388,7 +389,7 @@ void c_opencl::init()
 {
     if (initialised)
         return;
-    print_good_news("Use STATIC LINKED lib : %s", "OpenCL");
+    report_static_lib_used("OpenCL");
     std::vector<cl::Platform> found;
     cl_int error = cl::Platform::get(&found);
     if (error != CL_SUCCESS) {

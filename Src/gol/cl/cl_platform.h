@@ -118,7 +118,8 @@ public:
     bool kernel_run(const cl::NDRange& offset, const cl::NDRange& global, const cl::NDRange& local,
                     cl::Event* event);
     // Sets one argument of the current kernel (gol/cl/cl_program.h); `name`
-    // names the argument in the failure message.
+    // names the argument in the failure message. False at once, without a
+    // line, while no kernel is loaded.
     template <class T>
     bool kernel_set_arg(INT32 index, const T& value, C_PCHAR name = nullptr);
 

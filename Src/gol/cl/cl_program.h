@@ -42,6 +42,9 @@ private:
 template <class T>
 bool c_opencl::kernel_set_arg(INT32 index, const T& value, C_PCHAR name)
 {
+    // No kernel loaded: nothing to set, and nothing failed.
+    if (kernel_current() == nullptr)
+        return false;
     cl_int error = kernel_current.setArg((cl_uint)index, value);
     if (error == CL_SUCCESS)
         return true;

@@ -17,6 +17,12 @@ uniform_sources uniform_source;
 INT32 tex_gen_modes[4] = {};
 INT32 tex_env_modes[4] = {};
 
+void shading_set_unit0_tex_modes(bool implicit, INT32 gen_mode, INT32 env_mode)
+{
+    tex_gen_modes[0] = implicit ? 0 : gen_mode;
+    tex_env_modes[0] = env_mode;
+}
+
 namespace {
 
 constexpr UINT32 UNIFORM_RANGE_COLOR = 0xFF00FF80;

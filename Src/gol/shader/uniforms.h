@@ -61,6 +61,10 @@ struct shading_uniform_values {
 // layer's mapping node).
 extern INT32 tex_gen_modes[4];
 extern INT32 tex_env_modes[4];
+// Element 0 of both from the layer's mapping node: the generation mode 0
+// while the node uses implicit coordinates, else its mode; its environment
+// mode as it stands.
+void shading_set_unit0_tex_modes(bool implicit, INT32 gen_mode, INT32 env_mode);
 
 class c_uniforms_glsl : public c_obj {
 public:

@@ -101,6 +101,12 @@ void c_tex_info_2d::set_format(INT32 new_width, INT32 new_height, UINT32 format,
     c_tex_info_1d::set_format(new_width, format, type, size);
 }
 
+void c_tex_info_2d::set_grabbed(INT32 new_width, INT32 new_height, UINT32 format)
+{
+    GOL::texture_memory_move(byte_size, 0);
+    set_format(new_width, new_height, format, internal_type, 0);
+}
+
 void c_tex_info_3d::set_format(INT32 new_width, INT32 new_height, INT32 new_depth, UINT32 format, INT32 type,
                                INT64 size)
 {

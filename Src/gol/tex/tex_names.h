@@ -68,6 +68,9 @@ class c_tex_info_2d : public c_tex_info_1d {
 public:
     void set_format(INT32 new_width, INT32 new_height, UINT32 format, INT32 type, INT64 size);
     using c_tex_info::set_format;
+    // A copy from the frame buffer gave the texture this size and internal
+    // format: recorded so (its type kept), its bytes out of the memory total.
+    void set_grabbed(INT32 new_width, INT32 new_height, UINT32 format);
 
     INT32 reserved_2d = 0;
     INT32 height = 0;

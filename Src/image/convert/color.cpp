@@ -3,6 +3,8 @@
 // before any conversion runs), read-only afterwards from any thread.
 #include "image/convert/color.h"
 
+#include <cmath>
+
 #include "base/print.h"
 
 namespace qvk::color {
@@ -91,10 +93,16 @@ void hsv_to_rgb(FLOAT32 h, FLOAT32 s, FLOAT32 v, FLOAT32& r, FLOAT32& g, FLOAT32
         return;
     }
     if (h < 0.0f || h >= 1.0f) {
-        h -= static_cast<FLOAT32>(static_cast<INT32>(h));
+        // The integer part as a float: a hue a script gives may be past what
+        // an integer holds (every such float is whole: its turn is 0).
+        h -= std::trunc(h);
         if (h < 0.0f)
             h += 1.0f;
     }
+    // No number, or an infinite turn: no angle, taken as 0. A hue just
+    // under 0 may round up to a whole turn: the last sector.
+    if (!(h >= 0.0f && h < 1.0f))
+        h = h >= 1.0f ? 0.99999994f : 0.0f;
     h *= 6.0f;
     const INT32 i = static_cast<INT32>(h);
     const FLOAT32 f = h - static_cast<FLOAT32>(i);

@@ -14,7 +14,10 @@
 #include "files/vfile.h"
 #include "image/format_3d/ddsbase.h"
 #include "image/format_3d/volume_file.h"
+#include "image/image_settings.h"
+#include "image/img_2d.h"
 #include "image/img_3d.h"
+#include "image/img_file.h"
 
 namespace {
 
@@ -359,6 +362,15 @@ c_img_3d* img_file_read_3d(c_img_3d* image, C_PCHAR name, UINT8 free_when_on_boa
     c_file::vfile_push_off();
     const INT64 time = c_file::get_mdate(name);
     c_file::vfile_pop();
+    // No such file (neither on disk nor in the bundle this thread reads):
+    // said as missing media, and a given image goes unless its owner keeps
+    // it.
+    if (time == 0 && !(vfile_on && c_file::vfile_find(name) != &vfile_not_found)) {
+        img_say_missing(name);
+        if (image != nullptr && !image->owner_keeps)
+            delete image;
+        return nullptr;
+    }
     if (image && image->file_name.len == static_cast<INT32>(std::strlen(name)) &&
         std::strcmp(image->file_name.c_str(), name) == 0 && image->file_time == time && time != 0 &&
         (!image->cpu_keep || image->data_size != 0))

@@ -3,8 +3,15 @@
 // yet: every open fails with -2 and leaves the player closed.
 #include "video/stream/movie_player.h"
 
+// Uses of the format library by the live players of this kind, two each.
+// The last player gone says the library is unused while the frame streams'
+// verbose row is on.
+extern INT32 av_format_user_nb;
+
 class c_movie_ffmpeg : public c_movie_player {
 public:
+    static constexpr INT32 AV_FORMAT_USES = 2;
+
     explicit c_movie_ffmpeg(c_image_flux_buffer* shared_ring);
     ~c_movie_ffmpeg() override;
 

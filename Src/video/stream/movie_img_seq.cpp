@@ -84,8 +84,12 @@ c_movie_img_seq::c_movie_img_seq(c_image_flux_buffer* shared_ring) : c_movie_pla
     _slot_frame.assign(SLOT_NB, NONE);
     _slot_loaded.assign(SLOT_NB, false);
     _slot_delivered.assign(SLOT_NB, false);
-    for (INT32 i = 0; i < SLOT_NB; i++)
+    // The frames are the player's for its life: a file gone between the
+    // look and the read leaves its frame to it.
+    for (INT32 i = 0; i < SLOT_NB; i++) {
         _slot_images.push_back(new c_img_2d());
+        _slot_images.back()->owner_keeps = 1;
+    }
     _loader = new c_thread_img_seq(this);
     _loader->begin(this);
 }
@@ -190,8 +194,7 @@ bool c_movie_img_seq::load_slot(INT32 frame, INT32 slot)
         return false;
     if (slot < 0 || slot >= static_cast<INT32>(_slot_images.size()) || _slot_images[slot] == nullptr)
         return false;
-    img_read_2d(_slot_images[slot], _file_name.c_str());
-    return true;
+    return img_read_2d(_slot_images[slot], _file_name.c_str()) != nullptr;
 }
 
 bool c_movie_img_seq::load_slot_marked(INT32 frame, INT32 slot)

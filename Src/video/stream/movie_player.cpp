@@ -73,9 +73,7 @@ bool c_movie_player::open(C_PCHAR path)
     if (name.empty()) {
         print_error("C++ %s() : Can't open file because no name is specified", "c_movie_player::open");
     } else if (!file_present(name.c_str())) {
-        print_error("in %s()", "c_movie_player::open");
-        print_error("%s is the cur dir", c_dir::get_cur_dir().c_str());
-        print_error("\"%s\" : %s", name.c_str(), "don't exist");
+        c_file::print_not_found("c_movie_player::open", name.c_str());
     } else {
         _volume = UNSET;
         _balance = UNSET;

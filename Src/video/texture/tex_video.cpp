@@ -298,15 +298,14 @@ c_tex_video::c_tex_video(c_factory_base* factory) : c_obj_ui(factory)
     for (c_pbo*& p : flux_pbo)
         p = new c_pbo();
     param_init_with(tex_video_params, PARAM_NB);
-    // The display grabber's settings live as long as the texture.
+    // The settings of six camera kinds live as long as the texture, its
+    // children in this order.
     display_ui = c_obj_ui::obj_new<c_cap_display_ui>(this);
-    // So do the DirectShow camera's.
-    ds_ui = c_obj_ui::obj_new<c_ds_cap_ui>(this);
-    realsense_ui = c_obj_ui::obj_new<c_realsense_ui>(this);
-    duo3d_ui = c_obj_ui::obj_new<c_capture_duo3d_ui>(this);
-    ps3_eye_ui = c_obj_ui::obj_new<c_ps3_eye_ui>(this);
-    // And the Kinect kind's.
     kinect_ui_new();
+    ds_ui = c_obj_ui::obj_new<c_ds_cap_ui>(this);
+    ps3_eye_ui = c_obj_ui::obj_new<c_ps3_eye_ui>(this);
+    duo3d_ui = c_obj_ui::obj_new<c_capture_duo3d_ui>(this);
+    realsense_ui = c_obj_ui::obj_new<c_realsense_ui>(this);
 }
 
 c_tex_video::~c_tex_video()

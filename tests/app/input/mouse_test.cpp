@@ -486,6 +486,28 @@ TEST_F(Mouse, CtrlClickOnALineAndTheColumnsBeforeTheNames)
     EXPECT_EQ(cursor_type_requested, MOUSE_CURSOR_SCROLL);
 }
 
+// Outside edit mode a left press on a parameter's line (past the first
+// three columns) moves the list cursor there and starts the list's scroll
+// drag, as a press on the first columns does: the parameter is neither
+// grabbed nor opened.
+TEST_F(Mouse, OutsideEditModeAPressOnALineMovesTheCursorAndScrolls)
+{
+    const INT32 x = 60;
+    const INT32 y = y_of_line(line_of(GAIN));
+    show_list(x, y);
+    edit = false;
+    button(x, y, MOUSE_BUTTON_LEFT, MOUSE_STATE_DOWN);
+    EXPECT_EQ(param_focus.focus_param, obj->p(GAIN));
+    EXPECT_EQ(param_focus.focus_line, line_of(GAIN));
+    EXPECT_EQ(move_type, static_cast<UINT32>(MOVE_SCROLL_CONFIRM));
+    EXPECT_TRUE(mouse_drag.in_progress);
+    EXPECT_EQ(cursor_type_requested, MOUSE_CURSOR_SCROLL);
+    EXPECT_EQ(obj->became_ui, 0);
+    button(x, y, MOUSE_BUTTON_LEFT, MOUSE_STATE_UP);
+    EXPECT_FALSE(mouse_drag.in_progress);
+    EXPECT_FLOAT_EQ(obj->gain, 5.0f);
+}
+
 TEST_F(Mouse, HeaderLinesOfTheList)
 {
     show_list(60, y_of_line(0));

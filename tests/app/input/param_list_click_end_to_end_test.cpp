@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "common/double_click.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 #include "common/display_required.h"
@@ -20,22 +21,21 @@ constexpr int MODULES_ROW = 4;
 // The overlay's default character height in pixels.
 constexpr int CHAR_HEIGHT = 12;
 
-// Moves the pointer to (x, y) of the program window's client area, then
-// double-clicks the left button there.
-int double_click_in_window(const std::string& display, int x, int y)
+// Moves the pointer to (x, y) of the program window's client area.
+bool point_in_window(const std::string& display, int x, int y)
 {
-    const int moved = xdotool(display, {"search", "--name", "Quorvel", "mousemove", "--window", "%1",
-                                        std::to_string(x), std::to_string(y)});
-    sleep_ms(300);
-    return moved + xdotool(display, {"click", "--repeat", "2", "--delay", "80", "1"});
+    return xdotool(display, {"search", "--name", "Quorvel", "mousemove", "--window", "%1", std::to_string(x),
+                             std::to_string(y)}) == 0;
 }
-
-}  // namespace
 
 // A script focuses the application object, shows the overlay's list and
 // writes where it lies (its left edge and top, client pixels); edit mode on (CTRL+E);
-// a double click on the "modules->" row: the module list is in focus.
-TEST(ParamListClickEndToEnd, ClickOnLinkRowFocusesLinkedObject)
+// a double click on the "modules->" row (double_click_until, which holds at
+// any load): the module list is in focus, and each press said the left
+// button's switch to Confirm. With `frame_sleep` the script then holds each
+// frame that long, as a loaded machine does, longer than the double-click
+// interval.
+void link_row_double_click(double frame_sleep)
 {
     xvfb_server server;
     if (server.name().empty())
@@ -75,6 +75,7 @@ TEST(ParamListClickEndToEnd, ClickOnLinkRowFocusesLinkedObject)
         "    E2E.which = which\n"
         "    local f = io.open('" + focus_file + "', 'w') f:write(which) f:close()\n"
         "  end\n"
+        "  socket.sleep(" + std::to_string(frame_sleep) + ")\n"
         "end\n");
     child_process program({binary()}, run.start(), run.log(), display);
     ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log());
@@ -89,8 +90,25 @@ TEST(ParamListClickEndToEnd, ClickOnLinkRowFocusesLinkedObject)
     // Column 9 (past the glyph columns), the middle of the row's line.
     const int x = left + 60;
     const int y = top + MODULES_ROW * CHAR_HEIGHT + CHAR_HEIGHT / 2;
-    ASSERT_EQ(double_click_in_window(display, x, y), 0);
-    EXPECT_TRUE(wait_until(program, 20, [&] { return read_text(focus_file) == "modules"; }))
+    EXPECT_TRUE(double_click_until(
+        program, display, [&] { return point_in_window(display, x, y); },
+        [&] { return read_text(focus_file) == "modules"; }, 20))
         << read_text(focus_file) << tail_of(read_text(run.log()));
     ASSERT_TRUE(double_escape_until_end(program, display, 60)) << tail_of(read_text(run.log()));
+    // docs/shows.md: each press on the row says the left button's switch.
+    EXPECT_GE(said_times(read_text(run.log()), "# Switch Left mouse button to Confirm\n"), 2)
+        << tail_of(read_text(run.log()));
+}
+
+}  // namespace
+
+TEST(ParamListClickEndToEnd, ClickOnLinkRowFocusesLinkedObject)
+{
+    link_row_double_click(0);
+}
+
+// Frames of 0.7 s, longer than the 0.5 s the program gives a double click.
+TEST(ParamListClickEndToEnd, ClickOnLinkRowFocusesLinkedObjectWhenFramesOutlastADoubleClick)
+{
+    link_row_double_click(0.7);
 }

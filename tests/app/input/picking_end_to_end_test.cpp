@@ -4,6 +4,7 @@
 // Xvfb of its own.
 #include <gtest/gtest.h>
 
+#include "common/double_click.h"
 #include "common/quorvel_process.h"
 #include "common/x_window_image.h"
 #include "common/xvfb_server.h"
@@ -66,15 +67,14 @@ TEST(PickingEndToEnd, ADoubleClickInEditModePicksTheLayerUnderTheMouse)
     ASSERT_TRUE(edit_mode_on(program, display, run.log()));
 
     const std::string cx = std::to_string(width / 2), cy = std::to_string(height / 2);
-    bool picked = false;
-    for (int attempt = 0; attempt < 5 && !picked; attempt++) {
-        xdotool(display, {"mousemove", cx, cy});
-        xdotool(display, {"click", "--repeat", "2", "--delay", "60", "1"});
-        picked = log_shows(program, run.log(), " picked ", 5);
-    }
-    EXPECT_TRUE(picked) << tail_of(read_text(run.log()));
+    EXPECT_TRUE(double_click_until(
+        program, display, [&] { return xdotool(display, {"mousemove", cx, cy}) == 0; },
+        [&] { return count_of(read_text(run.log()), " picked ") > 0; }, 25))
+        << tail_of(read_text(run.log()));
     // The hit is the layer, which the pick selects.
     EXPECT_EQ(count_of(read_text(run.log()), "picked but can't select layer"), 0) << tail_of(read_text(run.log()));
+    // The double click switched the picking object on, saying so by its name.
+    EXPECT_GE(count_of(read_text(run.log()), "# Switch Picking to On."), 1) << tail_of(read_text(run.log()));
 
     ASSERT_TRUE(double_escape_until_end(program, display, 30, 250, 200)) << tail_of(read_text(run.log()));
     EXPECT_EQ(program.exit_code(), 0);

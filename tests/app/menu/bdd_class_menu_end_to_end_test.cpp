@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/double_click.h"
 #include "common/menu_click.h"
 #include "common/quorvel_process.h"
 #include "common/x_window_image.h"
@@ -194,21 +195,14 @@ TEST_P(BddClassMenuEndToEnd, BoxChosenWithThePointerMakesTheLayersTeapotABox)
         // click on the class row pops the class menu up under the pointer.
         xdotool(display, {"key", "Escape"});
         ASSERT_TRUE(wait_until(program, 10, [&] { return menu_window_ids(display) == no_menu; }));
-        bool popped = false;
-        for (int attempt = 0; attempt < 10 && !popped; attempt++) {
-            xdotool(display, {"mousemove", std::to_string(row_x), std::to_string(row_y)});
-            sleep_ms(200);
-            if (c.way == menu_way::class_row_double_click) {
-                xdotool(display, {"click", "--repeat", "2", "--delay", "80", "1"});
-                popped = new_menu_window(program, display, no_menu, 3, menu);
-            } else {
-                // The second press stays down until the menu is on the screen.
-                xdotool(display, {"click", "1", "sleep", "0.08", "mousedown", "1"});
-                popped = new_menu_window(program, display, no_menu, 3, menu);
-                xdotool(display, {"mouseup", "1"});
-            }
-        }
-        ASSERT_TRUE(popped) << tail_of(read_text(log));
+        // With the second press held, it stays down until the menu is on
+        // the screen.
+        ASSERT_TRUE(double_click_until(
+            program, display,
+            [&] { return xdotool(display, {"mousemove", std::to_string(row_x), std::to_string(row_y)}) == 0; },
+            [&] { return new_menu_window(program, display, no_menu, 0, menu); }, 30,
+            c.way == menu_way::class_row_double_click_held))
+            << tail_of(read_text(log));
         // "Primitive Base" (after "EXTERNAL"), "Box" (the seventh shape).
         ASSERT_TRUE(menu_click_path(program, display, menu, {}, {1, 6}, line)) << tail_of(read_text(log));
     } else {

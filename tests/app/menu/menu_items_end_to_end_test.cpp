@@ -57,3 +57,51 @@ TEST(MenuItemsEndToEnd, FrameRateAndDebugItemsFlipTheirSwitches)
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }
+
+// The "Tracker" menu lists what the trackers' start focused: its first item
+// gives the focus to the first device the start made (a child of the
+// trackers node), which the main script sees as the object in focus.
+TEST(MenuItemsEndToEnd, TheTrackerMenuFocusesADeviceTheStartMade)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const std::string display = server.name();
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    // Every tenth frame: the object in focus, found from the root, with the
+    // name of its parent, when it changed.
+    folder.set_script("frame = (frame or 0) + 1\n"
+                      "if frame % 10 == 0 then\n"
+                      "  local function focused(obj)\n"
+                      "    if qvk.obj.is_focus(obj) then return obj end\n"
+                      "    for _, child in ipairs(qvk.obj.get_branches(obj)) do\n"
+                      "      local found = focused(child)\n"
+                      "      if found then return found end\n"
+                      "    end\n"
+                      "    return nil\n"
+                      "  end\n"
+                      "  local obj = focused(qvk.obj.get_root(qvk.obj.get_from_top_by_class('app')))\n"
+                      "  local parent = obj and qvk.obj.get_root(obj)\n"
+                      "  local text = obj and ((qvk.obj.get_class(obj) or '') .. ' under ' ..\n"
+                      "    (parent and qvk.obj.get_name_ui(parent) or '')) or 'none'\n"
+                      "  if text ~= last_focus then\n"
+                      "    last_focus = text\n"
+                      "    qvk.print('E2E focus ' .. text)\n"
+                      "  end\n"
+                      "end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, display);
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(window_seen(quorvel, display, 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(edit_mode_on(quorvel, display, log));
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E focus ", 30)) << tail_of(read_text(log));
+    EXPECT_EQ(count_of(read_text(log), "under NODE_TRACKERS"), 0) << "no device in focus before the menu";
+    // "Tracker" is the third item of the main menu (not counting
+    // separators); its first entry.
+    ASSERT_TRUE(main_menu_choose(quorvel, display, 3, 1)) << tail_of(read_text(log));
+    EXPECT_TRUE(log_shows(quorvel, log, "under NODE_TRACKERS", 20)) << tail_of(read_text(log));
+    ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}

@@ -508,6 +508,26 @@ TEST_F(Menus, ImageBankChoices)
     std::ifstream in(saved);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "a.png\nb.png\n\n\n");
+
+    // Items 0 and 1: the bank, and the slot, of the layer shown in the
+    // interface (bank 1, column 1: slot 5).
+    c_layer layer;
+    layer.bank_2d = 1;
+    layer.bind_2d = 1;
+    layer.bind_2d_out = 5;
+    c_layers::layer_ui = &layer;
+    name.set(list.c_str());
+    menu_bank_load_choice = 1;
+    data_type_get_load(65)(65, name, nullptr);
+    EXPECT_STREQ(bind_img_2d->get_file_name(5)->c_str(), "a.png");
+    EXPECT_STREQ(bind_img_2d->get_file_name(6)->c_str(), "b.png");
+    menu_bank_save_choice = 0;
+    name.set(saved.c_str());
+    data_type_get_save(65)(65, name, nullptr, nullptr);
+    std::ifstream shown(saved);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(shown)), std::istreambuf_iterator<char>()),
+              "a.png\na.png\nb.png\n\n");
+    c_layers::layer_ui = nullptr;
     delete bind_img_2d;
     bind_img_2d = nullptr;
     std::remove(list.c_str());
@@ -762,7 +782,7 @@ TEST_F(Menus, LuaMenuTable)
         const char* error;
     } cases[] = {
         {"qvk.menu.add_menu_sub('a')", "not the right arguments number : 1 instead of 2."},
-        {"qvk.menu.add_menu_sub(nil, 3)", "at position -2 nil where string needed"},
+        {"qvk.menu.add_menu_sub(nil, 3)", "at position 1 nil where string needed"},
         {"qvk.menu.add_item('a', 'x')", "at position 2 no number but a String"},
         {"qvk.menu.add_item('a')", "1 arguments instead of 2 or 3."},
         {"qvk.menu.set_main(0)", nullptr},
@@ -960,4 +980,36 @@ TEST_F(FixedMenus, DeformerAddBuildsTheSubMenusOfTheClasses)
     EXPECT_STREQ(node.get_deformer(0)->get_class_name(), "def_nib");
     c_menu::main(2302);  // "Remove ALL"
     c_def_node::cur = nullptr;
+}
+
+// "Show" and "Hide" act only for the id -42: on the parameter under the
+// menu, or, when the menu shows the whole object, on the list's range; each
+// records the other as the last command, so that repeating it toggles.
+TEST_F(FixedMenus, ShowAndHideMarkTheMenuParameterOrTheList)
+{
+    gain_thing* obj = new gain_thing();
+    param_focus_set(obj, nullptr);
+    c_param* header = param_focus.list_header;
+    ASSERT_NE(header, nullptr);
+    c_param* p = obj->_params.get_param(0);
+    const struct {
+        c_param* under_menu;
+        c_param* changed;
+    } rows[] = {{p, p}, {nullptr, header}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.under_menu ? "parameter under the menu" : "whole object");
+        r.changed->flags &= ~PARAM_MARKED;
+        param_focus_menu_set(obj, r.under_menu);
+        c_menu::show(3);
+        EXPECT_FALSE(r.changed->flags & PARAM_MARKED) << "only -42 acts";
+        c_menu::show(-42);
+        EXPECT_TRUE(r.changed->flags & PARAM_MARKED);
+        EXPECT_EQ(menu_last_callback, &c_menu::hide);
+        menu_last_callback(menu_last_item);
+        EXPECT_FALSE(r.changed->flags & PARAM_MARKED);
+        EXPECT_EQ(menu_last_callback, &c_menu::show);
+    }
+    param_focus_menu_set(nullptr, nullptr);
+    param_focus_set(nullptr, nullptr);
+    delete obj;
 }

@@ -19,10 +19,12 @@
 #include "app/app_settings.h"
 #include "app/start_settings.h"
 #include "app/thread/window_modes.h"
+#include "app/input/mouse.h"
 #include "base/print_probe.h"
 #include "files/file.h"
 #include "platform/monitors.h"
 #include "platform/system_window.h"
+#include "ui/overlay.h"
 
 extern char** environ;
 
@@ -48,6 +50,9 @@ protected:
         saved_y = window_cam_format_y;
         saved_border_x = window_border_x;
         saved_border_y = window_border_y;
+        saved_info = overlay_state.info;
+        saved_focus_x = ui_overlay.focus_x;
+        saved_focus_width = ui_overlay.focus_width;
         window_border_x = 0;
         window_border_y = 0;
         window_mode_first_apply_set(false);
@@ -67,8 +72,9 @@ protected:
         window_cam_format_y = saved_y;
         window_border_x = saved_border_x;
         window_border_y = saved_border_y;
-        window_panel_margin_vertical[0] = window_panel_margin_vertical[1] = 0;
-        window_panel_margin_horizontal[0] = window_panel_margin_horizontal[1] = 0;
+        overlay_state.info = saved_info;
+        ui_overlay.focus_x = saved_focus_x;
+        ui_overlay.focus_width = saved_focus_width;
         window_modes_set_monitors(nullptr);
         window_mode_first_apply_set(true);
     }
@@ -78,6 +84,8 @@ protected:
     FLOAT32 saved_factor, saved_custom_factor;
     UINT32 saved_choice;
     bool saved_clean_render, saved_clean_focus;
+    overlay_rect saved_info;
+    FLOAT32 saved_focus_x, saved_focus_width;
 };
 
 // Three monitors side by side, the middle one lower.
@@ -417,10 +425,13 @@ TEST_F(WindowModesLive, CleanRenderAddsThePanelMargins)
     camera_format_custom_x = 300;
     camera_format_custom_y = 400;
     camera_format_custom_factor = 0.5f;
-    window_panel_margin_vertical[0] = 10;
-    window_panel_margin_vertical[1] = 20;
-    window_panel_margin_horizontal[0] = 7;
-    window_panel_margin_horizontal[1] = 8;
+    // The overlay as its layout leaves it: the information panel 10 pixels
+    // up from the bottom edge and 20 high, the focus panel from 7 to 22.
+    overlay_state.info.y = 10;
+    overlay_state.info.height = 20;
+    overlay_state.info.shown = true;
+    ui_overlay.focus_x = 7;
+    ui_overlay.focus_width = 15;
 
     clean_render = false;
     fullscreen_mode_apply(23);
@@ -432,7 +443,7 @@ TEST_F(WindowModesLive, CleanRenderAddsThePanelMargins)
     EXPECT_EQ(window_rect(), (rect{16, 24, 150, 230}));
     clean_focus = true;
     fullscreen_mode_apply(23);
-    EXPECT_EQ(window_rect(), (rect{16, 24, 165, 230}));
+    EXPECT_EQ(window_rect(), (rect{16, 24, 172, 230}));
 }
 
 TEST_F(WindowModesLive, FirstWindowedApplyRestoresThePlacement)

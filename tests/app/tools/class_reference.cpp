@@ -12,13 +12,20 @@
 //   qvk_class_reference --check-blocks FILE_OR_FOLDER...      status 1 when a
 //       parameter-file recipe of the Markdown files names a class or a row the
 //       tables do not have, or does not end with its "}"
+//   qvk_class_reference --check-versions FILE_OR_FOLDER...    status 1 when a
+//       parameter file (every file of a folder, its sub folders included) or
+//       a recipe of a Markdown file carries another version than the one its
+//       class's save writes, or names its class by the file's extension: a
+//       shipped show must be read as the program writes it, not by the older
+//       layouts' paths
 //
 // The recipes are the indented blocks whose first line is "    # file ...".
 // Those of the first show ("file user/...", "file net/...", "file
 // second: ...") are run by the end-to-end tests and left out here; those
 // that are an example's file (", in examples/...") of a module or deformer
 // class are checked here too (the examples' test holds them to the files
-// and runs the shows).
+// and runs the shows). A layer's video texture (`tex_video`) is checked
+// with the classes.
 //
 // The one line of what a class does comes from the lines file ("registry
 // name: text", one a line); a class without one is listed without it.
@@ -31,6 +38,7 @@
 #include <iostream>
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,7 +53,19 @@
 #include "object/param.h"
 #include "object/root.h"
 #include "net/net_link_modules.h"
+#include "files/pref/gol_ui.h"
+#include "files/pref/pref.h"
+#include "lua/lua_wrap.h"
+#include "net/net.h"
+#include "net/net_link.h"
+#include "object/bind.h"
+#include "render/render_classes.h"
+#include "sound/snd_input.h"
+#include "sound/snd_master.h"
+#include "sound/sound.h"
 #include "tree/layer.h"
+#include "tree/tree_plug.h"
+#include "video/texture/tex_video.h"
 
 namespace {
 
@@ -415,19 +435,109 @@ INT32 check_recipes(const std::vector<std::string>& paths)
     return faults;
 }
 
+// The class and version of a parameter file's first line "class ( Version
+// N )"; false for another text.
+bool header_of(const std::string& line, std::string& class_name, INT32& version)
+{
+    static const std::regex head(R"(^\s*(\S+) \( Version (-?[0-9]+) \)\s*$)");
+    std::smatch m;
+    if (!std::regex_match(line, m, head))
+        return false;
+    class_name = m[1].str();
+    version = static_cast<INT32>(std::stol(m[2].str()));
+    return true;
+}
+
+// Checks the header of every parameter file and Markdown recipe under the
+// paths: the class by its registry name, and the version an object of that
+// class saves with; the count of faults. A name that is no class's is listed,
+// not judged.
+INT32 check_versions(const std::vector<std::string>& paths)
+{
+    // (where, first line) of every file and recipe.
+    std::vector<std::pair<std::string, std::string>> heads;
+    auto take_file = [&](const std::filesystem::path& f) {
+        if (f.extension() == ".md") {
+            for (const recipe& r : recipes_of(f.string()))
+                if (!r.lines.empty())
+                    heads.emplace_back(r.where + " (" + r.title + ")", r.lines[0]);
+            return;
+        }
+        std::ifstream in(f, std::ios::binary);
+        std::string line;
+        if (std::getline(in, line))
+            heads.emplace_back(f.string(), line);
+    };
+    for (const std::string& p : paths) {
+        if (std::filesystem::is_directory(p)) {
+            std::vector<std::filesystem::path> files;
+            for (const auto& e : std::filesystem::recursive_directory_iterator(p))
+                if (e.is_regular_file())
+                    files.push_back(e.path());
+            std::sort(files.begin(), files.end());
+            for (const auto& f : files)
+                take_file(f);
+        } else {
+            take_file(p);
+        }
+    }
+    INT32 faults = 0, checked = 0;
+    std::map<std::string, INT32> not_held;
+    std::map<std::string, INT32> saved_version;
+    for (const auto& [where, line] : heads) {
+        std::string class_name;
+        INT32 version = 0;
+        if (!header_of(line, class_name, version))
+            continue;
+        // A module's file names its class by its registry name, not by its
+        // file's extension.
+        if (c_factory_base::get_factory_by_name(class_name.c_str()) == nullptr)
+            if (c_factory_base* by_extension = c_factory_base::get_factory_by_short_name(class_name.c_str())) {
+                const std::string registry = by_extension->class_name.c_str();
+                std::cerr << where << ": \"" << class_name << "\" is the file extension of " << registry
+                          << ", whose save names it \"" << registry << "\"\n";
+                faults++;
+                continue;
+            }
+        auto known = saved_version.find(class_name);
+        if (known == saved_version.end()) {
+            c_factory_base* factory = c_factory_base::get_factory_by_name(class_name.c_str());
+            c_obj_ui* obj = factory && factory->is_concrete() ? factory->create() : nullptr;
+            known = saved_version.emplace(class_name, obj ? static_cast<INT32>(obj->get_version()) : -1).first;
+            delete obj;
+        }
+        if (known->second < 0) {
+            not_held[class_name]++;
+            continue;
+        }
+        checked++;
+        if (version != known->second) {
+            std::cerr << where << ": " << class_name << " ( Version " << version << " ), the program saves it as"
+                      << " ( Version " << known->second << " )\n";
+            faults++;
+        }
+    }
+    for (const auto& [name, count] : not_held)
+        std::cerr << "not in the tables: " << name << " (" << count << " file(s))\n";
+    std::cerr << checked << " parameter files checked, " << faults << " not in the form the save writes\n";
+    return checked == 0 ? 1 : faults;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     std::string check, what_file;
     std::vector<std::string> block_paths;
-    bool blocks = false;
+    bool blocks = false, versions = false;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
-        if (blocks)
+        if (blocks || versions)
             block_paths.push_back(a);
         else if (a == "--check-blocks")
             blocks = true;
+        else if (a == "--check-versions")
+            versions = true;
         else if (a == "--check" && i + 1 < argc)
             check = argv[++i];
         else if (a == "--what" && i + 1 < argc)
@@ -445,7 +555,29 @@ int main(int argc, char** argv)
     c_obj_ui::c_init();
     layer_plug();
     net_link_modules_plug();
+    if (versions) {
+        // The classes of the tree and of the render state too, as the
+        // program's start registers them: a show's files are of those.
+        tree_plug();
+        render_classes_plug();
+        // And the user folder's own: banks, preferences, scripts, network
+        // and sound settings.
+        c_bind::get_factory();
+        c_gol_ui::get_factory();
+        c_pref::get_factory();
+        c_lua_wrap::get_factory();
+        c_net::get_factory();
+        c_net_link::get_factory();
+        snd::c_snd_master::get_factory();
+        c_snd_input::get_factory();
+        c_sound_directsound::get_factory();
+        std::fflush(stdout);
+        const INT32 faults = check_versions(block_paths);
+        return faults == 0 && !block_paths.empty() ? 0 : 1;
+    }
     if (blocks) {
+        // A layer's video texture has a recipe file of its own too.
+        c_tex_video::get_factory();
         std::fflush(stdout);
         const INT32 faults = check_recipes(block_paths);
         return faults == 0 && !block_paths.empty() ? 0 : 1;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "bdd/curve/bdd_line_3d.h"
 #include "bdd/curve/curve_modules.h"
 #include "draw/feedback_capture.h"
 #include "gol/core/gl_dispatch.h"
@@ -135,5 +136,97 @@ TEST_F(CurveDraw, GraduationMarksAlongTheLength)
         feedback_capture([&] { m.draw_single(); });
         qgl::set_counting(false);
         EXPECT_EQ(qgl::call_count(qgl::entry::glMultMatrixf), r.marks) << r.curve << " step " << r.step;
+    }
+}
+
+// The numbers turn to face the eye; a layer linked to the camera draws in
+// the camera's frame, so the eye is the origin there. A point at (1, 0, 0)
+// seen from the origin needs no elevation turn, seen from (0, 5, 0) it does.
+TEST_F(CurveDraw, NumbersFaceTheEyeOrTheOriginOfACameraLinkedLayer)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    struct restore {
+        decltype(bdd_layer_service.eye) eye = bdd_layer_service.eye;
+        decltype(bdd_layer_service.layer_from_identity) linked = bdd_layer_service.layer_from_identity;
+        ~restore()
+        {
+            bdd_layer_service.eye = eye;
+            bdd_layer_service.layer_from_identity = linked;
+        }
+    } kept;
+    bdd_layer_service.eye = [](FLOAT32 out[3]) -> bool {
+        out[0] = 0, out[1] = 5, out[2] = 0;
+        return true;
+    };
+    c_bdd_curve_3d m;
+    m.draw_point = m.draw_curve = false;
+    m.draw_number = true;
+    const FLOAT32 p[3] = {1, 0, 0};
+    m.push_control_point_back(1, p);
+    m.update();
+    static bool linked = false;
+    bdd_layer_service.layer_from_identity = [] { return linked; };
+    const struct {
+        bool linked;
+        UINT64 turns;  // azimuth, the quarter turn, and the elevation when it is not 0
+    } rows[] = {{false, 3}, {true, 2}};
+    for (const auto& r : rows) {
+        linked = r.linked;
+        qgl::reset_counts();
+        qgl::set_counting(true);
+        feedback_capture([&] { m.draw_single(); });
+        qgl::set_counting(false);
+        EXPECT_EQ(qgl::call_count(qgl::entry::glRotatef), r.turns) << "linked " << r.linked;
+    }
+}
+
+// Curves and lines are drawn unlit in the current colour, whatever lighting
+// the layer left on: a white line across the view reads back white, not
+// the dark of a lit line without lights.
+TEST_F(CurveDraw, CurvesAndLinesAreDrawnUnlit)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_bdd_curve_3d curves;
+    c_bdd_line_3d lines;
+    const FLOAT32 a[3] = {-0.45f, 0, 0}, b[3] = {0.45f, 0, 0};  // less than 1 apart: one line
+    for (const FLOAT32* p : {a, b}) {
+        curves.push_control_point_back(1, p);
+        lines.push_control_point_back(1, p);
+    }
+    curves.draw_point = lines.draw_point = false;
+    curves.draw_dataset_begin = curves.draw_dataset_end = 1;
+    lines.draw_dataset_begin = lines.draw_dataset_end = 1;
+    curves.update();
+    lines.update();
+    const struct {
+        const char* name;
+        c_bdd_multiple* module;
+    } rows[] = {{"curve set", &curves}, {"lines", &lines}};
+    for (const auto& r : rows) {
+        qgl::glClearColor(0, 0, 0, 1);
+        qgl::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        qgl::glViewport(0, 0, 64, 64);
+        qgl::glMatrixMode(GL_PROJECTION);
+        qgl::glLoadIdentity();
+        qgl::glOrtho(-1, 1, -1, 1, -1, 1);
+        GOL::set_matrix_mode_modelview();
+        qgl::glLoadIdentity();
+        for (int i = 0; i < 16; i++)
+            GOL::matrix_modelview[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+        qgl::glDisable(GL_DEPTH_TEST);
+        GOL::color_shadow[0] = -1;
+        GOL::set_color(1, 1, 1, 1);
+        GOL::state_cache.lighting = false;
+        GOL::enable_lighting();
+        ASSERT_TRUE(GOL::state_cache.lighting) << "lighting allowed in this context";
+        r.module->draw_single();
+        GOL::disable_lighting();
+        qgl::glFinish();
+        // The line lies on y = 0, between rows 31 and 32.
+        unsigned char px[2][4] = {};
+        qgl::glReadPixels(32, 31, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px[0]);
+        qgl::glReadPixels(32, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px[1]);
+        const int brightest = std::max(px[0][0], px[1][0]);
+        EXPECT_GT(brightest, 200) << r.name;
     }
 }

@@ -310,10 +310,7 @@ show_run run_frame_show(const start_copy& folder, double phase_end)
     const std::string text = read_text(log);
     r.frames = frames_in(text);
     r.log_tail = tail_of(text);
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.find("ERR-> ") != std::string::npos)
-            r.errors += line + "\n";
+    r.errors = unexpected_error_lines(text);
     return r;
 }
 
@@ -383,6 +380,80 @@ TEST(CurveEditEndToEnd, AScriptReadsTheDrivenRowFrameByFrameTheStripIsDrawnAndAR
     expect_run_follows_the_curve(second, 6, "the reload");
     EXPECT_EQ(second.errors.find("load_do_after"), std::string::npos) << "every set file is there: " << second.errors;
     EXPECT_NE(read_text(show + "fx_a.001.control_key").find("key_nb = 3 ;"), std::string::npos);
+}
+
+// The mouse edits the current key: with the editor taking the mouse, a drag
+// upward over the view raises the value of set 1's current key (its first,
+// at phase 0), which the user's script reads at phase 0; after "U" (moves
+// along u only) a drag up and to the right moves the key's phase, which the
+// value at phase 0.5 shows, and leaves its value.
+TEST(CurveEditEndToEnd, AMouseDragMovesTheCurrentKeyUnlessItsAxisIsLocked)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    const std::string show = user + "/shows/show1/grpA/";
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(show + "fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = Layer_A ;\n\tLayer_A = ON ;\n\t}\n");
+    write_text(show + "fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                                    "\tbdd = \"bdd_curve_edit\" ;\n\t}\n");
+    write_text(show + "fx_a.bdd_curve_edit",
+               "bdd_curve_edit ( Version 0 )\n\t{\n\tui_intercept = ON ;\n\tcontrol_nb = 1 ;\n\t}\n");
+    write_text(show + "fx_a.001.control_key", "control_key ( Version 0 )\n\t{\n\tkey_nb = 2 ;\n\t}\n");
+    write_text(show + "fx_a.001.control_key_data",
+               "key version(0)\n{\n\tphase = 0 ;\n\tpos_u = 0 ;\n\tpos_v = 0 ;\n\tpos_axe = 0 ;\n\tafter = 0 ;\n"
+               "\tinclude = TRUE ;\n}\n{\n\tphase = 1 ;\n\tpos_u = 1 ;\n\tpos_v = 0 ;\n\tpos_axe = 0 ;\n"
+               "\tafter = 0 ;\n\tinclude = TRUE ;\n}\n");
+    folder.set_script("local m = qvk.obj.get_from_top_by_class_no_error(\"bdd_curve_edit\")\n"
+                      "if m == nil then return end\n"
+                      "local key = string.format(\"%.3f %.3f\", qvk.bdd.get_curve_val(m, 1, 0), "
+                      "qvk.bdd.get_curve_val(m, 1, 0.5))\n"
+                      "if key ~= E2E_KEY then E2E_KEY = key qvk.print(\"E2E value \" .. key) end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E value 0.000 0.500\n", 90)) << tail_of(read_text(log));
+    // The values at phase 0 and 0.5 of the last line.
+    auto value = [&](int which) {
+        const std::string text = read_text(log);
+        const size_t at = text.rfind("E2E value ");
+        if (at == std::string::npos)
+            return 0.0;
+        const std::string pair = text.substr(at + 10);
+        return which == 0 ? std::stod(pair) : std::stod(pair.substr(pair.find(' ') + 1));
+    };
+    // A drag from the middle of the view by dx, dy pixels in 4 moves.
+    auto drag = [&](int dx, int dy) {
+        xdotool(server.name(), {"mousemove", "640", "512"});
+        xdotool(server.name(), {"mousedown", "1"});
+        for (int step = 1; step <= 4; step++) {
+            xdotool(server.name(), {"mousemove", std::to_string(640 + dx * step / 4), std::to_string(512 + dy * step / 4)});
+            sleep_ms(50);
+        }
+        xdotool(server.name(), {"mouseup", "1"});
+    };
+    bool raised = false;
+    for (int attempt = 0; attempt < 5 && !raised; attempt++) {
+        drag(0, -160);
+        raised = wait_until(quorvel, 5, [&] { return value(0) > 0.05; });
+    }
+    ASSERT_TRUE(raised) << tail_of(read_text(log));
+    // "U": the key moves along u only; the drag leaves its value.
+    const double kept = value(0), middle = value(1);
+    xdotool(server.name(), {"mousemove", "640", "512"});
+    xdotool(server.name(), {"key", "u"});
+    bool moved = false;
+    for (int attempt = 0; attempt < 5 && !moved; attempt++) {
+        drag(20, -160);
+        moved = wait_until(quorvel, 5, [&] { return value(1) != middle; });
+    }
+    EXPECT_TRUE(moved) << tail_of(read_text(log));
+    EXPECT_EQ(value(0), kept) << tail_of(read_text(log));
+    EXPECT_TRUE(double_escape_until_end(quorvel, server.name(), 30));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }
 
 }  // namespace

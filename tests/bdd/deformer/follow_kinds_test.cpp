@@ -138,14 +138,15 @@ TEST_F(FollowKinds, PathFollowsTheNameAndKeepsItsModule)
     d->update();
     EXPECT_EQ(d->module(), second);
     EXPECT_TRUE(d->ready);
-    // A module of a third class: told once for the name, the previous stays.
+    // A module of a third class: told at every update while it lasts (the
+    // running program's print layer counts the repeats), the previous stays.
     module_named<c_bdd_blob>("blobs");
     d->bdd_name_symbo.set("blobs");
     {
         print_probe probe;
         d->update();
         d->update();
-        EXPECT_EQ(probe.count("c_def_path::update() found a bdd but this not a bdd_mocap or a bdd_curve_3d"), 1);
+        EXPECT_EQ(probe.count("c_def_path::update() found a bdd but this not a bdd_mocap or a bdd_curve_3d"), 2);
     }
     EXPECT_EQ(d->module(), second);
     // A destroyed module is forgotten, never read.

@@ -175,7 +175,8 @@ TEST(FieldGeneEndToEnd, AFieldFileIsLoadedDrawnChangedSavedAndLoadedAgainAtStart
         // Nothing to load yet: the module keeps trying, silently.
         ASSERT_TRUE(log_shows(quorvel, log, "E2E frame", 30)) << tail_of(read_text(log));
         EXPECT_EQ(count_of(read_text(log), "failed to read saved file."), 0);
-        write_text(file, hand_file());
+        // Put in place whole: the module reads the folder every frame.
+        write_text_whole(file, hand_file());
         colour_counts before;
         const bool seen = wait_until(quorvel, 30, [&] {
             before = count_colours(display);

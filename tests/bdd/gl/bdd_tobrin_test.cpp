@@ -13,7 +13,7 @@ class BddTobrin : public object_model_test {};
 
 TEST_F(BddTobrin, OnePointAtTheOriginAndItsRows)
 {
-    EXPECT_STREQ(c_bdd_tobrin::get_factory()->label.c_str(), "bdd de test pour Tobrin");
+    EXPECT_STREQ(c_bdd_tobrin::get_factory()->label.c_str(), "bdd de test pour tobrin");
     auto* m = new c_bdd_tobrin();
     ASSERT_GE(m->_params.nb, c_bdd_tobrin::PARAM_NB);
     EXPECT_STREQ(m->_params.get_param(3)->get_name(), "origin_x");

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "bdd/gl/gl_modules.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_stack.h"
 #include "files/pref/pref.h"
 #include "object/connex.h"
 #include "object/object_model_fixture.h"
@@ -135,6 +137,30 @@ TEST_F(CellDraw, OneChildSitsStraightBelow)
         EXPECT_FLOAT_EQ(c.pos[1], 0) << r.distribution;
         EXPECT_NEAR(c.size, r.size, 1e-6) << r.distribution;
     }
+}
+
+// The cells, labels, lines and connections are coloured through the GL
+// layer's colour shadow: after the module has drawn, GL's current colour is
+// the one the shadow holds, so a later module's colour is not skipped.
+TEST_F(CellDraw, GlColourAndItsShadowAgreeAfterTheDraw)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    make_tree(2);
+    c_bdd_cell_draw m;
+    m.obj_colour.green = m.obj_colour.blue = 0;  // red cells
+    m.text_colour.red = 0;
+    m.branch_colour.blue = 0;
+    m.root_draw = true;
+    const FLOAT32 before[4] = {0.2f, 0.3f, 0.4f, 1};
+    GOL::color_shadow[0] = -1;  // the next colour is sent
+    GOL::set_color(before[0], before[1], before[2], before[3]);
+    draw(m);
+    FLOAT32 gl_colour[4] = {0, 0, 0, 0};
+    qgl::glGetFloatv(GL_CURRENT_COLOR, gl_colour);
+    for (INT32 k = 0; k < 4; ++k)
+        EXPECT_NEAR(gl_colour[k], GOL::color_shadow[k], 1e-6) << k;
+    EXPECT_NEAR(gl_colour[1], 0, 1e-6) << "the last cell drawn is red";
 }
 
 TEST_F(CellDraw, FourLevelsFadeByQuarters)

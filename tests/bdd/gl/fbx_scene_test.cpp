@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "base/clock.h"
+#include "base/mem.h"
 #include "base/print_probe.h"
 #include "bdd/gl/bdd_fbx.h"
 #include "bdd/gl/fbx_animation.h"
@@ -20,6 +21,7 @@
 #include "gol/core/gl_test_context.h"
 #include "gol/core/gol_settings.h"
 #include "gol/buffer/gl_buffer.h"
+#include "gol/core/gol_stack.h"
 #include "gol/core/gol_state.h"
 #include "gol/core/gol_start.h"
 #include "object/object_model_fixture.h"
@@ -369,6 +371,37 @@ TEST_F(FbxScene, StaticModuleLendsItsMeshesAsPointDatasets)
     delete s;
 }
 
+// The static mesh draws with counter-clockwise front faces and leaves the
+// winding it found to come back when the attribute level it drew in is
+// popped.
+TEST_F(FbxScene, StaticModuleDrawsCounterClockwiseAndItsLevelGivesTheWindingBack)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("wound.obj", quads_obj(1, true), "wound.fbx");
+    c_bdd_mesh_static* s = c_obj_ui::obj_new<c_bdd_mesh_static>(c_root::root);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->load_data_from_filename(path.c_str(), 102), 0);
+    s->update();
+    ASSERT_TRUE(s->scene.loaded);
+    for (GLenum found : {GLenum(GL_CW), GLenum(GL_CCW)}) {
+        SCOPED_TRACE(found == GL_CW ? "clockwise" : "counter-clockwise");
+        qgl::glFrontFace(found);
+        GOL::state_cache.front_face = found;
+        GOL::c_attrib_stack::push();
+        s->draw();
+        GLint face = 0;
+        qgl::glGetIntegerv(GL_FRONT_FACE, &face);
+        EXPECT_EQ(face, GL_CCW);
+        EXPECT_EQ(GOL::state_cache.front_face, static_cast<GLenum>(GL_CCW));
+        GOL::c_attrib_stack::pop();
+        qgl::glGetIntegerv(GL_FRONT_FACE, &face);
+        EXPECT_EQ(face, static_cast<GLint>(found));
+        EXPECT_EQ(GOL::state_cache.front_face, found);
+    }
+    delete s;
+}
+
 namespace {
 
 GLuint compile(GLenum kind, const char* text)
@@ -571,4 +604,69 @@ TEST_F(FbxScene, ANodeWithPivotsKeepsThemAndIsPlacedAsTheFileSays)
             EXPECT_NEAR(got[k], want.m[k], 1e-4) << "angle " << t.angle << " element " << k;
     }
     delete f;
+}
+
+TEST_F(FbxScene, AMeshsArraysLiveInOneBlockAndItsBuffersAreRebuiltInEitherSkinLayout)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("skin.smd", skinned_smd(), "skin.fbx");
+    const INT32 blocks = memblock_nb;
+    c_fbx_scene scene;
+    ASSERT_TRUE(fbx_load_scene_from_file(scene, path.c_str()));
+    ASSERT_EQ(scene.mesh_count, 1u);
+    c_fbx_mesh& m = *scene.meshes[0];
+    // Every array of the mesh lies in its one block.
+    const UINT8* from = static_cast<const UINT8*>(m.data.block);
+    ASSERT_NE(from, nullptr);
+    const UINT8* to = from + m.data.block_bytes;
+    auto inside = [&](const void* p, size_t bytes) {
+        const UINT8* b = static_cast<const UINT8*>(p);
+        return bytes == 0 || (b >= from && b + bytes <= to);
+    };
+    EXPECT_TRUE(inside(m.data.positions.data(), 12 * m.data.vertex_count));
+    EXPECT_TRUE(inside(m.data.normals.data(), m.data.normals.size() * 4));
+    EXPECT_TRUE(inside(m.data.uvs.data(), m.data.uvs.size() * 4));
+    EXPECT_TRUE(inside(m.data.indices.data(), 4 * m.data.index_count));
+    EXPECT_TRUE(inside(m.data.bone_indices.data(), 4 * m.data.influence_count));
+    EXPECT_TRUE(inside(m.data.bone_weights.data(), 4 * m.data.influence_count));
+    EXPECT_TRUE(inside(m.data.bone_matrices.data(), 64 * m.data.bone_count));
+    EXPECT_TRUE(inside(m.data.bone_nodes.data(), 4 * m.data.bone_count));
+    EXPECT_EQ(m.data.bone_nodes.size(), 2u);
+    EXPECT_GT(memblock_nb, blocks);
+    // The skin in storage buffers, then in vertex attributes once rebuilt so.
+    EXPECT_TRUE(m.gpu_mesh.skin_in_storage);
+    const INT32 ssbo_loaded = GOL::gl_ssbo_nb_current;
+    fbx_release_gpu_mesh(m.gpu_mesh);
+    EXPECT_EQ(GOL::gl_ssbo_nb_current, ssbo_loaded - 4);
+    m.set_use_bone_buffers(false);
+    m.rebuild_gpu_mesh();
+    EXPECT_FALSE(m.gpu_mesh.skin_in_storage);
+    EXPECT_NE(m.gpu_mesh.vao, nullptr);
+    EXPECT_EQ(m.gpu_mesh.bone_indices, nullptr);
+    EXPECT_EQ(GOL::gl_ssbo_nb_current, ssbo_loaded - 4);
+    fbx_release_gpu_mesh(m.gpu_mesh);
+    m.set_use_bone_buffers(true);
+    m.rebuild_gpu_mesh();
+    EXPECT_TRUE(m.gpu_mesh.skin_in_storage);
+    EXPECT_EQ(GOL::gl_ssbo_nb_current, ssbo_loaded);
+    scene.release();
+    EXPECT_EQ(memblock_nb, blocks) << "the scene's meshes gave their blocks back";
+
+    // A blend channel's target at a weight, as the blend block gets it.
+    const std::string blend = std::string(QVK_SOURCE_DIR) + "/tests/bdd/gl/fixtures/blend_quad.fbx";
+    ASSERT_TRUE(fbx_load_scene_from_file(scene, blend.c_str()));
+    ASSERT_EQ(scene.mesh_count, 1u);
+    const c_fbx_mesh& b = *scene.meshes[0];
+    INT32 first = -1, second = -1;
+    FLOAT32 factor = -1;
+    ASSERT_TRUE(b.get_blend_target(0, 0, 0.25f, &first, &second, &factor));
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 4);
+    EXPECT_FLOAT_EQ(factor, 0.25f);
+    ASSERT_TRUE(b.get_blend_target(0, 0, 1.5f, &first, &second, &factor));
+    EXPECT_EQ(second, 4);
+    EXPECT_FLOAT_EQ(factor, 1.5f);
+    EXPECT_FALSE(b.get_blend_target(0, 1, 0.25f, &first, &second, &factor)) << "no second channel";
+    EXPECT_FALSE(b.get_blend_target(1, 0, 0.25f, &first, &second, &factor)) << "no second deformer";
 }

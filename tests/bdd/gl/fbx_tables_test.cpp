@@ -5,9 +5,13 @@
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "base/mem.h"
+#include "base/print_probe.h"
+#include "base/spy_fixture.h"
 #include "bdd/gl/fbx_animation.h"
 #include "bdd/gl/fbx_mesh_data.h"
 #include "bdd/gl/fbx_scene.h"
@@ -294,12 +298,19 @@ TEST(FbxMeshData, SkinTiesEmptyClustersAndNormalising)
     EXPECT_EQ(r.weights[2], 0);
     // Laid out per vertex, mode 3 packs each control point's list once.
     fbx_mesh_data d;
-    d.vertex_count = 2;
     const fbx_skin_result packed = fbx_read_skin({a, b}, 2, 3);
+    fbx_mesh_layout layout;
+    layout.vertex_count = 2;
+    layout.skin = true;
+    layout.bone_count = 2;
+    layout.influence_count = fbx_skin_influence_count(packed, 3, 2);
+    ASSERT_TRUE(fbx_alloc_mesh(d, layout));
     fbx_copy_skin_to_vertices(d, 3, packed, {0, 0});
     EXPECT_EQ(d.influence_count, 2u);
-    EXPECT_EQ(d.bone_counts, (std::vector<INT32>{2, 2}));
-    EXPECT_EQ(d.bone_locations, (std::vector<INT32>{0, 0}));
+    EXPECT_EQ(std::vector<INT32>(d.bone_counts.begin(), d.bone_counts.end()), (std::vector<INT32>{2, 2}));
+    EXPECT_EQ(std::vector<INT32>(d.bone_locations.begin(), d.bone_locations.end()), (std::vector<INT32>{0, 0}));
+    // Four a vertex in the other modes.
+    EXPECT_EQ(fbx_skin_influence_count(fbx_read_skin({a, b}, 2, 0), 0, 5), 20u);
 }
 
 TEST(FbxMeshData, BlendLayoutOfOneDeformerWithTwoChannels)
@@ -353,18 +364,27 @@ TEST(FbxMeshData, BlendWeightsPickTwoShapesAndAFactor)
 
 TEST(FbxMeshData, ValidationFindsIndicesOutsideTheArrays)
 {
+    // A mesh of three vertices with the given indices (and bone indices).
+    auto mesh = [](fbx_mesh_data& d, const std::vector<UINT32>& indices, const std::vector<INT32>& bones) {
+        fbx_mesh_layout layout;
+        layout.vertex_count = 3;
+        layout.index_count = static_cast<UINT32>(indices.size());
+        layout.skin = !bones.empty();
+        layout.bone_count = 2;
+        layout.influence_count = static_cast<UINT32>(bones.size());
+        ASSERT_TRUE(fbx_alloc_mesh(d, layout));
+        std::copy(indices.begin(), indices.end(), d.indices.begin());
+        std::copy(bones.begin(), bones.end(), d.bone_indices.begin());
+    };
     fbx_mesh_data d;
-    d.vertex_count = 3;
-    d.indices = {0, 1, 2};
+    mesh(d, {0, 1, 2}, {});
     fbx_mesh_checks c = fbx_validate_mesh(d);
     EXPECT_FALSE(c.index_overload || c.identical_indices || c.bone_overload);
-    d.indices = {0, 1, 3, 1, 1, 2};
+    mesh(d, {0, 1, 3, 1, 1, 2}, {});
     c = fbx_validate_mesh(d);
     EXPECT_TRUE(c.index_overload);
     EXPECT_TRUE(c.identical_indices);
-    d.has_skin = true;
-    d.bone_count = 2;
-    d.bone_indices = {0, 1, 2};
+    mesh(d, {0, 1, 2}, {0, 1, 2});
     EXPECT_TRUE(fbx_validate_mesh(d).bone_overload);
 }
 
@@ -402,4 +422,223 @@ TEST(FbxTables, LookupsOnTheTables)
     d.blend_shape_tracks.push_back({6, 0, 1, 0, 2});
     EXPECT_EQ(fbx_find_blend_shape_track(d, 1, 0, 0, 2), 6);
     EXPECT_EQ(fbx_find_blend_shape_track(d, 0, 0, 0, 2), -1);
+}
+
+TEST(FbxMeshData, OneBlockHoldsAMeshsArraysInTheirOrder)
+{
+    const bool kept_verbose = verbose_memory;
+    const INT32 kept_min = verbose_memory_size_min;
+    // Four vertices, two triangles, two UV sets, normals, a tangent frame
+    // and a skin of three bones, four influences a vertex.
+    fbx_mesh_layout layout;
+    layout.vertex_count = 4;
+    layout.index_count = 6;
+    layout.uv_count = 2;
+    layout.normals = layout.tangents = layout.skin = true;
+    layout.influence_count = 16;
+    layout.bone_count = 3;
+    const INT32 blocks = memblock_nb;
+    {
+        fbx_mesh_data d;
+        ASSERT_TRUE(fbx_alloc_mesh(d, layout));
+        EXPECT_EQ(memblock_nb, blocks + 1) << "one allocation for the mesh";
+        const UINT8* at = static_cast<const UINT8*>(d.block);
+        ASSERT_NE(at, nullptr);
+        struct array_row {
+            const char* name;
+            const void* data;
+            size_t count, expected, bytes;
+        } const rows[] = {
+            {"positions", d.positions.data(), d.positions.size(), 12, 4},
+            {"normals", d.normals.data(), d.normals.size(), 12, 4},
+            {"uvs", d.uvs.data(), d.uvs.size(), 16, 4},
+            {"tangents", d.tangents.data(), d.tangents.size(), 12, 4},
+            {"binormals", d.binormals.data(), d.binormals.size(), 12, 4},
+            {"bone_indices", d.bone_indices.data(), d.bone_indices.size(), 16, 4},
+            {"bone_weights", d.bone_weights.data(), d.bone_weights.size(), 16, 4},
+            {"bone_counts", d.bone_counts.data(), d.bone_counts.size(), 4, 4},
+            {"bone_locations", d.bone_locations.data(), d.bone_locations.size(), 4, 4},
+            {"indices", d.indices.data(), d.indices.size(), 6, 4},
+            {"bone_matrices", d.bone_matrices.data(), d.bone_matrices.size(), 48, 4},
+            {"bone_nodes", d.bone_nodes.data(), d.bone_nodes.size(), 3, 4},
+        };
+        // Each array follows the one before it in the block.
+        size_t offset = 0;
+        for (const array_row& r : rows) {
+            EXPECT_EQ(r.count, r.expected) << r.name;
+            EXPECT_EQ(static_cast<const UINT8*>(r.data), at + offset) << r.name;
+            offset += r.expected * r.bytes;
+        }
+        EXPECT_EQ(d.block_bytes, offset);
+        EXPECT_EQ(d.vertex_count, 4u);
+        EXPECT_EQ(d.influence_count, 16u);
+        EXPECT_TRUE(d.has_skin);
+        // Without a skin or a tangent frame those take no room.
+        fbx_mesh_layout plain = layout;
+        plain.skin = plain.tangents = false;
+        ASSERT_TRUE(fbx_alloc_mesh(d, plain));
+        EXPECT_EQ(memblock_nb, blocks + 1) << "the block before is freed";
+        EXPECT_TRUE(d.tangents.empty());
+        EXPECT_TRUE(d.bone_indices.empty());
+        EXPECT_EQ(static_cast<const UINT8*>(static_cast<const void*>(d.indices.data())),
+                  static_cast<const UINT8*>(d.block) + 4 * (12 + 12 + 16));
+        // Moved, the block goes with the arrays.
+        fbx_mesh_data moved = std::move(d);
+        EXPECT_EQ(d.block, nullptr);
+        EXPECT_TRUE(d.positions.empty());
+        EXPECT_EQ(moved.positions.size(), 12u);
+        EXPECT_EQ(memblock_nb, blocks + 1);
+        // Released with its tag.
+        verbose_memory = true;
+        verbose_memory_size_min = 0;
+        print_probe probe;
+        fbx_release_mesh(moved);
+        verbose_memory = kept_verbose;
+        verbose_memory_size_min = kept_min;
+        EXPECT_EQ(probe.count("fbx_release_mesh :"), 1);
+        EXPECT_EQ(memblock_nb, blocks);
+        EXPECT_TRUE(moved.positions.empty());
+        EXPECT_EQ(moved.vertex_count, 0u);
+    }
+    EXPECT_EQ(memblock_nb, blocks);
+}
+
+// The axis conversion: its two modes say the root's rotation order before
+// and after; another mode, or another target system, is refused with a line
+// and leaves the root as the file has it.
+TEST(FbxTables, AxisConversionModesAndTargets)
+{
+    const auto s = walk_scene();
+    fbx_import_result r;
+    r.status = 0;
+    r.sdk_scene = s.get();
+    r.stats = fbx_read_scene_stats(s.get());
+    struct row {
+        UINT32 mode;
+        INT32 target;
+        const char* line;
+    };
+    const row rows[] = {
+        {1, 2, "rotation order went from 0 to 0."},
+        {2, 0, "rotation order went from 0 to 0."},
+        {3, 2, "fbx_get_scene_data() we don't deal with fbx_target_coord_system_convert_mode 3"},
+        {2, 5, "fbx_get_scene_data() we don't deal with target_coord_system 5"},
+    };
+    for (const row& c : rows) {
+        fbx_load_options o;
+        o.convert_units = 0;
+        o.convert_axes = c.mode;
+        o.target_axes = c.target;
+        print_probe probe;
+        const fbx_scene_data d = fbx_get_scene_data(r, o);
+        EXPECT_EQ(probe.count(c.line), 1) << c.mode << " " << c.target;
+        EXPECT_EQ(probe.count("rotation order went"), c.mode <= 2 && c.target <= 2 ? 1 : 0) << c.mode;
+        EXPECT_EQ(d.node_count(), 5);
+    }
+    // No conversion asked: nothing said.
+    fbx_load_options none;
+    none.convert_units = 0;
+    none.convert_axes = 0;
+    print_probe probe;
+    (void)fbx_get_scene_data(r, none);
+    EXPECT_EQ(probe.count("rotation order"), 0);
+    EXPECT_EQ(probe.count("we don't deal"), 0);
+}
+
+// The graph's two evaluators: the tracks as the module sets them (keys held
+// without interpolation, geometric offsets on request), or the file's own
+// curves (always interpolated, pivots in, geometric offsets out).
+TEST(FbxTables, TheGraphsEvaluatorFollowsTheSceneFlag)
+{
+    const auto s = walk_scene();
+    c_fbx_scene scene;
+    scene.data = tables_of(s.get(), 0.5f);
+    ASSERT_EQ(scene.data.node_count(), 5);
+    const FLOAT32 offset[3] = {1, 2, 3};
+    for (INT32 k = 0; k < 3; k++)
+        scene.data.nodes[1].geometric_translation[k] = offset[k];
+    c_fbx_graph graph(&scene);
+    graph.matrices.assign(16 * 5, 0);
+    const FLOAT32 zero[3] = {0, 0, 0}, one[3] = {1, 1, 1};
+    struct row {
+        bool native, geometric, interpolate;
+        FLOAT32 angle;       // degrees about y expected for node A at 0.25 s
+        bool with_offset;    // the geometric offset applied
+    };
+    const row rows[] = {
+        {false, false, false, 0, false},
+        {false, true, false, 0, true},
+        {false, false, true, 22.5f, false},
+        {true, true, false, 22.5f, false},
+        {true, false, true, 22.5f, false},
+    };
+    for (const row& c : rows) {
+        scene.native_transforms = c.native;
+        scene.geometric_transform = c.geometric;
+        graph.evaluate(0.25f, 0, c.interpolate);
+        FLOAT32 want[16];
+        const FLOAT32 r[3] = {0, c.angle, 0};
+        matrix_from_trs_deg(want, zero, r, one);
+        if (c.with_offset) {
+            FLOAT32 g[16];
+            matrix_from_trs_deg(g, offset, zero, one);
+            fbx_matrix_multiply(want, g, want);
+        }
+        for (INT32 i = 0; i < 16; i++)
+            EXPECT_NEAR(graph.matrices[16 + i], want[i], 1e-4f)
+                << "native " << c.native << " geometric " << c.geometric << " element " << i;
+    }
+    // A stack the scene does not have: the static transforms.
+    scene.native_transforms = true;
+    graph.evaluate(0.25f, 3, true);
+    for (INT32 i = 0; i < 16; i++)
+        EXPECT_NEAR(graph.matrices[16 + i], (i % 5 == 0) ? 1.f : 0.f, 1e-6f) << i;
+}
+
+// The evaluation steps are profiling ranges, each closed before the next
+// opens, and the tracks visited go with them as a mark.
+TEST(FbxTables, EvaluationStepsAreProfilingRanges)
+{
+    const auto s = walk_scene();
+    c_fbx_scene scene;
+    scene.data = tables_of(s.get(), 0.5f);
+    c_fbx_graph graph(&scene);
+    graph.matrices.assign(16 * 5, 0);
+    capture([] { nsight::bind_entry_points(fake_push_ex, fake_push, fake_pop, fake_mark); });
+    nsight_active = true;
+    spy::update_switches();
+    struct row {
+        bool native;
+        std::vector<std::string> ranges;  // the outer ranges, in order
+    };
+    const row rows[] = {
+        {false, {"fbx_apply_scene_animations", "fbx_combine_node_transforms", "fbx_apply_geometric_transform"}},
+        {true, {"fbx_native_get_nodes_global_transforms"}},
+    };
+    for (const row& r : rows) {
+        scene.native_transforms = r.native;
+        scene.geometric_transform = true;
+        fake_calls.clear();
+        capture([&] { graph.evaluate(0.25f, 0, false); });
+        std::vector<std::string> opened, marks;
+        INT32 depth = 0;
+        for (const fake_call& call : fake_calls) {
+            if (call.kind == 'P') {
+                if (depth == 0)
+                    opened.push_back(call.message);
+                depth++;
+            } else if (call.kind == 'p') {
+                depth--;
+            } else if (call.kind == 'M') {
+                marks.push_back(call.message);
+            }
+        }
+        EXPECT_EQ(depth, 0) << r.native;
+        EXPECT_EQ(opened, r.ranges) << r.native;
+        // Node A's one track is the only one visited.
+        EXPECT_EQ(marks, std::vector<std::string>{"1"}) << r.native;
+    }
+    nsight_active = false;
+    nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
+    spy::update_switches();
 }

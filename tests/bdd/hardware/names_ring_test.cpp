@@ -69,7 +69,7 @@ protected:
         c_bdd::release_base();
         DrawGl::TearDown();
     }
-    static c_bdd_dravik_2003do* names() { return static_cast<c_bdd_dravik_2003do*>(c_bdd_dravik_2003do::get_factory()->create()); }
+    static c_bdd_dravik_2003tm* names() { return static_cast<c_bdd_dravik_2003tm*>(c_bdd_dravik_2003tm::get_factory()->create()); }
     bdd_names_grid_services saved_grid;
     bdd_layer_services saved_layer;
     FLOAT64 (*saved_time)() = nullptr;
@@ -80,12 +80,12 @@ TEST_F(NamesRing, InstallationTables)
     qvk_test::case_folder folder;
     folder_scope in(folder.str());
     ASSERT_TRUE(in.ok());
-    c_bdd_dravik_2003do* n = names();
-    auto* r = static_cast<c_bdd_point_network_2003do*>(c_bdd_point_network_2003do::get_factory()->create());
+    c_bdd_dravik_2003tm* n = names();
+    auto* r = static_cast<c_bdd_point_network_2003tm*>(c_bdd_point_network_2003tm::get_factory()->create());
     ASSERT_NE(n, nullptr);
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(n->_params.nb, c_bdd_dravik_2003do::PARAM_NB);
-    EXPECT_EQ(r->_params.nb, c_bdd_point_network_2003do::PARAM_NB);
+    EXPECT_EQ(n->_params.nb, c_bdd_dravik_2003tm::PARAM_NB);
+    EXPECT_EQ(r->_params.nb, c_bdd_point_network_2003tm::PARAM_NB);
     EXPECT_EQ(n->point_nb, 1);
     EXPECT_EQ(n->font_type, 2);
     for (FLOAT32 v : {n->gain, n->bias, n->speed_gain, n->speed_bias})
@@ -120,14 +120,14 @@ TEST_F(NamesRing, PhasesNamesAndAMissingTable)
     ASSERT_TRUE(in.ok());
     {
         testing::internal::CaptureStdout();
-        c_bdd_dravik_2003do* none = names();
+        c_bdd_dravik_2003tm* none = names();
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find("c_bdd_datagrid no file nom1.csv"), std::string::npos) << out;
         EXPECT_STREQ(none->name_at(0, 0), "");
         delete none;
     }
     std::ofstream("nom1.csv") << "Ada,Lovelace\nAlan,Turing\n";
-    c_bdd_dravik_2003do* n = names();
+    c_bdd_dravik_2003tm* n = names();
     EXPECT_STREQ(n->name_at(0, 0), "Ada");
     EXPECT_STREQ(n->name_at(1, 1), "Turing");
     EXPECT_STREQ(n->name_at(0, 2), "") << "a row past the table";
@@ -137,12 +137,12 @@ TEST_F(NamesRing, PhasesNamesAndAMissingTable)
     n->update();
     for (INT32 i = 0; i < 4; i++)
         EXPECT_FLOAT_EQ(n->phases[i], 0.25f * static_cast<FLOAT32>(i)) << i;
-    EXPECT_EQ(c_bdd_dravik_2003do::cur, n);
+    EXPECT_EQ(c_bdd_dravik_2003tm::cur, n);
     // Radius 1 about the origin: phase 0.25 is a quarter turn round.
     EXPECT_NEAR(n->current[3 + 0], 1, 1e-4);
     EXPECT_NEAR(n->current[3 + 2], 0, 1e-4);
     delete n;
-    EXPECT_EQ(c_bdd_dravik_2003do::cur, nullptr) << "cleared with the module";
+    EXPECT_EQ(c_bdd_dravik_2003tm::cur, nullptr) << "cleared with the module";
 }
 
 TEST_F(NamesRing, RingNetworkLinksRandomPointsFlatOnY0)
@@ -151,13 +151,13 @@ TEST_F(NamesRing, RingNetworkLinksRandomPointsFlatOnY0)
     qvk_test::case_folder folder;
     folder_scope in(folder.str());
     ASSERT_TRUE(in.ok());
-    auto* r = static_cast<c_bdd_point_network_2003do*>(c_bdd_point_network_2003do::get_factory()->create());
+    auto* r = static_cast<c_bdd_point_network_2003tm*>(c_bdd_point_network_2003tm::get_factory()->create());
     testing::internal::CaptureStdout();
     r->draw_single();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("No bdd_dravik_cur."), std::string::npos) << out;
 
-    c_bdd_dravik_2003do* n = names();
+    c_bdd_dravik_2003tm* n = names();
     n->point_nb = 8;
     n->center[1] = 2;  // every ring point at y 2
     n->update();
@@ -204,7 +204,7 @@ TEST_F(NamesRing, NamesDrawOneInstanceAPointOnTheFloorScaledByHeight)
     bdd_multiple_service.draw_instance_sized = [](void*, const FLOAT32* p, const FLOAT32* s) {
         instances.push_back({p[0], p[1], p[2], s[0], s[1], s[2]});
     };
-    c_bdd_dravik_2003do* n = names();
+    c_bdd_dravik_2003tm* n = names();
     n->point_nb = 3;
     n->center[1] = 0.5f;
     n->update();
@@ -247,7 +247,7 @@ TEST_F(NamesRing, NamesAreDrawnWithTheDeformerNodeOff)
         return true;
     };
     bdd_layer_service.deform_suspend = [](bool suspended) { names_suspended = suspended; };
-    c_bdd_dravik_2003do* n = names();
+    c_bdd_dravik_2003tm* n = names();
     n->point_nb = 2;
     n->update();
     EXPECT_EQ(names_bent, 1) << "the ring itself is bent";

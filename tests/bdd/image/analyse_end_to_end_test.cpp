@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/case_steps.h"
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
+#include "common/x_window_image.h"
 #include "common/xvfb_server.h"
 
 using namespace qvk_e2e;
@@ -77,4 +79,49 @@ TEST(AnalyseEndToEnd, ShowModuleMeasuresAPng)
     EXPECT_NE(text.find("E2E COVERAGE 0.1250 0.3125 0.3750 0"), std::string::npos) << tail_of(text);
     EXPECT_NE(text.find("E2E RECT 2 1 3 2 2 2 KEPT 0.1250"), std::string::npos) << tail_of(text);
     EXPECT_NE(text.find("param out_coverage is locked, will not change it"), std::string::npos) << tail_of(text);
+}
+
+// The module's frame as a user sees it: drawn in the UI preference
+// object's "Frame" colour, which a script sets to red, and no longer in the
+// colour left current before (white).
+TEST(AnalyseEndToEnd, FrameShowsInItsUiColour)
+{
+    QVK_E2E_OPEN(server, folder, {"640x480x24"}, false, true);
+    const std::string user = folder.user();
+    const std::string log = folder.log();
+    write_text(user + "/default.gol_ui", "gol_ui ( Version 0 )\n\t{\n\tno_erase_force_no_swap = OFF ;\n\t}\n");
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/an/default\" ;\n\t}\n");
+    const std::string show = user + "/shows/an";
+    write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grp/fx\" ;\n\t}\n");
+    write_text(show + "/grp/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+    write_text(show + "/grp/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                                         "\tbdd = \"bdd_img_analyse\" ;\n\t}\n");
+    write_text(show + "/grp/fx_a.image_analyse", "bdd_img_analyse ( Version 0 )\n\t{\n\tactive = ON ;\n"
+                                                 "\tdraw_frame = ON ;\n\tdraw_frame_in = OFF ;\n\t}\n");
+    folder.set_script("frames = (frames or 0) + 1\n"
+                      "local p = qvk.obj.find_first_by_class_name(\"bdd_ui_pref\")\n"
+                      "if p ~= nil and not set then\n"
+                      "  set = true\n"
+                      "  param.set(p, \"frame_color_green\", 0)\n"
+                      "  param.set(p, \"frame_color_blue\", 0)\n"
+                      "end\n"
+                      "if frames == 40 then qvk.print(\"E2E FRAME DRAWN\") end\n");
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    display_connection x(server.name());
+    ASSERT_NE(x.get(), nullptr);
+    std::vector<unsigned long> image;
+    int width = 0, height = 0;
+    ASSERT_NO_FATAL_FAILURE(window_image_after(program, x, log, "E2E FRAME DRAWN", 60, image, width, height));
+    size_t red = 0, white = 0;
+    for (unsigned long p : image) {
+        red += p == 0xFF0000ul;
+        white += p == 0xFFFFFFul;
+    }
+    const std::string text = tail_of(read_text(log));
+    EXPECT_GT(red, 100u) << "the model's frame in the Frame colour\n" << text;
+    EXPECT_EQ(white, 0u) << "nothing left in the colour current before\n" << text;
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 10)) << text;
+    EXPECT_EQ(program.exit_code(), 0) << text;
 }

@@ -8,8 +8,10 @@
 #include <memory>
 #include <opencv2/core.hpp>
 #include <string>
+#include <vector>
 
 #include "base/print_probe.h"
+#include "bdd/bdd_ui_pref_link.h"
 #include "bdd/image/bdd_img_analyse.h"
 #include "image_module_fixture.h"
 
@@ -274,4 +276,41 @@ TEST_F(Analyse, ShortDataAndEmptyArea)
     module->update();
     EXPECT_EQ(0.25f, module->out_coverage);
     EXPECT_FALSE(std::isnan(module->out_center_u));
+}
+
+// Each marker of the draw asks the UI preference colours for its own entry,
+// in drawing order: the model's frame, the analysed area, then the
+// crosshair and the centre, or the maximum's cross.
+TEST_F(Analyse, DrawsEachMarkerInItsUiColour)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    static std::vector<INT32> asked;
+    const bdd_ui_pref_services kept = bdd_ui_pref_service;
+    bdd_ui_pref_service.set_gl_color = [](INT32 entry, FLOAT32) { asked.push_back(entry); };
+    struct draw_case {
+        const char* name;
+        bool frame, frame_in, crosshair, center, find_max;
+        FLOAT32 coverage;
+        std::vector<INT32> entries;
+    };
+    const draw_case cases[] = {
+        {"everything, coverage", true, true, true, true, false, 0.5f,
+         {BDD_UI_FRAME, BDD_UI_FRAME_SUB, BDD_UI_CONSTRUCTION, BDD_UI_OUTPUT}},
+        {"no coverage: no centre", true, true, true, true, false, 0.0f, {BDD_UI_FRAME, BDD_UI_FRAME_SUB}},
+        {"maximum", false, true, true, true, true, 0.5f, {BDD_UI_FRAME_SUB, BDD_UI_OUTPUT}},
+        {"centre only", false, false, false, true, false, 0.5f, {BDD_UI_OUTPUT}},
+    };
+    for (const draw_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        module->draw_frame = c.frame;
+        module->draw_frame_in = c.frame_in;
+        module->draw_corosshair = c.crosshair;
+        module->draw_center = c.center;
+        module->find_max = c.find_max;
+        module->out_coverage = c.coverage;
+        asked.clear();
+        module->draw();
+        EXPECT_EQ(c.entries, asked);
+    }
+    bdd_ui_pref_service = kept;
 }

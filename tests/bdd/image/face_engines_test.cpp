@@ -16,6 +16,7 @@
 
 #include "base/print_probe.h"
 #include "bdd/image/bdd_img_errors.h"
+#include "bdd/image/dlib_face.h"
 #include "bdd/image/face_engine_clm.h"
 #include "bdd/image/face_engine_dlib.h"
 #include "bdd/image/face_tracker.h"
@@ -234,6 +235,8 @@ TEST_F(FaceEngines, PointsAreAveragedFilteredCentredAndScaled)
         if (n > 1) {
             EXPECT_NEAR(r.history[1][67][0], 0.1, 1e-12);
         }
+        // The oldest averaged frame moved up into frame n.
+        EXPECT_NEAR(r.history[n][67][0], 0.01 * (n - 1) + 0.1, 1e-12) << n;
     }
 }
 
@@ -337,6 +340,52 @@ TEST_F(FaceEngines, DlibPredictorNamesThatFailAndTheSystemFallback)
     t.dlib_landmark_detector.set("Data/other.dat");
     t.select_engine();
     EXPECT_EQ(t.engine->face_nb, 0);
+}
+
+namespace {
+
+// A dlib module of the test: it counts the predictor reads and fails them.
+INT32 predictor_reads = 0;
+bool read_and_fail(void*, const char*, std::string* error)
+{
+    predictor_reads++;
+    if (error)
+        *error = "not a predictor";
+    return false;
+}
+void destroy_nothing(void*) {}
+
+}  // namespace
+
+// A predictor that failed is read again only once its file changes, not at
+// each update that asks for the engine.
+TEST_F(FaceEngines, DlibPredictorThatFailedIsReadAgainOnlyOnceItsFileChanges)
+{
+    in_folder here(dir.path());
+    std::filesystem::create_directories("Data");
+    std::ofstream("Data/bad.dat") << "not a predictor";
+    dlib_face_calls fake{};
+    fake.load_predictor_file = &read_and_fail;
+    fake.destroy = &destroy_nothing;
+    int token = 0;
+    c_face_engine_dlib e("Data/bad.dat");
+    e.calls = &fake;
+    e.state = &token;
+    predictor_reads = 0;
+    for (INT32 i = 0; i < 5; i++)
+        e.init(1, 0, nullptr);
+    EXPECT_EQ(predictor_reads, 1);
+    EXPECT_EQ(e.face_nb, 0);
+    // Another file under the same name (another size): one more read.
+    std::ofstream("Data/bad.dat") << "still not a predictor";
+    for (INT32 i = 0; i < 3; i++)
+        e.init(1, 0, nullptr);
+    EXPECT_EQ(predictor_reads, 2);
+    // Another name: read at once.
+    std::ofstream("Data/bad2.dat") << "x";
+    e.set_predictor_file("Data/bad2.dat");
+    e.init(1, 0, nullptr);
+    EXPECT_EQ(predictor_reads, 3);
 }
 
 // ------------------------------------------------------------------ CLM

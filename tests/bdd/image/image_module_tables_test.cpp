@@ -16,6 +16,7 @@
 #include "bdd/image/bdd_img_substrate.h"
 #include "bdd/image/bdd_img_opencv.h"
 #include "bdd/image/bdd_img_smooth.h"
+#include "bdd/image/bdd_tex_copy.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
@@ -177,6 +178,7 @@ TEST_F(ModuleTables, ModulesOfTheirOwnBase)
     auto send = std::make_unique<c_bdd_img_send>();
     auto opencl = std::make_unique<c_bdd_img_opencl>();
     auto feedback = std::make_unique<c_bdd_feedback>();
+    auto tex_copy = std::make_unique<c_bdd_tex_copy>();
     struct module_row {
         c_obj_ui* obj;
         INT32 nb;
@@ -192,6 +194,7 @@ TEST_F(ModuleTables, ModulesOfTheirOwnBase)
         {send.get(), 56, "bdd_img_send", "Image Sender", "bdd_img_send", c_bdd_img::get_factory()},
         {opencl.get(), 75, "bdd_img_opencl", "Image OpenCL", "bdd_img_opencl", c_bdd_img::get_factory()},
         {feedback.get(), 49, "bdd_feedback", "Feedback", "feedback", c_bdd::get_factory()},
+        {tex_copy.get(), 30, "bdd_tex_copy", "Texture Copy", "bdd_tex_copy", c_bdd::get_factory()},
     };
     for (const module_row& m : modules) {
         EXPECT_EQ(m.nb, m.obj->_params.nb) << m.registry;
@@ -232,19 +235,35 @@ TEST_F(ModuleTables, ModulesOfTheirOwnBase)
         {gene.get(), "min", "0.", "0.1"},
         {gene.get(), "max", "1.", "0.9"},
         {gene.get(), "texture_size_min", "ON", "OFF"},
-        {substrate.get(), "size_pixel_x", "1024", "1024"},
-        {substrate.get(), "crack_seed_nb", "2", "2"},
-        {substrate.get(), "move", "ON", "ON"},
-        {substrate.get(), "move_nb", "8", "8"},
-        {substrate.get(), "restart_trig", "OFF", nullptr},
-        {substrate.get(), "color_back_grey", "1.", nullptr},
-        {substrate.get(), "color_draw_red", "0.", nullptr},
-        {substrate.get(), "color_draw_alpha", "1.", nullptr},
-        {send.get(), "link_index", "0", nullptr},
-        {send.get(), "channel_id", "1", nullptr},
-        {send.get(), "out_bind_dst", "Same", "Same"},
-        {send.get(), "compress", "ON", nullptr},
+        {substrate.get(), "size_pixel_x", "1024", "128"},
+        {substrate.get(), "texture_size_min", "ON", "OFF"},
+        {substrate.get(), "crack_seed_nb", "2", "4"},
+        {substrate.get(), "move", "ON", "OFF"},
+        {substrate.get(), "move_nb", "8", "4"},
+        {substrate.get(), "restart_trig", "OFF", "ON"},
+        {substrate.get(), "image_erase_trig", "OFF", "ON"},
+        {substrate.get(), "color_back_grey", "1.", "0."},
+        {substrate.get(), "color_draw_red", "0.", "1."},
+        {substrate.get(), "color_draw_alpha", "1.", "0."},
+        {send.get(), "link_index", "0", "1"},
+        {send.get(), "channel_id", "1", "2"},
+        {send.get(), "out_bind_dst", "Same", "0"},
+        {send.get(), "compress", "ON", "OFF"},
         {send.get(), "blk_nb", "0", nullptr},
+        {tex_copy.get(), "c olor_attachment", "ON", "OFF"},
+        {tex_copy.get(), "color_attachment_index", "0", "1"},
+        {tex_copy.get(), "src_bind_2d", "CURRENT", "0"},
+        {tex_copy.get(), "dst_bind_2d", "CURRENT", "0"},
+        {tex_copy.get(), "copy_tex_to_tex", "ON", "OFF"},
+        {tex_copy.get(), "mipmap_generate", "OFF", "ON"},
+        {tex_copy.get(), "grab_to_cpu", "OFF", "ON"},
+        {tex_copy.get(), "size_x", "VIEW_WIDTH", "VIEW_HEIGHT"},
+        {tex_copy.get(), "size_y", "VIEW_HEIGHT", "VIEW_WIDTH"},
+        {tex_copy.get(), "size_factor", "1.", "0."},
+        {tex_copy.get(), "size_offset_x", "0", "1"},
+        {tex_copy.get(), "pos_y", "0.", "1."},
+        {tex_copy.get(), "dst_format_force", "ON", "OFF"},
+        {tex_copy.get(), "check_gl", "OFF", "ON"},
         {opencl.get(), "platform", "NVidia then GPU second then GPU first", "0"},
         {opencl.get(), "device_type", "Default", "CPU"},
         {opencl.get(), "use_gl_texture", "OFF", "ON"},
@@ -309,11 +328,21 @@ TEST_F(ModuleTables, ModulesOfTheirOwnBase)
                                 {feedback.get(), 6, 13, "smooth"},
                                 {feedback.get(), 20, 4, "grab_to_image_size_y"},
                                 {feedback.get(), 25, 15, "scale_factor"},
-                                {feedback.get(), 41, 8, "seed_alpha"}};
+                                {feedback.get(), 41, 8, "seed_alpha"},
+                                {tex_copy.get(), 15, 11, "pos_y"},
+                                {tex_copy.get(), 27, 3, "check_gl"}};
     for (const group_row& g : groups) {
         c_param* header = g.obj->get_param_header();
         EXPECT_EQ(g.nb, header[g.position].get_group_size()) << header[g.position].get_name();
         EXPECT_STREQ(g.last, header[g.position + g.nb].get_name()) << header[g.position].get_name();
+    }
+    EXPECT_STREQ("Grab...", tex_copy->get_param_header()[15].get_name());
+    EXPECT_STREQ("TEK...", tex_copy->get_param_header()[27].get_name());
+    // The head's link to the previous module is kept out of files too.
+    for (c_obj_ui* obj : {static_cast<c_obj_ui*>(send.get()), static_cast<c_obj_ui*>(opencl.get())}) {
+        c_param* prev = row(obj, "prev->");
+        ASSERT_NE(nullptr, prev);
+        EXPECT_NE(0u, prev->data->type & PARAM_TYPE_NOT_SAVED);
     }
     EXPECT_STREQ("bdd_ui_pref->", analyse->get_param_header()[21].get_name());
     EXPECT_STREQ("find_rect", analyse->get_param_header()[27].get_name());

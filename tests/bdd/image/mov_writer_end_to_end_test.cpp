@@ -10,13 +10,17 @@
 // the source's colour, at the source's size (one column and row less for
 // the odd-sized source: the encoders take even sizes); the odd-sized
 // source's files are named with the codec's extension already, which they
-// keep without a second one. A writer whose folder
+// keep without a second one, as a name ending in it in capitals does; a
+// name that is only the extension opens nothing and says so once. A writer whose folder
 // does not exist says so once, prints nothing else, tries no other open
-// while nothing changes and records once the folder is made.
+// while nothing changes and records once the folder is made. The guide's
+// recipes record a bank picture, and the display grabbed into a bank image
+// (the program's window and the root around it, upright).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <regex>
@@ -410,6 +414,42 @@ TEST(MovWriterEndToEnd, AMissingFolderFailsOnceAndRecordsOnceItIsMade)
     EXPECT_EQ(count_of(text, "Oops not opening"), 1) << tail_of(text);
 }
 
+// A file name that ends in the codec's extension in capitals keeps it as
+// it is, without a second one; then a name that is nothing but the
+// extension opens no file and says so once, while the recording is on.
+TEST(MovWriterEndToEnd, AnExtensionInAnyCaseIsKeptAndABareOneIsRefused)
+{
+    if (access("/usr/bin/ffprobe", X_OK) != 0)
+        QVK_TOOL_MISSING("ffprobe");
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    const std::string capitals = user + "/clip.AVI", bare = user + "/.avi";
+    ASSERT_TRUE(write_writer_show(folder, "\trun = ON ;\n\tcodec = \"MJPEG\" ;\n\tfilename = \"" + capitals + "\" ;\n"));
+    folder.set_script(
+        "e2e = e2e or { n = 0 }\n"
+        "e2e.n = e2e.n + 1\n"
+        "local m = qvk.obj.find_first_by_class_name(\"bdd_img_cv_writer\")\n"
+        "if not m then return end\n"
+        "if not e2e.off and param.get(m, \"frame_count\") >= 3 then\n"
+        "  e2e.off = e2e.n param.set(m, \"run\", false)\n"
+        "  qvk.print(string.format(\"E2E recorded frame_count=%d\", param.get(m, \"frame_count\")))\n"
+        "end\n"
+        "if e2e.off and e2e.n == e2e.off + 20 then\n"
+        "  param.set(m, \"filename\", \"" + bare + "\") param.set(m, \"run\", true)\n"
+        "end\n"
+        "if e2e.off and e2e.n == e2e.off + 80 then\n"
+        "  qvk.print(\"E2E bare done\") qvk.os.quit(false, false, false, false)\n"
+        "end\n");
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 240, text));
+    ASSERT_EQ(count_of(text, "E2E bare done"), 1) << tail_of(text);
+    EXPECT_GT(number_after(probe_codec(capitals), "nb_read_frames="), 0) << tail_of(text);
+    for (const std::string& never : {capitals + ".avi", bare, bare + ".avi"})
+        EXPECT_FALSE(fs::exists(never)) << never;
+    EXPECT_EQ(count_of(text, "No file name before the extension : \"" + bare + "\""), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Oops not opening"), 0) << tail_of(text);
+}
+
 namespace {
 
 // A fixture file of the guide's recipes (tests/bdd/image/fixtures), which
@@ -575,4 +615,141 @@ TEST(MovWriterEndToEnd, AVerboseLineAfterRunsReachesTheWritersOwnRow)
         EXPECT_EQ(count_of(text, "E2E verbose done"), 1) << tail_of(text);
         EXPECT_EQ(count_of(text, "rendering faster than fps : Skipping frame") > 0, row.told) << tail_of(text);
     }
+}
+
+namespace {
+
+// Frame n of a file (from 0) as rgb24 pixels, top row first (empty when it
+// can't be read).
+std::string frame_rgb(const std::string& file, int n)
+{
+    const std::string select = "select=eq(n\\," + std::to_string(n) + ")";
+    return output_of({"/usr/bin/ffmpeg", "-v", "error", "-nostdin", "-i", file.c_str(), "-vf", select.c_str(),
+                      "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-", nullptr});
+}
+
+// Whether the pixel (x, y) of an rgb24 frame `width` wide, top row first,
+// is near `colour` ("0xRRGGBB").
+bool pixel_near(const std::string& rgb, int width, int x, int y, const char* colour)
+{
+    const size_t at = (static_cast<size_t>(y) * width + x) * 3;
+    if (at + 3 > rgb.size())
+        return false;
+    for (int c = 0; c < 3; c++)
+        if (std::abs(static_cast<unsigned char>(rgb[at + c]) - channel_of(colour, c)) > 24)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// docs/media.md's recording of the window, loaded as the user writes it (a
+// folder of the test's for the takes): layer A's video texture grabs the
+// display into bank image 7, layer B's writer records image 7. On a display
+// of 1280 x 1024 with a red root, the file is the display's size, holds
+// frames at 25 a second of recording, and shows the program's window where
+// the display has it and the red root around it, upright.
+TEST(MovWriterEndToEnd, TheGuidesWindowRecipeRecordsTheDisplay)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    if (access("/usr/bin/ffprobe", X_OK) != 0 || access("/usr/bin/ffmpeg", X_OK) != 0)
+        QVK_TOOL_MISSING("ffprobe or ffmpeg");
+    const std::string section = guide_section("docs/media.md", "## Recording the window");
+    const std::string writer_section = guide_section("docs/media.md", "## Recording a bank image to a movie");
+    const std::string grab_layer = guide_recipe(section, "guide_grab.layer", "demo/scene/fx_a.layer, in the user folder");
+    const std::string grab = guide_recipe(section, "guide_grab.tex_video", "demo/scene/fx_a.tex_video, in the user folder");
+    const std::string writer = guide_recipe(section, "guide_window.bdd_img_cv_writer",
+                                            "demo/scene/fx_b.bdd_img_cv_writer, in the user folder");
+    const std::string writer_layer =
+        guide_recipe(writer_section, "guide_writer.layer", "demo/scene/fx_b.layer, in the user folder");
+    ASSERT_FALSE(grab_layer.empty()) << "docs/media.md does not hold tests/bdd/image/fixtures/guide_grab.layer";
+    ASSERT_FALSE(grab.empty()) << "docs/media.md does not hold tests/bdd/image/fixtures/guide_grab.tex_video";
+    ASSERT_FALSE(writer.empty())
+        << "docs/media.md does not hold tests/bdd/image/fixtures/guide_window.bdd_img_cv_writer";
+    ASSERT_FALSE(writer_layer.empty()) << "docs/media.md does not hold tests/bdd/image/fixtures/guide_writer.layer";
+
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"});
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    if (run_x_tool(server.name(), {"xsetroot", "-solid", "red"}) != 0)
+        QVK_TOOL_MISSING("xsetroot could not paint the root");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    ASSERT_TRUE(fs::create_directory(user + "/takes"));
+    std::string writer_file = writer;
+    replace_once(writer_file, "/home/me/takes/window", user + "/takes/window");
+    // A window of 768 x 576, so that the root shows beside it.
+    write_text(user + "/default.pref_start", "pref_start ( Version 0 )\n\t{\n\tcamera_format = 11 ;\n\t}\n");
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/rec/default\" ;\n\t}\n");
+    const std::string show = user + "/shows/rec";
+    write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grp/fx\" ;\n\t}\n");
+    write_text(show + "/grp/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = \"Layer_B\" ;\n"
+                                              "\tLayer_A = ON ;\n\tLayer_B = ON ;\n\t}\n");
+    write_text(show + "/grp/fx_a.layer", grab_layer);
+    write_text(show + "/grp/fx_a.tex_video", grab);
+    write_text(show + "/grp/fx_b.layer", writer_layer);
+    write_text(show + "/grp/fx_b.bdd_img_cv_writer", writer_file);
+    // Two seconds after the first frame is counted, run off; twenty frames
+    // later the count.
+    folder.set_script(
+        "e2e = e2e or { n = 0 }\n"
+        "e2e.n = e2e.n + 1\n"
+        "local m = qvk.obj.find_first_by_class_name(\"bdd_img_cv_writer\")\n"
+        "if not m then return end\n"
+        "local t = qvk.time.get_time_now()\n"
+        "if not e2e.on and param.get(m, \"frame_count\") > 0 then e2e.on = t end\n"
+        "if e2e.on and not e2e.off and t - e2e.on >= 2 then\n"
+        "  param.set(m, \"run\", false) e2e.off = t e2e.off_n = e2e.n\n"
+        "end\n"
+        "if e2e.off_n and e2e.n == e2e.off_n + 20 then\n"
+        "  qvk.print(string.format(\"E2E window frame_count=%d seconds=%.3f\",\n"
+        "    param.get(m, \"frame_count\"), e2e.off - e2e.on))\n"
+        "  qvk.os.quit(false, false, false, false)\n"
+        "end\n");
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    // The program's window as the tree lists it: "WxH+X+Y" after its
+    // class, once it has its size.
+    int ww = -1, wh = -1, wx = -1, wy = -1;
+    std::string tree;
+    wait_until(program, 60, [&] {
+        tree = window_tree(server.name());
+        const size_t at = tree.find("\"Quorvel\")");
+        return at != std::string::npos &&
+               std::sscanf(tree.c_str() + at + 10, " %dx%d+%d+%d", &ww, &wh, &wx, &wy) == 4 && ww > 1;
+    });
+    ASSERT_GT(ww, 1) << tree << tail_of(read_text(log));
+    ASSERT_TRUE(program.wait(240)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("E2E window frame_count=(\\d+) seconds=([0-9.]+)")))
+        << tail_of(text);
+    const int frame_count = std::stoi(m[1]);
+    const double seconds = std::stod(m[2]);
+    const std::string file = user + "/takes/window.avi";
+    const std::string out = probe_codec(file);
+    ASSERT_FALSE(out.empty()) << file << "\n" << tail_of(text);
+    EXPECT_NE(out.find("codec_name=mjpeg\n"), std::string::npos) << out;
+    EXPECT_EQ(number_after(out, "width="), 1280) << out;
+    EXPECT_EQ(number_after(out, "height="), 1024) << out;
+    EXPECT_EQ(number_after(out, "nb_read_frames="), frame_count) << out;
+    EXPECT_GE(frame_count, 25.0 * seconds - 3) << seconds << " s\n" << out;
+    // The last frame: the window's picture where the window is, the root
+    // red around it and where the window would be upside down, the top row
+    // first as on the display.
+    const std::string rgb = frame_rgb(file, frame_count - 1);
+    ASSERT_EQ(rgb.size(), 1280u * 1024u * 3u) << file;
+    const int cx = wx + ww / 2, cy = wy + wh / 2;
+    const auto inside = [&](int x, int y) { return x >= wx && x < wx + ww && y >= wy && y < wy + wh; };
+    ASSERT_FALSE(inside(cx, 1023 - cy)) << "the window is in the middle of the display\n" << tree;
+    EXPECT_FALSE(pixel_near(rgb, 1280, cx, cy, "0xff0000")) << "the window at " << cx << "," << cy;
+    EXPECT_TRUE(pixel_near(rgb, 1280, cx, 1023 - cy, "0xff0000")) << "the root at " << cx << "," << 1023 - cy;
+    const int beside = wx + ww + 40 < 1280 ? wx + ww + 40 : wx - 40;
+    ASSERT_FALSE(inside(beside, cy)) << tree;
+    EXPECT_TRUE(pixel_near(rgb, 1280, beside, cy, "0xff0000")) << "the root at " << beside << "," << cy;
 }

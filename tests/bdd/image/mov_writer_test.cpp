@@ -114,6 +114,64 @@ TEST_F(MovWriter, CodecTableAndTheNameOpened)
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "clip.mp4"));
 }
 
+// The name opened for a file name: the extension added unless the name
+// ends in it, in any case; a name with nothing before the extension names
+// no file.
+TEST(MovWriterName, TheExtensionIsAddedUnlessTheNameEndsInItInAnyCase)
+{
+    const struct {
+        const char* name;
+        const char* extension;
+        const char* opened;
+    } rows[] = {
+        {"clip", "avi", "clip.avi"},
+        {"clip.avi", "avi", "clip.avi"},
+        {"clip.AVI", "avi", "clip.AVI"},
+        {"clip.Avi", "avi", "clip.Avi"},
+        {"/home/me/takes/title.MP4", "mp4", "/home/me/takes/title.MP4"},
+        {"clip.avi", "mp4", "clip.avi.mp4"},
+        {"clip.", "avi", "clip..avi"},
+        {"..avi", "avi", "..avi"},
+        {"avi", "avi", "avi.avi"},
+        {"takes/avi", "avi", "takes/avi.avi"},
+        {".avi", "avi", ""},
+        {".AVI", "avi", ""},
+        {"/tmp/takes/.avi", "avi", ""},
+        {"", "avi", ""},
+        {"takes/", "avi", ""},
+        {"/", "flv", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(c_bdd_img_cv_mov_writer::movie_file_name(row.name, row.extension), row.opened)
+            << row.name << " with " << row.extension;
+}
+
+// A recording whose file name has nothing before the extension opens no
+// file and says so once, until the name changes.
+TEST_F(MovWriter, ANameWithNothingBeforeTheExtensionOpensNoFile)
+{
+    auto m = make(c_bdd_img_cv_mov_writer::CODEC_MJPEG);
+    const std::string bare = (folder.path() / ".AVI").string();
+    m->filename.set(bare.c_str());
+    print_probe probe;
+    for (int i = 0; i < 3; i++) {
+        feed(m.get());
+        ASSERT_TRUE(wait_for([&] { return queue_drained(m.get()); }));
+    }
+    EXPECT_FALSE(m->opened);
+    EXPECT_EQ(m->frames_written.load(), 0);
+    EXPECT_EQ(probe.count("No file name before the extension : \"" + bare + "\""), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    m->filename.set((folder.path() / "clip.AVI").string().c_str());
+    feed(m.get());
+    ASSERT_TRUE(wait_for([&] { return m->frames_written.load() == 1 && m->opened; }));
+    EXPECT_EQ(std::string(m->file_opened.c_str()), (folder.path() / "clip.AVI").string());
+    m->run = false;
+    ASSERT_TRUE(wait_for([&] { return queue_drained(m.get()) && !m->opened; }));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "clip.AVI"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "clip.AVI.avi"));
+}
+
 TEST_F(MovWriter, TheDialogCodecOpensNothing)
 {
     auto m = make(c_bdd_img_cv_mov_writer::CODEC_DIALOG);

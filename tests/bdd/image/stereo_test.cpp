@@ -55,7 +55,8 @@ protected:
 
 TEST(StereoHelpers, DisparitiesBlocksAndSizes)
 {
-    const INT32 rounds[][2] = {{20, 32}, {80, 80}, {-20, -16}, {0, 0}, {16, 16}, {1, 16}, {-16, -16}, {-1, 0}};
+    const INT32 rounds[][2] = {{20, 32}, {80, 80}, {-20, -16}, {0, 0}, {16, 16}, {1, 16}, {-16, -16}, {-1, 0},
+                              {2147483647, 2147483632}, {2147483632, 2147483632}, {-2147483647 - 1, -2147483647 - 1}};
     for (const auto& r : rounds)
         EXPECT_EQ(r[1], stereo_round_disparities(r[0])) << r[0];
     struct block_row {
@@ -66,9 +67,20 @@ TEST(StereoHelpers, DisparitiesBlocksAndSizes)
     for (const block_row& b : blocks)
         EXPECT_EQ(b.want, stereo_bm_block_size(b.asked, b.width, b.height)) << b.asked << " on " << b.width << "x"
                                                                               << b.height;
-    const INT32 sgbm[][2] = {{0, 3}, {-5, 3}, {1, 1}, {7, 7}, {8, 8}};
-    for (const auto& r : sgbm)
-        EXPECT_EQ(r[1], stereo_sgbm_block_size(r[0])) << r[0];
+    const block_row sgbm[] = {{0, 640, 480, 3}, {-5, 640, 480, 3}, {1, 640, 480, 1}, {7, 640, 480, 7},
+                              {8, 640, 480, 8}, {2147483647, 64, 48, 48}, {0, 2, 2, 2}};
+    for (const block_row& b : sgbm)
+        EXPECT_EQ(b.want, stereo_sgbm_block_size(b.asked, b.width, b.height)) << b.asked << " on " << b.width
+                                                                                << "x" << b.height;
+    const INT32 disparities[][3] = {{64, 640, 64}, {20, 640, 32}, {2147483647, 64, 64}, {2147483647, 50, 64},
+                                    {0, 640, 0},   {-20, 640, -16}};
+    for (const auto& r : disparities)
+        EXPECT_EQ(r[2], stereo_sgbm_disparities(r[0], r[1])) << r[0] << " on " << r[1];
+    // Penalties of any block: the product, or the largest 32-bit count.
+    const INT32 penalties[][4] = {{8, 1, 3, 72},           {32, 3, 5, 2400},         {8, 4, 8191, 2146959392},
+                                  {8, 4, 8192, 2147483647}, {32, 4, 2147483647, 2147483647}};
+    for (const auto& r : penalties)
+        EXPECT_EQ(r[3], stereo_sgbm_penalty(r[0], r[1], r[2])) << r[0] << " x " << r[1] << " x " << r[2];
     struct size_row {
         INT32 width, height;
         double fx, fy;

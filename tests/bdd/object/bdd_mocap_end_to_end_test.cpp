@@ -5,6 +5,8 @@
 // qvk.bdd.set_point: at the origin, then, once the test drops a file in the
 // user folder, one unit along +x. The box is seen in the middle of the
 // window first, then to the right of it; the script reads the node back.
+// A second show preloads its layers' data at start: the motion-capture
+// module reads its marker file then, once, without an error line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -115,4 +117,51 @@ TEST(MocapEndToEnd, LayerFollowsTheNodeTheScriptSets)
     EXPECT_EQ(count_of(text, "E2E node 1 0 0\n"), 1)
         << (node_at == std::string::npos ? tail_of(text) : text.substr(node_at, 40));
     EXPECT_EQ(count_of(text, "can't find factory"), 0) << tail_of(text);
+}
+
+TEST(MocapEndToEnd, PreloadedShowReadsItsMarkerFileOnce)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    // A marker file of 3 frames of 36 markers in millimetres.
+    std::string trc = "PathFileType\t4\t(X/Y/Z)\nFrame#\tTime";
+    for (int n = 1; n <= 36; n++)
+        trc += "\tX" + std::to_string(n) + "\tY" + std::to_string(n) + "\tZ" + std::to_string(n);
+    trc += "\n";
+    for (int f = 0; f < 3; f++) {
+        trc += std::to_string(f + 1) + "\t" + std::to_string(f / 60.0);
+        for (int n = 0; n < 36; n++)
+            trc += "\t" + std::to_string(f * 100) + "\t" + std::to_string(n * 10) + "\t1000";
+        trc += "\n";
+    }
+    write_text(user + "/takes/walk.trc", trc);
+    write_text(user + "/default.pref_start", "pref_start ( Version 0 )\n\t{\n\tpreload_data = ON ;\n\t}\n");
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update ;\n\tbdd = \"bdd_mocap\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.mocap",
+               "bdd_mocap ( Version 0 )\n\t{\n\tmocap_filename = \"" + user + "/takes/walk.trc\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/frames.lua\" ;\n\t}\n");
+    write_text(user + "/frames.lua",
+               "frames = (frames or 0) + 1\n"
+               "if frames == 30 then\n"
+               "  local m = qvk.obj.get_from_top_by_class(\"bdd_mocap\")\n"
+               "  qvk.print(\"E2E mocap nodes \" .. qvk.bdd.get_point_nb(m))\n"
+               "end\n");
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    EXPECT_TRUE(log_shows(quorvel, log, "E2E mocap nodes 36", 60)) << tail_of(read_text(log));
+    EXPECT_TRUE(double_escape_until_end(quorvel, server.name(), 30));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "MoCap: Reading  trc file"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Loaded a MoCap : 3 frames for 36 nodes."), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "load_data() not implemented"), 0) << tail_of(text);
 }

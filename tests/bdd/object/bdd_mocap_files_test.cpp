@@ -17,6 +17,7 @@
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/object/mocap_bvh.h"
 #include "common/case_folder.h"
+#include "files/dir.h"
 #include "gol/core/gl_dispatch.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
@@ -70,6 +71,49 @@ protected:
     FLOAT64 saved_clock = 0;
 };
 
+TEST_F(MocapFiles, ALoadedFileIsNamedFromTheDefaultFolder)
+{
+    std::filesystem::create_directories(dir.path() / "takes");
+    write(dir.path() / "takes" / "walk.trc", trc(3));
+    ASSERT_EQ(c_dir::push_def(dir.path().string().c_str()), 0);
+    c_bdd_mocap* m = make();
+    const std::string full = (dir.path() / "takes" / "walk.trc").string();
+    m->mocap_filename.set(full.c_str());
+    EXPECT_EQ(m->load_data_from_file(full.c_str()), 0);
+    EXPECT_STREQ(m->mocap_filename.c_str(), "takes/walk.trc") << "saved from the default folder";
+    // A file outside the default folder keeps its whole name.
+    const std::string other =
+        (dir.path().parent_path() / (dir.path().filename().string() + "_elsewhere.trc")).string();
+    write(other, trc(3));
+    EXPECT_EQ(m->load_data_from_file(other.c_str()), 0);
+    EXPECT_STREQ(m->mocap_filename.c_str(), other.c_str());
+    std::filesystem::remove(other);
+    delete m;
+    c_dir::pop_def();
+}
+
+// The layer's data preload reads the module's file once: a second preload
+// finds it loaded and reads nothing.
+TEST_F(MocapFiles, DataPreloadReadsTheFileOnce)
+{
+    write(dir.path() / "run.trc", trc(4));
+    c_bdd_mocap* m = make();
+    m->mocap_filename.set(at("run.trc").c_str());
+    print_probe probe;
+    c_bdd* module = m;
+    EXPECT_EQ(module->load_data(m->_filename.c_str()), 0);
+    EXPECT_TRUE(m->loaded);
+    EXPECT_TRUE(m->has_data);
+    EXPECT_EQ(m->frames, 4);
+    EXPECT_EQ(m->node_nb, 36);
+    EXPECT_GT(m->path_lengths[0], 0.f) << "marker 1 moves along x from frame to frame";
+    EXPECT_EQ(probe.count("MoCap: Reading  trc file"), 1);
+    EXPECT_EQ(module->load_data(m->_filename.c_str()), 0);
+    EXPECT_EQ(probe.count("MoCap: Reading  trc file"), 1) << "read once";
+    EXPECT_EQ(probe.count("not implemented"), 0) << "the module reads its own data";
+    delete m;
+}
+
 TEST_F(MocapFiles, KindsByTheLastThreeCharacters)
 {
     for (const char* name : {"take.TRC", "take.Trc", "taketrc"}) {
@@ -94,12 +138,31 @@ TEST_F(MocapFiles, KindsByTheLastThreeCharacters)
     m = make();
     m->nb_node = 20;
     m->nb_frame = 10;
-    EXPECT_EQ(m->load_data_from_file(""), 0);
+    {
+        print_probe said;
+        EXPECT_EQ(m->load_data_from_file(""), 0);
+        EXPECT_EQ(said.count("Allocated : 10 frames for 20 nodes"), 1);
+    }
     EXPECT_EQ(m->kind, c_bdd_mocap::Kind_native);
     EXPECT_EQ(m->segments.count, 19);
     EXPECT_EQ(m->segments.pairs[4][0], 7);
     EXPECT_EQ(m->segments.pairs[18][1], 20);
     EXPECT_FALSE(m->has_data);
+    delete m;
+    // Native rows asking for more than a store holds: refused with one
+    // allocation line, 256, no data.
+    m = make();
+    m->nb_node = 1000000;
+    m->nb_frame = 100000;
+    {
+        print_probe said;
+        EXPECT_EQ(m->load_data_from_file(""), 256);
+        EXPECT_EQ(said.count("Can't Allocate 100000 frames for 1000000 nodes"), 1);
+        EXPECT_EQ(said.count("Allocated : "), 0);
+        EXPECT_EQ(said.count("Could not read MoCap data"), 0);
+    }
+    EXPECT_FALSE(m->has_data);
+    EXPECT_TRUE(m->store.empty());
     delete m;
 }
 

@@ -257,6 +257,15 @@ TEST_F(Mocap, ReadersAtATime)
     expect_point(b, 2, 2, 0, "one unit above");
     ASSERT_TRUE(m->coor_to_world(c, 1, side));
     expect_point(c, 2, 1, -1, "one unit toward -z");
+    // The same two in one array, written over the path coordinates they
+    // were read from; a count of 0 writes nothing.
+    FLOAT32 pair[6] = {up[0], up[1], up[2], side[0], side[1], side[2]};
+    m->get_path_points(pair, 1, pair, 2);
+    expect_point(pair, 2, 2, 0, "first of the array");
+    expect_point(pair + 3, 2, 1, -1, "second of the array");
+    FLOAT32 kept[3] = {9, 9, 9};
+    m->get_path_points(kept, 1, up, 0);
+    expect_point(kept, 9, 9, 9, "no point");
     // The latest motion of a node moving along +x (loop off: B is the
     // frame before the newest).
     m->seq->loop = false;

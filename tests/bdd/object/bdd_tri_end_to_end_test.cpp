@@ -7,6 +7,10 @@
 // loads another cube into the layer's module without a "not implemented"
 // line. Then an SVG letter "O" (an outer square, an inner one) is shown
 // with its hole black. A double Escape quits with status 0.
+// A second show draws a mesh of three parts as copies of the layer's
+// multiple node: only the part the module selects gets copies, one per
+// point, each with its point's number as instance.
+// A point network in the next layer takes the cube's points.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -194,6 +198,145 @@ TEST(BddTriEndToEnd, CubeFromBuffersAndArraysMenuOpenAndSvgHole)
     EXPECT_EQ(count_of(text, "not implemented"), 0) << tail_of(text);
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 10)) << "did not end after the quit\n" << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+// A point network in the layer after the cube's takes the cube's points:
+// it is asked for them every frame and finds them, with no "not
+// implemented" line.
+TEST(BddTriEndToEnd, APointNetworkTakesTheCubesPoints)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const std::string display = server.name();
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    const std::string cube_obj = folder.path() + "/cube.obj";
+    write_text(cube_obj, cube(1));
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = Layer_B ;\n\tLayer_A = ON ;\n\tLayer_B = ON ;\n"
+               "\tlua = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"3D Object\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.tri",
+               "bdd_tri ( Version 0 )\n\t{\n\tmodel_filename = \"" + cube_obj + "\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_b.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+               "\tbdd = \"Point Network 2003\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/net.lua\" ;\n\t}\n");
+    write_text(user + "/net.lua",
+               "frames = (frames or 0) + 1\n"
+               "if frames == 60 then\n"
+               "  local t = qvk.obj.get_from_top_by_class(\"bdd_tri\")\n"
+               "  qvk.print(\"E2E network triangles=\" .. (t and param.get(t, \"model_triangle_nb\") or \"none\"))\n"
+               "end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, start, log, display);
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E network", 60)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "E2E network triangles=12"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "not implemented"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "No bdd_cur."), 0) << tail_of(text);
+    ASSERT_TRUE(double_escape_until_end(quorvel, display, 10)) << "did not end after the quit\n" << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+// Separate runs of lit pixels along the middle row of the window, read
+// again until there are `wanted` of them (within 30 seconds); the last
+// count read.
+int lit_runs_seen(child_process& quorvel, display_connection& x, int wanted)
+{
+    int runs = -1;
+    const auto t0 = clock_type::now();
+    while (runs != wanted && seconds_since(t0) < 30 && quorvel.running()) {
+        sleep_ms(300);
+        int w = 0, h = 0;
+        const Window win = x.find_program_window();
+        const std::vector<unsigned long> image = win ? x.pixels(win, w, h) : std::vector<unsigned long>();
+        if (image.empty())
+            continue;
+        runs = 0;
+        bool in_run = false;
+        const size_t row = static_cast<size_t>(h / 2) * static_cast<size_t>(w);
+        for (int i = 0; i < w; ++i) {
+            const bool lit = (image[row + static_cast<size_t>(i)] & 0xFFFFFF) != 0;
+            runs += lit && !in_run;
+            in_run = lit;
+        }
+    }
+    return runs;
+}
+
+TEST(BddTriEndToEnd, CopiesStandOnlyOnTheSelectedPartEachWithItsPointsInstance)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    const std::string hook_file = folder.path() + "/hook_on";
+    const std::string parts_obj = folder.path() + "/parts.obj";
+    // Three parts of three points each, around x -3, 0 and 3.
+    std::string parts;
+    for (int i = 0; i < 3; ++i) {
+        const std::string x = std::to_string(3 * (i - 1)), x2 = std::to_string(3 * (i - 1) + 0.2);
+        parts += "v " + x + " 0 0\nv " + x2 + " 0 0\nv " + x + " 0.2 0\ng part_" + std::to_string(i + 1) +
+                 "\nf -3 -2 -1\n";
+    }
+    write_text(parts_obj, parts);
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"bdd_tri\" ;\n"
+               "\tuse_multiple = Owner ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.tri",
+               "bdd_tri ( Version 0 )\n\t{\n\tdraw_by_object = ON ;\n\tobject_start = 1 ;\n\tobject_stop = 1 ;\n"
+               "\tmodel_filename = \"" + parts_obj + "\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.multiple",
+               "multiple ( Version 0 )\n\t{\n\trender = Multiple ;\n\ttype = CUBE ;\n\tsize_factor = 1.5 ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/copies.lua\" ;\n\t}\n");
+    write_text(user + "/copies.lua",
+               "if io.open(\"" + hook_file + "\", \"r\") and not HOOKED then\n"
+               "  HOOKED = true\n"
+               "  SEEN = {}\n"
+               "  qvk.bdd.hook_draw_multiple = function(i)\n"
+               "    local c = qvk.get_multiple_cur()\n"
+               "    local index, x, y, z = qvk.get_multiple_id_xyz(c)\n"
+               "    if SEEN[index] then return end\n"
+               "    SEEN[index] = true\n"
+               "    qvk.print(string.format(\"E2E tri copy index %d x %.1f\", index, x))\n"
+               "  end\n"
+               "end\n");
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    display_connection x(server.name());
+    ASSERT_NE(x.get(), nullptr);
+    ASSERT_TRUE(log_shows(quorvel, log, "loaded 3 obj : 9 pt", 60)) << tail_of(read_text(log));
+    // The middle part's copies make one block on the middle row; the outer
+    // parts have none.
+    EXPECT_EQ(lit_runs_seen(quorvel, x, 1), 1) << tail_of(read_text(log));
+    write_text(hook_file, "on\n");
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E tri copy index 5 ", 30)) << tail_of(read_text(log));
+    EXPECT_TRUE(double_escape_until_end(quorvel, server.name(), 30));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    // Points 3, 4 and 5 are the middle part's.
+    EXPECT_NE(text.find("E2E tri copy index 3 x 0.0"), std::string::npos) << tail_of(text);
+    EXPECT_NE(text.find("E2E tri copy index 4 x 0.2"), std::string::npos) << tail_of(text);
+    EXPECT_NE(text.find("E2E tri copy index 5 x 0.0"), std::string::npos) << tail_of(text);
+    for (const char* other : {"index 0 ", "index 1 ", "index 2 ", "index 6 ", "index 7 ", "index 8 "})
+        EXPECT_EQ(count_of(text, std::string("E2E tri copy ") + other), 0) << other << tail_of(text);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../common/case_folder.h"
+#include "base/spy_fixture.h"
 #include "bdd/bdd.h"
 #include "bdd/object/bdd_tri.h"
 #include "files/object_links.h"
@@ -255,6 +256,69 @@ TEST_F(BddTriFiles, UpdateLoadsTheModelAndEntersItsChannel)
     EXPECT_FLOAT_EQ(tri.bounding_box_min_x, -2.f) << out;
 }
 
+// What the module base asks of a 3D object: its points as read, for the
+// modules that take their points from another, and "draw_uv" as its flag.
+TEST_F(BddTriFiles, PointQueriesGiveTheMeshAsRead)
+{
+    c_bdd_tri tri;
+    EXPECT_EQ(tri.get_point_nb(), 0);
+    EXPECT_EQ(tri.get_points(), nullptr);
+    tri.model_filename.set(write("cube.obj", cube_obj).c_str());
+    testing::internal::CaptureStdout();
+    tri.update();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(tri.loaded);
+    const INT32 n = tri.get_point_nb();
+    ASSERT_EQ(n, 8);
+    const FLOAT32* points = tri.get_points();
+    ASSERT_NE(points, nullptr);
+    for (INT32 i = 0; i < n; ++i)
+        for (INT32 k = 0; k < 3; ++k)
+            EXPECT_EQ(points[3 * i + k], tri.get_point_pt(i)[k]) << "point " << i << " axis " << k;
+    for (const bool on : {false, true}) {
+        tri.draw_uv = on;
+        EXPECT_EQ(tri.get_class_flag(), on);
+    }
+}
+
+// Each update without normals under lighting says so (the print layer holds
+// the repeats back); the deformed copy of the draw positions exists only
+// while the layer's deformer node acts.
+TEST_F(BddTriFiles, MissingNormalsToldEachUpdateAndDeformedCopyOnlyWhileTheNodeActs)
+{
+    c_bdd_tri tri;
+    tri.model_filename.set(write("cube.obj", cube_obj).c_str());
+    const bdd_layer_services saved = bdd_layer_service;
+    static bool node_on = false;
+    node_on = false;
+    bdd_layer_service.wants_normals = [] { return true; };
+    bdd_layer_service.deform = [](FLOAT32* out, const FLOAT32* in, INT32 n) {
+        for (INT32 k = 0; k < 3 * n; ++k)
+            out[k] = in[k] + 100.f;
+        return true;
+    };
+    bdd_layer_service.deform_on = [] { return node_on; };
+    testing::internal::CaptureStdout();
+    tri.update();
+    tri.update();
+    const std::string out = testing::internal::GetCapturedStdout();
+    size_t told = 0;
+    for (size_t at = out.find("no normal to draw"); at != std::string::npos;
+         at = out.find("no normal to draw", at + 1))
+        told++;
+    EXPECT_EQ(told, 2u) << out;
+    EXPECT_TRUE(tri._draw_sets[0].extra.empty()) << "no copy while the node is off";
+    EXPECT_EQ(tri._draw_pos, tri._draw_sets[0].cur());
+    node_on = true;
+    testing::internal::CaptureStdout();
+    tri.update();
+    testing::internal::GetCapturedStdout();
+    bdd_layer_service = saved;
+    ASSERT_FALSE(tri._draw_sets[0].extra.empty());
+    EXPECT_EQ(tri._draw_pos, tri._draw_sets[0].extra.data());
+    EXPECT_FLOAT_EQ(tri._draw_pos[0], tri._draw_sets[0].cur()[0] + 100.f);
+}
+
 // ------------------------------------------------------------ unification
 
 TEST_F(BddTriFiles, UnificationMakesOneVertexPerPointAndUvPair)
@@ -277,6 +341,36 @@ TEST_F(BddTriFiles, UnificationMakesOneVertexPerPointAndUvPair)
     // The first corner's normal is kept.
     for (INT32 v = 0; v < 3; ++v)
         EXPECT_EQ(plain._draw_sets[0].normals[3 * static_cast<size_t>(v) + 2], 1.f) << v;
+}
+
+TEST_F(BddTriFiles, UnificationIsTimedApartFromTheArrays)
+{
+    c_bdd_tri cube;
+    ASSERT_EQ(load(cube, write("cube.obj", cube_obj)), 0);
+    capture([] { nsight::bind_entry_points(fake_push_ex, fake_push, fake_pop, fake_mark); });
+    nsight_active = true;
+    spy::update_switches();
+    fake_calls.clear();
+    capture([&] { cube.build_draw_arrays(); });
+    // The ranges of this build, in order, each closed before the next opens.
+    std::vector<std::string> opened;
+    INT32 depth = 0;
+    for (const fake_call& call : fake_calls) {
+        if (call.kind == 'P') {
+            if (depth == 0)
+                opened.push_back(call.message);
+            depth++;
+        } else if (call.kind == 'p') {
+            depth--;
+        }
+    }
+    nsight_active = false;
+    nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
+    spy::update_switches();
+    EXPECT_EQ(depth, 0) << "every range is closed";
+    const std::vector<std::string> want = {"vertex sort", "vertex rearange"};
+    EXPECT_EQ(opened, want);
+    EXPECT_EQ(cube._draw_sets[0].point_nb, 24);
 }
 
 TEST_F(BddTriFiles, IndicesAreSixteenBitUpTo65536Vertices)
@@ -505,6 +599,125 @@ TEST_F(BddTriFiles, CopiesStandOnEverySkipPlusOnePoint)
         }
         EXPECT_EQ(xs, c.xs) << c.skip;
     }
+    bdd_multiple_service = saved;
+}
+
+namespace {
+struct copy_seen {
+    INT32 id;
+    FLOAT32 at[3];
+    bool turned;
+    FLOAT32 a1[3], a2[3], a3[3];
+};
+std::vector<copy_seen> copies_seen;
+INT32 copy_id = -1;
+bool copies_turn = false;
+}  // namespace
+
+TEST_F(BddTriFiles, CopiesStandOnTheSelectedSubObjectsTurnedToTheirNormals)
+{
+    // Three sub-objects of three points; each face's normal is its own.
+    std::string obj;
+    const char* normal[3] = {"1 0 0", "0 0 1", "0 1 0"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string x = std::to_string(10 * i), x1 = std::to_string(10 * i + 1);
+        const std::string n = std::to_string(i + 1), a = std::to_string(3 * i + 1), b = std::to_string(3 * i + 2),
+                          c = std::to_string(3 * i + 3);
+        obj += "v " + x + " 0 0\nv " + x1 + " 0 0\nv " + x + " 1 0\nvn " + normal[i] + "\ng part_" + n + "\nf " + a +
+               "//" + n + " " + b + "//" + n + " " + c + "//" + n + "\n";
+    }
+    c_bdd_tri tri;
+    ASSERT_EQ(load(tri, write("parts.obj", obj)), 0);
+    ASSERT_EQ(tri.model_object_nb, 3);
+    testing::internal::CaptureStdout();
+    tri.update();  // the drawing view
+    testing::internal::GetCapturedStdout();
+    const bdd_multiple_services saved = bdd_multiple_service;
+    static int node = 0;
+    bdd_multiple_service = bdd_multiple_services();
+    bdd_multiple_services& m = bdd_multiple_service;
+    m.node = []() -> void* { return &node; };
+    m.select_instance = [](void*, INT32 id) { copy_id = id; };
+    m.orients = [](void*) { return copies_turn; };
+    m.sizes = [](void*, FLOAT32* sizes, INT32* axis) {
+        sizes[0] = sizes[1] = sizes[2] = 1;
+        *axis = 2;
+    };
+    m.draw_instance = [](void*, const FLOAT32* p) {
+        copies_seen.push_back({copy_id, {p[0], p[1], p[2]}, false, {}, {}, {}});
+    };
+    m.draw_aligned = [](void*, const FLOAT32* p, const FLOAT32*, const FLOAT32* a1, const FLOAT32* a2,
+                        const FLOAT32* a3) {
+        copies_seen.push_back({copy_id, {p[0], p[1], p[2]}, true, {a1[0], a1[1], a1[2]}, {a2[0], a2[1], a2[2]},
+                               {a3[0], a3[1], a3[2]}});
+    };
+    // By index, the second sub-object alone: its points 3 to 5 only.
+    tri.draw_by_object = true;
+    tri.object_start = tri.object_stop = 1;
+    for (const bool turn : {false, true}) {
+        SCOPED_TRACE(turn ? "turned" : "plain");
+        copies_turn = turn;
+        copies_seen.clear();
+        tri.draw_multiple();
+        ASSERT_EQ(copies_seen.size(), 3u);
+        const FLOAT32 xs[3] = {10, 11, 10};
+        for (INT32 k = 0; k < 3; ++k) {
+            const copy_seen& c = copies_seen[static_cast<size_t>(k)];
+            EXPECT_EQ(c.id, 3 + k) << "the instance number is the point number";
+            EXPECT_EQ(c.at[0], xs[k]);
+            EXPECT_EQ(c.turned, turn);
+            if (turn) {
+                // The normal (0, 0, 1) lies along the up axis: the fixed pair.
+                EXPECT_EQ(std::vector<FLOAT32>(c.a3, c.a3 + 3), (std::vector<FLOAT32>{0, 0, 1}));
+                EXPECT_EQ(std::vector<FLOAT32>(c.a1, c.a1 + 3), (std::vector<FLOAT32>{1, 0, 0}));
+                EXPECT_EQ(std::vector<FLOAT32>(c.a2, c.a2 + 3), (std::vector<FLOAT32>{0, 1, 0}));
+            }
+        }
+    }
+    // The first sub-object, normal (1, 0, 0): a frame across it.
+    tri.object_start = tri.object_stop = 0;
+    copies_seen.clear();
+    tri.draw_multiple();
+    ASSERT_EQ(copies_seen.size(), 3u);
+    for (const copy_seen& c : copies_seen) {
+        EXPECT_EQ(std::vector<FLOAT32>(c.a3, c.a3 + 3), (std::vector<FLOAT32>{1, 0, 0}));
+        EXPECT_FLOAT_EQ(c.a1[0] * c.a3[0] + c.a1[1] * c.a3[1] + c.a1[2] * c.a3[2], 0.f);
+        EXPECT_FLOAT_EQ(c.a2[0] * c.a3[0] + c.a2[1] * c.a3[1] + c.a2[2] * c.a3[2], 0.f);
+        EXPECT_FLOAT_EQ(c.a1[0] * c.a2[0] + c.a1[1] * c.a2[1] + c.a1[2] * c.a2[2], 0.f);
+    }
+    // With the deformer acting, the copies stand on the deformed points.
+    const bdd_layer_services layer_saved = bdd_layer_service;
+    bdd_layer_service.deform = [](FLOAT32* out, const FLOAT32* in, INT32 n) {
+        for (INT32 k = 0; k < 3 * n; ++k)
+            out[k] = in[k] + (k % 3 == 0 ? 100.f : 0.f);
+        return true;
+    };
+    bdd_layer_service.deform_on = [] { return true; };
+    testing::internal::CaptureStdout();
+    tri.update();
+    testing::internal::GetCapturedStdout();
+    copies_turn = false;
+    tri.object_start = tri.object_stop = 2;
+    copies_seen.clear();
+    tri.draw_multiple();
+    bdd_layer_service = layer_saved;
+    ASSERT_EQ(copies_seen.size(), 3u);
+    EXPECT_EQ(copies_seen[0].at[0], 120.f);
+    EXPECT_EQ(copies_seen[1].at[0], 121.f);
+    EXPECT_EQ(copies_seen[0].id, 6);
+    // With the render node's random colours and no colour per sub-object,
+    // each copy takes the next colour, and the pass ends them.
+    static std::vector<INT32> colours;
+    static INT32 ends = 0;
+    colours.clear();
+    ends = 0;
+    bdd_layer_service.random_colors = [] { return true; };
+    bdd_layer_service.random_color = [](INT32 i) { colours.push_back(i); };
+    bdd_layer_service.random_colors_end = [] { ends++; };
+    tri.draw_multiple();
+    bdd_layer_service = layer_saved;
+    EXPECT_EQ(colours, (std::vector<INT32>{0, 1, 2}));
+    EXPECT_EQ(ends, 1);
     bdd_multiple_service = saved;
 }
 

@@ -112,6 +112,7 @@ TEST(QuandrelEndToEnd, NavigationMovesAlongTheTakeAndTheTubeIsDrawn)
                "  param.set(q, \"forward\", 1)\n"
                "  param.set(q, \"tra_factor\", 1)\n"
                "  param.set(q, \"active\", 1)\n"
+               "  qvk.print(\"E2E take \" .. param.get(m, \"mocap_filename\"))\n"
                "end\n"
                "if q then\n"
                "  shown = (shown or 0) + 1\n"
@@ -136,6 +137,8 @@ TEST(QuandrelEndToEnd, NavigationMovesAlongTheTakeAndTheTubeIsDrawn)
     EXPECT_TRUE(double_escape_until_end(quorvel, server.name(), 30));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
     const std::string text = read_text(log);
+    // The loaded take is named from the default (kernel) folder.
+    EXPECT_NE(text.find("E2E take Dev/QVKUser/user/circle.trc\n"), std::string::npos) << tail_of(text);
     // The track is the circle: about 2 pi metres.
     const size_t len_at = text.find("E2E len ");
     ASSERT_NE(len_at, std::string::npos) << tail_of(text);

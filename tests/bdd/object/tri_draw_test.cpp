@@ -9,6 +9,8 @@
 
 #include "base/vec.h"
 #include "bdd/object/tri_draw.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_texture.h"
 
 namespace {
 
@@ -98,4 +100,27 @@ TEST(TriDraw, WhatOneGroupSends)
     sent.clear();
     tri_draw_faces_u16(m, g, s, recorder);
     EXPECT_EQ(sent.find('t'), std::string::npos);
+}
+
+// The GL emitter sends a vertex's texture coordinates through the GL layer's
+// current texture-coordinate entry, so that every texture unit in use gets
+// them.
+TEST(TriDraw, TextureCoordinatesGoThroughTheCurrentEntry)
+{
+    static std::vector<float> pairs;
+    pairs.clear();
+    GOL::tex_coord_2fv_fn const saved_entry = GOL::tex_coord_2fv;
+    GOL::tex_coord_2fv = [](const FLOAT32* st) {
+        pairs.push_back(st[0]);
+        pairs.push_back(st[1]);
+    };
+    // Unit 0's own call counts nothing.
+    const auto saved_gl = qgl::table.glTexCoord2fv;
+    qgl::table.glTexCoord2fv = [](const GLfloat*) {};
+    const FLOAT32 uv[] = {0.25f, 0.5f, 0.75f, 1};
+    tri_gl_emitter().uv(uv);
+    tri_gl_emitter().uv(uv + 2);
+    GOL::tex_coord_2fv = saved_entry;
+    qgl::table.glTexCoord2fv = saved_gl;
+    EXPECT_EQ(pairs, (std::vector<float>{0.25f, 0.5f, 0.75f, 1}));
 }

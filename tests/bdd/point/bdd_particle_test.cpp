@@ -682,6 +682,15 @@ TEST_F(Particle, BirthsStartFromTheEmissionSourcesPoints)
     m->emission_bdd.set("dots_source");
     step(m, 0.05);
     EXPECT_EQ(m->emission_source, source);
+    // Rebound, the emission_bdd row shows the source it names.
+    c_param* row = m->_params.get_param(21);
+    ASSERT_STREQ(row->get_name(), "emission_bdd");
+    // The step that found the source showed it already.
+    ASSERT_NE(row->more, nullptr);
+    EXPECT_EQ(row->more->link, source->get_param_header());
+    m->param_attach();
+    ASSERT_NE(row->more, nullptr);
+    EXPECT_EQ(row->more->link, source->get_param_header());
     ASSERT_EQ(m->get_point_nb(), 3);
     for (const c_particle* p : m->living) {
         EXPECT_EQ(p->pos[0], 2.f);
@@ -700,6 +709,9 @@ TEST_F(Particle, BirthsStartFromTheEmissionSourcesPoints)
     step(m, 0.05);
     EXPECT_EQ(m->emission_source, nullptr);
     EXPECT_EQ(m->living[0]->pos[0], 0.f);
+    EXPECT_TRUE(row->more == nullptr || row->more->link == nullptr);
+    m->param_attach();
+    EXPECT_TRUE(row->more == nullptr || row->more->link == nullptr);
     delete m;
     delete source;
 }
@@ -798,4 +810,139 @@ TEST_F(Particle, CopiesWithoutTheListTakeTheirParticlesInstanceAndSize)
     bdd_multiple_service = saved;
 }
 
+TEST_F(Particle, CopiesAddTheFieldTermOfTheirOwnFieldVector)
+{
+    // The deformers' field vector of each particle (living order) grows its
+    // copy by field_size times the vector, on the life size or on the birth
+    // size, in either drawing order.
+    const bdd_multiple_services saved = bdd_multiple_service;
+    static INT32 node_word = 0;
+    bdd_multiple_service = {};
+    bdd_multiple_service.node = [] { return (void*)&node_word; };
+    bdd_multiple_service.select_instance = [](void*, INT32 id) { selected_id = id; };
+    bdd_multiple_service.draw_instance_sized = [](void*, const FLOAT32* p, const FLOAT32* s) {
+        copies_seen.push_back({selected_id, p[0], s[0]});
+    };
+    struct field_case {
+        bool life;
+        INT32 sort;
+        std::vector<FLOAT32> sizes;  // in drawing order
+    };
+    // Particles at x 0, 1, 2 (depth 0, 1, 2), field x 0.5, 1, 2, field
+    // size 2; the life sizes are 1, 0.75, 0.5.
+    const field_case cases[] = {
+        {false, PARTICLE_SORT_NO, {2, 3, 5}},
+        {true, PARTICLE_SORT_NO, {2, 2.75f, 4.5f}},
+        {false, PARTICLE_SORT_DEPTH, {5, 3, 2}},
+        {true, PARTICLE_SORT_DEPTH, {4.5f, 2.75f, 2}},
+    };
+    for (const field_case& c : cases) {
+        copies_seen.clear();
+        c_bdd_particle* m = make();
+        m->nb_max = 3;
+        m->nb_allocated = 3;
+        m->life_time = 100;
+        m->jitter_speed_abs = 0;
+        settle(m);
+        ASSERT_FALSE(m->model_list_on);
+        m->render_size_life = c.life;
+        m->size_life_bias = 0;
+        m->time_last = 10;
+        m->step_dt = 0;
+        for (INT32 k = 0; k < 3; ++k) {
+            m->size_start[k] = 1;
+            m->size_end[k] = 0;
+            m->field_size[k] = 2;
+        }
+        m->field_vectors_on = m->field_size_on = true;
+        m->field_buffer.assign(9, 0.f);
+        const FLOAT32 field_x[3] = {0.5f, 1, 2};
+        for (INT32 i = 0; i < 3; ++i) {
+            c_particle* p = m->living[(size_t)i];
+            p->pos_draw[0] = p->pos_draw[2] = static_cast<FLOAT32>(i);
+            p->time_birth = static_cast<FLOAT32>(10 - i);
+            p->life_inv = 0.25f;
+            m->field_buffer[3 * (size_t)i] = field_x[i];
+        }
+        m->sort_render = c.sort;
+        m->draw_multiple();
+        ASSERT_EQ(copies_seen.size(), 3u) << c.life << " sort " << c.sort;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(copies_seen[i].size, c.sizes[i]) << c.life << " sort " << c.sort << " copy " << i;
+        delete m;
+    }
+    bdd_multiple_service = saved;
+}
+
 }  // namespace
+
+namespace {
+
+std::vector<std::vector<FLOAT32>> directions_seen;
+
+}  // namespace
+
+TEST_F(Particle, OrientedCopiesTakeTheSpeedUnlessTheLayersDeformerBendsThem)
+{
+    // The layer's deform service is there in the program whatever the
+    // layer holds; only a deformer node that exists and is active bends the
+    // drawn positions, and then the copy's direction is the drawn way of the
+    // last step as it is. Otherwise it is the particle's speed, of length 1.
+    const struct {
+        const char* name;
+        bool node;
+    } cases[] = {{"no deformer node", false}, {"a deformer node lifting by 1 in y", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bdd_multiple_services saved = bdd_multiple_service;
+        static INT32 node_word = 0;
+        bdd_multiple_service = {};
+        bdd_multiple_service.node = [] { return (void*)&node_word; };
+        bdd_multiple_service.orients = [](void*) { return true; };
+        bdd_multiple_service.draw_aligned = [](void*, const FLOAT32*, const FLOAT32*, const FLOAT32*, const FLOAT32*,
+                                               const FLOAT32* d) { directions_seen.push_back({d[0], d[1], d[2]}); };
+        static bool node_on = false;
+        node_on = c.node;
+        bdd_layer_service.deform_on = [] { return node_on; };
+        bdd_layer_service.deform = [](FLOAT32* dst, const FLOAT32* src, INT32 count) {
+            if (!node_on)
+                return false;
+            for (INT32 i = 0; i < count; ++i) {
+                dst[3 * i] = src[3 * i];
+                dst[3 * i + 1] = src[3 * i + 1] + 1;
+                dst[3 * i + 2] = src[3 * i + 2];
+            }
+            return true;
+        };
+        directions_seen.clear();
+        c_bdd_particle* m = make();
+        m->nb_max = 1;
+        m->nb_allocated = 1;
+        m->life_time = 100;
+        m->jitter_speed_abs = 0;
+        m->emission_speed_factor = 1;
+        m->emission_axe = 1;  // Y: v along x
+        m->emission_speed_u = 0;
+        m->emission_speed_v = 2;
+        m->emission_speed_axe = 0;
+        settle(m);
+        step(m, 0.05);
+        ASSERT_EQ(m->living.size(), 1u);
+        EXPECT_EQ(m->moved_by_deformer, c.node);
+        m->sort_render = 0;
+        m->draw_multiple();
+        ASSERT_EQ(directions_seen.size(), 1u);
+        const std::vector<FLOAT32>& d = directions_seen[0];
+        if (c.node) {
+            // Lifted after each step: the drawn way of the last step.
+            EXPECT_NEAR(d[0], 2 * 0.05f, 1e-4);
+            EXPECT_NEAR(d[1], 0, 1e-5);
+        } else {
+            EXPECT_NEAR(d[0], 1, 1e-5);
+            EXPECT_NEAR(d[1], 0, 1e-5);
+        }
+        EXPECT_NEAR(d[2], 0, 1e-5);
+        delete m;
+        bdd_multiple_service = saved;
+    }
+}

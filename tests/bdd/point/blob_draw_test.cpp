@@ -172,7 +172,7 @@ TEST(BlobHelpers, CompactRoundTripAndScaleOffset)
     EXPECT_FLOAT_EQ(b.contour.points[0].y, 2);
 }
 
-TEST(BlobHelpers, OneCopyOfTheMultipleNodeAtEachBlob)
+TEST(BlobHelpers, OneCopyOfTheMultipleNodeAtEachValidBlob)
 {
     static std::vector<std::vector<FLOAT32>> drawn;
     static std::vector<INT32> chosen;
@@ -195,22 +195,16 @@ TEST(BlobHelpers, OneCopyOfTheMultipleNodeAtEachBlob)
     g_blob_draw.instance_size_min = 0.5f;
     c_blob b = box_blob(1, 1, 0.5f, 0.1f);
     b.id = 9;
-    c_blob invalid = b;
+    c_blob invalid = box_blob(-1, 2, 0.5f, 1);
     invalid.valid = false;
+    invalid.id = 3;
     const FLOAT32 offset[3] = {1, 0, 1}, scale[3] = {2, 1, 3};
+    // A blob that is not valid has no copy, first, between or last.
     draw_multiple_at_blobs({b, invalid}, offset, scale);
-    // A first blob that is not valid is drawn at its own place.
-    c_blob first = box_blob(-1, 2, 0.5f, 1);
-    first.valid = false;
-    first.id = 3;
-    draw_multiple_at_blobs({first}, offset, scale);
+    draw_multiple_at_blobs({invalid}, offset, scale);
+    draw_multiple_at_blobs({invalid, b, invalid}, offset, scale);
     bdd_multiple_service = saved;
     g_blob_draw = saved_draw;
-    ASSERT_EQ(drawn.size(), 3u);
-    EXPECT_EQ(drawn[2], (std::vector<FLOAT32>{0, 2, 3, 2, 3, 4}));
-    drawn.pop_back();
-    chosen.pop_back();
-    // The blob that is not valid is drawn once more where the valid one was.
     ASSERT_EQ(drawn.size(), 2u);
     EXPECT_EQ(drawn[0], (std::vector<FLOAT32>{4, 1, 3, 2, 0.5f, 4}));
     EXPECT_EQ(drawn[1], drawn[0]);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/print_probe.h"
 #include "bdd/point/point_modules.h"
 #include "object/object_model_fixture.h"
 
@@ -180,6 +181,31 @@ TEST_F(Tracking, FileKinds)
     EXPECT_NE(std::string(m->tracking_name.c_str()).find("none.txt"), std::string::npos);
     m->playback_turn(1);
     EXPECT_TRUE(m->dots.empty());
+}
+
+// The module's file names a tracking file that can't be opened: the name
+// stays (so that the module's next save writes it again), no file is open
+// and nothing plays; once the file is there, the next load plays it.
+TEST_F(Tracking, AFileThatCannotBeOpenedKeepsItsName)
+{
+    const std::string name = folder + "/later.txt";
+    m->tracking_name.set(name.c_str());
+    {
+        print_probe probe;
+        EXPECT_EQ(m->load_do_after(nullptr), 0);
+        EXPECT_EQ(probe.count("bdd_point, error opening tracking file"), 1);
+    }
+    EXPECT_EQ(m->tracking_file, nullptr);
+    EXPECT_EQ(std::string(m->tracking_name.c_str()), name);
+    m->playback_turn(1);
+    EXPECT_TRUE(m->dots.empty());
+    std::ofstream(name) << example;
+    EXPECT_EQ(m->load_do_after(nullptr), 0);
+    ASSERT_NE(m->tracking_file, nullptr);
+    EXPECT_EQ(std::string(m->tracking_name.c_str()), name);
+    m->playback_turn(2);
+    FLOAT32 p[3], v = 0;
+    EXPECT_TRUE(dot(1, p, &v));
 }
 
 }  // namespace

@@ -421,3 +421,23 @@ TEST_F(BoidModule, TheMastersNetSwitchAndTheScaledDrawPositions)
         EXPECT_FLOAT_EQ(b->pos_draw[1], b->pos[1]);
     }
 }
+
+// Birth and death counts of any float value (a script's 10^38) are whole
+// counts within the flock: no count past 32 bits, the flock within its rows.
+TEST_F(BoidModule, BirthsAndDeathsOfTheLargestCountsStayWithinTheFlock)
+{
+    c_bdd_boid* m = make();
+    set(m, "nb_allocated", 16);
+    set(m, "nb_alive_max", 16);
+    set(m, "birth_nb_trig", 5);
+    step(m, 0.02);
+    ASSERT_EQ(m->nb_current, 5);
+    m->boids.birth_nb = 3e38f;
+    step(m, 0.02);
+    EXPECT_EQ(m->nb_current, 16);
+    m->boids.death_nb = 3e38f;
+    step(m, 0.02);
+    step(m, 0.02);
+    EXPECT_GE(m->nb_current, 0);
+    EXPECT_LE(m->nb_current, 16);
+}

@@ -220,17 +220,18 @@ TEST_F(Bullet, OutOfRangeIdsMakeNothing)
     EXPECT_EQ(b->create_rigid_body(1, 3, 0, 1, zero), 0);  // no transform 3
     EXPECT_TRUE(b->bodies.empty());
     EXPECT_EQ(b->delete_obj_bid(1), 0);  // no world
-    // A world that can't be made is reported once, then counted.
+    // A world that can't be made: each step and each draw says so (the
+    // print layer holds the repeats back), the build once.
     b->world_kind = 2;
     b->solver_kind = 0;
     b->reset();
     print_probe probe;
     EXPECT_FALSE(b->step(0.1));
     EXPECT_FALSE(b->step(0.1));
+    b->draw_single();
     EXPECT_EQ(b->world, nullptr);
     EXPECT_EQ(probe.count("not a multibody constraint solver ?"), 1);
-    EXPECT_EQ(probe.count("No dynamics world !!!"), 1);
-    EXPECT_EQ(b->no_world_count, 2);
+    EXPECT_EQ(probe.count("No dynamics world !!!"), 3);
 }
 
 TEST_F(Bullet, BodiesNeverSleepAndCylindersAreDrawn)

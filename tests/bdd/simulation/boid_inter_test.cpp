@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +185,55 @@ TEST_F(BoidInter, TheReachInCells)
     s->cluster_by_unit = 2;
     s->update(0.1f, false);
     EXPECT_EQ(s->inter_window, 6);
+}
+
+// Boids at infinite or undefined coordinates among finite ones: the grid,
+// dense or sparse, on one to three axes, places every boid once, each in
+// the cell its coordinates name, inside the grid's bounds when dense.
+TEST_F(BoidInter, TheGridPlacesBoidsAtCoordinatesPastItsBounds)
+{
+    const FLOAT32 inf = std::numeric_limits<FLOAT32>::infinity();
+    const FLOAT32 nan = std::numeric_limits<FLOAT32>::quiet_NaN();
+    const std::vector<at> finite = {{0, 0, 0}, {0.5f, 0, 0}, {2.5f, 1.5f, 0.5f}, {-1, 3, -2}};
+    const std::vector<at> past = {{inf, 0, 0}, {0, -inf, 0}, {0, 0, nan}, {inf, inf, inf}, {-inf, nan, inf}};
+    const INT32 axes_2d[2] = {0, 1};
+    for (const bool sparse : {false, true}) {
+        for (const INT32 dimension : {1, 2, 3}) {
+            SCOPED_TRACE(std::string(sparse ? "sparse" : "dense") + ", dimension " + std::to_string(dimension));
+            std::vector<at> points = finite;
+            points.insert(points.end(), past.begin(), past.end());
+            if (sparse)  // the bounds hold many more cells than boids
+                points.push_back({1e6f, 1e6f, 1e6f});
+            std::vector<c_boid> boids(points.size());
+            std::vector<c_boid*> alive;
+            for (size_t i = 0; i < points.size(); ++i) {
+                boids[i].pos[0] = points[i].x;
+                boids[i].pos[1] = points[i].y;
+                boids[i].pos[2] = points[i].z;
+                alive.push_back(&boids[i]);
+            }
+            c_boid_grid grid;
+            grid.build(alive.data(), (INT32)alive.size(), dimension, 2, axes_2d, 1.0);
+            EXPECT_EQ(grid.dense, !sparse);
+            std::vector<c_boid*> placed = grid.order;
+            std::sort(placed.begin(), placed.end());
+            std::vector<c_boid*> want = alive;
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(placed, want);
+            for (INT32 p = 0; p < (INT32)alive.size(); ++p) {
+                const INT32* c = &grid.coord[(size_t)p * 3];
+                if (grid.dense)
+                    for (INT32 k = 0; k < 3; ++k) {
+                        EXPECT_GE(c[k], 0) << p;
+                        EXPECT_LT(c[k], grid.size[k]) << p;
+                    }
+                INT32 first = 0, end = 0;
+                grid.span(c[0], c[0], c[1], c[2], first, end);
+                EXPECT_LE(first, p) << p;
+                EXPECT_GT(end, p) << p;
+            }
+        }
+    }
 }
 
 TEST_F(BoidInter, SetsOfOneUniverseRepelEachOther)
@@ -612,5 +662,199 @@ TEST_F(BoidInter, ABoundOnThePartnersSeenKeepsEachPairsForcesOpposite)
         EXPECT_GT(full, n / 2);
         for (INT32 a = 0; a < 3; ++a)
             EXPECT_NEAR(total[a], 0.0, 1e-4 * size) << a;
+    }
+}
+
+TEST_F(BoidInter, ABoundOnThePartnersFromAnotherSetKeepsTheFirstInKeyOrder)
+{
+    // One boid A of a set and three boids of another set within reach of
+    // it, whose cells order them otherwise than their keys (first key on
+    // the plane's first axis, second key on its second): A's scan takes the
+    // other set's boids by their keys, so a bound on the partners seen keeps
+    // the first ones in key order, and the records follow that order.
+    // A's set holds far boids too, so that it has room for records.
+    const struct {
+        INT32 dimension, bound;
+        std::vector<INT32> partners;  // the other set's boids, by creation
+    } cases[] = {
+        {3, 1, {0}}, {3, 2, {0, 1}}, {3, 0, {0, 1, 2}}, {2, 1, {0}}, {2, 2, {0, 1}}, {2, 0, {0, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("dimension " + std::to_string(c.dimension) + ", bound " + std::to_string(c.bound));
+        c_boid_universe::destroy_all();
+        auto probe = std::make_unique<c_boids>();
+        const INT32 k0 = probe->axes_2d[0], k1 = probe->axes_2d[1], k2 = probe->axis_1d;
+        auto point = [&](FLOAT32 a, FLOAT32 b, FLOAT32 z) {
+            FLOAT32 p[3];
+            p[k0] = a;
+            p[k1] = b;
+            p[k2] = z;
+            return at{p[0], p[1], p[2]};
+        };
+        // Keys (-1, 1), (0, -1), (1, -1); at most sqrt(3) from A.
+        const std::vector<at> others = {point(-0.5f, 1.5f, 1.5f), point(0.5f, -0.5f, 1.5f),
+                                        point(1.5f, -0.5f, -0.5f)};
+        auto s = make_set({point(0.5f, 0.5f, 0.5f), point(20.5f, 0.5f, 0.5f), point(40.5f, 0.5f, 0.5f)}, 2, 6, false);
+        auto o = make_set(others, 2, 6, false);
+        for (c_boids* set : {s.get(), o.get()}) {
+            set->dimension = c.dimension;
+            set->repulse_by_other = 1;      // like_self
+            set->repulse_influence = 1e-12f;  // counted, hardly moved
+        }
+        s->visibility_max_seen = c.bound;
+        for (int frame = 0; frame < 2; ++frame) {
+            for (c_boids* set : {s.get(), o.get()})
+                set->update(0.1f, true);
+            c_boid_universe::swap_all();
+        }
+        const c_boid* A = s->get(0);
+        EXPECT_EQ(A->seen_nb, (INT32)c.partners.size());
+        EXPECT_EQ(A->repulse_nb, (INT32)c.partners.size());
+        ASSERT_EQ(s->contact_nb, (INT32)c.partners.size());
+        for (size_t i = 0; i < c.partners.size(); ++i) {
+            EXPECT_EQ(s->contacts[i].a, A) << i;
+            EXPECT_EQ(s->contacts[i].b, o->get(c.partners[i])) << i;
+        }
+    }
+}
+
+TEST_F(BoidInter, AnotherSetsBoidThatMovedSinceItsCellsWereCutIsFound)
+{
+    // The other set updates first: its boid's cell is cut 10 cells away,
+    // then the boid moves next to A. A's pass finds it where it is.
+    auto s = make_set({{0.5f, 0.5f, 0.5f}, {40.5f, 0.5f, 0.5f}}, 2, 7, false);
+    auto o = make_set({{10.5f, 0.5f, 0.5f}}, 2, 7, false);
+    for (c_boids* set : {s.get(), o.get()}) {
+        set->repulse_by_other = 1;        // like_self
+        set->repulse_influence = 1e-12f;  // counted, hardly moved
+    }
+    for (c_boids* set : {o.get(), s.get()})
+        set->update(0.1f, true);
+    c_boid_universe::swap_all();
+    c_boid* B = o->get(0);
+    B->speed[0] = -95;
+    for (c_boids* set : {o.get(), s.get()})
+        set->update(0.1f, true);
+    ASSERT_NEAR(B->pos[0], 1.0f, 0.2f) << "the boid came next to A";
+    EXPECT_EQ(s->get(0)->seen_nb, 1);
+    EXPECT_EQ(s->get(0)->repulse_nb, 1);
+    ASSERT_EQ(s->contact_nb, 1);
+    EXPECT_EQ(s->contacts[0].b, B);
+}
+
+TEST_F(BoidInter, ABoundOnThePartnersSeenKeepsTheBoidsBeforeTheRowInKeyOrder)
+{
+    // Three boids of a set whose keys (first key on the plane's first axis,
+    // second key on its second) are P1 (0, 2), P2 (1, 0) and R (1, 1): in key
+    // order P1, P2, R. R is within reach of both, P1 and P2 of each other
+    // not. Each row takes the boids before it, from the nearest in key order:
+    // R's row meets P2 first, then P1; a bound on the partners seen keeps
+    // the first ones, and the records name the row's boid first.
+    const struct {
+        INT32 bound;
+        bool parallel;
+        INT32 lock;
+        std::vector<INT32> partners;  // R's partners, by creation
+    } cases[] = {
+        {1, false, 1, {1}}, {2, false, 1, {1, 0}}, {1, true, 1, {1}},
+        {1, true, 2, {1}},  {1, true, 3, {1}},     {2, true, 2, {1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("bound " + std::to_string(c.bound) + (c.parallel ? ", parallel, lock " : ", one thread, lock ") +
+                     std::to_string(c.lock));
+        use_parallel = c.parallel;
+        auto probe = std::make_unique<c_boids>();
+        const INT32 k0 = probe->axes_2d[0], k1 = probe->axes_2d[1], k2 = probe->axis_1d;
+        auto point = [&](FLOAT32 a, FLOAT32 b, FLOAT32 z) {
+            FLOAT32 p[3];
+            p[k0] = a;
+            p[k1] = b;
+            p[k2] = z;
+            return at{p[0], p[1], p[2]};
+        };
+        auto s = make_set({point(0.5f, 2.5f, 0.5f), point(1.5f, 0.5f, 0.5f), point(1.5f, 1.5f, 0.5f)}, 2, 1, false);
+        s->repulse_influence = 1e-12f;  // counted, hardly moved
+        s->parallel_asked = true;
+        s->parallel_min_nb_alive = 1;
+        s->parallel_lock_method = c.lock;
+        s->visibility_max_seen = c.bound;
+        s->update(0.1f, true);
+        s->update(0.1f, true);
+        ASSERT_EQ(s->parallel_used, c.parallel);
+        const c_boid* R = s->get(2);
+        EXPECT_EQ(R->seen_nb, (INT32)c.partners.size());
+        EXPECT_EQ(s->get(0)->seen_nb, c.partners.size() > 1 ? 1 : 0);
+        ASSERT_EQ(s->contact_nb, (INT32)c.partners.size());
+        for (size_t i = 0; i < c.partners.size(); ++i) {
+            EXPECT_EQ(s->contacts[i].a, R) << i;
+            EXPECT_EQ(s->contacts[i].b, s->get(c.partners[i])) << i;
+        }
+    }
+}
+
+TEST_F(BoidInter, ABoundOnThePartnersSeenCountsAsTheWalkInKeyOrder)
+{
+    // Crowded random flocks under a bound on the partners seen, on one
+    // thread: each row, the boids in key order from the second, takes the
+    // boids before it from the nearest in key order down and stops once its
+    // boid has seen the bound; a pair beyond the reach is passed over. The
+    // counts of every boid are those of that walk, done here over the set's
+    // boids in the order its cluster step left them.
+    const struct {
+        INT32 dimension, bound;
+    } cases[] = {{3, 1}, {3, 5}, {2, 3}, {1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("dimension " + std::to_string(c.dimension) + ", bound " + std::to_string(c.bound));
+        const INT32 n = 1500;
+        c_rand_lin r(777);
+        auto u = [&] { return (FLOAT32)((FLOAT64)r.next() * 2.3283064365386963e-10); };
+        std::vector<at> points;
+        const FLOAT32 side = c.dimension == 3 ? 7.f : c.dimension == 2 ? 20.f : 300.f;
+        for (INT32 i = 0; i < n; ++i)
+            points.push_back({u() * side - side / 2, u() * side - side / 2, u() * side - side / 2});
+        use_parallel = false;
+        auto s = make_set(points, 0.6f, 1, false);
+        s->dimension = c.dimension;
+        s->visibility_max_seen = c.bound;
+        s->repulse_influence = 1e-9f;
+        // Created and counted; nothing moves in the update of a birth.
+        s->update(0.02f, true);
+        ASSERT_EQ(s->alive_nb, n);
+        std::vector<INT32> axes;
+        if (s->dimension == 1)
+            axes = {s->axis_1d};
+        else if (s->dimension == 2)
+            axes = {s->axes_2d[0], s->axes_2d[1]};
+        else
+            axes = {s->axes_2d[0], s->axes_2d[1], s->axis_1d};
+        const FLOAT64 reach_sq = 0.6 * 0.6;
+        std::vector<INT32> seen((size_t)n, 0);
+        std::vector<const c_boid*> order(s->alive.begin(), s->alive.begin() + n);
+        std::vector<INT32> index_of_order((size_t)n);
+        for (INT32 k = 0; k < n; ++k)
+            for (INT32 i = 0; i < n; ++i)
+                if (s->get(i) == order[(size_t)k])
+                    index_of_order[(size_t)k] = i;
+        INT64 pairs = 0;
+        for (INT32 i = 1; i < n; ++i) {
+            for (INT32 j = i - 1; j >= 0; --j) {
+                FLOAT64 q = 0;
+                for (const INT32 a : axes) {
+                    const FLOAT64 d = (FLOAT64)order[(size_t)i]->pos[a] - order[(size_t)j]->pos[a];
+                    q += d * d;
+                }
+                if (q <= reach_sq) {
+                    ++seen[(size_t)i];
+                    ++seen[(size_t)j];
+                    ++pairs;
+                }
+                if (seen[(size_t)i] >= c.bound)
+                    break;
+            }
+        }
+        for (INT32 k = 0; k < n; ++k)
+            ASSERT_EQ(s->get(index_of_order[(size_t)k])->seen_nb, seen[(size_t)k]) << "boid " << k << " in key order";
+        EXPECT_EQ(s->contact_nb, pairs);
+        EXPECT_GT(pairs, n / 2) << "the flock should be crowded enough to test anything";
     }
 }

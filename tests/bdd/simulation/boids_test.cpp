@@ -165,6 +165,36 @@ TEST_F(Boids, ABoidKilledTwiceGoesBackToTheSpareListOnce)
     EXPECT_EQ(s->living.size(), 2u);
 }
 
+// A kill hook that asks for every boid's kill again: the walk it runs in
+// goes on, each living boid hears its kill once, the ask is told in a line.
+TEST_F(Boids, AKillHookAskingToKillEveryBoidDoesNotStartTheWalkAgain)
+{
+    static INT32 heard = 0;
+    auto s = make_set(4);
+    create_at(*s, 4, zero, zero);
+    heard = 0;
+    const boid_script_services saved = boid_script_service;
+    boid_script_service.killed = [](c_boids* owner, c_boid*) {
+        heard++;
+        owner->kill_all();
+    };
+    print_probe probe;
+    s->kill_all();
+    boid_script_service = saved;
+    EXPECT_EQ(heard, 4);
+    EXPECT_TRUE(s->living.empty());
+    EXPECT_EQ(s->spare.size(), 4u);
+    EXPECT_TRUE(probe.has("c_boids::kill_all() asked again while the kill of every boid runs: it is that one, "
+                          "not another"));
+    // Once the walk is over, a kill of every boid walks again.
+    create_at(*s, 2, zero, zero);
+    heard = 0;
+    boid_script_service.killed = [](c_boids*, c_boid*) { heard++; };
+    s->kill_all();
+    boid_script_service = saved;
+    EXPECT_EQ(heard, 2);
+}
+
 TEST_F(Boids, DyingAndFixedBoids)
 {
     auto s = make_set(2);

@@ -154,7 +154,8 @@ TEST(EnvEndToEnd, AnUnknownPreferenceRowSoundsTheAlertWhenTheUserAsks)
 // folder in the place of a file stops the save whoever runs the program,
 // root included). Every file not written is named, the closing line counts
 // them all and names the first, a box says so, the folders are left as they
-// are, and the program ends with status 1 (its exit line says 1).
+// are, the files it can write are written, and the program ends with status 1
+// (its exit line says 1).
 TEST(EnvEndToEnd, AQuitWhoseSaveFailsSaysSoInABoxAndEndsWithStatusOne)
 {
     xvfb_server server;
@@ -206,6 +207,9 @@ TEST(EnvEndToEnd, AQuitWhoseSaveFailsSaysSoInABoxAndEndsWithStatusOne)
         EXPECT_TRUE(fs::is_directory(user + "/" + name)) << name;
         EXPECT_EQ(read_text(user + "/" + name + "/keep"), "the user's\n") << name;
     }
+    // The files it could write are written all the same.
+    for (const char* name : {"default.pref_start", "default.dir_pool"})
+        EXPECT_NE(read_text(user + "/" + name).find(" ( Version "), std::string::npos) << name;
     const std::string closing = "qvk_env::save() the environment is not saved whole: " +
                                 std::to_string(blocked.size()) + " file(s) could not be written, the first \"";
     ASSERT_EQ(count_of(text, closing), 2) << tail_of(text);  // the line and its box

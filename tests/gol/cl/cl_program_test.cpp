@@ -320,6 +320,22 @@ TEST_F(ClProgramTest, FailuresPrintTheirMessages)
     EXPECT_TRUE(ocl.kernel_set_arg(0, small));
 }
 
+// No kernel loaded, set up or not: an argument is not set, and that is no
+// failure to report.
+TEST_F(ClProgramTest, AnArgumentWithNoKernelIsRefusedWithoutALine)
+{
+    for (bool set_up : {false, true}) {
+        SCOPED_TRACE(set_up);
+        c_opencl ocl;
+        if (set_up && (!cl_test::platform_found() || !cl_test::setup_cpu(ocl)))
+            continue;
+        print_probe probe;
+        EXPECT_FALSE(ocl.kernel_set_arg(0, (cl_int)1));
+        EXPECT_FALSE(ocl.kernel_set_arg(3, (cl_int)1, "values"));
+        EXPECT_TRUE(probe.quiet()) << ::testing::PrintToString(probe.lines());
+    }
+}
+
 TEST_F(ClProgramTest, GlObjectsWithoutGlSharing)
 {
     c_opencl ocl;

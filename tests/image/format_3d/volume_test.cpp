@@ -19,6 +19,7 @@
 #include "files/vfile.h"
 #include "image/format_3d/ddsbase.h"
 #include "image/format_3d/volume_file.h"
+#include "image/image_settings.h"
 #include "image/img_3d.h"
 
 namespace fs = std::filesystem;
@@ -356,6 +357,42 @@ TEST_F(Volume, ReaderBehindImgRead3d)
     c_img_3d cube;
     ASSERT_EQ(cube.read_from_existing_file(o_str(odd.c_str())), 0);
     EXPECT_EQ(cube.depth, 1);
+}
+
+// A volume file that is not there is missing media, as for 2D images: no
+// image comes back and no read is tried; a file of the bundle being read
+// is there.
+TEST_F(Volume, AMissingVolumeFileIsMissingMedia)
+{
+    const bool verbose = verbose_image_missing;
+    verbose_image_missing = true;
+    {
+        print_probe probe;
+        c_img_3d kept;
+        kept.owner_keeps = 1;
+        EXPECT_EQ(img_read_3d(&kept, file("gone.vtk").c_str()), nullptr);
+        EXPECT_TRUE(probe.has("IMG : Can't find image : " + file("gone.vtk")));
+        EXPECT_FALSE(probe.has("IMG : Failed to read"));
+        EXPECT_FALSE(probe.has("can't read"));
+    }
+    verbose_image_missing = false;
+    {
+        print_probe probe;
+        EXPECT_EQ(img_read_3d(nullptr, file("gone.raw").c_str()), nullptr);
+        EXPECT_FALSE(probe.has("gone.raw"));
+    }
+    verbose_image_missing = verbose;
+    const std::string inside = file("only_in_bundle.pvm");
+    std::string bundle = "//QVK::filename " + inside + "\nPVM\n2 2 1\n1\n";
+    bundle += std::string("\x01\x02\x03\x04", 4);
+    write_bytes(file("volumes.bundle"), bytes(bundle.begin(), bundle.end()));
+    c_file::open_vfile_load(o_str(file("volumes.bundle").c_str()));
+    ASSERT_TRUE(vfile_on);
+    c_img_3d* image = img_read_3d(nullptr, inside.c_str());
+    c_file::close_vfile();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 2);
+    delete image;
 }
 
 // The rest of an open file, in 1 MiB pieces: a file just past one piece,

@@ -10,8 +10,11 @@
 -- line of the log names the call that ended or stalled the program.
 --
 -- `dofile` of this file returns the function that the main script calls
--- every frame; each call runs the sweep for a few milliseconds and returns,
--- so that the program draws between the calls. Set before, as globals:
+-- every frame (or a hook, a group's or a module's script, from inside the
+-- update or the draw that runs it; the caller names where in its one
+-- argument, written on the frame's line); each call runs the sweep for a
+-- few milliseconds and returns, so that the program draws between the
+-- calls. Set before, as globals:
 --   SWEEP_LOG        the call log's path (written afresh)
 --   SWEEP_SEED       the seed of the sample and of the order of the functions
 --   SWEEP_SAMPLE     shapes tried in each position: 0 for all of them
@@ -418,7 +421,7 @@ local at_function, pending, at_call = 0, nil, 1
 local finished = false
 local frame = 0
 
-return function()
+return function(where)
     if finished then
         return
     end
@@ -449,5 +452,5 @@ return function()
             call(pending.f, c[1], c[2], c[3])
         end
     until gettime() - t0 > budget
-    say("SWEEP FRAME " .. frame)
+    say("SWEEP FRAME " .. frame .. (where and " " .. where or ""))
 end

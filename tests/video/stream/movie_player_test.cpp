@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "base/print_probe.h"
@@ -166,6 +167,33 @@ TEST_F(MoviePlayer, FailedKindIsStoppedAndClosedTwice)
     EXPECT_EQ(f._time_factor, 1.0);
     EXPECT_EQ(f.get_video_lib(), 3);
     EXPECT_TRUE(f._threaded);
+}
+
+// Each live FFmpeg-kind player counts two uses of the format library; the
+// last one gone says the library is unused, only while the frame streams'
+// verbose row is on.
+TEST_F(MoviePlayer, TheLastFfmpegPlayerGoneSaysItsLibraryIsUnused)
+{
+    c_texture_flux_master* flux = c_texture_flux_master::instance;
+    ASSERT_NE(flux, nullptr);
+    const bool was_verbose = flux->verbose;
+    ASSERT_EQ(av_format_user_nb, 0) << "no player of the kind lives before";
+    for (bool verbose : {true, false}) {
+        SCOPED_TRACE(verbose);
+        flux->verbose = verbose;
+        print_probe probe;
+        auto first = std::make_unique<c_movie_ffmpeg>(nullptr);
+        EXPECT_EQ(av_format_user_nb, 2);
+        auto second = std::make_unique<c_movie_ffmpeg>(nullptr);
+        EXPECT_EQ(av_format_user_nb, 4);
+        second.reset();
+        EXPECT_EQ(av_format_user_nb, 2);
+        EXPECT_EQ(probe.count("Unused STATIC LINKED lib : AV_FORMAT"), 0);
+        first.reset();
+        EXPECT_EQ(av_format_user_nb, 0);
+        EXPECT_EQ(probe.count("Unused STATIC LINKED lib : AV_FORMAT"), verbose ? 1 : 0);
+    }
+    flux->verbose = was_verbose;
 }
 
 TEST_F(MoviePlayer, LoopingPositionWraps)

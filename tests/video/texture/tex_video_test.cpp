@@ -7,11 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/clock.h"
+#include "capture/capture_display.h"
+#include "capture/ds_cap_ui.h"
+#include "capture/duo3d_ui.h"
+#include "capture/ps3_eye.h"
+#include "capture/realsense_ui.h"
 #include "base/print_probe.h"
 #include "base/print_repeat.h"
 #include "files/pref/pref.h"
@@ -148,6 +154,12 @@ TEST_F(TexVideo, ClassAndInitialValues)
                               row_case{"remanence_dst", 152}, row_case{"Master_video->", 170}})
         EXPECT_STREQ(t->_params.get_param(c.row)->get_name(), c.name) << c.row;
     EXPECT_TRUE(t->_params.get_param(4)->is_locked()) << "bind_out is a read-out";
+    // The six camera kinds' settings are its children, in this order.
+    const c_obj_ui* const kinds[] = {t->display_ui, t->kinect_ui_obj(), t->ds_ui,
+                                     t->ps3_eye_ui, t->duo3d_ui,        t->realsense_ui};
+    ASSERT_EQ(t->get_nb_branch(), static_cast<INT32>(std::size(kinds)));
+    for (size_t i = 0; i < std::size(kinds); i++)
+        EXPECT_EQ(t->_branch->children()[i], kinds[i]) << i;
 }
 
 TEST_F(TexVideo, ForcedInputFormat)

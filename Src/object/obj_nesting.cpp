@@ -1,0 +1,111 @@
+// Depth of an object's update and draw inside itself and the frame's budget
+// of nested entries (obj_nesting.h); the script's depth scope of obj_ui.h.
+#include "object/obj_nesting.h"
+
+#include "base/print.h"
+#include "object/obj_ui.h"
+
+namespace {
+
+UINT32 nested_taken = 0;
+bool spent_said = false;
+
+enum class nest_answer { enter, too_deep, spent };
+
+// Whether one more update or draw of the object may enter now, given the
+// depth it may reach; a nested one takes one of the frame's entries.
+nest_answer nest_check(c_obj_ui* obj, UINT32 depth_bound)
+{
+    if (obj->_script_depth >= depth_bound)
+        return nest_answer::too_deep;
+    if (obj->_script_depth == 0)
+        return nest_answer::enter;
+    if (nested_taken >= NESTED_PER_FRAME_MAX) {
+        if (!spent_said) {
+            spent_said = true;
+            print_error("%s() the frame's %u draws and updates nested inside their own are spent at %s %s: "
+                        "the others are refused until the next frame",
+                        "c_obj_nesting::enter", static_cast<unsigned>(NESTED_PER_FRAME_MAX), obj->get_label(),
+                        obj->make_info_str());
+        }
+        return nest_answer::spent;
+    }
+    ++nested_taken;
+    return nest_answer::enter;
+}
+
+// The outermost draw and SCRIPT_DEPTH_MAX inside it.
+constexpr UINT32 OWN_DEPTH_BOUND = c_obj_ui::SCRIPT_DEPTH_MAX + 1;
+
+}  // namespace
+
+void obj_nesting_frame_begin()
+{
+    nested_taken = 0;
+    spent_said = false;
+}
+
+UINT32 obj_nesting_taken()
+{
+    return nested_taken;
+}
+
+c_obj_nesting::c_obj_nesting(c_obj_ui* obj, C_PCHAR function, C_PCHAR action)
+{
+    if (obj == nullptr)
+        return;
+    switch (nest_check(obj, OWN_DEPTH_BOUND)) {
+    case nest_answer::enter:
+        obj_ = obj;
+        ++obj_->_script_depth;
+        break;
+    case nest_answer::too_deep:
+        print_error("%s() %s %s is %s inside its own drawing or update %u deep: refused", function,
+                    obj->get_label(), obj->make_info_str(), action,
+                    static_cast<unsigned>(c_obj_ui::SCRIPT_DEPTH_MAX));
+        break;
+    case nest_answer::spent: break;
+    }
+}
+
+c_obj_nesting::~c_obj_nesting()
+{
+    if (obj_)
+        --obj_->_script_depth;
+}
+
+c_obj_script_depth::c_obj_script_depth(c_obj_ui* obj) : asked_(obj)
+{
+    if (obj == nullptr)
+        return;
+    if (obj->_depth_own) {
+        // Its own update and draw count it; a nested one is charged there.
+        entered_ = obj->_script_depth < OWN_DEPTH_BOUND;
+        return;
+    }
+    switch (nest_check(obj, obj->_script_depth_max)) {
+    case nest_answer::enter:
+        entered_ = true;
+        counted_ = obj;
+        ++counted_->_script_depth;
+        break;
+    case nest_answer::too_deep: break;
+    case nest_answer::spent: spent_ = true; break;
+    }
+}
+
+bool c_obj_script_depth::entered_or_say(C_PCHAR function, C_PCHAR action) const
+{
+    if (entered_)
+        return true;
+    if (asked_)
+        print_error("%s() can't %s %s %s inside its own update or draw: refused", function, action,
+                    asked_->get_label(), asked_->make_info_str());
+    return false;
+}
+
+c_obj_script_depth::~c_obj_script_depth()
+{
+    if (counted_)
+        --counted_->_script_depth;
+}
