@@ -298,6 +298,9 @@ int lua_pcall_report(const lua_context& context, int nargs, int nresults)
         status = lua_pcall(L, nargs, nresults, base);
         lua_remove(L, base);
     } else {
+        // No records of this call: those of an earlier failure, never
+        // reported, are not this one's traceback.
+        record_count = 0;
         status = lua_pcall(L, nargs, nresults, 0);
     }
     if (status != 0) {

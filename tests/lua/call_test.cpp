@@ -82,14 +82,26 @@ TEST_F(LuaCall, DeepFailureKeeps64LevelsAndSaysSoOnce)
     EXPECT_EQ(master->error_total, 1);
 }
 
+// A call without traceback carries no records, not even those an earlier
+// failure left unreported: its report shows no other call's functions.
 TEST_F(LuaCall, WithoutTracebackNoRecordsAreKept)
 {
+    master->traceback = true;
+    ASSERT_EQ(call_chunk("local function earlier_site() error('left') end earlier_site()", "left.lua"), LUA_ERRRUN);
+    EXPECT_GT(lua_traceback_count(), 0);
+    lua_settop(L, 0);
+
     master->traceback = false;
+    master->error_trig_dialog = true;
+    box_recorder::start();
     ASSERT_EQ(call_chunk("error('plain')", "plain.lua"), LUA_ERRRUN);
     EXPECT_EQ(lua_traceback_count(), 0);
     const std::string message = lua_tostring(L, -1);
     EXPECT_EQ(message.find("stack traceback"), std::string::npos);
     report("PCALL");
+    EXPECT_EQ(box_recorder::count, 1);
+    EXPECT_NE(box_recorder::text.find("plain"), std::string::npos) << box_recorder::text;
+    EXPECT_EQ(box_recorder::text.find("earlier_site"), std::string::npos) << box_recorder::text;
 }
 
 TEST_F(LuaCall, MessagesAreSplitAtControlBytes)
