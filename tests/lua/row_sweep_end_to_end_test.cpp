@@ -237,6 +237,13 @@ const row_case row_cases[] = {
     {"SoundTableOfTheMostColumns", "bdd_sound",
      "param.set(m, 'type', 6) param.set(m, 'use_max', true) param.set(m, 'col_nb', 2^31 - 1)",
      "c_bdd_sound::update() 2147483520 columns of 4 rows are more than the 268435456 values of a table: refused"},
+    // A grey view asked of a two-channel picture, which OpenCV's colour
+    // conversion refuses by an exception: the module says so and the
+    // frames go on.
+    {"SmoothInGreyOfATwoChannelPicture", "bdd_img_smooth",
+     "qvk.img.set_size_channel(2, 64, 48, 2) param.set(m, 'active', true) param.set(m, 'image_src', 2)\n"
+     "param.set(m, 'mono', true) param.set(m, 'image_component', 4) param.set(m, 'smooth', true)",
+     "Open CV Exception : "},
     // What the sweep of the layer's own objects found.
     {"LayerImageSlotOfTheLargestBankAndOffset", "bdd_cone",
      "local l = E2E.layer param.set(l, 'bank_2d', 2^31 - 1) param.set(l, 'bind_2d', 2^31 - 1)\n"

@@ -2,9 +2,11 @@
 // modules that work on such headers), and such a header over a destination
 // slot. Holds c_bdd_img::update_ipl_src and c_bdd_img::build_ipl_dst of
 // bdd/image/bdd_img.h. View thread only.
+#include <opencv2/core.hpp>
 #include <opencv2/core/core_c.h>
 
 #include "bdd/image/bdd_img.h"
+#include "bdd/image/bdd_img_errors.h"
 #include "bdd/image/bdd_img_mats.h"
 #include "bdd/image/cv_ipl.h"
 #include "gol/tex/pixel_format.h"
@@ -26,7 +28,16 @@ bool c_bdd_img::update_ipl_src()
     if (mono && image->channel_type != PIXEL_TYPE::FP_32 && image->channel_nb > 1) {
         if (!c_img_ipl::create_gray(&mats->ipl_gray, _ipl_src))
             return false;
-        ipl::to_gray(_ipl_src, mats->ipl_gray.header, image_component);
+        // OpenCV refuses a conversion it can't make (a grey view of a
+        // two-channel picture) by an exception: the module has no source
+        // this time, and says why.
+        try {
+            ipl::to_gray(_ipl_src, mats->ipl_gray.header, image_component);
+        } catch (const cv::Exception& e) {
+            bdd_img_error(this, "c_bdd_img::update_ipl_src", "Open CV Exception : %s", e.what());
+            _ipl_src = nullptr;
+            return false;
+        }
         _ipl_src = mats->ipl_gray.header;
     }
     return true;
