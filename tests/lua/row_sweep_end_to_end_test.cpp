@@ -55,6 +55,7 @@ const struct {
     {"bdd_grid_adjustable.curve_nb_u@max", "a control grid 1024 points wide evaluated each frame"},
     {"bdd_grid_adjustable.curve_nb_u_new@max", "a control grid 1024 points wide evaluated each frame"},
     {"bdd_feedback.draw_nb_z@max", "128 x 128 x 128 copies of the grabbed picture drawn each frame"},
+    {"bdd_cell_draw.obj_nb_u@max", "a sphere of 512 x 512 quads drawn for every object of the show each frame"},
     {"bdd_particle.nb_max@max", "4,194,304 particles, the largest pool, all made in one frame"},
     {"bdd_flex.particle_nb_max@max", "2^28 particles: buffers of 3 GB each (a buffer is refused past 4 GB)"},
     {"bdd_flex.spring_nb_max@max", "2^31 springs: buffers of gigabytes (a buffer is refused past 4 GB)"},
