@@ -33,6 +33,7 @@
 #include "files/dir.h"
 #include "files/file.h"
 #include "files/file_master.h"
+#include "gol/tex/tex_fixture.h"
 #include "files/process.h"
 #include "files/env/quit.h"
 #include "files/pref/pref.h"
@@ -523,8 +524,14 @@ protected:
         pref_links = pref_link_objects();
         verbose_save = false;
         verbose_load = false;
+        // The rows set the texture settings too (the default action gives
+        // them all their defaults): the cases after these find them as
+        // they were.
+        tex_saved.restore();
         object_model_test::TearDown();
     }
+
+    tex_settings_saved tex_saved;
 
     c_pref* make_pref()
     {
