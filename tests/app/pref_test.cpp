@@ -33,7 +33,6 @@
 #include "files/dir.h"
 #include "files/file.h"
 #include "files/file_master.h"
-#include "gol/tex/tex_fixture.h"
 #include "files/process.h"
 #include "files/env/quit.h"
 #include "files/pref/pref.h"
@@ -524,14 +523,46 @@ protected:
         pref_links = pref_link_objects();
         verbose_save = false;
         verbose_load = false;
-        // The rows set the texture settings too (the default action gives
-        // them all their defaults): the cases after these find them as
-        // they were.
-        tex_saved.restore();
+        kept.restore();
         object_model_test::TearDown();
     }
 
-    tex_settings_saved tex_saved;
+    // The settings the rows edit, as the case found them: the cases set
+    // them (the default action gives every row its default, the image
+    // saves grey among them), and the cases after these find them so.
+    struct settings_kept {
+        struct setting {
+            void* value;
+            bool text;
+            size_t size;
+            UINT32 bits;
+            std::string words;
+        };
+        std::vector<setting> settings;
+        settings_kept()
+        {
+            for (const row& r : expected_rows()) {
+                if (r.value == nullptr || r.read_only)
+                    continue;
+                setting s{r.value, r.k == kind::String, r.k == kind::Bool ? sizeof(UINT8) : sizeof(UINT32), 0, {}};
+                if (s.text)
+                    s.words = static_cast<const o_str*>(r.value)->c_str();
+                else
+                    std::memcpy(&s.bits, r.value, s.size);
+                settings.push_back(std::move(s));
+            }
+        }
+        void restore() const
+        {
+            for (const setting& s : settings) {
+                if (s.text)
+                    static_cast<o_str*>(s.value)->set(s.words.c_str());
+                else
+                    std::memcpy(s.value, &s.bits, s.size);
+            }
+        }
+    };
+    settings_kept kept;
 
     c_pref* make_pref()
     {
