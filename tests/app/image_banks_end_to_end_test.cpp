@@ -7,10 +7,10 @@
 // threads joined.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/guide_text.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 #include "common/display_required.h"
@@ -92,13 +92,8 @@ TEST(ImageBanksEndToEnd, APicturesRowsCountFromItsBottomRow)
     const std::string script = read_text(fixture);
     ASSERT_FALSE(script.empty()) << fixture;
     const std::string guide = read_text(std::string(QVK_SOURCE_DIR) + "/docs/media.md");
-    const std::string mark = "    # lua, a bank picture's pixels\n";
-    const size_t block = guide.find(mark);
-    ASSERT_NE(block, std::string::npos) << "docs/media.md gives no pixels of a bank picture";
-    std::string lines;
-    std::istringstream in(guide.substr(block + mark.size()));
-    for (std::string line; std::getline(in, line) && line.rfind("    ", 0) == 0;)
-        lines += line.substr(4) + "\n";
+    const std::string lines = guide_block(guide, "    # lua, a bank picture's pixels\n");
+    ASSERT_FALSE(lines.empty()) << "docs/media.md gives no pixels of a bank picture";
     EXPECT_NE(script.find(lines), std::string::npos) << "the guide's lines are not the fixture's:\n" << lines;
 
     QVK_E2E_OPEN(server, folder);

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "common/guide_text.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 #include "common/display_required.h"
@@ -134,12 +134,8 @@ TEST(LuaTablesTreeEndToEnd, AGroupsOwnCameraIsNotTheViewsCamera)
     ASSERT_FALSE(script.empty()) << fixture;
     // The guide gives the script's first lines and says what they give.
     const std::string guide = read_text(std::string(QVK_SOURCE_DIR) + "/docs/scripting.md");
-    const size_t block = guide.find("    # lua, a group's script\n");
-    ASSERT_NE(block, std::string::npos) << "docs/scripting.md gives no group script";
-    std::string lines;
-    std::istringstream in(guide.substr(block + 27));
-    for (std::string line; std::getline(in, line) && line.rfind("    ", 0) == 0;)
-        lines += line.substr(4) + "\n";
+    const std::string lines = guide_block(guide, "    # lua, a group's script\n");
+    ASSERT_FALSE(lines.empty()) << "docs/scripting.md gives no group script";
     EXPECT_NE(script.find(lines), std::string::npos) << "the guide's group script is not the fixture's:\n" << lines;
     for (const char* phrase : {"create_by_cid(class, file, parent)", "gives the view's\ncamera",
                                "qvk.layers.get_camera(group, i)", "must be its symbolic name",
@@ -186,13 +182,8 @@ TEST(LuaTablesTreeEndToEnd, LookupsByNameAndAlongTheTreeAreTheGuides)
     const std::string script = read_text(fixture);
     ASSERT_FALSE(script.empty()) << fixture;
     const std::string guide = read_text(std::string(QVK_SOURCE_DIR) + "/docs/scripting.md");
-    const std::string mark = "    # lua, finding objects\n";
-    const size_t block = guide.find(mark);
-    ASSERT_NE(block, std::string::npos) << "docs/scripting.md gives no lookups";
-    std::string lines;
-    std::istringstream in(guide.substr(block + mark.size()));
-    for (std::string line; std::getline(in, line) && line.rfind("    ", 0) == 0;)
-        lines += line.substr(4) + "\n";
+    const std::string lines = guide_block(guide, "    # lua, finding objects\n");
+    ASSERT_FALSE(lines.empty()) << "docs/scripting.md gives no lookups";
     EXPECT_NE(script.find(lines), std::string::npos) << "the guide's lookups are not the fixture's:\n" << lines;
 
     QVK_E2E_OPEN(server, folder);

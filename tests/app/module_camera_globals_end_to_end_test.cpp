@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
@@ -67,7 +68,8 @@ TEST(ModuleCameraGlobalsEndToEnd, ModuleRowsScaleAndTurnTheViewAsTheMasterCamera
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
-    ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     write_text(folder.user() + "/e2e_view.lua", script);

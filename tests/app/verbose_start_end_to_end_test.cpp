@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
@@ -28,7 +29,8 @@ TEST(VerboseStartEndToEnd, EveryStepLabelIsADebugLineOnlyWhileShiftIsHeldAtStart
     for (const bool shift : {true, false}) {
         SCOPED_TRACE(shift ? "SHIFT held" : "no SHIFT");
         xvfb_server server;
-        ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
+        if (server.name().empty())
+            QVK_DISPLAY_MISSING("Xvfb could not be started");
         if (shift) {
             ASSERT_EQ(xdotool(server.name(), {"keydown", "shift"}), 0);
         }

@@ -2,6 +2,7 @@
 // The guide's text (README.md and docs/*.md) as the tests read it: a
 // section of a Markdown file, and the sections of the first show that
 // tests/app/demo_show_end_to_end_test.cpp runs block by block.
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,21 @@ inline std::string guide_section(const std::string& file, const std::string& hea
         return "";
     const size_t end = text.find("\n## ", begin + 1);
     return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+// The lines of a guide's indented block that begins with `mark` (its
+// first line, "    # lua, ..." and its line end), unindented; empty when
+// the guide has no such block.
+inline std::string guide_block(const std::string& guide, const std::string& mark)
+{
+    const size_t block = guide.find(mark);
+    if (block == std::string::npos)
+        return "";
+    std::string lines;
+    std::istringstream in(guide.substr(block + mark.size()));
+    for (std::string line; std::getline(in, line) && line.rfind("    ", 0) == 0;)
+        lines += line.substr(4) + "\n";
+    return lines;
 }
 
 // The guide's text of the first show: the README's "Your first show" and

@@ -31,6 +31,7 @@
 #include <random>
 #include <string>
 
+#include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/sweep_watch.h"
 #include "common/xvfb_server.h"
@@ -90,7 +91,8 @@ TEST(RowSweepEndToEnd, EveryRowOfEveryModuleLivesThroughTheValuesAtItsEnds)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
-    ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
 
@@ -161,6 +163,7 @@ TEST(RowSweepEndToEnd, EveryRowOfEveryModuleLivesThroughTheValuesAtItsEnds)
     // Every name of the list is a class of the program: a renamed one
     // would be swept, a gone one is a row to drop.
     const size_t at = w.step_log.find(" NOT CLASSES ");
+    EXPECT_NE(at, std::string::npos) << "the sweep never said its list" << tail_of(w.step_log);
     if (at != std::string::npos) {
         EXPECT_EQ(std::atoi(w.step_log.c_str() + at + 13), 0) << w.step_log.substr(at, 400);
     }
@@ -278,7 +281,8 @@ TEST_P(RowValuesEndToEnd, ASizeFromRowsIsRefusedWithoutOverflow)
     const row_case& c = GetParam();
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
-    ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     write_script_draw_show(folder.user(), "OFF", "group.lua");

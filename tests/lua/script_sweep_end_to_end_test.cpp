@@ -206,6 +206,7 @@ void sweep_in_program(const std::string& route)
     // Every name of the list is a function of the tables: a renamed one
     // would be called blind, a gone one is a row to drop.
     const size_t at = call_log.find(" LEFT OUT ");
+    EXPECT_NE(at, std::string::npos) << "the sweep never said its list" << tail_of(call_log);
     if (at != std::string::npos) {
         EXPECT_EQ(std::atoi(call_log.c_str() + at + 10), static_cast<int>(std::size(leave_out)));
     }

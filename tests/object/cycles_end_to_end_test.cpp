@@ -14,7 +14,6 @@
 
 #include <cctype>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/display_required.h"
@@ -275,29 +274,10 @@ TEST(CyclesEndToEnd, WhatDrawsItselfNestsSixteenDeepAndAFrameBoundsTheNestedDraw
     xvfb_server server;
     if (server.name().empty())
         QVK_DISPLAY_MISSING("Xvfb could not be started");
-    const size_t n = std::size(cycle_cases);
-    std::vector<std::string> logs(n);
-    std::vector<int> codes(n, -3);
-    std::vector<std::thread> runs;
-    for (size_t i = 0; i < n; i++)
-        runs.emplace_back([&, i] {
-            const cycle_case& c = cycle_cases[i];
-            codes[i] = run_show_to_end(server.name(), c.files, c.script, RUN_SECONDS, &logs[i]);
-        });
-    for (std::thread& t : runs)
-        t.join();
-    for (size_t i = 0; i < n; i++) {
-        const cycle_case& c = cycle_cases[i];
-        EXPECT_EQ(codes[i], 0) << c.name << "\n" << tail_of(logs[i]);
-        for (const std::string& line : c.lines)
-            EXPECT_NE(logs[i].find(line), std::string::npos) << c.name << ": no \"" << line << "\"\n"
-                                                             << tail_of(logs[i]);
-        // The lines said at every frame are printed once, their repeats
-        // counted by the print layer.
-        for (const auto& [line, times] : c.counted)
-            EXPECT_EQ(lines_ending_with(logs[i], line), times) << c.name << ": \"" << line << "\"\n"
-                                                               << tail_of(logs[i]);
-    }
+    // The lines said at every frame are printed once, their repeats
+    // counted by the print layer: each is one line of the log.
+    run_show_cases(server.name(), cycle_cases, RUN_SECONDS, [](const cycle_case& c) { return c.script; },
+                   lines_ending_with);
 }
 
 }  // namespace

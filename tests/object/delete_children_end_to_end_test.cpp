@@ -5,10 +5,10 @@
 // moved; the recipe (the child deleted first) deletes both without a line.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "common/display_required.h"
+#include "common/guide_text.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 #include "object/script_show.h"
@@ -16,19 +16,6 @@
 using namespace qvk_e2e;
 
 namespace {
-
-// The lines of the guide's block that begins with `mark`, unindented.
-std::string guide_block(const std::string& guide, const std::string& mark)
-{
-    const size_t block = guide.find(mark);
-    if (block == std::string::npos)
-        return "";
-    std::string lines;
-    std::istringstream in(guide.substr(block + mark.size()));
-    for (std::string line; std::getline(in, line) && line.rfind("    ", 0) == 0;)
-        lines += line.substr(4) + "\n";
-    return lines;
-}
 
 TEST(DeleteChildrenEndToEnd, ChildrenLeftByADeleteStayValidAndTheRecipeLeavesNone)
 {

@@ -86,10 +86,17 @@ inline int run_show_to_end(const std::string& display, const std::vector<std::pa
 // Runs a table of show cases side by side, each to its end within
 // `seconds` (its files, the main script `script_of(case)`), then checks
 // each: a clean exit, every line of its `lines` said, each of its `counted`
-// lines said so many times. A case has `name`, `files`, `lines` and
-// `counted` (a line and its times).
-template <class Case, size_t N, class Script>
-void run_show_cases(const std::string& display, const Case (&cases)[N], double seconds, Script script_of)
+// lines said so many times (by `times_said(log, line)`: its lines and the
+// print layer's counts of their repeats, by default). A case has `name`,
+// `files`, `lines` and `counted` (a line and its times).
+inline int said_times_of_line(const std::string& log, const std::string& line)
+{
+    return said_times(log, line + "\n");
+}
+
+template <class Case, size_t N, class Script, class Times = int (*)(const std::string&, const std::string&)>
+void run_show_cases(const std::string& display, const Case (&cases)[N], double seconds, Script script_of,
+                    Times times_said = said_times_of_line)
 {
     std::vector<std::string> logs(N);
     std::vector<int> codes(N, -3);
@@ -105,7 +112,7 @@ void run_show_cases(const std::string& display, const Case (&cases)[N], double s
             EXPECT_NE(logs[i].find(line), std::string::npos) << c.name << ": no \"" << line << "\"\n"
                                                              << tail_of(logs[i]);
         for (const auto& [line, times] : c.counted)
-            EXPECT_EQ(said_times(logs[i], line + "\n"), times) << c.name << ": \"" << line << "\"\n"
+            EXPECT_EQ(times_said(logs[i], line), times) << c.name << ": \"" << line << "\"\n"
                                                                << tail_of(logs[i]);
     }
 }

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
@@ -38,7 +39,8 @@ TEST(RandomColorNamesEndToEnd, BothNamesOfTheFifthColourReadAsFiveAndTheFirstIsW
     for (const char* name : {"RANDOM_TREVANE", "RANDOM_OSTREL"}) {
         SCOPED_TRACE(name);
         xvfb_server server;
-        ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
+        if (server.name().empty())
+            QVK_DISPLAY_MISSING("Xvfb could not be started");
         start_copy folder;
         ASSERT_TRUE(folder.ok());
         write_text(folder.user() + "/e2e_names.lua", script(folder.user()));

@@ -13,6 +13,7 @@
 #include "tree/layers.h"
 #include "tree/trax_net.h"
 #include "tree/traxs.h"
+#include "tree/tree_plug.h"
 
 using namespace midi_test;
 
@@ -86,8 +87,10 @@ TEST_F(MidiPatch, AutoConnectTakesTheFocusedKindOfGroupAndItsOffsets)
     module_current = module;
     c_traxs* (*const saved_module_hook)(c_obj_ui*) = module_get_traxs;
     c_traxs* (*const saved_layers_hook)(c_obj_ui*) = layers_get_traxs;
+    // A group's traxs as the program finds them; the module's are the
+    // case's own group (the module is a MIDI object).
+    tree_plug();
     module_get_traxs = [](c_obj_ui*) { return module_group; };
-    layers_get_traxs = [](c_obj_ui* group) { return static_cast<c_layers*>(group)->get_traxs(); };
     c_layers* const saved_cur = c_layers::cur;
     c_layers::cur = layers;
     static INT32 kind_channel = 0, kind_control = 0;
