@@ -187,8 +187,15 @@ FLOAT32 c_bdd_img_proc::get_value_at(const FLOAT32* point)
     c_bdd_img_proc* cur = bdd_img_proc_cur;
     if (cur == nullptr || !cur->_active || point == nullptr)
         return 0;
-    if (cur->first_fn == nullptr)
-        cur->update();
+    // Functions not picked yet: the module's update picks them, on the view
+    // thread only and never inside its own update (counted as its other
+    // updates are). A point of a worker, or of the module's own update,
+    // reads the functions as they stand.
+    if (cur->first_fn == nullptr && c_obj_ui::on_tree_thread()) {
+        const c_obj_script_depth depth(cur);
+        if (depth.entered())
+            cur->update();
+    }
     return cur->combine(point[0], point[1], point[2]);
 }
 

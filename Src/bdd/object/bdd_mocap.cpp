@@ -383,8 +383,8 @@ void c_bdd_mocap::update()
     if (channel >= 1 && channel <= CHANNEL_NB)
         channels[channel - 1] = this;
     cur = this;
-    if (!loaded && load_is_due() && load_data_from_file(mocap_filename.c_str()) == 0)
-        fill_path_lengths();
+    if (!loaded && load_is_due())
+        load_data(nullptr);
     if (kind == Kind_bvh)
         live = false;
     // The rows asking for another store; a store refused is asked again

@@ -291,11 +291,6 @@ void c_boid_grid::build(c_boid* const* boids, INT32 n, INT32 dimension, INT32 ax
             size[k] = k < nb_axes ? GRID_LAST + 1 : 1;
 }
 
-INT32 c_boid_grid::cell_on(INT32 k, FLOAT32 v) const
-{
-    return grid_cell(v, lo[k], inv);
-}
-
 namespace {
 
 // How a pair is taken: once, with nothing else running (plain counts);

@@ -201,9 +201,6 @@ struct c_boid_grid {
                FLOAT64 cell);
     // Entries [first, end) of the cells x_lo to x_hi of the row (y, z) (any
     // coordinates): consecutive cells of a row are consecutive entries.
-    // The cell on the grid's k-th axis of a coordinate (any: one outside the
-    // grid's bounds falls in its first or last cell, or past it).
-    INT32 cell_on(INT32 k, FLOAT32 v) const;
     void span(INT32 x_lo, INT32 x_hi, INT32 y, INT32 z, INT32& first, INT32& end) const
     {
         first = end = 0;
@@ -426,7 +423,6 @@ public:
     std::vector<std::pair<UINT64, c_boid*>> sort_keys;  // scratch of the cluster sort: the cells as one key
     c_boid_grid grid;
     std::vector<INT32> grid_place_of;  // per row of alive, its entry in the grid
-    c_boid_grid other_grid;  // the other set of a pass against another set
     bool target_on = false;
     FLOAT32 field_factor = 0;
     // The repulse distances of this update come from the field node: each

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "bdd/geometry/fn_3d.h"
 #include "bdd/image/bdd_img_proc.h"
@@ -49,6 +50,29 @@ TEST_F(Proc, InactiveGivesNothing)
     EXPECT_EQ(bdd_img_proc_cur, proc);
     proc->_active = 0;
     EXPECT_EQ(c_bdd_img_proc::get_value_at(p), 0.0f);
+}
+
+// A value asked before the module picked its functions: its update runs
+// then, but not from a worker thread (a deformer's points are moved there)
+// nor inside the module's own update.
+TEST_F(Proc, AValueAskedFirstUpdatesTheModuleOnTheViewThreadOutsideItsOwnUpdate)
+{
+    proc->_active = 1;
+    bdd_img_proc_cur = proc;
+    const FLOAT32 p[3] = {0.3f, 0.4f, 0.5f};
+    {
+        const c_obj_script_depth own(proc);
+        ASSERT_TRUE(own.entered());
+        c_bdd_img_proc::get_value_at(p);
+        EXPECT_EQ(proc->first_fn, nullptr) << "updated inside its own update";
+    }
+    c_obj_ui::tree_thread_set(true);
+    std::thread worker([&] { c_bdd_img_proc::get_value_at(p); });
+    worker.join();
+    EXPECT_EQ(proc->first_fn, nullptr) << "updated from a worker";
+    EXPECT_FLOAT_EQ(c_bdd_img_proc::get_value_at(p), 0.25f);
+    EXPECT_NE(proc->first_fn, nullptr);
+    c_obj_ui::tree_thread_set(false);
 }
 
 TEST_F(Proc, RulesAndTheFlip)
