@@ -463,10 +463,16 @@ void bank_move_to_gpu_bank(INT32 n)
         bank_move_to_gpu_range(bind_img_2d->bank_start(n), bind_img_2d->bank_size);
 }
 
+INT32 layer_bank_2d(const c_layer* layer)
+{
+    if (layer == nullptr)
+        return 0;
+    return layer->bank_2d >= 0 ? layer->bank_2d : c_layer::bank_2d_cur;
+}
+
 void bank_move_to_gpu_ui()
 {
-    const c_layer* layer = layer_ui();
-    bank_move_to_gpu_bank(layer == nullptr ? 0 : layer->bank_2d >= 0 ? layer->bank_2d : c_layer::bank_2d_cur);
+    bank_move_to_gpu_bank(layer_bank_2d(layer_ui()));
 }
 
 // ---------------------------------------------------------------- list files and start

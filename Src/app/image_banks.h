@@ -81,6 +81,9 @@ void bank_move_to_gpu_all();
 void bank_move_to_gpu_bank(INT32 n);
 // The bank of the selected layer's bank_2d (bank 0 without one).
 void bank_move_to_gpu_ui();
+// The 2D bank a layer takes: its bank_2d, or the CURRENT one when it takes
+// that; 0 without a layer.
+INT32 layer_bank_2d(const c_layer* layer);
 
 // The process-wide banks; null before start-up phase 3 and after the release.
 extern c_bind_img_2d* bind_img_2d;

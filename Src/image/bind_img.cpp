@@ -41,17 +41,16 @@ bool bind_alive(const c_bind* bind, UINT32 id)
     return false;
 }
 
-// Readers of each image kind, for a slot read from the bank's file list:
-// an image that keeps its CPU pixels asks the reader to keep them, every
-// other option off.
-c_img_2d* read_image(c_img_2d* image, C_PCHAR name)
+// Readers of each image kind, with the reader's options (a 3D image takes
+// the first two).
+c_img_2d* read_with_options(c_img_2d* image, C_PCHAR name, UINT8 a, UINT8 b, UINT8 c)
 {
-    return img_read_2d(image, name, 0, image != nullptr ? image->cpu_keep : 0, 0);
+    return img_read_2d(image, name, a, b, c);
 }
 
-c_img_3d* read_image(c_img_3d* image, C_PCHAR name)
+c_img_3d* read_with_options(c_img_3d* image, C_PCHAR name, UINT8 a, UINT8 b, UINT8)
 {
-    return img_read_3d(image, name, 0, image != nullptr ? image->cpu_keep : 0);
+    return img_read_3d(image, name, a, b);
 }
 
 // An image that cannot be used as it stands: no pixels while marked without
@@ -400,7 +399,9 @@ T* c_bind_img<T>::load_slot(INT32 slot)
     const std::string who = list_asker(slot);
     const img_read_asker asker(who.c_str());
     T* image = take_for_read(mutex, slots, static_cast<size_t>(slot));
-    T* result = read_image(image, file.c_str());
+    // An image that keeps its CPU pixels asks the reader to keep them,
+    // every other option off.
+    T* result = read_with_options(image, file.c_str(), 0, image != nullptr ? image->cpu_keep : 0, 0);
     std::lock_guard<qvk::c_mutex> hold(mutex);
     store_read(slots, retired, static_cast<size_t>(slot), image, result, [this](T* p) { retire(p); });
     return result;
@@ -604,16 +605,6 @@ void c_bind_img<T>::free_retired()
 }
 
 namespace {
-
-c_img_2d* read_with_options(c_img_2d* image, C_PCHAR name, UINT8 a, UINT8 b, UINT8 c)
-{
-    return img_read_2d(image, name, a, b, c);
-}
-
-c_img_3d* read_with_options(c_img_3d* image, C_PCHAR name, UINT8 a, UINT8 b, UINT8)
-{
-    return img_read_3d(image, name, a, b);
-}
 
 // The loader threads read into fresh images; the view thread into the slot's.
 thread_local bool reading_fresh = false;

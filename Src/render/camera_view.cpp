@@ -1092,19 +1092,6 @@ void line(FLOAT32 x0, FLOAT32 y0, FLOAT32 z0, FLOAT32 x1, FLOAT32 y1, FLOAT32 z1
 
 namespace {
 
-// Face culling of `face` (GL_BACK or GL_FRONT) through the state records.
-void cull_faces(GLenum face)
-{
-    if (!GOL::state_cache.cull_face) {
-        qgl::glEnable(GL_CULL_FACE);
-        GOL::state_cache.cull_face = true;
-    }
-    if (GOL::state_cache.cull_face_mode != face) {
-        qgl::glCullFace(face);
-        GOL::state_cache.cull_face_mode = face;
-    }
-}
-
 // The camera body: its box and its wider box behind, along the camera's z.
 void gizmo_boxes()
 {
@@ -1148,10 +1135,10 @@ void c_quorvelcam::draw_gizmo(INT32 index)
     draw_ruler();
     GOL::rotatef(-240, 1, 1, 1);
     // The body's front faces, then its back faces brighter.
-    cull_faces(GL_BACK);
+    render_cull_set(true, GL_BACK);
     GOL::set_color(0, 0.6f, 0.6f, 1);
     gizmo_boxes();
-    cull_faces(GL_FRONT);
+    render_cull_set(true, GL_FRONT);
     GOL::set_color(0, 1, 1, 1);
     GOL::translatef(0, 0, -1.25f);
     gizmo_boxes();

@@ -10,6 +10,7 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
+#include "gol/core/gol_state.h"
 #include "gol/core/gol_texture.h"
 #include "gol/shader/shading.h"
 #include "gol/tex/tex_helpers.h"
@@ -18,6 +19,7 @@
 #include "render/frame_pass.h"
 #include "render/node_model.h"
 #include "render/node_rows.h"
+#include "render/render_state_helpers.h"
 
 o_str c_render::state_text_shared;
 c_render* c_render::cur = nullptr;
@@ -336,21 +338,6 @@ void set_pass_color(FLOAT32 red, FLOAT32 green, FLOAT32 blue, FLOAT32 alpha)
     GOL::set_color(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 
-void set_cull(bool on, GLenum face)
-{
-    if (on != GOL::state_cache.cull_face) {
-        if (on)
-            qgl::glEnable(GL_CULL_FACE);
-        else
-            qgl::glDisable(GL_CULL_FACE);
-        GOL::state_cache.cull_face = on;
-    }
-    if (on && face != GOL::state_cache.cull_face_mode) {
-        qgl::glCullFace(face);
-        GOL::state_cache.cull_face_mode = face;
-    }
-}
-
 // Lines or points on the faces chosen by a cull row (0 BACK,
 // 1 FRONT_AND_BACK, 2 FRONT).
 void set_face_mode(INT32 cull_row, GLenum mode)
@@ -361,21 +348,21 @@ void set_face_mode(INT32 cull_row, GLenum mode)
     case 0:
         qgl::glPolygonMode(GL_BACK, mode);
         GOL::state_cache.polygon_mode_back = mode;
-        set_cull(true, GL_FRONT);
+        render_cull_set(true, GL_FRONT);
         break;
     case 1:
         if (GOL::state_cache.polygon_mode_front != mode || GOL::state_cache.polygon_mode_back != mode) {
             qgl::glPolygonMode(GL_FRONT_AND_BACK, mode);
             GOL::state_cache.polygon_mode_front = GOL::state_cache.polygon_mode_back = mode;
         }
-        set_cull(false, GL_BACK);
+        render_cull_set(false, GL_BACK);
         break;
     default:
         if (GOL::state_cache.polygon_mode_front != mode) {
             qgl::glPolygonMode(GL_FRONT, mode);
             GOL::state_cache.polygon_mode_front = mode;
         }
-        set_cull(true, GL_BACK);
+        render_cull_set(true, GL_BACK);
         break;
     }
 }
@@ -393,7 +380,7 @@ void c_render::push_top_state()
     set_pass_color(top_grey * top_red, top_grey * top_green, top_grey * top_blue, top_alpha);
     // The pop restores the polygon modes, then the culling, through the
     // state cache.
-    GOL::push_restore_cull_face(GOL::state_cache.cull_face ? GOL::state_cache.cull_face_mode : 0);
+    GOL::push_restore_cull_face(GOL::cull_mode());
     if (GOL::state_cache.polygon_mode_front == GOL::state_cache.polygon_mode_back)
         GOL::push_restore_polygon_mode(GOL::state_cache.polygon_mode_front);
     else

@@ -8,6 +8,8 @@
 #include "base/print.h"
 #include "base/vec.h"
 #include "gol/buffer/gl_buffer.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_start.h"
 #include "object/factory.h"
 
 bool multiple_draw_allow = true;
@@ -38,6 +40,21 @@ render_node_pointers node_pointers[static_cast<int>(render_node_kind::count)];
 render_node_pointers node_pointers_scratch;
 
 }  // namespace
+
+void render_cull_set(bool on, UINT32 face)
+{
+    if (on != GOL::state_cache.cull_face) {
+        if (on)
+            qgl::glEnable(GL_CULL_FACE);
+        else
+            qgl::glDisable(GL_CULL_FACE);
+        GOL::state_cache.cull_face = on;
+    }
+    if (on && face != GOL::state_cache.cull_face_mode) {
+        qgl::glCullFace(face);
+        GOL::state_cache.cull_face_mode = face;
+    }
+}
 
 void vec3_rsub(FLOAT32* v, const FLOAT32* w)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // What the render-state nodes of a layer (clip, colour, fog, lights, light
 // switch, mapping, model, multiple) and the drawing modules share:
+// - face culling through the GL layer's state records;
 // - two vector operations with a 4-lane path;
 // - the process-wide current and focused node pointers of those classes and
 //   the rule a node's destruction follows: no pointer keeps naming it (the
@@ -20,6 +21,10 @@ class item;
 class ssbo;
 class ubo;
 }  // namespace gl
+
+// Face culling on or off, of `face` (GL_BACK, GL_FRONT) when on, through
+// the GL layer's state records (a call that changes nothing sends nothing).
+void render_cull_set(bool on, UINT32 face);
 
 // v = w - v on x, y, z (the fourth float is never written).
 void vec3_rsub(FLOAT32* v, const FLOAT32* w);

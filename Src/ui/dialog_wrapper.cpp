@@ -379,6 +379,7 @@ INT32 dialog_wrappers_open_count()
 namespace {
 
 void show_names(c_dialog_wrapper_str* w);
+void show_bank_name(const c_bind_abstract* bank, INT32 item, const std::string& text);
 
 // A text the parameter refused (locked): a name taken from the list is not
 // kept, the field shows what the parameter still holds; a synced bank item
@@ -397,14 +398,7 @@ void text_refused(c_dialog_wrapper_str* str, const c_dialog_wrapper::event& ev)
     if (ev.bank_item < 0 || str->bank == nullptr || obj_table_get(str->bank_id & OBJ_INDEX_MASK) != str->bank)
         return;
     str->bank->set_item_name(ev.bank_item, &now);
-    for (dialog_entry* e : dialogs) {
-        auto* other = dynamic_cast<c_dialog_wrapper_str*>(e->wrapper);
-        if (other == nullptr || other->bank != str->bank || other->closed ||
-            static_cast<size_t>(ev.bank_item) >= other->bank_names.size())
-            continue;
-        other->bank_names[static_cast<size_t>(ev.bank_item)] = held;
-        show_names(other);
-    }
+    show_bank_name(str->bank, ev.bank_item, held);
 }
 
 }  // namespace
@@ -589,6 +583,20 @@ void show_names(c_dialog_wrapper_str* w)
         w->wake_window();
 }
 
+// Every open string dialog on the bank shows the item's new name (one
+// opened before the bank was resized may list fewer entries).
+void show_bank_name(const c_bind_abstract* bank, INT32 item, const std::string& text)
+{
+    for (dialog_entry* e : dialogs) {
+        auto* other = dynamic_cast<c_dialog_wrapper_str*>(e->wrapper);
+        if (other == nullptr || other->bank != bank || other->closed ||
+            static_cast<size_t>(item) >= other->bank_names.size())
+            continue;
+        other->bank_names[static_cast<size_t>(item)] = text;
+        show_names(other);
+    }
+}
+
 }  // namespace
 
 void c_dialog_wrapper_str::do_text_changed(C_PCHAR caller)
@@ -615,16 +623,7 @@ void c_dialog_wrapper_str::do_text_changed(C_PCHAR caller)
     get_control_str_select(&window, dlg_str_id::List, sel_start, sel_end, caller);
     if (checked(dlg_str_id::List_sync) && sel_start >= 0 && !bank_names.empty()) {
         item = sel_start < static_cast<INT32>(bank_names.size()) ? sel_start : static_cast<INT32>(bank_names.size()) - 1;
-        // Every open string dialog on the bank shows the new name (one
-        // opened before the bank was resized may list fewer entries).
-        for (dialog_entry* e : dialogs) {
-            auto* other = dynamic_cast<c_dialog_wrapper_str*>(e->wrapper);
-            if (other == nullptr || other->bank != bank || other->closed ||
-                static_cast<size_t>(item) >= other->bank_names.size())
-                continue;
-            other->bank_names[static_cast<size_t>(item)] = text;
-            show_names(other);
-        }
+        show_bank_name(bank, item, text);
     }
     c_dialog_wrapper::event ev{false, 0, text, "", true, item};
     events.push_back(ev);

@@ -856,10 +856,7 @@ INT32 group_first_slot(INT32 group)
 // takes it), 0 without one; and its effective 2D slot.
 INT32 ui_layer_bank()
 {
-    const c_layer* layer = c_layer::ui();
-    if (layer == nullptr)
-        return 0;
-    return layer->bank_2d >= 0 ? layer->bank_2d : c_layer::bank_2d_cur;
+    return layer_bank_2d(c_layer::ui());
 }
 
 INT32 ui_layer_slot()

@@ -365,7 +365,7 @@ c_img_3d* img_file_read_3d(c_img_3d* image, C_PCHAR name, UINT8 free_when_on_boa
     // No such file (neither on disk nor in the bundle this thread reads):
     // said as missing media, and a given image goes unless its owner keeps
     // it.
-    if (time == 0 && !(vfile_on && c_file::vfile_find(name) != &vfile_not_found)) {
+    if (time == 0 && !(vfile_on && c_file::is_exist(name))) {
         img_say_missing(name);
         if (image != nullptr && !image->owner_keeps)
             delete image;
