@@ -187,7 +187,9 @@ TEST_P(RetryOnChangeEndToEnd, FailureSaidOnceAndTriedAgainOnlyOnChange)
     switch (c.change) {
     case change_kind::none: break;
     case change_kind::file_date: ASSERT_TRUE(file_date_move(run.user() + "/" + c.bad_file, 5)); break;
-    case change_kind::file_create: write_text(run.user() + "/" + c.bad_file, garbage_bytes()); break;
+    // Renamed into place whole: a file the program finds created but not yet
+    // written is a change of its own, and it would be tried at each.
+    case change_kind::file_create: write_text_whole(run.user() + "/" + c.bad_file, garbage_bytes()); break;
     case change_kind::trigger:
         write_text(run.user() + "/trigger", "");
         EXPECT_TRUE(log_shows(program, log, "E2E trigger done", 60)) << tail_of(read_text(log));

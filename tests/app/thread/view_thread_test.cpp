@@ -16,6 +16,8 @@
 #include "app/thread/view_thread.h"
 #include "app/thread/window_thread.h"
 #include "base/print_probe.h"
+#include "base/thread.h"
+#include "files/env/env.h"
 #include "platform/system_context.h"
 #include "platform/system_window.h"
 #include "platform/thread_id.h"
@@ -173,9 +175,21 @@ protected:
         view_phase_3 = &phase_3_probe;
         phase_3_calls = 0;
         phase_3_thread = 0;
+        env_was_alive = qvk_env::alive();
+        was_quitting = app_quitting.load();
     }
-    void TearDown() override { view_phase_3 = saved_phase_3; }
+    // A view whose loop ends runs the quit's teardown itself (the run of a
+    // script's exit): the process is left quitting, which stops every later
+    // frame of the executable. The environment is given back as it was.
+    void TearDown() override
+    {
+        view_phase_3 = saved_phase_3;
+        if (env_was_alive && !qvk_env::alive())
+            qvk_env::revive();
+        app_quitting.store(was_quitting);
+    }
     void (*saved_phase_3)() = nullptr;
+    bool env_was_alive = false, was_quitting = false;
 };
 
 }  // namespace
