@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,29 +164,41 @@ TEST(OverlayStatusEndToEnd, TheStatusLineAndTheCurveAreaShowInTheWindow)
         const Window win = x.find_program_window();
         return win ? x.pixels(win, w, h) : std::vector<unsigned long>();
     };
-
-    write_text(on_file, "on\n");
-    ASSERT_TRUE(log_shows(quorvel, log, "E2E SHOWN", 30)) << tail_of(read_text(log));
-    sleep_ms(1000);
-    int w = 0, h = 0;
-    const std::vector<unsigned long> locked = shot(w, h);
-    ASSERT_FALSE(locked.empty());
-
-    write_text(edit_file, "on\n");
-    ASSERT_TRUE(log_shows(quorvel, log, "E2E EDIT", 30)) << tail_of(read_text(log));
-    sleep_ms(1000);
-    int w2 = 0, h2 = 0;
-    const std::vector<unsigned long> editing = shot(w2, h2);
-    ASSERT_EQ(w, w2);
-    ASSERT_EQ(h, h2);
-
-    dump_image("locked", locked, w, h);
-    dump_image("editing", editing, w, h);
+    // The window's picture once `drawn` holds of it (a frame may come late
+    // at a high load), or the last one taken when it never does.
+    auto shot_when = [&](int& w, int& h, const std::function<bool(const std::vector<unsigned long>&)>& drawn) {
+        std::vector<unsigned long> pixels;
+        wait_until(quorvel, 30, [&] {
+            pixels = shot(w, h);
+            return !pixels.empty() && drawn(pixels);
+        }, 100);
+        return pixels;
+    };
     // The first status line, at the top of the focus area, in cells of 6
     // pixels x 1.2 from column 1: after the four leading characters (cells
     // 5 to 10, the top 10 rows) " LOCK " in red, then "Edit" in green,
     // jumping by one cell.
     const int cell = static_cast<int>(6 * 1.2f);
+
+    write_text(on_file, "on\n");
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E SHOWN", 30)) << tail_of(read_text(log));
+    int w = 0, h = 0;
+    const std::vector<unsigned long> locked = shot_when(w, h, [&](const std::vector<unsigned long>& p) {
+        return count_colours(p, w, 4 * cell, 0, 10 * cell, 10).red > 20;
+    });
+    ASSERT_FALSE(locked.empty());
+
+    write_text(edit_file, "on\n");
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E EDIT", 30)) << tail_of(read_text(log));
+    int w2 = 0, h2 = 0;
+    const std::vector<unsigned long> editing = shot_when(w2, h2, [&](const std::vector<unsigned long>& p) {
+        return count_colours(p, w2, 4 * cell, 0, 10 * cell, 10).green > 20;
+    });
+    ASSERT_EQ(w, w2);
+    ASSERT_EQ(h, h2);
+
+    dump_image("locked", locked, w, h);
+    dump_image("editing", editing, w, h);
     const int focus_w = 66 * cell;
     const colour_count a = count_colours(locked, w, 4 * cell, 0, 10 * cell, 10);
     const colour_count b = count_colours(editing, w, 4 * cell, 0, 10 * cell, 10);
@@ -202,9 +215,11 @@ TEST(OverlayStatusEndToEnd, TheStatusLineAndTheCurveAreaShowInTheWindow)
 
     write_text(split_file, "on\n");
     ASSERT_TRUE(log_shows(quorvel, log, "E2E SPLIT 2", 30)) << tail_of(read_text(log));
-    sleep_ms(1000);
     int w3 = 0, h3 = 0;
-    const std::vector<unsigned long> split = shot(w3, h3);
+    const std::vector<unsigned long> split = shot_when(w3, h3, [&](const std::vector<unsigned long>& p) {
+        const colour_count band = count_colours(p, w3, band_x0, band_y0, band_x1, band_y1);
+        return band.yellow > band.all / 2;
+    });
     ASSERT_EQ(w, w3);
     ASSERT_EQ(h, h3);
     dump_image("split", split, w, h);

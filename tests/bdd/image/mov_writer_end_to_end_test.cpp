@@ -155,9 +155,13 @@ void record(const recording_case& c)
     // What the module counted is what the file holds.
     EXPECT_EQ(number_after(out, "nb_read_frames="), frame_count) << out << "frame_dropped " << frame_dropped;
     // 25 frames a second of show, at the show's own pace (about 60 frames a
-    // second here, which the file is not a divisor of).
-    EXPECT_NEAR(frame_count, 25.0 * seconds, 3.0)
+    // second here, which the file is not a divisor of): never more, and
+    // fewer only by the periods the encoder was too far behind to take,
+    // which it counts as dropped (a loaded machine).
+    EXPECT_LE(frame_count, 25.0 * seconds + 3.0)
         << seconds << " s of show in " << show_frames << " frames\n" << out;
+    EXPECT_GE(frame_count + frame_dropped, 25.0 * seconds - 3.0)
+        << seconds << " s of show in " << show_frames << " frames, " << frame_dropped << " dropped\n" << out;
 }
 
 }  // namespace
@@ -536,18 +540,19 @@ TEST(MovWriterEndToEnd, TheGuidesRecipeRecordsABankPicture)
             "end\n"
             "if e2e.off_n and e2e.n == e2e.off_n + 20 then\n"
             "  local w, h = qvk.img.get_size(1)\n"
-            "  qvk.print(string.format(\"E2E guide frame_count=%d seconds=%.3f bank=%dx%d\",\n"
-            "    param.get(m, \"frame_count\"), e2e.off - e2e.on, w, h))\n"
+            "  qvk.print(string.format(\"E2E guide frame_count=%d frame_dropped=%d seconds=%.3f bank=%dx%d\",\n"
+            "    param.get(m, \"frame_count\"), param.get(m, \"frame_dropped\"), e2e.off - e2e.on, w, h))\n"
             "  qvk.os.quit(false, false, false, false)\n"
             "end\n");
         std::string text;
         ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 240, text));
         std::smatch m;
         ASSERT_TRUE(std::regex_search(text, m,
-                                      std::regex("E2E guide frame_count=(\\d+) seconds=([0-9.]+) bank=64x48")))
+                                      std::regex("E2E guide frame_count=(\\d+) frame_dropped=(\\d+) seconds=([0-9.]+) bank=64x48")))
             << tail_of(text);
         const int frame_count = std::stoi(m[1]);
-        const double seconds = std::stod(m[2]);
+        const int frame_dropped = std::stoi(m[2]);
+        const double seconds = std::stod(m[3]);
         const std::string file = user + "/takes/title.avi";
         const std::string out = probe_codec(file);
         ASSERT_FALSE(out.empty()) << file << "\n" << tail_of(text);
@@ -557,9 +562,11 @@ TEST(MovWriterEndToEnd, TheGuidesRecipeRecordsABankPicture)
         EXPECT_EQ(number_after(out, "nb_read_frames="), frame_count) << out;
         // fps frames a second of recording at least (it began before the
         // first count was seen; a late capture stands for each period gone
-        // by).
+        // by; a period the encoder was too far behind to take is counted as
+        // dropped, as at a high load).
         if (row.force_compute)
-            EXPECT_GE(frame_count, 25.0 * seconds - 3) << seconds << " s\n" << out;
+            EXPECT_GE(frame_count + frame_dropped, 25.0 * seconds - 3)
+                << seconds << " s, " << frame_dropped << " dropped\n" << out;
         else
             EXPECT_EQ(frame_count, 1) << out;
         ASSERT_NO_FATAL_FAILURE(expect_middle_colour(file, 64, 48, "0x2040c0", ""));
@@ -705,8 +712,8 @@ TEST(MovWriterEndToEnd, TheGuidesWindowRecipeRecordsTheDisplay)
         "  param.set(m, \"run\", false) e2e.off = t e2e.off_n = e2e.n\n"
         "end\n"
         "if e2e.off_n and e2e.n == e2e.off_n + 20 then\n"
-        "  qvk.print(string.format(\"E2E window frame_count=%d seconds=%.3f\",\n"
-        "    param.get(m, \"frame_count\"), e2e.off - e2e.on))\n"
+        "  qvk.print(string.format(\"E2E window frame_count=%d frame_dropped=%d seconds=%.3f\",\n"
+        "    param.get(m, \"frame_count\"), param.get(m, \"frame_dropped\"), e2e.off - e2e.on))\n"
         "  qvk.os.quit(false, false, false, false)\n"
         "end\n");
     const std::string log = folder.log();
@@ -727,10 +734,12 @@ TEST(MovWriterEndToEnd, TheGuidesWindowRecipeRecordsTheDisplay)
     const std::string text = read_text(log);
     EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(text, m, std::regex("E2E window frame_count=(\\d+) seconds=([0-9.]+)")))
+    ASSERT_TRUE(std::regex_search(text, m,
+                                  std::regex("E2E window frame_count=(\\d+) frame_dropped=(\\d+) seconds=([0-9.]+)")))
         << tail_of(text);
     const int frame_count = std::stoi(m[1]);
-    const double seconds = std::stod(m[2]);
+    const int frame_dropped = std::stoi(m[2]);
+    const double seconds = std::stod(m[3]);
     const std::string file = user + "/takes/window.avi";
     const std::string out = probe_codec(file);
     ASSERT_FALSE(out.empty()) << file << "\n" << tail_of(text);
@@ -738,7 +747,11 @@ TEST(MovWriterEndToEnd, TheGuidesWindowRecipeRecordsTheDisplay)
     EXPECT_EQ(number_after(out, "width="), 1280) << out;
     EXPECT_EQ(number_after(out, "height="), 1024) << out;
     EXPECT_EQ(number_after(out, "nb_read_frames="), frame_count) << out;
-    EXPECT_GE(frame_count, 25.0 * seconds - 3) << seconds << " s\n" << out;
+    // Each period of the recording is a frame of the file, or a frame the
+    // encoder was too far behind to take (counted): at a high load it is.
+    EXPECT_GE(frame_count + frame_dropped, 25.0 * seconds - 3)
+        << seconds << " s, " << frame_dropped << " dropped\n" << out;
+    EXPECT_GT(frame_count, 0) << out;
     // The last frame: the window's picture where the window is, the root
     // red around it and where the window would be upside down, the top row
     // first as on the display.

@@ -482,17 +482,20 @@ TEST(MovieFilesEndToEnd, TheSoundOfAFilePlaysThroughTheDefaultOutputOrIsSaidAbse
                          "\tbind_dst = 7 ;\n\tvideo_lib = \"DirectShow\" ;\n\timage_on_cpu_wanted = ON ;\n"
                          "\tvideo_src = 1 ;\n\tplay = ON ;\n\tloop = ON ;\n\tsound_active = ON ;\n",
                          "\tBind_01 = \"" + path + "\" ;\n");
-        // The script reads the texture every tenth frame and ends the run
-        // once 2.5 s of the file have played.
-        folder.set_script("e2e = e2e or { n = 0 }\n"
+        // The script reads the texture every tenth frame, and at each of
+        // the first ten (at a high load ten frames may take the whole 2.5 s),
+        // and ends the run once 2.5 s of the file have played and six
+        // readings were taken.
+        folder.set_script("e2e = e2e or { n = 0, reads = 0 }\n"
                           "e2e.n = e2e.n + 1\n"
-                          "if e2e.n % 10 == 0 then\n"
+                          "if e2e.n % 10 == 0 or e2e.n <= 10 then\n"
                           "  local t = qvk.obj.find_first_by_class_name(\"tex_video\")\n"
                           "  if t then\n"
                           "    local at = param.get(t, \"time_movie\")\n"
+                          "    e2e.reads = e2e.reads + 1\n"
                           "    qvk.print(string.format(\"sound frame %d index %d position %.3f\", e2e.n,\n"
                           "      param.get(t, \"image_index\"), at))\n"
-                          "    if at > 2.5 then e2e.stop = true end\n"
+                          "    if at > 2.5 and e2e.reads >= 6 then e2e.stop = true end\n"
                           "  end\n"
                           "end\n"
                           "if e2e.stop or e2e.n > 20000 then qvk.os.quit(false, false, false, false) end\n");
