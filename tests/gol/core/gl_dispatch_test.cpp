@@ -11,9 +11,22 @@
 
 namespace {
 
+// The cases that put the stand-ins back (qgl::unload) load the table again
+// when they end if it was loaded before them: a GL case after them draws
+// through it, and the context layer loads it only once.
+class GlDispatch : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (was_loaded && !qgl::is_loaded(qgl::entry::glClear))
+            qgl::load();
+    }
+    const bool was_loaded = qgl::is_loaded(qgl::entry::glClear);
+};
+
 } // namespace
 
-TEST(GlDispatch, NamesAndLookup)
+TEST_F(GlDispatch, NamesAndLookup)
 {
     EXPECT_STREQ(qgl::entry_name(qgl::entry::glClear), "glClear");
     EXPECT_STREQ(qgl::entry_name(qgl::entry::glDebugMessageCallback), "glDebugMessageCallback");
@@ -33,7 +46,7 @@ TEST(GlDispatch, NamesAndLookup)
 
 // Without a loaded table, calls reach stand-ins: no crash, zero results,
 // one error line per entry, and they are still counted.
-TEST(GlDispatch, StandInsBeforeLoad)
+TEST_F(GlDispatch, StandInsBeforeLoad)
 {
     qgl::unload();
     gl_counting_scope scope;
@@ -47,7 +60,7 @@ TEST(GlDispatch, StandInsBeforeLoad)
     EXPECT_EQ(qgl::total_calls(), 4u);
 }
 
-TEST(GlDispatch, CountingSwitch)
+TEST_F(GlDispatch, CountingSwitch)
 {
     qgl::unload();
     qgl::reset_counts();
@@ -67,7 +80,7 @@ TEST(GlDispatch, CountingSwitch)
 }
 
 // With a real context: the table loads, calls reach GL, pixels come back.
-TEST(GlDispatch, RealContextDrawAndReadBack)
+TEST_F(GlDispatch, RealContextDrawAndReadBack)
 {
     gl_test_context ctx(32, 32);
     GL_TEST_CONTEXT_OR_SKIP(ctx);
