@@ -43,7 +43,7 @@ TEST(BadInputEndToEnd, ErrorsWhoseTextChangesEveryFrameArePrintedOncePerPlace)
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     folder.set_script("FRAME = (FRAME or 0) + 1\n"
@@ -56,9 +56,18 @@ TEST(BadInputEndToEnd, ErrorsWhoseTextChangesEveryFrameArePrintedOncePerPlace)
     // frames.
     ASSERT_TRUE(log_shows(program, log, "(repeated ", 60, 4)) << tail_of(read_text(log));
     const std::string during = read_text(log);
-    EXPECT_EQ(lines_with(during, "E2E failing in frame"), 1) << tail_of(during);
-    EXPECT_EQ(lines_with(during, "can't find object of class no_such_class_"), 1) << tail_of(during);
-    EXPECT_EQ(lines_with(during, "can't find object of class no_such_class_1"), 1) << tail_of(during);
+    // The lines said in full (the count lines begin with the first of them).
+    const auto said = [&](const std::string& what) {
+        int n = 0;
+        std::istringstream in(during);
+        for (std::string line; std::getline(in, line);)
+            n += line.find(what) != std::string::npos && line.find("(repeated ") == std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(said("E2E failing in frame"), 1) << tail_of(during);
+    EXPECT_EQ(said("can't find object of class no_such_class_"), 1) << tail_of(during);
+    EXPECT_EQ(said("can't find object of class no_such_class_1"), 1) << tail_of(during);
+    EXPECT_GE(lines_with(during, "can't find object of class no_such_class_1 (repeated "), 1) << tail_of(during);
     EXPECT_LT(lines_with(during, "(repeated "), 40) << tail_of(during);
     ASSERT_TRUE(program.signal(SIGTERM));
     ASSERT_TRUE(program.wait(30)) << tail_of(read_text(log));
