@@ -210,8 +210,11 @@ void init(C_PCHAR library_name)
 
     void* library = system_library_open(library_name);
     if (library == nullptr) {
-        // Said once, at the start: the ranges stay off.
-        print_error("No NSight Tool dll found : %s", library_name);
+        // The tools library comes with NVIDIA's CUDA kit, which most Linux
+        // machines lack: its absence is the normal case, said once at the
+        // start as bad news (a clean start prints no error line); the
+        // ranges stay off.
+        print_bad_news("No NSight Tool dll found : %s", library_name);
         return;
     }
     hLibNSight = library;  // never freed

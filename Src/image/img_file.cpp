@@ -389,7 +389,13 @@ c_img_2d* img_file_read_2d(c_img_2d* image, C_PCHAR name, UINT8 free_when_on_boa
     const INT64 time = c_file::get_mdate(name);
     c_file::vfile_pop();
     if (time == 0) {
-        img_say_missing(name);
+        // Noted as a failed read of a file that is not there: said once, not
+        // again at each read while it stays away; its note goes when the
+        // file appears (its stamp then differs) and the read is tried.
+        c_file::stamp missing;
+        missing.name = name;
+        if (read_failure_note(missing, true))
+            img_say_missing(name);
         if (image != nullptr && !image->owner_keeps)
             delete image;
         return nullptr;

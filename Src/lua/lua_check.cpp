@@ -103,21 +103,24 @@ void lua_print_error(const lua_context& context, C_PCHAR format, ...)
     std::string site = context.name ? context.name : "";
     site += '|';
     site += lua_script_site(context.L);
-    if (!lua_error_repeat().admit(site, tell_print_repeats))
-        return;
     char buffer[LUA_MESSAGE_SIZE];
     va_list args;
     va_start(args, format);
     format_message(buffer, format, args);
     va_end(args);
     char line[LUA_MESSAGE_SIZE * 2 + 16];
-    if (context.name && context.name[0]) {
+    const bool named = context.name && context.name[0];
+    if (named) {
         const size_t length = std::strlen(context.name);
         C_PCHAR shown = length > 3 ? context.name + 3 : "";
         std::snprintf(line, sizeof line, "%.200s() : %.200s", shown, buffer);
-    } else {
-        std::snprintf(line, sizeof line, "%s: %.200s", lua_print_prefix_next(), buffer);
     }
+    // The site is the key; the count line names the line it counts (its
+    // start, as the print layer's own count lines do), not the site.
+    if (!lua_error_repeat().admit(site, tell_print_repeats, named ? line : buffer))
+        return;
+    if (!named)
+        std::snprintf(line, sizeof line, "%s: %.200s", lua_print_prefix_next(), buffer);
     ::print_error("%s", line);
 }
 

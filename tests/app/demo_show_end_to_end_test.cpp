@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "common/display_required.h"
 #include "common/guide_text.h"
 #include "common/quorvel_process.h"
 #include "common/x_window_image.h"
@@ -269,6 +270,33 @@ TEST(DemoShowEndToEnd, TheReadmeNamesItsExamples)
     EXPECT_TRUE(seen);
 }
 
+// The README's first show says where the title's text and its colour are
+// set: each "`FILE`: the line `LINE`" is a whole line of that shipped file,
+// the text's line giving "Quorvel" (the title the demo's test sees drawn),
+// and the colour's line followed by the line named after it.
+TEST(DemoShowEndToEnd, TheReadmeSaysWhereTheTitlesTextAndColourAreSet)
+{
+    const std::string section = first_show_section();
+    const std::regex said("`(demo/[^`]+\\.lua)`: the line\\s+`([^`]+)`");
+    const fs::path user = user_folder_of(run_folder());
+    std::map<std::string, std::string> lines;  // file -> line
+    for (auto it = std::sregex_iterator(section.begin(), section.end(), said); it != std::sregex_iterator(); ++it)
+        lines[(*it)[1].str()] = (*it)[2].str();
+    ASSERT_EQ(lines.count("demo/main.lua"), 1u) << section;
+    ASSERT_EQ(lines.count("demo/title/title.lua"), 1u) << section;
+    for (const auto& [file, line] : lines) {
+        const std::string text = read_text((user / file).string());
+        EXPECT_NE(("\n" + text).find("\n" + line + "\n"), std::string::npos) << file << ": " << line;
+    }
+    EXPECT_NE(lines["demo/main.lua"].find("title = \"Quorvel\""), std::string::npos);
+    EXPECT_EQ(lines["demo/title/title.lua"].rfind("gol.color3(", 0), 0u);
+    std::smatch after;
+    ASSERT_TRUE(std::regex_search(section, after, std::regex("by the line after it,\\s+`([^`]+)`"))) << section;
+    const std::string title = read_text((user / "demo/title/title.lua").string());
+    EXPECT_NE(title.find(lines["demo/title/title.lua"] + "\n" + after[1].str() + "\n"), std::string::npos)
+        << after[1].str();
+}
+
 TEST(DemoShowEndToEnd, TheReadmesTreeListsEveryShippedFile)
 {
     // The tree: "    user/", then a line per file, "      name" at the top
@@ -377,12 +405,15 @@ TEST(DemoShowEndToEnd, TheTeapotMovesTheTitleShowsAndOscChangesThem)
     EXPECT_EQ(count_of(log, "OSC received message : Wrong Argument"), 0);
 }
 
+// The shipped demo started and quit as a new user does: no line of its log
+// is an error ("!!! ERR"); the profiling tools library, which this machine
+// may well lack, is said as bad news when it is not there.
 TEST(DemoShowEndToEnd, ACleanStartAndQuitPrintsNoErrorLine)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server({"1280x1024x24"}, false, true);
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder(shipped_show::kept);
     ASSERT_TRUE(folder.ok());
     ASSERT_NO_FATAL_FAILURE(link_on_free_port(folder));
@@ -391,8 +422,13 @@ TEST(DemoShowEndToEnd, ACleanStartAndQuitPrintsNoErrorLine)
     ASSERT_TRUE(run.start_to_first_frames(folder));
     ASSERT_NO_FATAL_FAILURE(run.escape_twice_to_end());
     const std::string log = run.log();
+    EXPECT_EQ(lines_with(log, "!!! ERR"), 0) << unexpected_error_lines(log);
     EXPECT_EQ(unexpected_errors(log), 0) << unexpected_error_lines(log);
     EXPECT_GT(lines_with(log, "LOAD Modules DONE"), 0) << "the show was loaded";
+    EXPECT_EQ(lines_with(log, "nsight::init()"), 1) << tail_of(log);
+    if (lines_with(log, "Yes >> NSight Custom markers available !") == 0) {
+        EXPECT_EQ(lines_with(log, "# Bad NewS ---> No NSight Tool dll found : libnvToolsExt.so.1"), 1) << tail_of(log);
+    }
 }
 
 // The console of a clean start and quit of the demo: what the program says

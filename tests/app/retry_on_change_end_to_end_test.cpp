@@ -77,6 +77,12 @@ const retry_case cases[] = {
     {"ImageBankUnreadableFile", "Teapot", "", "", "", "default.image_bind",
      "bind ( Version 0 )\n\t{\n\tBind_01 = \"@USER@/broken.png\" ;\n\t}\n", "broken.png", true,
      "qvk.img.get_size(1)\n", "", "IMG : Failed to read", 1, change_kind::file_date, "", 2, false},
+    // A script reading a bank picture that is not there 280 times a frame:
+    // said once in all those reads, read when the file appears.
+    {"ImageBankMissingFile", "Teapot", "", "", "", "default.image_bind",
+     "bind ( Version 0 )\n\t{\n\tBind_01 = \"@USER@/later.png\" ;\n\t}\n", "later.png", false,
+     "for i = 1, 280 do qvk.img.get_size(1) end\n", "", "IMG : Can't find image", 1, change_kind::file_create,
+     "IMG : Failed to read", 1, false},
     {"GradientImageNotAllocated", "bdd_img_gradient", "image_gradient",
      "\tsize_asked_x = 131072 ;\n\tsize_asked_y = 131072 ;\n", "", "", "", "", false, "",
      "param.set(qvk.obj.get_from_top_by_class(\"bdd_img_gradient\"), \"size_asked_x\", 131000)\n",

@@ -23,8 +23,10 @@ TEST_F(Spy, InitWithoutTheLibraryLeavesRangesOff)
     nsight_active_event = true;
     const std::string out = capture([&] { nsight::init(absent); });
     EXPECT_THAT(out, HasSubstr("nsight::init()"));
-    // An error line, once.
-    EXPECT_THAT(out, HasSubstr(std::string("!!! ERR-> No NSight Tool dll found : ") + absent));
+    // A bad-news line, once, and no error line: a clean start has none.
+    EXPECT_THAT(out, HasSubstr(std::string("# Bad NewS ---> No NSight Tool dll found : ") + absent));
+    EXPECT_EQ(out.find("No NSight Tool dll found"), out.rfind("No NSight Tool dll found")) << out;
+    EXPECT_THAT(out, Not(HasSubstr("ERR->")));
     EXPECT_THAT(out, Not(HasSubstr("Will try to load lib")));
     EXPECT_FALSE(nsight_started);
 

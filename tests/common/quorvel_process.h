@@ -158,15 +158,15 @@ inline int lines_with(const std::string& text, const std::string& what)
     return n;
 }
 
-// The error lines of a program's log but the one every start without the
-// profiling tools library prints ("No NSight Tool dll found"), each with
-// its line end: what a clean run leaves empty.
+// The error lines of a program's log, each with its line end: what a clean
+// run leaves empty (a missing optional library, the profiling tools among
+// them, is said as bad news, not as an error).
 inline std::string unexpected_error_lines(const std::string& text)
 {
     std::string errors;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
-        if (line.find("ERR->") != std::string::npos && line.find("No NSight Tool dll found : ") == std::string::npos)
+        if (line.find("ERR->") != std::string::npos)
             errors += line + "\n";
     return errors;
 }

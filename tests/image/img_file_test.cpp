@@ -250,23 +250,27 @@ TEST_F(ImageFile, ReadingMissingUnchangedAndFailedFiles)
         EXPECT_NE(kept.data, nullptr);
     }
     // Who asks is named after the name, by the innermost asker while it
-    // lives; an empty asker names nobody.
+    // lives; an empty asker names nobody (each a missing file of its own: a
+    // missing file is said once).
     {
         print_probe probe;
-        const std::string missing = "IMG : Can't find image : " + file("nothing.png");
+        const std::string missing = "IMG : Can't find image : ";
         {
             const img_read_asker list("slot Bind_02 of user/default.image_bind");
-            EXPECT_EQ(img_read_2d(nullptr, file("nothing.png").c_str()), nullptr);
+            EXPECT_EQ(img_read_2d(nullptr, file("listed.png").c_str()), nullptr);
             {
                 const img_read_asker inner("");
-                EXPECT_EQ(img_read_2d(nullptr, file("nothing.png").c_str()), nullptr);
+                EXPECT_EQ(img_read_2d(nullptr, file("inner.png").c_str()), nullptr);
             }
             EXPECT_STREQ(img_read_asker::current(), "slot Bind_02 of user/default.image_bind");
         }
         EXPECT_EQ(img_read_asker::current(), nullptr);
-        EXPECT_EQ(img_read_2d(nullptr, file("nothing.png").c_str()), nullptr);
-        EXPECT_EQ(probe.count(missing + " (slot Bind_02 of user/default.image_bind)"), 1);
-        EXPECT_EQ(probe.count(missing), 3);
+        EXPECT_EQ(img_read_2d(nullptr, file("none.png").c_str()), nullptr);
+        EXPECT_EQ(probe.count(missing + file("listed.png") + " (slot Bind_02 of user/default.image_bind)"), 1);
+        EXPECT_EQ(probe.count(missing + file("inner.png")), 1);
+        EXPECT_EQ(probe.count(missing + file("inner.png") + " ("), 0);
+        EXPECT_EQ(probe.count(missing + file("none.png")), 1);
+        EXPECT_EQ(probe.count(missing + file("none.png") + " ("), 0);
     }
     // Names are kept relative to the default folder, where they are read.
     const files_test::cwd_keep cwd;
@@ -299,6 +303,50 @@ TEST_F(ImageFile, ReadingMissingUnchangedAndFailedFiles)
     EXPECT_EQ(img_read_2d(kept, file("junk.png").c_str()), kept);
     EXPECT_EQ(kept->no_data, 1);
     delete kept;
+}
+
+// A picture read again and again that is not there is said once, whatever
+// the number of reads, and read when it appears; gone again, it is said
+// again, once.
+TEST_F(ImageFile, AMissingFileIsSaidOnceUntilItAppears)
+{
+    const std::string name = file("later.tga");
+    const std::string missing = "IMG : Can't find image : " + name;
+    constexpr int READS = 280;
+    {
+        print_probe probe;
+        for (int i = 0; i < READS; i++)
+            EXPECT_EQ(img_read_2d(nullptr, name.c_str()), nullptr);
+        EXPECT_EQ(probe.count(missing), 1);
+    }
+    c_img_2d image;
+    ASSERT_EQ(image.set_format_and_alloc(2, 2, qvk::RGB_INT8, "test"), 0);
+    pattern(image);
+    ASSERT_EQ(image.write(o_str(file("later").c_str()), 0), 0);
+    {
+        print_probe probe;
+        c_img_2d* read = img_read_2d(nullptr, name.c_str());
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(same_pixels(image, *read));
+        delete read;
+        EXPECT_EQ(probe.count(missing), 0);
+    }
+    fs::remove(name);
+    {
+        print_probe probe;
+        for (int i = 0; i < READS; i++)
+            EXPECT_EQ(img_read_2d(nullptr, name.c_str()), nullptr);
+        EXPECT_EQ(probe.count(missing), 1);
+    }
+    // A file that appears unreadable is said as such, once.
+    std::ofstream(name) << "not a picture";
+    {
+        print_probe probe;
+        for (int i = 0; i < READS; i++)
+            EXPECT_EQ(img_read_2d(nullptr, name.c_str()), nullptr);
+        EXPECT_EQ(probe.count("IMG : Failed to read " + name), 1);
+        EXPECT_EQ(probe.count(missing), 0);
+    }
 }
 
 TEST_F(ImageFile, AbsentLibraryGivesWayOnceAndTheSettingStays)

@@ -8,8 +8,10 @@
 
 #include <signal.h>
 
+#include <sstream>
 #include <string>
 
+#include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
@@ -41,7 +43,7 @@ TEST(BadInputEndToEnd, ErrorsWhoseTextChangesEveryFrameArePrintedOncePerPlace)
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     start_copy folder;
     ASSERT_TRUE(folder.ok());
     folder.set_script("FRAME = (FRAME or 0) + 1\n"
@@ -54,13 +56,58 @@ TEST(BadInputEndToEnd, ErrorsWhoseTextChangesEveryFrameArePrintedOncePerPlace)
     // frames.
     ASSERT_TRUE(log_shows(program, log, "(repeated ", 60, 4)) << tail_of(read_text(log));
     const std::string during = read_text(log);
-    EXPECT_EQ(lines_with(during, "E2E failing in frame"), 1) << tail_of(during);
-    EXPECT_EQ(lines_with(during, "can't find object of class no_such_class_"), 1) << tail_of(during);
-    EXPECT_EQ(lines_with(during, "can't find object of class no_such_class_1"), 1) << tail_of(during);
+    // The lines said in full (the count lines begin with the first of them).
+    const auto said = [&](const std::string& what) {
+        int n = 0;
+        std::istringstream in(during);
+        for (std::string line; std::getline(in, line);)
+            n += line.find(what) != std::string::npos && line.find("(repeated ") == std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(said("E2E failing in frame"), 1) << tail_of(during);
+    EXPECT_EQ(said("can't find object of class no_such_class_"), 1) << tail_of(during);
+    EXPECT_EQ(said("can't find object of class no_such_class_1"), 1) << tail_of(during);
+    EXPECT_GE(lines_with(during, "can't find object of class no_such_class_1 (repeated "), 1) << tail_of(during);
     EXPECT_LT(lines_with(during, "(repeated "), 40) << tail_of(during);
     ASSERT_TRUE(program.signal(SIGTERM));
     ASSERT_TRUE(program.wait(30)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+}
+
+// A refusal said every frame from one line of a script (a bank picture
+// that is not there, read by qvk.img.read): printed once in full, then
+// counted by lines that begin with its message, never with the key of its
+// place (the function and the script's file and line).
+TEST(BadInputEndToEnd, ARepeatedRefusalIsCountedByLinesBeginningWithItsMessage)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string absent = folder.user() + "/absent.png";
+    folder.set_script("qvk.img.read(1, \"" + absent + "\")\n");
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    const std::string message = "!!! ERR-> lua::n_img::read() : can't read image " + absent + " in bind 1";
+    // Its count told twice: a second and ten seconds after the line.
+    ASSERT_TRUE(wait_until(program, 90, [&] { return lines_with(read_text(log), message + " (repeated ") >= 2; }))
+        << tail_of(read_text(log));
+    ASSERT_TRUE(program.signal(SIGTERM));
+    ASSERT_TRUE(program.wait(30)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, message + "\n"), 1) << tail_of(text);
+    EXPECT_EQ(lines_with(text, "qvklua::n_img::read"), 0) << tail_of(text);
+    EXPECT_EQ(lines_with(text, "main.lua:1 (repeated"), 0) << tail_of(text);
+    // Every count line of the script's refusals is one of its message's.
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("(repeated ") != std::string::npos && line.find("n_img") != std::string::npos) {
+            EXPECT_NE(line.find(message + " (repeated "), std::string::npos) << line;
+        }
 }
 
 // Script arguments that do not fit are refused with a message, and what

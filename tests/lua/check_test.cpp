@@ -574,6 +574,22 @@ TEST_F(LuaCheck, MessagesAreCutAndPrintedErrorsNamed)
     EXPECT_TRUE(probe.has("lua::probe() : 100% %d %s"));
 }
 
+// The count line of a refusal said again from the same place begins with
+// the line it counts, not with the key of its place.
+TEST_F(LuaCheck, ARepeatedRefusalsCountLineBeginsWithItsMessage)
+{
+    lua_error_flood_reset();
+    print_probe probe;
+    for (int i = 0; i < 3; i++)
+        lua_print_error(lua_context{L, "qvklua::n_obj::draw"}, "refused %d", 7);
+    lua_error_flood_flush();
+    EXPECT_EQ(probe.count("lua::n_obj::draw() : refused 7"), 2);
+    EXPECT_EQ(probe.count("lua::n_obj::draw() : refused 7 (repeated 2 times)"), 1);
+    EXPECT_FALSE(probe.has("qvklua::n_obj::draw")) << probe.count("qvklua");
+    EXPECT_FALSE(probe.has("|"));
+    lua_error_flood_reset();
+}
+
 TEST_F(LuaCheck, TypeNames)
 {
     const struct {

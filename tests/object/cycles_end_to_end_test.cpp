@@ -13,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/display_required.h"
+#include "common/guide_text.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 #include "object/script_show.h"
@@ -278,6 +280,52 @@ TEST(CyclesEndToEnd, WhatDrawsItselfNestsSixteenDeepAndAFrameBoundsTheNestedDraw
     // counted by the print layer: each is one line of the log.
     run_show_cases(server.name(), cycle_cases, RUN_SECONDS, [](const cycle_case& c) { return c.script; },
                    lines_ending_with);
+}
+
+// docs/layers.md's two layers drawing each other, the files as the guide
+// gives them written into the shipped demo's scene (the teapot keeps its
+// layer A): each layer, drawn again inside the copy of the other, finds
+// its own module running and is refused there, with one line for its draw
+// and one for its update (two layers: two of each), and the show goes on
+// to its end.
+TEST(CyclesEndToEnd, TheGuidesTwoLayersDrawingEachOtherRunInTheDemo)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    const std::string section = guide_section("docs/layers.md", "## Copies that are layers or groups");
+    const auto recipe = [&](const std::string& file) {
+        return guide_block(section, "    # file demo/scene/" + file + ", in the user folder\n");
+    };
+    const std::string group = recipe("fx.layers_param"), layer = recipe("fx_b.layer");
+    const std::string b = recipe("fx_b.multiple"), c = recipe("fx_c.multiple");
+    for (const std::string& file : {group, layer, b, c})
+        ASSERT_FALSE(file.empty()) << "docs/layers.md lacks a file of its two layers drawing each other\n" << section;
+    ASSERT_NE(section.find("Layer C's file is the same as B's (`demo/scene/fx_c.layer`)"), std::string::npos);
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder(shipped_show::kept);
+    ASSERT_TRUE(folder.ok());
+    const std::string scene = folder.user() + "/demo/scene";
+    ASSERT_TRUE(fs::exists(scene + "/fx_a.layer"));
+    for (const char* taken : {"/fx_b.layer", "/fx_c.layer", "/fx_b.multiple", "/fx_c.multiple"})
+        ASSERT_FALSE(fs::exists(scene + taken)) << "the demo uses " << taken;
+    write_text(scene + "/fx.layers_param", group);
+    write_text(scene + "/fx_b.layer", layer);
+    write_text(scene + "/fx_c.layer", layer);
+    write_text(scene + "/fx_b.multiple", b);
+    write_text(scene + "/fx_c.multiple", c);
+    folder.set_script(frames_script(""));
+    EXPECT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), RUN_SECONDS), 0)
+        << tail_of(read_text(folder.log()));
+    const std::string log = read_text(folder.log());
+    EXPECT_NE(log.find("E2E quit"), std::string::npos) << tail_of(log);
+    std::string refusals;  // the refusal lines, for a failure's message
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("inside its own update or draw") != std::string::npos)
+            refusals += line + "\n";
+    EXPECT_EQ(lines_ending_with(log, module_refused("c_layer::draw", "draw")), 2) << refusals;
+    EXPECT_EQ(lines_ending_with(log, module_refused("c_layer::update", "update")), 2) << refusals;
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ TEST_F(SpyTimeBuffer, InitProbesTheRealLibraryAfterTheTimeBufferLine)
     EXPECT_NE(g_tbuf_master, nullptr);
     void* real = system_library_open(NSIGHT_LIBRARY_NAME);
     if (real == nullptr) {
-        EXPECT_THAT(out, HasSubstr("!!! ERR-> No NSight Tool dll found : libnvToolsExt.so.1"));
+        EXPECT_THAT(out, HasSubstr("# Bad NewS ---> No NSight Tool dll found : libnvToolsExt.so.1"));
+        EXPECT_THAT(out, Not(HasSubstr("ERR->")));
     } else {
         system_library_close(real);
     }

@@ -176,12 +176,20 @@ void c_bdd_tex_copy::grab_to_tex(INT32 source)
 {
     if (bdd_img_bank == nullptr)
         return;
+    // The grab takes its source texture's format: a bank slot whose picture
+    // is not on the GPU has none to give.
     const c_tex_info_2d* from = c_tex2d_base::get(source);
-    if (from == nullptr)
+    if (from == nullptr && color_attachment)
         return;
-    if (from->internal_format == 0) {
-        bdd_img_error(this, "c_bdd_tex_copy::grab_to_tex format", "%s() no format for attachment %d : skip copy",
-                      "c_bdd_tex_copy::grab_to_tex", color_attachment_index);
+    if (from == nullptr || from->internal_format == 0) {
+        if (color_attachment)
+            bdd_img_error(this, "c_bdd_tex_copy::grab_to_tex format", "%s() no format for attachment %d : skip copy",
+                          "c_bdd_tex_copy::grab_to_tex", color_attachment_index);
+        else
+            bdd_img_error(this, "c_bdd_tex_copy::grab_to_tex source",
+                          "%s() src_bind_2d slot %d has no texture on the GPU (its picture was not moved there, "
+                          "qvk.img.move_to_gpu) : skip copy",
+                          "c_bdd_tex_copy::grab_to_tex", source);
         return;
     }
     const UINT32 internal_format = from->internal_format;

@@ -576,8 +576,10 @@ int main(int argc, char** argv)
         return faults == 0 && !block_paths.empty() ? 0 : 1;
     }
     if (blocks) {
-        // A layer's video texture has a recipe file of its own too.
+        // A layer's video texture has a recipe file of its own too, and so
+        // have the layer groups of the tree (a group's layers_param).
         c_tex_video::get_factory();
+        tree_plug();
         std::fflush(stdout);
         const INT32 faults = check_recipes(block_paths);
         return faults == 0 && !block_paths.empty() ? 0 : 1;

@@ -650,9 +650,10 @@ bool pixel_near(const std::string& rgb, int width, int x, int y, const char* col
 
 }  // namespace
 
-// docs/media.md's recording of the window, loaded as the user writes it (a
-// folder of the test's for the takes): layer A's video texture grabs the
-// display into bank image 7, layer B's writer records image 7. On a display
+// docs/media.md's recording of the window, loaded into the shipped demo's
+// scene as the user writes it (a folder of the test's for the takes): the
+// teapot keeps layer A, layer C's video texture grabs the display into bank
+// image 7, layer B's writer records image 7. On a display
 // of 1280 x 1024 with a red root, the file is the display's size, holds
 // frames at 25 a second of recording, and shows the program's window where
 // the display has it and the red root around it, upright.
@@ -663,8 +664,10 @@ TEST(MovWriterEndToEnd, TheGuidesWindowRecipeRecordsTheDisplay)
         QVK_TOOL_MISSING("ffprobe or ffmpeg");
     const std::string section = guide_section("docs/media.md", "## Recording the window");
     const std::string writer_section = guide_section("docs/media.md", "## Recording a bank image to a movie");
-    const std::string grab_layer = guide_recipe(section, "guide_grab.layer", "demo/scene/fx_a.layer, in the user folder");
-    const std::string grab = guide_recipe(section, "guide_grab.tex_video", "demo/scene/fx_a.tex_video, in the user folder");
+    const std::string grab_layer = guide_recipe(section, "guide_grab.layer", "demo/scene/fx_c.layer, in the user folder");
+    const std::string grab = guide_recipe(section, "guide_grab.tex_video", "demo/scene/fx_c.tex_video, in the user folder");
+    const std::string group =
+        guide_recipe(section, "guide_window.layers_param", "demo/scene/fx.layers_param, in the user folder");
     const std::string writer = guide_recipe(section, "guide_window.bdd_img_cv_writer",
                                             "demo/scene/fx_b.bdd_img_cv_writer, in the user folder");
     const std::string writer_layer =
@@ -674,14 +677,14 @@ TEST(MovWriterEndToEnd, TheGuidesWindowRecipeRecordsTheDisplay)
     ASSERT_FALSE(writer.empty())
         << "docs/media.md does not hold tests/bdd/image/fixtures/guide_window.bdd_img_cv_writer";
     ASSERT_FALSE(writer_layer.empty()) << "docs/media.md does not hold tests/bdd/image/fixtures/guide_writer.layer";
+    ASSERT_FALSE(group.empty()) << "docs/media.md does not hold tests/bdd/image/fixtures/guide_window.layers_param";
 
-    ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server({"1280x1024x24"});
     if (server.name().empty())
         QVK_DISPLAY_MISSING("Xvfb could not be started");
     if (run_x_tool(server.name(), {"xsetroot", "-solid", "red"}) != 0)
         QVK_TOOL_MISSING("xsetroot could not paint the root");
-    start_copy folder;
+    start_copy folder(shipped_show::kept);
     ASSERT_TRUE(folder.ok());
     const std::string user = folder.user();
     ASSERT_TRUE(fs::create_directory(user + "/takes"));
@@ -689,16 +692,16 @@ TEST(MovWriterEndToEnd, TheGuidesWindowRecipeRecordsTheDisplay)
     replace_once(writer_file, "/home/me/takes/window", user + "/takes/window");
     // A window of 768 x 576, so that the root shows beside it.
     write_text(user + "/default.pref_start", "pref_start ( Version 0 )\n\t{\n\tcamera_format = 11 ;\n\t}\n");
-    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/rec/default\" ;\n\t}\n");
-    const std::string show = user + "/shows/rec";
-    write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-    write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grp/fx\" ;\n\t}\n");
-    write_text(show + "/grp/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = \"Layer_B\" ;\n"
-                                              "\tLayer_A = ON ;\n\tLayer_B = ON ;\n\t}\n");
-    write_text(show + "/grp/fx_a.layer", grab_layer);
-    write_text(show + "/grp/fx_a.tex_video", grab);
-    write_text(show + "/grp/fx_b.layer", writer_layer);
-    write_text(show + "/grp/fx_b.bdd_img_cv_writer", writer_file);
+    // The recipe's files beside the teapot's, in files the demo has not.
+    const std::string scene = user + "/demo/scene";
+    ASSERT_TRUE(fs::exists(scene + "/fx_a.layer"));
+    for (const char* taken : {"/fx_b.layer", "/fx_c.layer", "/fx_b.bdd_img_cv_writer", "/fx_c.tex_video"})
+        ASSERT_FALSE(fs::exists(scene + taken)) << "the demo uses " << taken;
+    write_text(scene + "/fx.layers_param", group);
+    write_text(scene + "/fx_c.layer", grab_layer);
+    write_text(scene + "/fx_c.tex_video", grab);
+    write_text(scene + "/fx_b.layer", writer_layer);
+    write_text(scene + "/fx_b.bdd_img_cv_writer", writer_file);
     // Two seconds after the first frame is counted, run off; twenty frames
     // later the count.
     folder.set_script(

@@ -128,6 +128,35 @@ TEST(TexCopyEndToEnd, ViewRegionCopiedIntoASlotsTexture)
     EXPECT_EQ(text.find("GL Error in"), std::string::npos) << tail_of(text);
 }
 
+// The region copy takes the format of slot 1's texture: with slot 1's
+// picture left off the GPU (the script never moves it there), the copy is
+// skipped with a line naming the slot and what it lacks, not an attachment
+// (the module reads no frame buffer object's attachment here).
+TEST(TexCopyEndToEnd, AViewRegionCopyFromASlotNotOnTheGpuNamesTheSlot)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    copy_show show(folder);
+    if (!show.made)
+        QVK_TOOL_MISSING("ImageMagick could not make the picture");
+    folder.set_script("frames = (frames or 0) + 1\n"
+                      "if frames == 8 then qvk.os.exit(false, false) end\n");
+    show.layers("\tLayer_A = ON ;\n");
+    show.layer('a', "bdd_tex_copy",
+               "\tc olor_attachment = OFF ;\n\tsrc_bind_2d = 1 ;\n\tdst_bind_2d = 2 ;\n\tcopy_tex_to_tex = OFF ;\n"
+               "\tsize_x = 4 ;\n\tsize_y = 1 ;\n");
+    const std::string text = run(folder, server);
+    // Said once in full (then only counted).
+    EXPECT_EQ(count_of(text, "c_bdd_tex_copy::grab_to_tex() src_bind_2d slot 1 has no texture on the GPU "
+                             "(its picture was not moved there, qvk.img.move_to_gpu) : skip copy\n"),
+              1)
+        << tail_of(text);
+    EXPECT_EQ(lines_with(text, "no format for attachment"), 0) << tail_of(text);
+}
+
 // The module as a new one is (its colour attachment row on), on a layer
 // drawn straight into the window: no frame buffer object is drawn into, so
 // it copies nothing and says so ("no current fbo : skip grab"), and the

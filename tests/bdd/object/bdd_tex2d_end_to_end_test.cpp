@@ -5,9 +5,13 @@
 // which the start view sees edge-on: a few lit columns, one upright line.
 // A script then sets axe to "Z" and the text faces the view: its letters
 // light columns across the window. A double Escape quits with status 0.
+// Then each type of the module's `type` row, facing the view: only the
+// types the class reference says draw light the window.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,24 @@ int lit_columns(const std::vector<unsigned long>& pixels, int width, int height)
     return static_cast<int>(columns.size());
 }
 
+// A show whose group "grpA" has one layer taking "Text 2D" from its file,
+// the module's file holding `rows`, and the group's script text.lua of the
+// user folder (written by the caller).
+void write_text_show(const std::string& user, const std::string& rows)
+{
+    const std::string show = user + "/shows/show1";
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(show + "/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
+    write_text(show + "/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Text 2D\" ;\n\t}\n");
+    write_text(show + "/grpA/fx_a.tex2d", "tex2d ( Version 0 )\n\t{\n" + rows + "\t}\n");
+    write_text(show + "/grpA/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/text.lua\" ;\n\t}\n");
+}
+
 }  // namespace
 
 TEST(BddTex2dEndToEnd, TheDefaultAxeIsSeenEdgeOnAndAxeZFacesTheView)
@@ -45,18 +67,7 @@ TEST(BddTex2dEndToEnd, TheDefaultAxeIsSeenEdgeOnAndAxeZFacesTheView)
     ASSERT_TRUE(folder.ok());
     const std::string user = folder.user();
     const std::string go_file = folder.path() + "/go";
-    const std::string show = user + "/shows/show1";
-    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
-    write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-    write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
-    write_text(show + "/grpA/fx.layers_param",
-               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
-    write_text(show + "/grpA/fx_a.layer",
-               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Text 2D\" ;\n\t}\n");
-    write_text(show + "/grpA/fx_a.tex2d",
-               "tex2d ( Version 0 )\n\t{\n\ttype = \"GLUT_LINE\" ;\n\ttext = \"HELLO\" ;\n\t}\n");
-    write_text(show + "/grpA/fx.lua_wrap",
-               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/text.lua\" ;\n\t}\n");
+    write_text_show(user, "\ttype = \"GLUT_LINE\" ;\n\ttext = \"HELLO\" ;\n");
     write_text(user + "/text.lua",
                "frames = (frames or 0) + 1\n"
                "local t = qvk.obj.get_from_top_by_class_no_error(\"bdd_tex2d\")\n"
@@ -102,4 +113,97 @@ TEST(BddTex2dEndToEnd, TheDefaultAxeIsSeenEdgeOnAndAxeZFacesTheView)
 
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 20)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+namespace {
+
+// The types of the module as docs/classes.md tells of them: each type of
+// its `type` row's range, the one its Default column gives, and the types
+// its text says draw ("Only its line `type`s draw: A and B").
+struct told_types {
+    std::vector<std::string> all;
+    std::string first;  // a new module's
+    std::set<std::string> drawing;
+};
+
+told_types types_told()
+{
+    told_types told;
+    const std::string reference = read_text(std::string(QVK_SOURCE_DIR) + "/docs/classes.md");
+    const size_t begin = reference.find("### Text 2D (`bdd_tex2d`, file `.tex2d`)\n");
+    if (begin == std::string::npos)
+        return told;
+    const size_t end = reference.find("\n### ", begin + 1);
+    const std::string section = reference.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    std::smatch row;
+    if (std::regex_search(section, row, std::regex("\\| `type` \\| Symbolic \\| (\\w+) \\| ([\\w, ]+) \\|"))) {
+        told.first = row[1].str();
+        std::istringstream range(row[2].str());
+        for (std::string one; std::getline(range, one, ',');)
+            told.all.push_back(one.substr(one.find_first_not_of(' ')));
+    }
+    std::smatch said;
+    if (std::regex_search(section, said, std::regex("Only its line `type`s draw: (\\w+) and (\\w+),"))) {
+        told.drawing.insert(said[1].str());
+        told.drawing.insert(said[2].str());
+    }
+    return told;
+}
+
+}  // namespace
+
+// Each type of the module, facing the view, the first with no type line (as
+// a new module is): the types docs/classes.md says draw light the window,
+// the others leave it dark.
+TEST(BddTex2dEndToEnd, TheTypesTheClassReferenceSaysDrawAreTheOnesThatDraw)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    const told_types told = types_told();
+    ASSERT_EQ(told.all.size(), 5u) << "the type row of Text 2D in docs/classes.md";
+    ASSERT_EQ(told.drawing.size(), 2u) << "the types docs/classes.md says draw";
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const std::string display = server.name();
+    std::vector<std::string> runs = {""};  // "": no type line
+    runs.insert(runs.end(), told.all.begin(), told.all.end());
+    for (const std::string& asked : runs) {
+        const std::string type = asked.empty() ? told.first : asked;
+        const bool draws = told.drawing.count(type) > 0;
+        SCOPED_TRACE(asked.empty() ? "no type line" : asked);
+        start_copy folder;
+        ASSERT_TRUE(folder.ok());
+        const std::string user = folder.user();
+        const std::string type_line = asked.empty() ? "" : "\ttype = \"" + asked + "\" ;\n";
+        write_text_show(user, type_line + "\taxe = \"Z\" ;\n\ttext = \"HELLO\" ;\n");
+        // Thirty frames drawn with the module, then its type said.
+        write_text(user + "/text.lua",
+                   "local t = qvk.obj.get_from_top_by_class_no_error(\"bdd_tex2d\")\n"
+                   "if t then\n"
+                   "  seen = (seen or 0) + 1\n"
+                   "  if seen == 30 then qvk.print(\"E2E type \" .. param.get_str(t, \"type\")) end\n"
+                   "end\n");
+        const std::string log = folder.log();
+        child_process quorvel({binary()}, folder.start(), log, display);
+        ASSERT_TRUE(quorvel.started());
+        display_connection x(display);
+        ASSERT_NE(x.get(), nullptr);
+        ASSERT_TRUE(log_shows(quorvel, log, "E2E type " + type + "\n", 60)) << tail_of(read_text(log));
+        const Window window = x.find_program_window();
+        ASSERT_NE(window, 0u);
+        int w = 0, h = 0, lit = 0;
+        if (draws) {
+            EXPECT_TRUE(wait_until(quorvel, 20, [&] {
+                const std::vector<unsigned long> p = x.pixels(window, w, h);
+                lit = p.empty() ? 0 : lit_columns(p, w, h);
+                return lit > 100;
+            })) << "lit columns " << lit << "\n" << tail_of(read_text(log));
+        } else {
+            const std::vector<unsigned long> p = x.pixels(window, w, h);
+            ASSERT_FALSE(p.empty());
+            EXPECT_EQ(lit_columns(p, w, h), 0);
+        }
+        ASSERT_TRUE(double_escape_until_end(quorvel, display, 20)) << tail_of(read_text(log));
+        EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    }
 }
