@@ -9,21 +9,34 @@
 # Usage: scripts/check_raw_links.py [--list]
 #   --list  also print every pointer found, marked "owned", "listed" or "NEW"
 #
-# What counts as pointing at an object or into its data:
-#   - a class deriving, directly or not, from c_obj (the counted base: every
-#     object of the tree through c_obj_ui, the images, the nodes, the locks
-#     and buffers), found from the class heads of Src/;
+# What counts as pointing at an object or into its data (a heuristic on the
+# text, not a compiler's view):
+#   - a class deriving, directly or not, from c_obj_ui (every object of the
+#     tree: modules, layers, groups, nodes, cameras, banks, masters), from
+#     c_img_base (the images) or from c_bind_img (the image banks), found
+#     from the class heads of Src/;
 #   - the data types that objects hold and hand out (DATA_TYPES below:
-#     curves, meshes, cameras' and nodes' records, parameters, the object
-#     tree's branch);
+#     curves and curve grids, parameters and their definitions, the object
+#     tree's branch, and c_obj itself);
 #   - pixel and vertex data: a pointer of a plain element type (bytes,
 #     integers, floats, the vector types) whose name says it is pixels,
-#     vertices, a row or a frame (DATA_NAMES below).
-# Owned is: std::unique_ptr / std::shared_ptr (not a raw pointer at all), or
-# a trailing comment that begins "// owned" on the declaration's line (the
-# tree's marker: the class deletes it), or an object's own children kept in
-# its branch (c_branch, which the tree owns). A pointer to a function, a
-# pointer to text (char), a std::function are not looked at.
+#     vertices, points, a row, a frame, an image or a mesh (DATA_NAMES).
+# Looked at: a pointer, a reference, an array of pointers, a container whose
+# element or key is such a pointer, in a class or struct (members and
+# statics), at file or namespace scope, or a function's static. Not looked
+# at: pointers to classes that are not objects (GL buffers, loaders, list
+# nodes), to functions, to text; std::function; locals that live one call.
+# Not a raw pointer: c_obj_link<T> (the link), std::unique_ptr/shared_ptr.
+# Owned: a trailing comment "// owned" on the declaration (the class deletes
+# it; "// owned by ..." says the opposite and does not count).
+#
+# The reviewed list: one entry a line, "file | name | reason", the file from
+# the top of the tree, the name as the check prints it (Class::member, a
+# file-scope name, or "(local static) name" with its class when it is in a
+# member function), the reason why it cannot outlive what it points at
+# ("open: ..." for one not yet shown so). '#' starts a comment line. The
+# failure prints each missing entry ready to paste, with <reason> to fill,
+# and each entry to take out.
 import os
 import re
 import sys
@@ -32,13 +45,13 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 REVIEWED_FILE = os.path.join(ROOT, "scripts", "raw_links_reviewed.txt")
 
 # The bases whose classes are followed, directly or not: c_obj_ui, the base
-# of every object of the tree (modules, layers, nodes, cameras, banks), and
-# c_img_base, the images.
-OBJECT_BASES = ("c_obj_ui", "c_img_base")
+# of every object of the tree (modules, layers, nodes, cameras, banks),
+# c_img_base, the images, and c_bind_img, the image banks.
+OBJECT_BASES = ("c_obj_ui", "c_img_base", "c_bind_img")
 # Data that lives inside an object and that another one may be handed a
-# pointer to: curves, parameters and their definitions, the tree's branch;
-# and the plain counted base itself.
-DATA_TYPES = {"c_obj", "c_curve_3d", "c_curve_flat", "c_param", "c_param_def", "c_branch"}
+# pointer to: curves and curve grids, parameters and their definitions, the
+# tree's branch; and the plain counted base itself.
+DATA_TYPES = {"c_obj", "c_curve_3d", "c_curve_flat", "c_grid_point3d", "c_param", "c_param_def", "c_branch"}
 # Element types of pixel and vertex data, and the names that say a pointer of
 # such a type points at pixels or vertices.
 ELEMENT_TYPES = {
@@ -52,71 +65,47 @@ OWNED_MARK = re.compile(r"//\s*owned\b(?!\s+by\b)", re.I)
 IDENT = re.compile(r"[A-Za-z_]\w*")
 
 
+TOKEN = re.compile(
+    r"(?P<pp>^[ \t]*\#(?:\\\n|[^\n])*)"
+    r"|(?P<line>//[^\n]*)"
+    r"|(?P<block>/\*(?:.*?\*/|.*\Z))"
+    r'|(?P<raw>(?<![A-Za-z0-9_])(?:u8|u|U|L)?R"(?P<delim>[^(\s"]{0,16})\((?:.*?\)(?P=delim)"|.*\Z))'
+    r"|(?P<sep>(?<=[A-Za-z0-9])'(?=[A-Za-z0-9]))"
+    r'|(?P<str>"(?:\\.|[^"\\\n])*"?)'
+    r"|(?P<chr>'(?:\\.|[^'\\\n])*'?)",
+    re.M | re.S)
+
+
 def strip_code(text):
     """The text with comments, strings and preprocessor lines blanked (line
     breaks kept), and the comment of each line by its number (1-based)."""
     out = []
     comments = {}
-    i, n, line = 0, len(text), 1
-    at_line_start = True
-    while i < n:
-        c = text[i]
-        if c == "\n":
-            out.append(c)
-            line += 1
-            i += 1
-            at_line_start = True
-            continue
-        if at_line_start and c == "#":
-            # a preprocessor line, with its continuations
-            while i < n and text[i] != "\n":
-                if text[i] == "\\" and i + 1 < n and text[i + 1] == "\n":
-                    out.append("\n")
-                    line += 1
-                    i += 2
-                    continue
-                i += 1
-            continue
-        if not c.isspace():
-            at_line_start = False
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            comments[line] = comments.get(line, "") + text[i:j]
-            i = j
-            continue
-        if text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            body = text[i:j]
+    pos = 0
+    line = 1
+    for m in TOKEN.finditer(text):
+        start = m.start()
+        line += text.count("\n", pos, start)
+        out.append(text[pos:start])
+        body = m.group(0)
+        nl = body.count("\n")
+        kind = m.lastgroup if m.lastgroup != "delim" else "raw"
+        if kind == "pp":
+            out.append("\n" * nl)
+        elif kind == "line":
+            comments[line] = comments.get(line, "") + body
+        elif kind == "block":
             comments[line] = comments.get(line, "") + body.split("\n")[0]
-            nl = body.count("\n")
             out.append(" " + "\n" * nl)
-            line += nl
-            i = j
-            continue
-        m = re.match(r'(?:u8|u|U|L)?R"([^(\s]*)\(', text[i:i + 24])
-        if m and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
-            end = text.find(")" + m.group(1) + '"', i + m.end())
-            end = n if end < 0 else end + len(m.group(1)) + 2
-            nl = text.count("\n", i, end)
+        elif kind == "raw":
             out.append('""' + "\n" * nl)
-            line += nl
-            i = end
-            continue
-        if c in "\"'":
-            if c == "'" and i > 0 and text[i - 1].isalnum() and text[i + 1:i + 2].isalnum():
-                out.append(" ")  # a digit separator
-                i += 1
-                continue
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            out.append(c + c)
-            i = j + 1
-            continue
-        out.append(c)
-        i += 1
+        elif kind == "sep":
+            out.append(" ")
+        else:
+            out.append(body[0] * 2 + "\n" * nl)
+        line += nl
+        pos = m.end()
+    out.append(text[pos:])
     return "".join(out), comments
 
 
@@ -158,6 +147,8 @@ class Decl:
 CLASS_HEAD = re.compile(
     r"^(?:template\s*<.*>\s*)?(?:typedef\s+)?(class|struct|union)\b(?:\s+alignas\s*\([^)]*\))?"
     r"(?:\s+\[\[[^\]]*\]\])?\s*([A-Za-z_]\w*)?\s*(?:final\s*)?(?::(.*))?$", re.S)
+PUNCT = re.compile(r"[;{}]")
+BRACE = re.compile(r"[{}]")
 ENUM_HEAD = re.compile(r"^(?:typedef\s+)?enum\b")
 NAMESPACE_HEAD = re.compile(r'^(?:inline\s+)?namespace\b|^extern\s*"C"')
 
@@ -180,6 +171,11 @@ def statements(code):
     def flush(end_line):
         nonlocal buf, buf_line
         raw = "".join(buf)
+        if stack[-1][0] == "code" and "static" not in raw and "thread_local" not in raw:
+            # a statement of a function body: only its statics are looked at
+            buf = []
+            buf_line = None
+            return
         if buf_line is not None:
             # the statement's line is that of its first word after any access label
             start = len(raw) - len(raw.lstrip())
@@ -192,19 +188,29 @@ def statements(code):
         buf = []
         buf_line = None
 
-    while i < n:
-        c = code[i]
-        if c == "\n":
-            line += 1
+    while True:
+        m = (BRACE if init_depth > 0 else PUNCT).search(code, i)
+        k = m.start() if m else n
+        chunk = code[i:k]
+        if init_depth == 0:
+            if buf_line is None:
+                lead = len(chunk) - len(chunk.lstrip())
+                if lead < len(chunk):
+                    buf_line = line + chunk.count("\n", 0, lead)
+            buf.append(chunk)
+        line += chunk.count("\n")
+        if not m:
+            break
+        c = code[k]
+        i = k + 1
         if init_depth > 0:
             # inside a brace initializer or a lambda's body: skipped
             if c == "{":
                 init_depth += 1
-            elif c == "}":
+            else:
                 init_depth -= 1
                 if init_depth == 0:
                     buf.append("{}")
-            i += 1
             continue
         if c == ";":
             flush(line)
@@ -241,11 +247,6 @@ def statements(code):
                     # what follows a class's '}' names variables of it
                     buf = ["struct_value "]
                     buf_line = line
-        else:
-            if buf_line is None and not c.isspace():
-                buf_line = line
-            buf.append(c)
-        i += 1
     flush(line)
     return out, heads
 
@@ -418,7 +419,7 @@ def read_reviewed(path):
             if not s or s.startswith("#"):
                 continue
             fields = [f.strip() for f in s.split("|")]
-            if len(fields) != 3 or not all(fields):
+            if len(fields) != 3 or not all(fields) or fields[2] == "<reason>":
                 errors.append(f"{os.path.relpath(path, ROOT)}:{k}: want 'file | member | reason': {s}")
                 continue
             entries[(fields[0], fields[1])] = (fields[2], k)
@@ -451,14 +452,18 @@ def main():
     for f in new:
         failed = True
         print(f"check_raw_links: raw pointer kept: {f['file']}:{f['line']}: {f['name']} ({f['type']})")
+    if new:
+        print("check_raw_links: keep a c_obj_link<T> instead, mark an owned one '// owned', or add to "
+              "scripts/raw_links_reviewed.txt (replace <reason> by why it cannot outlive its target):")
+        for f in new:
+            print(f"    {f['file']} | {f['name']} | <reason>")
     for g in gone:
         failed = True
         print(f"check_raw_links: listed but no longer in the tree (remove it from the list): {g[0]} | {g[1]}")
     print(f"check_raw_links: {len(found)} raw pointers kept, {owned} owned, "
           f"{len(found) - owned - len(new)} listed, {len(new)} new, {len(gone)} listed and gone")
     if failed:
-        print("check_raw_links: FAILED (keep a c_obj_link<T>, mark an owned pointer '// owned', "
-              "or list it in scripts/raw_links_reviewed.txt with the reason it is safe)")
+        print("check_raw_links: FAILED")
         return 1
     print("check_raw_links: passed")
     return 0

@@ -148,6 +148,31 @@ class RawLinksCheck(unittest.TestCase):
                     os.remove(self.tree.src(rel))
         self.assert_passes(self.tree.run())
 
+    def test_comments_strings_and_macros_hide_nothing_and_shift_no_line(self):
+        # Pointers in comments, strings, raw strings and macro lines are not
+        # declarations; what they span still counts for the line named.
+        write(self.tree.src("tree/hidden.h"),
+              '#include "object/obj.h"\n'                                   # 1
+              "#define KEEP(x) \\\n    c_cam* kept_##x;\n"                  # 2-3
+              "/* c_cam* in_block;\n   c_bdd* also; */\n"                    # 4-5
+              "struct hidden {\n"                                            # 6
+              '    const char* text = "c_cam* in_string; {";\n'              # 7
+              '    const char* raw = R"x(c_bdd* in_raw;\n}\n)x";\n'          # 8-10
+              "    int big = 1'000'000;  // c_cam* in_comment;\n"            # 11
+              "    char brace = '{';\n"                                      # 12
+              "    c_cam* real = nullptr;\n"                                 # 13
+              "};\n")
+        result = self.tree.run()
+        self.assert_fails(result, "raw pointer kept: Src/tree/hidden.h:13: hidden::real (c_cam*)")
+        self.assertIn(", 1 new,", result.stdout)
+
+    def test_the_tree_itself_passes(self):
+        # The real tree against its own reviewed list: a raw pointer added
+        # without an entry, or an entry left behind, fails here too.
+        result = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "check_raw_links.py")],
+                                capture_output=True, text=True, cwd=ROOT)
+        self.assert_passes(result)
+
     def test_a_const_reference_member_is_named_too(self):
         write(self.tree.src("tree/walk.cpp"),
               '#include "object/obj.h"\nstruct walker {\n    const c_cam &cam;\n};\n')
@@ -178,7 +203,7 @@ class RawLinksCheck(unittest.TestCase):
 
     def test_a_list_line_it_cannot_read_fails(self):
         for line in ("Src/bdd/tube.h c_bdd_tube::curve", "Src/bdd/tube.h | c_bdd_tube::curve |",
-                     "| c_bdd_tube::curve | why"):
+                     "| c_bdd_tube::curve | why", "Src/bdd/tube.h | c_bdd_tube::curve | <reason>"):
             with self.subTest(line=line):
                 self.tree.set_list(line + "\n")
                 self.assert_fails(self.tree.run(), "want 'file | member | reason'")
