@@ -36,7 +36,7 @@
 # member function), the reason why it cannot outlive what it points at
 # ("open: ..." for one not yet shown so). '#' starts a comment line. The
 # failure prints each missing entry ready to paste, with <reason> to fill,
-# and each entry to take out.
+# each entry to take out, and each entry listed twice.
 import os
 import re
 import sys
@@ -422,7 +422,12 @@ def read_reviewed(path):
             if len(fields) != 3 or not all(fields) or fields[2] == "<reason>":
                 errors.append(f"{os.path.relpath(path, ROOT)}:{k}: want 'file | member | reason': {s}")
                 continue
-            entries[(fields[0], fields[1])] = (fields[2], k)
+            key = (fields[0], fields[1])
+            if key in entries:
+                errors.append(f"{os.path.relpath(path, ROOT)}:{k}: listed twice (first on line {entries[key][1]}), "
+                              f"keep one: {fields[0]} | {fields[1]}")
+                continue
+            entries[key] = (fields[2], k)
     return entries, errors
 
 

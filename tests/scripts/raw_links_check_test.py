@@ -202,12 +202,23 @@ class RawLinksCheck(unittest.TestCase):
                 self.assert_fails(self.tree.run(), "listed but no longer in the tree")
 
     def test_a_list_line_it_cannot_read_fails(self):
-        for line in ("Src/bdd/tube.h c_bdd_tube::curve", "Src/bdd/tube.h | c_bdd_tube::curve |",
-                     "| c_bdd_tube::curve | why", "Src/bdd/tube.h | c_bdd_tube::curve | <reason>"):
-            with self.subTest(line=line):
-                self.tree.set_list(line + "\n")
-                self.assert_fails(self.tree.run(), "want 'file | member | reason'")
-
+        write(self.tree.src("tree/layers.h"), '#include "object/obj.h"\nclass c_layers : public c_obj_ui {\n'
+                                              "    static c_cam* cam_last;\n};\n")
+        entry = "Src/tree/layers.h | c_layers::cam_last | cleared by the camera's destructor"
+        # (the list's lines, what the check says)
+        cases = [
+            (["Src/tree/layers.h c_layers::cam_last"], "want 'file | member | reason'"),
+            (["Src/tree/layers.h | c_layers::cam_last |"], "want 'file | member | reason'"),
+            (["| c_layers::cam_last | why"], "want 'file | member | reason'"),
+            (["Src/tree/layers.h | c_layers::cam_last | <reason>"], "want 'file | member | reason'"),
+            ([entry, entry.replace("camera's", "group's")],
+             "raw_links_reviewed.txt:3: listed twice (first on line 2), keep one: "
+             "Src/tree/layers.h | c_layers::cam_last"),
+        ]
+        for lines, message in cases:
+            with self.subTest(lines=lines):
+                self.tree.set_list("".join(line + "\n" for line in lines))
+                self.assert_fails(self.tree.run(), message)
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
