@@ -303,7 +303,6 @@ def declarators(text):
             if not typ or typ in ("const", "unsigned", "signed", "long", "short"):
                 return [], is_static  # an expression statement or a plain name
             # the base type: the type without the first declarator's pointers
-            base = re.sub(r"[\s*&]+$", "", re.sub(r"(\*|&)\s*(const\s*)?$", "", typ)).strip()
             base = re.sub(r"[\s*&]+(const\s*)?$", "", typ)
         else:
             typ = (base or "") + " " + typ
