@@ -4,7 +4,6 @@
 #include "bdd/bdd_multiple.h"
 
 #include <cstdint>
-#include <vector>
 
 #include "base/print.h"
 #include "gol/core/gl_dispatch.h"
@@ -144,19 +143,14 @@ void c_bdd_multiple::draw_multiple()
     const INT32 n = get_point_nb();
     if (n == 0)
         return;
+    // A module that counts points but holds no point array draws its
+    // copies itself (its own draw_multiple); here it draws none.
     const FLOAT32* points = get_points();
-    if (points != nullptr) {
-        draw_copies(points, n);
+    if (points == nullptr) {
+        print_error("empty or should be implemented");
         return;
     }
-    // A module without a point array gives its points one by one.
-    std::vector<FLOAT32> gathered(static_cast<size_t>(n) * 3);
-    for (INT32 i = 0; i < n; ++i)
-        if (!get_point(gathered.data() + 3 * i, i)) {
-            print_error("empty or should be implemented");
-            return;
-        }
-    draw_copies(gathered.data(), n);
+    draw_copies(points, n);
 }
 
 void c_bdd_multiple::draw_copies(const FLOAT32* points, INT32 n)
