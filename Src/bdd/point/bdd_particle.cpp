@@ -20,6 +20,7 @@
 #include "gol/core/gol_record.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
+#include "gol/core/gol_texture.h"
 #include "gol/tex/texturing.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
@@ -1112,7 +1113,7 @@ void c_bdd_particle::draw_single()
                                      {P[0] - c * a - s * b, P[1] - s * a + c * b, P[2]}};
             for (INT32 k = 0; k < 4; ++k) {
                 if (tex)
-                    qgl::glTexCoord2fv(&corners[2 * corner_order[k]]);
+                    GOL::tex_coord_2fv(&corners[2 * corner_order[k]]);
                 qgl::glVertex3fv(v[k]);
             }
         }
@@ -1141,14 +1142,17 @@ void c_bdd_particle::draw_single()
             FLOAT32 c[4];
             node_color(c);
             FLOAT32 px[4];
-            if (life_image_ready && life_pixel(life_img, f0, p->color_map_coord, px)) {
+            if (!life_image_ready) {
+                c[3] *= envelope(f0, render_life_color_ease_in, render_life_color_ease_out);
+                GOL::color4fv_cached(c);
+            } else if (life_pixel(life_img, f0, p->color_map_coord, px)) {
                 const bool lit = bdd_layer_service.wants_normals && bdd_layer_service.wants_normals();
                 for (INT32 k = 0; k < 4; ++k)
                     c[k] = lit ? px[k] : px[k] * c[k];
-            } else {
-                c[3] *= envelope(f0, render_life_color_ease_in, render_life_color_ease_out);
+                GOL::color4fv_cached(c);
             }
-            GOL::color4fv_cached(c);
+            // A life image that can not be read gives the head no colour
+            // of its own: it keeps its tail's.
         }
         qgl::glVertex3fv(head);
     }
