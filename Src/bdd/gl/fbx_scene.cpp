@@ -236,7 +236,7 @@ bool c_fbx_pose::load(const fbx_mesh_data& d, INT32 node)
     if (skinned) {
         matrices.assign(d.bone_matrices.begin(), d.bone_matrices.end());
         node_indices.assign(d.bone_nodes.begin(), d.bone_nodes.end());
-        name = node < scene->data.node_count() ? scene->data.node_names[node].c_str() : nullptr;
+        name = node < scene->data.node_count() ? fbx_get_node_name(scene->data, node) : nullptr;
     } else {
         matrices.assign(16, 0);
         if (!fbx_native_get_node_global_transform(scene->data, node, matrices.data()))
@@ -296,7 +296,7 @@ void c_fbx_material::load(INT32 node)
     if (m < 0)
         return;
     record = fbx_get_node_material(d, node);
-    name = m < static_cast<INT32>(d.material_names.size()) ? d.material_names[m].c_str() : nullptr;
+    name = m < static_cast<INT32>(d.material_names.size()) ? fbx_get_material_name(d, m) : nullptr;
     if (scene->verbose && name)
         print_debug("Material [%s] loaded.", name);
 }
@@ -361,7 +361,7 @@ bool c_fbx_mesh::load(INT32 k)
         return false;
     }
     const INT32 node = fbx_find_node_of_mesh(scene->data, k);
-    name = node >= 0 && node < scene->data.node_count() ? scene->data.node_names[node].c_str() : "";
+    name = fbx_get_node_name(scene->data, node);
     mesh_index = k;
     if (scene->verbose)
         print_debug("Mesh [%s] loaded.", name);
