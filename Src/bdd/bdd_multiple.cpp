@@ -167,8 +167,13 @@ void c_bdd_multiple::draw_copies(const FLOAT32* points, INT32 n)
     for (INT32 i = 0; i < n; ++i) {
         if (random)
             l.random_color(random_counter++);
-        if (bdd_tex_anim_step::active())
+        // A new animation frame is bound with the mapping's wraps and
+        // filters.
+        if (bdd_tex_anim_step::active()) {
             bdd_tex_anim_step::advance_and_bind();
+            if (l.apply_tex_params_2d)
+                l.apply_tex_params_2d();
+        }
         if (m.draw_instance)
             m.draw_instance(node, points + 3 * i);
         if (m.next)

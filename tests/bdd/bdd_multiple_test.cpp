@@ -8,7 +8,10 @@
 #include "base/print_probe.h"
 #include "bdd/bdd_multiple.h"
 #include "object/factory.h"
+#include "gol/core/gol_texture.h"
+#include "gol/tex/texturing.h"
 #include "object/object_model_fixture.h"
+#include "object/root.h"
 
 namespace {
 
@@ -76,5 +79,45 @@ TEST_F(BddMultiple, CopiesOnlyFromAPointArray)
         module.draw_multiple();
         EXPECT_EQ(copies_at, c.copies) << "with array " << c.with_array;
         EXPECT_EQ(probe.count("empty or should be implemented"), c.lines) << "with array " << c.with_array;
+    }
+}
+
+// With the layer's texture animation running, each copy binds the next
+// frame and then has the mapping's wraps and filters applied to it; without
+// it nothing is bound and nothing applied.
+std::vector<INT32> frames_with_params;
+
+TEST_F(BddMultiple, EachAnimatedCopyAppliesTheMappingsTextureParameters)
+{
+    struct anim_case {
+        bool animated;
+        std::vector<INT32> frames;
+    };
+    const anim_case cases[] = {{true, {1, 2, 3}}, {false, {}}};
+    c_tex_anim* const saved_current = c_tex_anim::current;
+    const bdd_layer_services saved_layer = bdd_layer_service;
+    ASSERT_NE(GOL::texture_unit_cur, nullptr);
+    for (const anim_case& c : cases) {
+        c_tex_anim* anim = c_obj_ui::obj_new<c_tex_anim>(c_root::root);
+        ASSERT_NE(anim, nullptr);
+        anim->start = 0;
+        anim->stop = 3;
+        anim->compute_range();
+        anim->_active = c.animated ? 1 : 0;
+        anim->several = c.animated;
+        anim->phase = 0;
+        anim->several_step = 0.25f;
+        c_tex_anim::current = anim;
+        bdd_layer_service.apply_tex_params_2d = [] { frames_with_params.push_back(GOL::texture_unit_cur->bind_2d); };
+        frames_with_params.clear();
+        three_points module;
+        print_probe probe;
+        module.draw_multiple();
+        c_tex_anim::current = saved_current;
+        bdd_layer_service = saved_layer;
+        EXPECT_EQ(copies_at.size(), 3u) << "animated " << c.animated;
+        EXPECT_EQ(frames_with_params, c.frames) << "animated " << c.animated;
+        copies_at.clear();
+        delete anim;
     }
 }
