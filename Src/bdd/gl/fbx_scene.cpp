@@ -408,35 +408,23 @@ namespace {
 
 constexpr UINT32 MESH_DRAW_RANGE_COLOR = 0xFFC00060u;
 
-// A mesh draw's profiling range: its text followed by the mesh's index,
-// made only while ranges are on.
-class mesh_draw_range {
-public:
-    mesh_draw_range(C_PCHAR text, INT32 mesh_index) : open_(spy_ranges_on.load(std::memory_order_relaxed))
+// A mesh draw's profiling range name: its text followed by the mesh's
+// index, written only while ranges are on.
+struct mesh_range_name {
+    char text[64] = "";
+    mesh_range_name(C_PCHAR head, INT32 mesh_index)
     {
-        if (!open_)
-            return;
-        char name[64];
-        std::snprintf(name, sizeof name, "%s%d", text, mesh_index);
-        spy_range_push(name, MESH_DRAW_RANGE_COLOR);
+        if (spy_ranges_enabled())
+            std::snprintf(text, sizeof text, "%s%d", head, mesh_index);
     }
-    ~mesh_draw_range()
-    {
-        if (open_)
-            spy_range_pop();
-    }
-    mesh_draw_range(const mesh_draw_range&) = delete;
-    mesh_draw_range& operator=(const mesh_draw_range&) = delete;
-
-private:
-    bool open_;
 };
 
 }  // namespace
 
 void c_fbx_mesh::draw_static()
 {
-    mesh_draw_range range("fbx mesh draw static ", mesh_index);
+    const mesh_range_name range_name("fbx mesh draw static ", mesh_index);
+    spy_range_scope range(range_name.text, MESH_DRAW_RANGE_COLOR);
     if (pose)
         pose->bind();
     if (model_ubo && pose && !pose->matrices.empty())
@@ -448,7 +436,8 @@ void c_fbx_mesh::draw_static()
 
 void c_fbx_mesh::draw()
 {
-    mesh_draw_range range("fbx mesh draw ", mesh_index);
+    const mesh_range_name range_name("fbx mesh draw ", mesh_index);
+    spy_range_scope range(range_name.text, MESH_DRAW_RANGE_COLOR);
     if (pose)
         pose->bind();
     if (!fbx_model_identity_bound) {
