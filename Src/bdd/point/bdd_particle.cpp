@@ -975,17 +975,15 @@ void node_color(FLOAT32 out[4])
         bdd_layer_service.color(out);
 }
 
-// The pixel of the life image for a life fraction and colour-map coordinate.
+// The pixel of the life image for a life fraction (its column) and
+// colour-map coordinate (its row, from the top), clamped to the image; false
+// when the image can not be read there (invalid, no pixels, or a format the
+// pixel reader does not handle).
 bool life_pixel(c_img_2d* img, FLOAT32 f, FLOAT32 coord, FLOAT32 out[4])
 {
     if (img == nullptr || !img->is_valid("c_img_2d::get_color4r_from_uv_nearest") || img->data == nullptr)
         return false;
-    INT32 x = f >= 1 ? img->width - 1 : (f <= 0 ? 0 : static_cast<INT32>(std::floor(f * img->width)));
-    INT32 y = coord >= 1 ? 0 : (coord <= 0 ? img->height - 1 : static_cast<INT32>(std::floor((1 - coord) * img->height)));
-    x = std::clamp(x, 0, img->width - 1);
-    y = std::clamp(y, 0, img->height - 1);
-    img->get_color4r_from_xy_low(out, x, y);
-    return true;
+    return img->get_valid_color4r_from_uv_nearest(out, f, 1 - coord, true);
 }
 
 }  // namespace

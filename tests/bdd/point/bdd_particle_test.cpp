@@ -573,7 +573,8 @@ TEST_F(ParticleDraw, QuadCornersGoThroughTheLayersTextureCoordinateFunction)
     draw_context = saved_draw;
 }
 
-// A line head coloured from a life image that can not be read gets no
+// A line head coloured from a life image that can not be read (no pixels,
+// or a format the pixel reader does not handle, which it says) gets no
 // colour of its own: it keeps its tail's. A usable image colours the head.
 // The colour cache holds the colour GL has at each vertex.
 std::vector<std::vector<FLOAT32>> vertex_colours;
@@ -592,12 +593,19 @@ TEST_F(ParticleDraw, ALineHeadKeepsItsTailsColourWhenTheLifeImageCanNotBeRead)
     ASSERT_EQ(0, without_pixels.set_format_and_alloc(2, 1, qvk::RGBA_INT8, "test"));
     UINT8* kept = without_pixels.data;
     without_pixels.data = nullptr;
+    c_img_2d depth_24;
+    ASSERT_EQ(0, depth_24.set_format_and_alloc(2, 1, qvk::DEPTH_24, "test"));
+    std::memset(depth_24.data, 0xFF, static_cast<size_t>(depth_24.data_size));
+    const std::string unread = "c_img_2d::get_valid_color4r_from_uv_nearest() not implemented with this format ";
     struct head_case {
         const char* name;
         c_img_2d* image;
         bool head_as_tail;
+        int unread_lines;
     };
-    const head_case cases[] = {{"readable", &readable, false}, {"without pixels", &without_pixels, true}};
+    const head_case cases[] = {{"readable", &readable, false, 0},
+                               {"without pixels", &without_pixels, true, 0},
+                               {"format not read", &depth_24, true, 2}};
     for (const head_case& c : cases) {
         c_bdd_particle* m = make();
         m->nb_max = 1;
@@ -616,7 +624,9 @@ TEST_F(ParticleDraw, ALineHeadKeepsItsTailsColourWhenTheLifeImageCanNotBeRead)
         m->life_image_ready = true;
         gl_color_cache[3] = -1;
         vertex_colours.clear();
+        print_probe probe;
         m->draw_single();
+        EXPECT_EQ(probe.count(unread), c.unread_lines) << c.name << ": the tail's colour and the head's";
         ASSERT_EQ(vertex_colours.size(), 2u) << c.name;
         EXPECT_GT(vertex_colours[0][3], 0.f) << c.name << ": the tail is coloured";
         EXPECT_EQ(vertex_colours[1] == vertex_colours[0], c.head_as_tail) << c.name;
