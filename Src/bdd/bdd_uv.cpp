@@ -44,6 +44,26 @@ void* multiple_node()
 
 INT32 random_counter = 0;
 
+// The texture animation's frame for a value, or its next frame, bound with
+// the mapping's wraps and filters.
+void apply_mapping_to_frame()
+{
+    if (bdd_layer_service.apply_tex_params_2d)
+        bdd_layer_service.apply_tex_params_2d();
+}
+
+void bind_frame_at(FLOAT32 value)
+{
+    bdd_tex_anim_step::bind_at(value);
+    apply_mapping_to_frame();
+}
+
+void bind_next_frame()
+{
+    bdd_tex_anim_step::advance_and_bind();
+    apply_mapping_to_frame();
+}
+
 void normalize(FLOAT32* v)
 {
     const FLOAT32 len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -426,7 +446,7 @@ void c_bdd_uv::draw_surface_arrays(UINT32 primitive, bool random)
         for (INT32 r = 0; r < grid_u - 1; ++r) {
             bdd_layer_service.random_color(random_counter++);
             if (anim)
-                bdd_tex_anim_step::bind_at(static_cast<FLOAT32>(r + bdd_tex_anim_step::frame_offset * grid_u));
+                bind_frame_at(static_cast<FLOAT32>(r + bdd_tex_anim_step::frame_offset * grid_u));
             qgl::glDrawElements(primitive, 2 * grid_v, GL_UNSIGNED_INT, strip_indices + 2 * grid_v * r);
         }
     } else if (allow_along_u && grid_v < grid_u) {
@@ -440,7 +460,7 @@ void c_bdd_uv::draw_surface_arrays(UINT32 primitive, bool random)
     } else {
         for (INT32 r = 0; r < grid_u - 1; ++r) {
             if (anim)
-                bdd_tex_anim_step::bind_at(static_cast<FLOAT32>(r + bdd_tex_anim_step::frame_offset * grid_u));
+                bind_frame_at(static_cast<FLOAT32>(r + bdd_tex_anim_step::frame_offset * grid_u));
             qgl::glDrawElements(primitive, 2 * grid_v, GL_UNSIGNED_INT, strip_indices + 2 * grid_v * r);
         }
     }
@@ -459,7 +479,7 @@ void c_bdd_uv::draw_surface_immediate(UINT32 primitive, bool random)
         if (random)
             bdd_layer_service.random_color(random_counter++);
         if (anim)
-            bdd_tex_anim_step::bind_at(static_cast<FLOAT32>(grid_u - 1 - r));
+            bind_frame_at(static_cast<FLOAT32>(grid_u - 1 - r));
         qgl::glBegin(primitive);
         for (INT32 j = 0; j < grid_v; ++j)
             for (INT32 k : {r * grid_v + j, (r + 1) * grid_v + j}) {
@@ -479,9 +499,13 @@ void c_bdd_uv::draw_single()
         return;
     const bool random = random_colors();
     if (draw_field) {
+        // Each row its frame, counted down from the number of rows.
+        const bool anim = bdd_tex_anim_step::active();
         for (INT32 r = 0; r < grid_u; ++r) {
             if (random)
                 bdd_layer_service.random_color(random_counter++);
+            if (anim)
+                bind_frame_at(static_cast<FLOAT32>(grid_u - r));
             qgl::glBegin(GL_LINES);
             for (INT32 j = 0; j < grid_v; ++j) {
                 const INT32 k = r * grid_v + j;
@@ -514,7 +538,7 @@ void c_bdd_uv::draw_multiple()
         return;
     const bool anim = bdd_tex_anim_step::active();
     if (anim)
-        bdd_tex_anim_step::bind_at(0);
+        bind_frame_at(0);
     const bool orients = m.orients && m.orients(node);
     FLOAT32 sizes[3] = {1, 1, 1};
     INT32 axis = 2;
@@ -542,7 +566,7 @@ void c_bdd_uv::draw_multiple()
                 if (m.next)
                     m.next(node, true);
                 if (anim)
-                    bdd_tex_anim_step::advance_and_bind();
+                    bind_next_frame();
             }
             if (m.next_row)
                 m.next_row(node);
@@ -567,7 +591,7 @@ void c_bdd_uv::draw_multiple()
                 if (m.next)
                     m.next(node, false);
                 if (anim)
-                    bdd_tex_anim_step::advance_and_bind();
+                    bind_next_frame();
             }
         return;
     }
@@ -577,7 +601,7 @@ void c_bdd_uv::draw_multiple()
         if (m.next)
             m.next(node, false);
         if (anim)
-            bdd_tex_anim_step::advance_and_bind();
+            bind_next_frame();
     }
 }
 

@@ -7,8 +7,12 @@
 
 #include "bdd/bdd.h"
 #include "bdd/bdd_uv.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_texture.h"
+#include "gol/tex/texturing.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
+#include "object/root.h"
 
 namespace {
 
@@ -196,4 +200,74 @@ TEST_F(BddUv, CategoryFactoriesChainUpToTheModuleBase)
     }
     EXPECT_EQ(flat_grid::get_factory()->nb_obj, 0);
     EXPECT_EQ(c_bdd_uv::get_factory()->nb_obj, before[2]);
+}
+
+namespace {
+
+std::vector<INT32> uv_frames_with_params;
+int uv_node_tag = 0;
+void APIENTRY uv_no_begin(GLenum) {}
+void APIENTRY uv_no_end() {}
+void APIENTRY uv_no_vertex(const GLfloat*) {}
+
+}  // namespace
+
+// With the layer's texture animation running, every frame the grid binds
+// (the copies' first frame and one per copy, a field's frame per row) has
+// the mapping's wraps and filters applied to it.
+TEST_F(BddUv, AnimationFramesTakeTheMappingsTextureParameters)
+{
+    struct frame_case {
+        const char* name;
+        bool field;
+        std::vector<INT32> frames;
+    };
+    // Four frames, a quarter of the cycle per step: the copies start at
+    // phase 0 and step once per point; the field's two rows take the
+    // values 2 and 1 after a phase of 0.25.
+    const frame_case cases[] = {{"copies", false, {0, 1, 2, 3, 0}}, {"field rows", true, {1, 1}}};
+    c_tex_anim* const saved_current = c_tex_anim::current;
+    const bdd_layer_services saved_layer = bdd_layer_service;
+    const bdd_multiple_services saved_multiple = bdd_multiple_service;
+    const auto saved_table = qgl::table;
+    ASSERT_NE(GOL::texture_unit_cur, nullptr);
+    for (const frame_case& c : cases) {
+        flat_grid g;
+        g.nb_u = 2;
+        g.nb_v = 2;
+        g.draw_field = c.field;
+        g.update();
+        ASSERT_EQ(g.get_point_nb(), 4);
+        c_tex_anim* anim = c_obj_ui::obj_new<c_tex_anim>(c_root::root);
+        ASSERT_NE(anim, nullptr);
+        anim->start = 0;
+        anim->stop = 3;
+        anim->compute_range();
+        anim->_active = 1;
+        anim->several = true;
+        anim->phase = c.field ? 0.25f : 0.f;
+        anim->several_step = 0.25f;
+        c_tex_anim::current = anim;
+        bdd_layer_service = {};
+        bdd_layer_service.apply_tex_params_2d = [] {
+            uv_frames_with_params.push_back(GOL::texture_unit_cur->bind_2d);
+        };
+        bdd_multiple_service = {};
+        bdd_multiple_service.node = [] { return static_cast<void*>(&uv_node_tag); };
+        bdd_multiple_service.draw_instance = [](void*, const FLOAT32*) {};
+        qgl::table.glBegin = &uv_no_begin;
+        qgl::table.glEnd = &uv_no_end;
+        qgl::table.glVertex3fv = &uv_no_vertex;
+        uv_frames_with_params.clear();
+        if (c.field)
+            g.draw_single();
+        else
+            g.draw_multiple();
+        qgl::table = saved_table;
+        c_tex_anim::current = saved_current;
+        bdd_layer_service = saved_layer;
+        bdd_multiple_service = saved_multiple;
+        EXPECT_EQ(uv_frames_with_params, c.frames) << c.name;
+        delete anim;
+    }
 }
