@@ -442,7 +442,20 @@ void c_bdd_uv::draw_surface_arrays(UINT32 primitive, bool random)
         qgl::glTexCoordPointer(2, GL_FLOAT, 0, uv);
     }
     const bool anim = bdd_tex_anim_step::active();
-    if (random) {
+    if (map_seen_valid && map_seen.hexa && triangle_indices && triangle_index_nb > 0) {
+        // Hexagonal mapping: the cells' triangles, all at once, or a row of
+        // cells at a time when each row takes its own animation frame.
+        if (anim && primitive != GL_TRIANGLES) {
+            const INT32 per_row = 6 * grid_v - 6;
+            for (INT32 r = 0; r < grid_u - 1; ++r) {
+                bind_frame_at(static_cast<FLOAT32>(r + bdd_tex_anim_step::frame_offset * grid_u));
+                qgl::glDrawElements(GL_TRIANGLES, per_row, GL_UNSIGNED_INT,
+                                    triangle_indices + static_cast<size_t>(per_row) * static_cast<size_t>(r));
+            }
+        } else {
+            qgl::glDrawElements(GL_TRIANGLES, triangle_index_nb, GL_UNSIGNED_INT, triangle_indices);
+        }
+    } else if (random) {
         for (INT32 r = 0; r < grid_u - 1; ++r) {
             bdd_layer_service.random_color(random_counter++);
             if (anim)

@@ -8,6 +8,7 @@
 #include "bdd/bdd.h"
 #include "bdd/bdd_uv.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_settings.h"
 #include "gol/core/gol_texture.h"
 #include "gol/tex/texturing.h"
 #include "object/factory.h"
@@ -268,6 +269,85 @@ TEST_F(BddUv, AnimationFramesTakeTheMappingsTextureParameters)
         bdd_layer_service = saved_layer;
         bdd_multiple_service = saved_multiple;
         EXPECT_EQ(uv_frames_with_params, c.frames) << c.name;
+        delete anim;
+    }
+}
+
+namespace {
+
+struct element_draw {
+    GLenum mode;
+    GLsizei count;
+    bool operator==(const element_draw&) const = default;
+};
+std::vector<element_draw> element_draws;
+void APIENTRY uv_draw_elements(GLenum mode, GLsizei count, GLenum, const void*)
+{
+    element_draws.push_back({mode, count});
+}
+void APIENTRY uv_no_client(GLenum) {}
+void APIENTRY uv_no_pointer(GLint, GLenum, GLsizei, const void*) {}
+
+}  // namespace
+
+// Through vertex arrays a grid under a hexagonal mapping draws its cells'
+// triangles: all in one draw, or a row of cells per draw, each after its
+// frame, while the texture animation runs; without it, one strip per row.
+TEST_F(BddUv, HexagonalMappingDrawsTheCellTriangles)
+{
+    struct hexa_case {
+        const char* name;
+        bool hexa, animated;
+        std::vector<element_draw> draws;
+        size_t frames;
+    };
+    // 3 x 3 points: 2 rows of 2 cells (12 indices a row), strips of 6.
+    const hexa_case cases[] = {
+        {"hexagonal", true, false, {{GL_TRIANGLES, 24}}, 0},
+        {"hexagonal, animated", true, true, {{GL_TRIANGLES, 12}, {GL_TRIANGLES, 12}}, 2},
+        {"plain", false, false, {{GL_TRIANGLE_STRIP, 6}, {GL_TRIANGLE_STRIP, 6}}, 0},
+    };
+    static bool hexa_on = false;
+    c_tex_anim* const saved_current = c_tex_anim::current;
+    const bdd_layer_services saved_layer = bdd_layer_service;
+    const auto saved_table = qgl::table;
+    const bool saved_avoid = GOL::vertex_call_avoid;
+    for (const hexa_case& c : cases) {
+        hexa_on = c.hexa;
+        bdd_layer_service = {};
+        bdd_layer_service.map_state = [](bdd_map_state* out) {
+            *out = bdd_map_state();
+            out->hexa = hexa_on;
+            return true;
+        };
+        bdd_layer_service.apply_tex_params_2d = [] { uv_frames_with_params.push_back(0); };
+        flat_grid g;
+        g.nb_u = 3;
+        g.nb_v = 3;
+        g.update();
+        ASSERT_EQ(g.triangle_index_nb, 24);
+        c_tex_anim* anim = c_obj_ui::obj_new<c_tex_anim>(c_root::root);
+        ASSERT_NE(anim, nullptr);
+        anim->start = 0;
+        anim->stop = 3;
+        anim->compute_range();
+        anim->_active = c.animated ? 1 : 0;
+        anim->several = c.animated;
+        c_tex_anim::current = anim;
+        GOL::vertex_call_avoid = true;
+        qgl::table.glDrawElements = &uv_draw_elements;
+        qgl::table.glEnableClientState = &uv_no_client;
+        qgl::table.glDisableClientState = &uv_no_client;
+        qgl::table.glVertexPointer = &uv_no_pointer;
+        element_draws.clear();
+        uv_frames_with_params.clear();
+        g.draw_single();
+        qgl::table = saved_table;
+        GOL::vertex_call_avoid = saved_avoid;
+        c_tex_anim::current = saved_current;
+        bdd_layer_service = saved_layer;
+        EXPECT_EQ(element_draws, c.draws) << c.name;
+        EXPECT_EQ(uv_frames_with_params.size(), c.frames) << c.name;
         delete anim;
     }
 }
