@@ -69,7 +69,7 @@ INT32 bdd_tex_anim_step::advance()
     c_tex_anim* a = c_tex_anim::current;
     if (a == nullptr)
         return -1;
-    a->phase += a->several_step;
+    a->phase += a->step_per_element;
     return a->frame_at(a->phase) + frame_offset;
 }
 

@@ -13,6 +13,7 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_shader.h"
+#include "gol/tex/texturing.h"
 #include "object/factory.h"
 #include "sound/strip_normals.h"
 
@@ -52,9 +53,11 @@ void apply_mapping_to_frame()
         bdd_layer_service.apply_tex_params_2d();
 }
 
-void bind_frame_at(FLOAT32 value)
+// n elements past the animation's phase, a per-element step each.
+void bind_frame_at(FLOAT32 n)
 {
-    bdd_tex_anim_step::bind_at(value);
+    const c_tex_anim* a = c_tex_anim::current;
+    bdd_tex_anim_step::bind_at(a ? n * a->step_per_element : n);
     apply_mapping_to_frame();
 }
 

@@ -82,9 +82,9 @@ TEST_F(BddMultiple, CopiesOnlyFromAPointArray)
     }
 }
 
-// With the layer's texture animation running, each copy binds the next
-// frame and then has the mapping's wraps and filters applied to it; without
-// it nothing is bound and nothing applied.
+// With the layer's texture animation running, each copy binds the frame a
+// per-element step further and then has the mapping's wraps and filters
+// applied to it; without it nothing is bound and nothing applied.
 std::vector<INT32> frames_with_params;
 
 TEST_F(BddMultiple, EachAnimatedCopyAppliesTheMappingsTextureParameters)
@@ -106,7 +106,8 @@ TEST_F(BddMultiple, EachAnimatedCopyAppliesTheMappingsTextureParameters)
         anim->_active = c.animated ? 1 : 0;
         anim->several = c.animated;
         anim->phase = 0;
-        anim->several_step = 0.25f;
+        anim->several_step = 1;
+        anim->step_per_element = 0.25f;  // several_step over the 4 frames
         c_tex_anim::current = anim;
         bdd_layer_service.apply_tex_params_2d = [] { frames_with_params.push_back(GOL::texture_unit_cur->bind_2d); };
         frames_with_params.clear();

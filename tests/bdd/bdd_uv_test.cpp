@@ -214,8 +214,8 @@ void APIENTRY uv_no_vertex(const GLfloat*) {}
 }  // namespace
 
 // With the layer's texture animation running, every frame the grid binds
-// (the copies' first frame and one per copy, a field's frame per row) has
-// the mapping's wraps and filters applied to it.
+// (the copies' first frame and one a per-element step further per copy, a
+// field's frame per row) has the mapping's wraps and filters applied to it.
 TEST_F(BddUv, AnimationFramesTakeTheMappingsTextureParameters)
 {
     struct frame_case {
@@ -223,10 +223,10 @@ TEST_F(BddUv, AnimationFramesTakeTheMappingsTextureParameters)
         bool field;
         std::vector<INT32> frames;
     };
-    // Four frames, a quarter of the cycle per step: the copies start at
-    // phase 0 and step once per point; the field's two rows take the
-    // values 2 and 1 after a phase of 0.25.
-    const frame_case cases[] = {{"copies", false, {0, 1, 2, 3, 0}}, {"field rows", true, {1, 1}}};
+    // Four frames, a per-element step of a quarter of the cycle: the copies
+    // start at phase 0 and step once per point; the field's two rows count
+    // down 2 and 1 steps past a phase of 0.25.
+    const frame_case cases[] = {{"copies", false, {0, 1, 2, 3, 0}}, {"field rows", true, {3, 2}}};
     c_tex_anim* const saved_current = c_tex_anim::current;
     const bdd_layer_services saved_layer = bdd_layer_service;
     const bdd_multiple_services saved_multiple = bdd_multiple_service;
@@ -247,7 +247,8 @@ TEST_F(BddUv, AnimationFramesTakeTheMappingsTextureParameters)
         anim->_active = 1;
         anim->several = true;
         anim->phase = c.field ? 0.25f : 0.f;
-        anim->several_step = 0.25f;
+        anim->several_step = 1;
+        anim->step_per_element = 0.25f;  // several_step over the 4 frames
         c_tex_anim::current = anim;
         bdd_layer_service = {};
         bdd_layer_service.apply_tex_params_2d = [] {

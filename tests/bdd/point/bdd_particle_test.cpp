@@ -22,6 +22,7 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_texture.h"
+#include "gol/tex/texturing.h"
 #include "image/img_2d.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
@@ -536,6 +537,49 @@ TEST_F(ParticleDraw, PointsIgnoreTheSortQuadsFollowIt)
         EXPECT_EQ(drawn, want) << "render_type " << type;
         delete m;
     }
+}
+
+// With the layer's texture animation running per element, each particle
+// binds the frame of the animation's phase plus its id times the
+// per-element step (several_step over the frame count), then the mapping's
+// wraps and filters: ids 0 .. 3 over four frames give frames 0 .. 3.
+std::vector<INT32> particle_frames;
+
+TEST_F(ParticleDraw, EachParticleBindsTheFrameOfItsIdTimesThePerElementStep)
+{
+    c_tex_anim* anim = c_obj_ui::obj_new<c_tex_anim>(c_root::root);
+    ASSERT_NE(anim, nullptr);
+    ASSERT_NE(GOL::texture_unit_cur, nullptr);
+    anim->start = 0;
+    anim->stop = 3;
+    anim->compute_range();
+    anim->_active = 1;
+    anim->several = true;
+    anim->phase = 0;
+    anim->several_step = 1;
+    anim->step_per_element = 0.25f;
+    c_tex_anim* const saved_current = c_tex_anim::current;
+    const bdd_layer_services saved_layer = bdd_layer_service;
+    c_tex_anim::current = anim;
+    bdd_layer_service.apply_tex_params_2d = [] { particle_frames.push_back(GOL::texture_unit_cur->bind_2d); };
+    for (INT32 type : {1, 2}) {
+        c_bdd_particle* m = make();
+        m->nb_max = 4;
+        m->nb_allocated = 4;
+        m->life_time = 100;
+        m->render_type = type;
+        settle(m);
+        ASSERT_EQ(m->get_point_nb(), 4);
+        for (INT32 i = 0; i < 4; ++i)
+            m->living[(size_t)i]->id = static_cast<UINT32>(i);
+        particle_frames.clear();
+        m->draw_single();
+        EXPECT_EQ(particle_frames, (std::vector<INT32>{0, 1, 2, 3})) << "render_type " << type;
+        delete m;
+    }
+    c_tex_anim::current = saved_current;
+    bdd_layer_service = saved_layer;
+    delete anim;
 }
 
 // The quads' texture coordinates go through the GL layer's texture-
