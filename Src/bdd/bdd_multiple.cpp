@@ -4,7 +4,6 @@
 #include "bdd/bdd_multiple.h"
 
 #include <cstdint>
-#include <vector>
 
 #include "base/print.h"
 #include "gol/core/gl_dispatch.h"
@@ -70,7 +69,7 @@ INT32 bdd_tex_anim_step::advance()
     c_tex_anim* a = c_tex_anim::current;
     if (a == nullptr)
         return -1;
-    a->phase += a->several_step;
+    a->phase += a->step_per_element;
     return a->frame_at(a->phase) + frame_offset;
 }
 
@@ -144,19 +143,14 @@ void c_bdd_multiple::draw_multiple()
     const INT32 n = get_point_nb();
     if (n == 0)
         return;
+    // A module that counts points but holds no point array draws its
+    // copies itself (its own draw_multiple); here it draws none.
     const FLOAT32* points = get_points();
-    if (points != nullptr) {
-        draw_copies(points, n);
+    if (points == nullptr) {
+        print_error("empty or should be implemented");
         return;
     }
-    // A module without a point array gives its points one by one.
-    std::vector<FLOAT32> gathered(static_cast<size_t>(n) * 3);
-    for (INT32 i = 0; i < n; ++i)
-        if (!get_point(gathered.data() + 3 * i, i)) {
-            print_error("empty or should be implemented");
-            return;
-        }
-    draw_copies(gathered.data(), n);
+    draw_copies(points, n);
 }
 
 void c_bdd_multiple::draw_copies(const FLOAT32* points, INT32 n)
@@ -173,8 +167,13 @@ void c_bdd_multiple::draw_copies(const FLOAT32* points, INT32 n)
     for (INT32 i = 0; i < n; ++i) {
         if (random)
             l.random_color(random_counter++);
-        if (bdd_tex_anim_step::active())
+        // A new animation frame is bound with the mapping's wraps and
+        // filters.
+        if (bdd_tex_anim_step::active()) {
             bdd_tex_anim_step::advance_and_bind();
+            if (l.apply_tex_params_2d)
+                l.apply_tex_params_2d();
+        }
         if (m.draw_instance)
             m.draw_instance(node, points + 3 * i);
         if (m.next)

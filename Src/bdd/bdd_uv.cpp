@@ -13,6 +13,7 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_shader.h"
+#include "gol/tex/texturing.h"
 #include "object/factory.h"
 #include "sound/strip_normals.h"
 
@@ -43,6 +44,28 @@ void* multiple_node()
 }
 
 INT32 random_counter = 0;
+
+// The texture animation's frame for a value, or its next frame, bound with
+// the mapping's wraps and filters.
+void apply_mapping_to_frame()
+{
+    if (bdd_layer_service.apply_tex_params_2d)
+        bdd_layer_service.apply_tex_params_2d();
+}
+
+// n elements past the animation's phase, a per-element step each.
+void bind_frame_at(FLOAT32 n)
+{
+    const c_tex_anim* a = c_tex_anim::current;
+    bdd_tex_anim_step::bind_at(a ? n * a->step_per_element : n);
+    apply_mapping_to_frame();
+}
+
+void bind_next_frame()
+{
+    bdd_tex_anim_step::advance_and_bind();
+    apply_mapping_to_frame();
+}
 
 void normalize(FLOAT32* v)
 {
@@ -422,11 +445,24 @@ void c_bdd_uv::draw_surface_arrays(UINT32 primitive, bool random)
         qgl::glTexCoordPointer(2, GL_FLOAT, 0, uv);
     }
     const bool anim = bdd_tex_anim_step::active();
-    if (random) {
+    if (map_seen_valid && map_seen.hexa && triangle_indices && triangle_index_nb > 0) {
+        // Hexagonal mapping: the cells' triangles, all at once, or a row of
+        // cells at a time when each row takes its own animation frame.
+        if (anim && primitive != GL_TRIANGLES) {
+            const INT32 per_row = 6 * grid_v - 6;
+            for (INT32 r = 0; r < grid_u - 1; ++r) {
+                bind_frame_at(static_cast<FLOAT32>(r + bdd_tex_anim_step::frame_offset * grid_u));
+                qgl::glDrawElements(GL_TRIANGLES, per_row, GL_UNSIGNED_INT,
+                                    triangle_indices + static_cast<size_t>(per_row) * static_cast<size_t>(r));
+            }
+        } else {
+            qgl::glDrawElements(GL_TRIANGLES, triangle_index_nb, GL_UNSIGNED_INT, triangle_indices);
+        }
+    } else if (random) {
         for (INT32 r = 0; r < grid_u - 1; ++r) {
             bdd_layer_service.random_color(random_counter++);
             if (anim)
-                bdd_tex_anim_step::bind_at(static_cast<FLOAT32>(r + bdd_tex_anim_step::frame_offset * grid_u));
+                bind_frame_at(static_cast<FLOAT32>(r + bdd_tex_anim_step::frame_offset * grid_u));
             qgl::glDrawElements(primitive, 2 * grid_v, GL_UNSIGNED_INT, strip_indices + 2 * grid_v * r);
         }
     } else if (allow_along_u && grid_v < grid_u) {
@@ -440,7 +476,7 @@ void c_bdd_uv::draw_surface_arrays(UINT32 primitive, bool random)
     } else {
         for (INT32 r = 0; r < grid_u - 1; ++r) {
             if (anim)
-                bdd_tex_anim_step::bind_at(static_cast<FLOAT32>(r + bdd_tex_anim_step::frame_offset * grid_u));
+                bind_frame_at(static_cast<FLOAT32>(r + bdd_tex_anim_step::frame_offset * grid_u));
             qgl::glDrawElements(primitive, 2 * grid_v, GL_UNSIGNED_INT, strip_indices + 2 * grid_v * r);
         }
     }
@@ -459,7 +495,7 @@ void c_bdd_uv::draw_surface_immediate(UINT32 primitive, bool random)
         if (random)
             bdd_layer_service.random_color(random_counter++);
         if (anim)
-            bdd_tex_anim_step::bind_at(static_cast<FLOAT32>(grid_u - 1 - r));
+            bind_frame_at(static_cast<FLOAT32>(grid_u - 1 - r));
         qgl::glBegin(primitive);
         for (INT32 j = 0; j < grid_v; ++j)
             for (INT32 k : {r * grid_v + j, (r + 1) * grid_v + j}) {
@@ -479,9 +515,13 @@ void c_bdd_uv::draw_single()
         return;
     const bool random = random_colors();
     if (draw_field) {
+        // Each row its frame, counted down from the number of rows.
+        const bool anim = bdd_tex_anim_step::active();
         for (INT32 r = 0; r < grid_u; ++r) {
             if (random)
                 bdd_layer_service.random_color(random_counter++);
+            if (anim)
+                bind_frame_at(static_cast<FLOAT32>(grid_u - r));
             qgl::glBegin(GL_LINES);
             for (INT32 j = 0; j < grid_v; ++j) {
                 const INT32 k = r * grid_v + j;
@@ -514,7 +554,7 @@ void c_bdd_uv::draw_multiple()
         return;
     const bool anim = bdd_tex_anim_step::active();
     if (anim)
-        bdd_tex_anim_step::bind_at(0);
+        bind_frame_at(0);
     const bool orients = m.orients && m.orients(node);
     FLOAT32 sizes[3] = {1, 1, 1};
     INT32 axis = 2;
@@ -542,7 +582,7 @@ void c_bdd_uv::draw_multiple()
                 if (m.next)
                     m.next(node, true);
                 if (anim)
-                    bdd_tex_anim_step::advance_and_bind();
+                    bind_next_frame();
             }
             if (m.next_row)
                 m.next_row(node);
@@ -567,7 +607,7 @@ void c_bdd_uv::draw_multiple()
                 if (m.next)
                     m.next(node, false);
                 if (anim)
-                    bdd_tex_anim_step::advance_and_bind();
+                    bind_next_frame();
             }
         return;
     }
@@ -577,7 +617,7 @@ void c_bdd_uv::draw_multiple()
         if (m.next)
             m.next(node, false);
         if (anim)
-            bdd_tex_anim_step::advance_and_bind();
+            bind_next_frame();
     }
 }
 

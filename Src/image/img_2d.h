@@ -120,7 +120,8 @@ public:
     void set_xy_color4r_low(INT32 x, INT32 y, const FLOAT32 c[4]);
     void set_xy_color3r_low(INT32 x, INT32 y, const FLOAT32 c[3]);
     void set_xy_color3r(INT32 x, INT32 y, const FLOAT32 c[3]);
-    void get_valid_color4r_from_uv_nearest(FLOAT32 out[4], FLOAT32 u, FLOAT32 v, bool clamp);
+    // False, with zeros, for a pixel format it does not read.
+    bool get_valid_color4r_from_uv_nearest(FLOAT32 out[4], FLOAT32 u, FLOAT32 v, bool clamp);
     void get_valid_color3r_from_uv_nearest(FLOAT32 out[3], FLOAT32 u, FLOAT32 v, bool clamp);
     static void get_color4r_from_uv_nearest(c_img_2d* image, FLOAT32 out[4], FLOAT32 u, FLOAT32 v, bool clamp);
     static void get_color3r_from_uv_nearest(c_img_2d* image, FLOAT32 out[3], FLOAT32 u, FLOAT32 v, bool clamp);

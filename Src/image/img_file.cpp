@@ -468,7 +468,7 @@ void img_say_missing(C_PCHAR name)
 void img_libs_init()
 {
     print_debug("%s() Begin", "img_libs_init");
-    // FreeImage is linked and started by the first file that goes through it.
+    img_freeimage_start();
     img_gflsdk_init();
     img_read_2d_reader = &img_file_read_2d;
     print_debug("%s() Done", "img_libs_init");

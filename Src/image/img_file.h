@@ -18,8 +18,8 @@ C_PCHAR img_file_extension(INT32 type);
 c_img_2d* img_file_read_2d(c_img_2d* image, C_PCHAR name, UINT8 free_when_on_board, UINT8 cpu_keep,
                            UINT8 premultiply);
 
-// Starts the GflSDK and plugs the 2D file reader (FreeImage starts at its
-// first use).
+// Starts FreeImage, then the GflSDK, and plugs the 2D file reader; between
+// the debug lines "img_libs_init() Begin" and "img_libs_init() Done".
 void img_libs_init();
 // One listing of the chosen library's formats when lib_print_format_trig is
 // set (the flag is cleared).

@@ -1,7 +1,7 @@
-// The image libraries: FreeImage bound through its linker object at the
-// first file that goes through it, read and write through its load and
-// raw-bits entry points, the format listing; the GflSDK loader, whose
-// library is absent on this system.
+// The image libraries: FreeImage bound through its linker object by the
+// image libraries' start-up, read and write through its load and raw-bits
+// entry points, the format listing; the GflSDK loader, whose library is
+// absent on this system.
 // Start-up and shut-down on the view thread; reads and writes on any thread.
 #include "image/img_libs.h"
 
@@ -75,7 +75,9 @@ std::atomic<bool> freeimage_ok{false};
 std::atomic<bool> gfl_ok{false};
 std::atomic<bool> fallback_said{false};
 
-// FreeImage's start-up, once for the process, at its first use.
+// FreeImage's start-up, once for the process: run by the image libraries'
+// start-up (img_libs_init); a read, write or listing in a process that ran
+// no start-up (a tool, a test) starts it there.
 void freeimage_start()
 {
     static std::once_flag once;
@@ -427,10 +429,15 @@ INT32 img_gflsdk_init()
     // The GflSDK has no build for this system, and one found here could not
     // be used (the records it exchanges are not described): it is not
     // looked for. Its absence is the normal case here, so the line that
-    // says so is a debug line, not an error.
+    // says so is bad news, not an error.
     gfl_ok = false;
-    print_debug("Could not not GFL dll");
+    print_bad_news("Could not not GFL dll");
     return -1;
+}
+
+void img_freeimage_start()
+{
+    freeimage_start();
 }
 
 INT32 c_img_2d::read_gflsdk(C_PCHAR)

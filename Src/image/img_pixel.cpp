@@ -399,25 +399,29 @@ FLOAT32 c_img_2d::get_valid_value_from_uv(FLOAT32 u, FLOAT32 v, bool clamp, img_
     return lerp(top, bottom, g);
 }
 
-void c_img_2d::get_color4r_from_xy_low(FLOAT32 out[4], INT32 x, INT32 y)
+namespace {
+
+// The colour of pixel (x, y) by the image's format; zeros, said under the
+// caller's name, and false for a format it does not handle.
+bool color4r_at(c_img_2d& image, FLOAT32 out[4], INT32 x, INT32 y, C_PCHAR caller)
 {
-    const UINT8* p = pixel_at(*this, x, y);
+    const UINT8* p = pixel_at(image, x, y);
     FLOAT32 e[4] = {0, 0, 0, 0};
-    const INT32 n = channel_nb < 4 ? channel_nb : 4;
+    const INT32 n = image.channel_nb < 4 ? image.channel_nb : 4;
     for (INT32 k = 0; k < n; k++)
-        e[k] = element(*this, p, k);
-    switch (format) {
+        e[k] = element(image, p, k);
+    switch (image.format) {
     case RED_INT8:
     case RED_INT16:
     case RED_FP16:
     case RED_FP32:
     case DEPTH_16:
     case DEPTH_32:
-        if (format == DEPTH_16) {
+        if (image.format == DEPTH_16) {
             UINT16 h;
             std::memcpy(&h, p, 2);
             e[0] = half_conv::half_to_float(h);
-        } else if (format == DEPTH_32) {
+        } else if (image.format == DEPTH_32) {
             std::memcpy(&e[0], p, 4);
         }
         out[0] = out[1] = out[2] = e[0];
@@ -445,9 +449,17 @@ void c_img_2d::get_color4r_from_xy_low(FLOAT32 out[4], INT32 x, INT32 y)
     case BGRA_FP32: out[0] = e[2], out[1] = e[1], out[2] = e[0], out[3] = e[3]; break;
     default:
         out[0] = out[1] = out[2] = out[3] = 0.0f;
-        report_format("c_img_2d::get_color4r_from_xy_low");
-        break;
+        image.report_format(caller);
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+void c_img_2d::get_color4r_from_xy_low(FLOAT32 out[4], INT32 x, INT32 y)
+{
+    color4r_at(*this, out, x, y, "c_img_2d::get_color4r_from_xy_low");
 }
 
 void c_img_2d::get_color3r_from_xy_low(FLOAT32 out[3], INT32 x, INT32 y)
@@ -560,11 +572,11 @@ void img_plot_point(void* ignored, INT32 x, INT32 y)
     image->set_xy_color4r_low(x, y, plot_target_colour);
 }
 
-void c_img_2d::get_valid_color4r_from_uv_nearest(FLOAT32 out[4], FLOAT32 u, FLOAT32 v, bool clamp)
+bool c_img_2d::get_valid_color4r_from_uv_nearest(FLOAT32 out[4], FLOAT32 u, FLOAT32 v, bool clamp)
 {
     const INT32 x = clamp ? img_nearest_clamp(u, width) : img_nearest_wrap(u, width);
     const INT32 y = clamp ? img_nearest_clamp(v, height) : img_nearest_wrap(v, height);
-    get_color4r_from_xy_low(out, x, y);
+    return color4r_at(*this, out, x, y, "c_img_2d::get_valid_color4r_from_uv_nearest");
 }
 
 void c_img_2d::get_valid_color3r_from_uv_nearest(FLOAT32 out[3], FLOAT32 u, FLOAT32 v, bool clamp)

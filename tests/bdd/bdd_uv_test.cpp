@@ -7,8 +7,13 @@
 
 #include "bdd/bdd.h"
 #include "bdd/bdd_uv.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_settings.h"
+#include "gol/core/gol_texture.h"
+#include "gol/tex/texturing.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
+#include "object/root.h"
 
 namespace {
 
@@ -196,4 +201,154 @@ TEST_F(BddUv, CategoryFactoriesChainUpToTheModuleBase)
     }
     EXPECT_EQ(flat_grid::get_factory()->nb_obj, 0);
     EXPECT_EQ(c_bdd_uv::get_factory()->nb_obj, before[2]);
+}
+
+namespace {
+
+std::vector<INT32> uv_frames_with_params;
+int uv_node_tag = 0;
+void APIENTRY uv_no_begin(GLenum) {}
+void APIENTRY uv_no_end() {}
+void APIENTRY uv_no_vertex(const GLfloat*) {}
+
+}  // namespace
+
+// With the layer's texture animation running, every frame the grid binds
+// (the copies' first frame and one a per-element step further per copy, a
+// field's frame per row) has the mapping's wraps and filters applied to it.
+TEST_F(BddUv, AnimationFramesTakeTheMappingsTextureParameters)
+{
+    struct frame_case {
+        const char* name;
+        bool field;
+        std::vector<INT32> frames;
+    };
+    // Four frames, a per-element step of a quarter of the cycle: the copies
+    // start at phase 0 and step once per point; the field's two rows count
+    // down 2 and 1 steps past a phase of 0.25.
+    const frame_case cases[] = {{"copies", false, {0, 1, 2, 3, 0}}, {"field rows", true, {3, 2}}};
+    c_tex_anim* const saved_current = c_tex_anim::current;
+    const bdd_layer_services saved_layer = bdd_layer_service;
+    const bdd_multiple_services saved_multiple = bdd_multiple_service;
+    const auto saved_table = qgl::table;
+    ASSERT_NE(GOL::texture_unit_cur, nullptr);
+    for (const frame_case& c : cases) {
+        flat_grid g;
+        g.nb_u = 2;
+        g.nb_v = 2;
+        g.draw_field = c.field;
+        g.update();
+        ASSERT_EQ(g.get_point_nb(), 4);
+        c_tex_anim* anim = c_obj_ui::obj_new<c_tex_anim>(c_root::root);
+        ASSERT_NE(anim, nullptr);
+        anim->start = 0;
+        anim->stop = 3;
+        anim->compute_range();
+        anim->_active = 1;
+        anim->several = true;
+        anim->phase = c.field ? 0.25f : 0.f;
+        anim->several_step = 1;
+        anim->step_per_element = 0.25f;  // several_step over the 4 frames
+        c_tex_anim::current = anim;
+        bdd_layer_service = {};
+        bdd_layer_service.apply_tex_params_2d = [] {
+            uv_frames_with_params.push_back(GOL::texture_unit_cur->bind_2d);
+        };
+        bdd_multiple_service = {};
+        bdd_multiple_service.node = [] { return static_cast<void*>(&uv_node_tag); };
+        bdd_multiple_service.draw_instance = [](void*, const FLOAT32*) {};
+        qgl::table.glBegin = &uv_no_begin;
+        qgl::table.glEnd = &uv_no_end;
+        qgl::table.glVertex3fv = &uv_no_vertex;
+        uv_frames_with_params.clear();
+        if (c.field)
+            g.draw_single();
+        else
+            g.draw_multiple();
+        qgl::table = saved_table;
+        c_tex_anim::current = saved_current;
+        bdd_layer_service = saved_layer;
+        bdd_multiple_service = saved_multiple;
+        EXPECT_EQ(uv_frames_with_params, c.frames) << c.name;
+        delete anim;
+    }
+}
+
+namespace {
+
+struct element_draw {
+    GLenum mode;
+    GLsizei count;
+    bool operator==(const element_draw&) const = default;
+};
+std::vector<element_draw> element_draws;
+void APIENTRY uv_draw_elements(GLenum mode, GLsizei count, GLenum, const void*)
+{
+    element_draws.push_back({mode, count});
+}
+void APIENTRY uv_no_client(GLenum) {}
+void APIENTRY uv_no_pointer(GLint, GLenum, GLsizei, const void*) {}
+
+}  // namespace
+
+// Through vertex arrays a grid under a hexagonal mapping draws its cells'
+// triangles: all in one draw, or a row of cells per draw, each after its
+// frame, while the texture animation runs; without it, one strip per row.
+TEST_F(BddUv, HexagonalMappingDrawsTheCellTriangles)
+{
+    struct hexa_case {
+        const char* name;
+        bool hexa, animated;
+        std::vector<element_draw> draws;
+        size_t frames;
+    };
+    // 3 x 3 points: 2 rows of 2 cells (12 indices a row), strips of 6.
+    const hexa_case cases[] = {
+        {"hexagonal", true, false, {{GL_TRIANGLES, 24}}, 0},
+        {"hexagonal, animated", true, true, {{GL_TRIANGLES, 12}, {GL_TRIANGLES, 12}}, 2},
+        {"plain", false, false, {{GL_TRIANGLE_STRIP, 6}, {GL_TRIANGLE_STRIP, 6}}, 0},
+    };
+    static bool hexa_on = false;
+    c_tex_anim* const saved_current = c_tex_anim::current;
+    const bdd_layer_services saved_layer = bdd_layer_service;
+    const auto saved_table = qgl::table;
+    const bool saved_avoid = GOL::vertex_call_avoid;
+    for (const hexa_case& c : cases) {
+        hexa_on = c.hexa;
+        bdd_layer_service = {};
+        bdd_layer_service.map_state = [](bdd_map_state* out) {
+            *out = bdd_map_state();
+            out->hexa = hexa_on;
+            return true;
+        };
+        bdd_layer_service.apply_tex_params_2d = [] { uv_frames_with_params.push_back(0); };
+        flat_grid g;
+        g.nb_u = 3;
+        g.nb_v = 3;
+        g.update();
+        ASSERT_EQ(g.triangle_index_nb, 24);
+        c_tex_anim* anim = c_obj_ui::obj_new<c_tex_anim>(c_root::root);
+        ASSERT_NE(anim, nullptr);
+        anim->start = 0;
+        anim->stop = 3;
+        anim->compute_range();
+        anim->_active = c.animated ? 1 : 0;
+        anim->several = c.animated;
+        c_tex_anim::current = anim;
+        GOL::vertex_call_avoid = true;
+        qgl::table.glDrawElements = &uv_draw_elements;
+        qgl::table.glEnableClientState = &uv_no_client;
+        qgl::table.glDisableClientState = &uv_no_client;
+        qgl::table.glVertexPointer = &uv_no_pointer;
+        element_draws.clear();
+        uv_frames_with_params.clear();
+        g.draw_single();
+        qgl::table = saved_table;
+        GOL::vertex_call_avoid = saved_avoid;
+        c_tex_anim::current = saved_current;
+        bdd_layer_service = saved_layer;
+        EXPECT_EQ(element_draws, c.draws) << c.name;
+        EXPECT_EQ(uv_frames_with_params.size(), c.frames) << c.name;
+        delete anim;
+    }
 }

@@ -424,8 +424,7 @@ bool c_bdd_opencl_part::alloc_particle(UINT32 total)
 {
     particles_cl = cl::Buffer();
     arg0_to_set = true;
-    if (verbose)
-        ::print_debug("%s()", "c_bdd_opencl_part::alloc_particle");
+    ::print_debug("%s()", "c_bdd_opencl_part::alloc_particle");
     const UINT64 bytes = static_cast<UINT64>(total) * (alloc_full ? PARTICLE_SIZE_FULL : PARTICLE_SIZE_SHORT);
     void* grown = mem::realloc(particles, bytes, "c_bdd_opencl_part::alloc_particle");
     if (grown == nullptr)

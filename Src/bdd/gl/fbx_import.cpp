@@ -568,7 +568,14 @@ void read_tracks(const aiScene* s, fbx_scene_data& d)
 {
     const INT32 nodes = d.node_count();
     d.node_tracks.assign(static_cast<size_t>(nodes) * s->mNumAnimations, fbx_node_tracks{});
-    d.stack_names.assign(s->mNumAnimations, std::string());
+    d.stack_names.assign(s->mNumAnimations, fbx_name_slot{});
+    // Tables the memory layer could not give (it said so): no tracks.
+    if (d.node_tracks.size() != static_cast<size_t>(nodes) * s->mNumAnimations ||
+        d.stack_names.size() != s->mNumAnimations || d.stats.stacks.size() < s->mNumAnimations) {
+        d.node_tracks.clear();
+        d.stack_names.clear();
+        return;
+    }
     fbx_walk_state w;
     for (UINT32 a = 0; a < s->mNumAnimations; a++) {
         const aiAnimation* anim = s->mAnimations[a];
@@ -755,7 +762,7 @@ fbx_scene_data fbx_get_scene_data(fbx_import_result& import, const fbx_load_opti
         return d;
     const INT32 nodes = d.stats.node_count;
     d.nodes.assign(nodes, fbx_node_record{});
-    d.node_names.assign(nodes, std::string());
+    d.node_names.assign(nodes, fbx_name_slot{});
     d.node_handles.assign(nodes, nullptr);
     d.mesh_nodes.assign(s->mNumMeshes, -1);
     if (const auto* holder = static_cast<const import_holder*>(import.importer)) {
@@ -763,13 +770,24 @@ fbx_scene_data fbx_get_scene_data(fbx_import_result& import, const fbx_load_opti
         d.mesh_had_tangents = holder->had_tangents;
     }
     d.materials.assign(s->mNumMaterials, fbx_material_record{});
-    d.material_names.assign(s->mNumMaterials, std::string());
-    collect_textures(s, d.texture_names);
+    d.material_names.assign(s->mNumMaterials, fbx_name_slot{});
+    std::vector<std::string> textures;
+    collect_textures(s, textures);
+    d.texture_names.assign(textures.size(), fbx_texture_slot{});
+    if (d.nodes.size() != static_cast<size_t>(nodes) || d.node_names.size() != d.nodes.size() ||
+        d.node_handles.size() != d.nodes.size() || d.materials.size() != s->mNumMaterials ||
+        d.material_names.size() != s->mNumMaterials || d.texture_names.size() != textures.size()) {
+        // The memory layer said which block it could not give.
+        print_error("%s() can't allocate the scene's tables", "fbx_get_scene_data");
+        return fbx_scene_data{};
+    }
+    for (size_t t = 0; t < textures.size() && t < d.texture_names.size(); t++)
+        d.texture_names[t] = textures[t];
     for (UINT32 m = 0; m < s->mNumMaterials; m++) {
         aiString name;
         material_string(s->mMaterials[m], AI_MATKEY_NAME, name);
         d.material_names[m] = short_name(name);
-        read_material(d.materials[m], s->mMaterials[m], d.texture_names);
+        read_material(d.materials[m], s->mMaterials[m], textures);
     }
     // Skeleton nodes: those that some bone names.
     std::map<std::string, INT32> bone_names;

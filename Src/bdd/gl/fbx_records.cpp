@@ -40,6 +40,20 @@ const fbx_material_record* fbx_get_node_material(const fbx_scene_data& data, INT
     return &data.materials[m];
 }
 
+C_PCHAR fbx_get_material_name(const fbx_scene_data& data, INT32 material)
+{
+    if (material < 0 || static_cast<size_t>(material) >= data.material_names.size())
+        return "";
+    return data.material_names[static_cast<size_t>(material)].c_str();
+}
+
+C_PCHAR fbx_get_node_name(const fbx_scene_data& data, INT32 node)
+{
+    if (node < 0 || static_cast<size_t>(node) >= data.node_names.size())
+        return "";
+    return data.node_names[static_cast<size_t>(node)].c_str();
+}
+
 bool fbx_is_skeleton_root(const fbx_scene_data& data, INT32 node)
 {
     if (node < 0 || node >= data.node_count())

@@ -3,9 +3,14 @@
 // per-stack records, the flattened node, material, name, track and keyframe
 // tables of a scene, the mesh import options, and the lookups on the tables.
 // Plain data; the tables own their storage. View thread (the scene load).
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "base/mem.h"
 #include "base/types.h"
 
 struct aiScene;
@@ -15,6 +20,141 @@ namespace qvk {
 constexpr INT32 FBX_NODE_MAX = 256;      // nodes a scene may hold
 constexpr INT32 FBX_NAME_MAX = 255;      // characters kept of a name
 constexpr INT32 FBX_BLEND_CHANNELS = 8;  // blend-shape channels a module drives
+
+// One table of the flattened scene: a block of the memory layer taken and
+// grown with the tag "MALLOC" and given back with the tag
+// "fbx_release_scene"; no block while the table is empty. A failed
+// allocation (said by the memory layer) leaves the table as it was.
+template <class T>
+class fbx_table {
+    static_assert(std::is_trivially_copyable_v<T>, "the records are plain data");
+
+public:
+    fbx_table() = default;
+    ~fbx_table() { release(); }
+    fbx_table(const fbx_table& other) { copy_from(other); }
+    fbx_table(fbx_table&& other) noexcept { take(other); }
+    fbx_table& operator=(const fbx_table& other)
+    {
+        if (this != &other) {
+            release();
+            copy_from(other);
+        }
+        return *this;
+    }
+    fbx_table& operator=(fbx_table&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+        return *this;
+    }
+
+    // n records, each a copy of the value.
+    void assign(size_t n, const T& value)
+    {
+        release();
+        if (n == 0 || !reserve(n))
+            return;
+        for (size_t i = 0; i < n; i++)
+            items_[i] = value;
+        count_ = n;
+    }
+    // n records: those there are kept, new ones are T{}.
+    void resize(size_t n)
+    {
+        if (n > count_ && !reserve(n))
+            return;
+        for (size_t i = count_; i < n; i++)
+            items_[i] = T{};
+        count_ = n;
+    }
+    void push_back(const T& value)
+    {
+        if (count_ == room_ && !reserve(room_ ? room_ * 2 : 16))
+            return;
+        items_[count_++] = value;
+    }
+    void clear() { release(); }
+
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    T* data() { return items_; }
+    const T* data() const { return items_; }
+    T& operator[](size_t i) { return items_[i]; }
+    const T& operator[](size_t i) const { return items_[i]; }
+    T* begin() { return items_; }
+    T* end() { return items_ + count_; }
+    const T* begin() const { return items_; }
+    const T* end() const { return items_ + count_; }
+
+private:
+    bool reserve(size_t room)
+    {
+        if (room <= room_)
+            return true;
+        const UINT64 bytes = static_cast<UINT64>(room) * sizeof(T);
+        void* grown = items_ ? mem::realloc(items_, bytes, "MALLOC") : mem::malloc(bytes, "MALLOC");
+        if (grown == nullptr)
+            return false;
+        items_ = static_cast<T*>(grown);
+        room_ = room;
+        return true;
+    }
+    void release()
+    {
+        if (items_ != nullptr)
+            mem::free(items_, "fbx_release_scene");
+        items_ = nullptr;
+        count_ = room_ = 0;
+    }
+    void copy_from(const fbx_table& other)
+    {
+        if (other.count_ == 0 || !reserve(other.count_))
+            return;
+        std::memcpy(static_cast<void*>(items_), other.items_, other.count_ * sizeof(T));
+        count_ = other.count_;
+    }
+    void take(fbx_table& other)
+    {
+        items_ = std::exchange(other.items_, nullptr);
+        count_ = std::exchange(other.count_, 0);
+        room_ = std::exchange(other.room_, 0);
+    }
+
+    T* items_ = nullptr;
+    size_t count_ = 0;
+    size_t room_ = 0;
+};
+
+// A name slot of N bytes: at most FBX_NAME_MAX characters, zero-terminated.
+template <size_t N>
+struct fbx_text_slot {
+    static_assert(N > static_cast<size_t>(FBX_NAME_MAX), "room for the longest name and its end");
+    char text[N] = {};
+
+    fbx_text_slot& operator=(const std::string& s) { return set(s.c_str()); }
+    fbx_text_slot& operator=(C_PCHAR s) { return set(s); }
+    fbx_text_slot& set(C_PCHAR s)
+    {
+        const size_t n = s ? std::min(std::strlen(s), static_cast<size_t>(FBX_NAME_MAX)) : 0;
+        std::memset(text, 0, N);
+        if (n > 0)
+            std::memcpy(text, s, n);
+        return *this;
+    }
+    C_PCHAR c_str() const { return text; }
+    bool operator==(C_PCHAR s) const { return s != nullptr && std::strcmp(text, s) == 0; }
+    bool operator==(const std::string& s) const { return s == text; }
+};
+using fbx_name_slot = fbx_text_slot<256>;      // node, material and stack names
+using fbx_texture_slot = fbx_text_slot<1024>;  // texture file names
+template <size_t N>
+bool operator==(const std::string& s, const fbx_text_slot<N>& slot)
+{
+    return slot == s;
+}
 
 // Track channels of the node curves.
 enum fbx_channel : INT32 {
@@ -149,21 +289,22 @@ struct fbx_walk_state {
     INT32 keyframe_count = 0;
 };
 
-// The flattened scene. Names are kept to FBX_NAME_MAX characters.
+// The flattened scene. Names are kept to FBX_NAME_MAX characters. Each
+// table is a memory-layer block (fbx_table).
 struct fbx_scene_data {
     fbx_scene_stats stats;
     fbx_load_options options;
-    std::vector<fbx_node_record> nodes;
-    std::vector<fbx_node_tracks> node_tracks;  // node + stack * node count
-    std::vector<fbx_material_record> materials;
-    std::vector<std::string> node_names;
-    std::vector<std::string> texture_names;
-    std::vector<std::string> stack_names;
-    std::vector<std::string> material_names;
-    std::vector<fbx_track> tracks;
-    std::vector<fbx_keyframe> keyframes;
-    std::vector<fbx_blend_track> blend_shape_tracks;
-    std::vector<const void*> node_handles;  // the importer's node of each node
+    fbx_table<fbx_node_record> nodes;
+    fbx_table<fbx_node_tracks> node_tracks;  // node + stack * node count
+    fbx_table<fbx_material_record> materials;
+    fbx_table<fbx_name_slot> node_names;
+    fbx_table<fbx_texture_slot> texture_names;
+    fbx_table<fbx_name_slot> stack_names;
+    fbx_table<fbx_name_slot> material_names;
+    fbx_table<fbx_track> tracks;
+    fbx_table<fbx_keyframe> keyframes;
+    fbx_table<fbx_blend_track> blend_shape_tracks;
+    fbx_table<const void*> node_handles;  // the importer's node of each node
     std::vector<INT32> mesh_nodes;          // the first node of each mesh, -1 when none
     std::vector<bool> mesh_had_normals;     // the file gave the mesh its normals
     std::vector<bool> mesh_had_tangents;    // the file gave the mesh its tangent frame
@@ -194,6 +335,9 @@ void fbx_release_scene(fbx_scene_data& data);
 INT32 fbx_find_node_of_mesh(const fbx_scene_data& data, INT32 mesh);
 INT32 fbx_get_node_material_index(const fbx_scene_data& data, INT32 node);
 const fbx_material_record* fbx_get_node_material(const fbx_scene_data& data, INT32 node);
+// The name slot of a material or a node; an empty text for a bad index.
+C_PCHAR fbx_get_material_name(const fbx_scene_data& data, INT32 material);
+C_PCHAR fbx_get_node_name(const fbx_scene_data& data, INT32 node);
 bool fbx_is_skeleton_root(const fbx_scene_data& data, INT32 node);
 const fbx_node_tracks* fbx_get_stack_node_tracks(const fbx_scene_data& data, INT32 stack);
 INT32 fbx_find_blend_shape_track(const fbx_scene_data& data, INT32 stack, INT32 mesh, INT32 deformer,

@@ -8,6 +8,7 @@
 #include <GL/glext.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "base/print.h"
@@ -236,7 +237,7 @@ bool c_fbx_pose::load(const fbx_mesh_data& d, INT32 node)
     if (skinned) {
         matrices.assign(d.bone_matrices.begin(), d.bone_matrices.end());
         node_indices.assign(d.bone_nodes.begin(), d.bone_nodes.end());
-        name = node < scene->data.node_count() ? scene->data.node_names[node].c_str() : nullptr;
+        name = node < scene->data.node_count() ? fbx_get_node_name(scene->data, node) : nullptr;
     } else {
         matrices.assign(16, 0);
         if (!fbx_native_get_node_global_transform(scene->data, node, matrices.data()))
@@ -296,7 +297,7 @@ void c_fbx_material::load(INT32 node)
     if (m < 0)
         return;
     record = fbx_get_node_material(d, node);
-    name = m < static_cast<INT32>(d.material_names.size()) ? d.material_names[m].c_str() : nullptr;
+    name = m < static_cast<INT32>(d.material_names.size()) ? fbx_get_material_name(d, m) : nullptr;
     if (scene->verbose && name)
         print_debug("Material [%s] loaded.", name);
 }
@@ -361,7 +362,7 @@ bool c_fbx_mesh::load(INT32 k)
         return false;
     }
     const INT32 node = fbx_find_node_of_mesh(scene->data, k);
-    name = node >= 0 && node < scene->data.node_count() ? scene->data.node_names[node].c_str() : "";
+    name = fbx_get_node_name(scene->data, node);
     mesh_index = k;
     if (scene->verbose)
         print_debug("Mesh [%s] loaded.", name);
@@ -403,8 +404,27 @@ void c_fbx_mesh::update_bounding_box()
     }
 }
 
+namespace {
+
+constexpr UINT32 MESH_DRAW_RANGE_COLOR = 0xFFC00060u;
+
+// A mesh draw's profiling range name: its text followed by the mesh's
+// index, written only while ranges are on.
+struct mesh_range_name {
+    char text[64] = "";
+    mesh_range_name(C_PCHAR head, INT32 mesh_index)
+    {
+        if (spy_ranges_enabled())
+            std::snprintf(text, sizeof text, "%s%d", head, mesh_index);
+    }
+};
+
+}  // namespace
+
 void c_fbx_mesh::draw_static()
 {
+    const mesh_range_name range_name("fbx mesh draw static ", mesh_index);
+    spy_range_scope range(range_name.text, MESH_DRAW_RANGE_COLOR);
     if (pose)
         pose->bind();
     if (model_ubo && pose && !pose->matrices.empty())
@@ -416,6 +436,8 @@ void c_fbx_mesh::draw_static()
 
 void c_fbx_mesh::draw()
 {
+    const mesh_range_name range_name("fbx mesh draw ", mesh_index);
+    spy_range_scope range(range_name.text, MESH_DRAW_RANGE_COLOR);
     if (pose)
         pose->bind();
     if (!fbx_model_identity_bound) {

@@ -2,6 +2,7 @@
 // 3D fills and the box it draws. View thread only.
 #include "bdd/image/bdd_img_gene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -148,12 +149,9 @@ void c_bdd_img_gene::update_3d()
     // The volume is made at the asked size; with texture_size_min off a
     // larger one already there is kept.
     c_img_3d* image = bank->get_img(slot, size_asked_x, size_asked_y, size_asked_z, texture_size_min, UPDATE);
-    bool filled = false;
-    if (image != nullptr && image->data != nullptr) {
-        filled = compute_3d(image);
-    } else if (image != nullptr) {
-        print_error("%s() data invalid", UPDATE);
-    }
+    const UINT64 rows = image ? static_cast<UINT64>(image->height) * static_cast<UINT64>(std::max(image->depth, 0))
+                              : 0;
+    const bool filled = image != nullptr && image_writable(image, UPDATE, rows) && compute_3d(image);
     if (filled) {
         last_size[0] = size_asked_x;
         last_size[1] = size_asked_y;

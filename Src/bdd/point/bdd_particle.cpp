@@ -20,6 +20,7 @@
 #include "gol/core/gol_record.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
+#include "gol/core/gol_texture.h"
 #include "gol/tex/texturing.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
@@ -974,17 +975,15 @@ void node_color(FLOAT32 out[4])
         bdd_layer_service.color(out);
 }
 
-// The pixel of the life image for a life fraction and colour-map coordinate.
+// The pixel of the life image for a life fraction (its column) and
+// colour-map coordinate (its row, from the top), clamped to the image; false
+// when the image can not be read there (invalid, no pixels, or a format the
+// pixel reader does not handle).
 bool life_pixel(c_img_2d* img, FLOAT32 f, FLOAT32 coord, FLOAT32 out[4])
 {
     if (img == nullptr || !img->is_valid("c_img_2d::get_color4r_from_uv_nearest") || img->data == nullptr)
         return false;
-    INT32 x = f >= 1 ? img->width - 1 : (f <= 0 ? 0 : static_cast<INT32>(std::floor(f * img->width)));
-    INT32 y = coord >= 1 ? 0 : (coord <= 0 ? img->height - 1 : static_cast<INT32>(std::floor((1 - coord) * img->height)));
-    x = std::clamp(x, 0, img->width - 1);
-    y = std::clamp(y, 0, img->height - 1);
-    img->get_color4r_from_xy_low(out, x, y);
-    return true;
+    return img->get_valid_color4r_from_uv_nearest(out, f, 1 - coord, true);
 }
 
 }  // namespace
@@ -1048,7 +1047,7 @@ static void particle_frame(const c_particle& p, GLenum batch)
         return;
     if (batch != 0)
         qgl::glEnd();
-    bdd_tex_anim_step::bind_at(static_cast<FLOAT32>(p.id & 255u) * c_tex_anim::current->several_step);
+    bdd_tex_anim_step::bind_at(static_cast<FLOAT32>(p.id & 255u) * c_tex_anim::current->step_per_element);
     if (bdd_layer_service.apply_tex_params_2d)
         bdd_layer_service.apply_tex_params_2d();
     if (batch != 0)
@@ -1112,7 +1111,7 @@ void c_bdd_particle::draw_single()
                                      {P[0] - c * a - s * b, P[1] - s * a + c * b, P[2]}};
             for (INT32 k = 0; k < 4; ++k) {
                 if (tex)
-                    qgl::glTexCoord2fv(&corners[2 * corner_order[k]]);
+                    GOL::tex_coord_2fv(&corners[2 * corner_order[k]]);
                 qgl::glVertex3fv(v[k]);
             }
         }
@@ -1141,14 +1140,17 @@ void c_bdd_particle::draw_single()
             FLOAT32 c[4];
             node_color(c);
             FLOAT32 px[4];
-            if (life_image_ready && life_pixel(life_img, f0, p->color_map_coord, px)) {
+            if (!life_image_ready) {
+                c[3] *= envelope(f0, render_life_color_ease_in, render_life_color_ease_out);
+                GOL::color4fv_cached(c);
+            } else if (life_pixel(life_img, f0, p->color_map_coord, px)) {
                 const bool lit = bdd_layer_service.wants_normals && bdd_layer_service.wants_normals();
                 for (INT32 k = 0; k < 4; ++k)
                     c[k] = lit ? px[k] : px[k] * c[k];
-            } else {
-                c[3] *= envelope(f0, render_life_color_ease_in, render_life_color_ease_out);
+                GOL::color4fv_cached(c);
             }
-            GOL::color4fv_cached(c);
+            // A life image that can not be read gives the head no colour
+            // of its own: it keeps its tail's.
         }
         qgl::glVertex3fv(head);
     }

@@ -557,6 +557,8 @@ public:
     static constexpr INT32 TABLE_BYTES = 131072;
     static constexpr INT32 PARAM_NB = 18;
     void update() override;
+    // The module base's yes/no query: yes, as the point modules answer.
+    bool get_class_flag() override { return true; }
     void draw_single() override;
     // The target of strand i from source point v among d points (x, y, z
     // each), searching and keeping its link; -1 when the strand is not drawn.

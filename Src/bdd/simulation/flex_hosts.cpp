@@ -471,25 +471,56 @@ bool shape_size_ok(C_PCHAR builder, UINT64 points)
     return false;
 }
 
+// A lattice builder's rigid entries: one memory-layer block with room for
+// every lattice point (tag "MALLOC"), freed under the builder's name.
+class lattice_entries {
+public:
+    lattice_entries(UINT64 room, C_PCHAR builder) : builder_(builder)
+    {
+        if (room > 0)
+            data_ = static_cast<flex_rigid_entry*>(mem::malloc(room * sizeof(flex_rigid_entry), "MALLOC"));
+        room_ = data_ ? room : 0;
+        failed_ = room > 0 && data_ == nullptr;
+    }
+    ~lattice_entries()
+    {
+        if (data_ != nullptr)
+            mem::free(data_, builder_);
+    }
+    lattice_entries(const lattice_entries&) = delete;
+    lattice_entries& operator=(const lattice_entries&) = delete;
+    // The block could not be had (the memory layer said so).
+    bool failed() const { return failed_; }
+    void add(UINT32 index)
+    {
+        if (count_ >= room_)
+            return;
+        data_[count_] = flex_rigid_entry{};
+        data_[count_].index = index;
+        count_++;
+    }
+    const flex_rigid_entry* data() const { return data_; }
+    UINT32 count() const { return static_cast<UINT32>(count_); }
+
+private:
+    C_PCHAR builder_;
+    flex_rigid_entry* data_ = nullptr;
+    UINT64 room_ = 0;
+    UINT64 count_ = 0;
+    bool failed_ = false;
+};
+
 // One rigid body of the entries when asked for (the particles' indices).
-void append_body(c_rigid_host* rigids, bool rigid, FLOAT32 stiffness, INT32 user,
-                 const std::vector<flex_rigid_entry>& entries)
+void append_body(c_rigid_host* rigids, bool rigid, FLOAT32 stiffness, INT32 user, const lattice_entries& entries)
 {
     if (!rigid || rigids == nullptr)
         return;
     flex_rigid_desc d;
     d.stiffness = stiffness;
     d.user = user;
-    d.n = static_cast<UINT32>(entries.size());
+    d.n = entries.count();
     d.entries = entries.data();
     rigids->append(d);
-}
-
-void add_entry(std::vector<flex_rigid_entry>& entries, UINT32 index)
-{
-    flex_rigid_entry e;
-    e.index = index;
-    entries.push_back(e);
 }
 
 }  // namespace
@@ -499,7 +530,9 @@ bool flex_create_cylinder(c_particle_host& particles, c_rigid_host* rigids, cons
     const UINT32 a = d.diameter, h = d.height;
     if (!shape_size_ok("flex_create_cylinder", static_cast<UINT64>(a) * a * h))
         return false;
-    std::vector<flex_rigid_entry> entries;
+    lattice_entries entries(static_cast<UINT64>(a) * a * h, "flex_create_cylinder");
+    if (entries.failed())
+        return false;
     const FLOAT32 s = d.spacing, r2 = a * a * 0.25f, c = a * 0.5f;
     for (UINT32 i = 0; i < a; ++i) {
         const FLOAT32 di = (i - c) * (i - c);
@@ -511,7 +544,7 @@ bool flex_create_cylinder(c_particle_host& particles, c_rigid_host* rigids, cons
             for (UINT32 l = 0; l < h; ++l) {
                 const FLOAT32 p[3] = {d.origin[0] + i * s - a * s / 2, d.origin[1] + k * s - a * s / 2,
                                       d.origin[2] + l * s - h * s / 2};
-                add_entry(entries, particles.append(p, d.inverse_mass, d.velocity, d.phase));
+                entries.add(particles.append(p, d.inverse_mass, d.velocity, d.phase));
             }
         }
     }
@@ -524,7 +557,9 @@ bool flex_create_sphere(c_particle_host& particles, c_rigid_host* rigids, const 
     const UINT32 a = d.diameter;
     if (!shape_size_ok("flex_create_sphere", static_cast<UINT64>(a) * a * a))
         return false;
-    std::vector<flex_rigid_entry> entries;
+    lattice_entries entries(static_cast<UINT64>(a) * a * a, "flex_create_sphere");
+    if (entries.failed())
+        return false;
     const FLOAT32 s = d.spacing, r2 = a * a * 0.25f, c = a * 0.5f, half = a * s / 2;
     for (UINT32 i = 0; i < a; ++i)
         for (UINT32 k = 0; k < a; ++k)
@@ -533,7 +568,7 @@ bool flex_create_sphere(c_particle_host& particles, c_rigid_host* rigids, const 
                     continue;
                 const FLOAT32 p[3] = {d.origin[0] + i * s - half, d.origin[1] + k * s - half,
                                       d.origin[2] + l * s - half};
-                add_entry(entries, particles.append(p, d.inverse_mass, d.velocity, d.phase));
+                entries.add(particles.append(p, d.inverse_mass, d.velocity, d.phase));
             }
     append_body(rigids, d.rigid, d.stiffness, d.user, entries);
     return true;
@@ -544,7 +579,9 @@ bool flex_create_grid(c_particle_host& particles, c_rigid_host* rigids, const fl
 {
     if (!shape_size_ok("flex_create_grid", static_cast<UINT64>(d.nx) * d.ny * d.nz))
         return false;
-    std::vector<flex_rigid_entry> entries;
+    lattice_entries entries(static_cast<UINT64>(d.nx) * d.ny * d.nz, "flex_create_grid");
+    if (entries.failed())
+        return false;
     const FLOAT32 s = d.spacing;
     for (UINT32 x = 0; x < d.nx; ++x)
         for (UINT32 y = 0; y < d.ny; ++y) {
@@ -553,10 +590,10 @@ bool flex_create_grid(c_particle_host& particles, c_rigid_host* rigids, const fl
             for (UINT32 z = 0; z < d.nz; ++z) {
                 const FLOAT32 p[3] = {d.origin[0] + x * s - d.nx * s / 2, d.origin[1] + y * s - d.ny * s / 2,
                                       d.origin[2] + z * s - d.nz * s / 2};
-                add_entry(entries, particles.append(p, d.inverse_mass, d.velocity, d.phase));
+                entries.add(particles.append(p, d.inverse_mass, d.velocity, d.phase));
             }
         }
-    if (!entries.empty())
+    if (entries.count() > 0)
         append_body(rigids, d.rigid, d.stiffness, d.user, entries);
     return true;
 }

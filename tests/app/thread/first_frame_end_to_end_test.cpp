@@ -85,11 +85,14 @@ TEST_F(FirstFrameEndToEnd, TheLogTellsTheTimeFromStartToTheFirstSwappedFrameOnce
 // libraries they bring) are loaded when the first movie is opened or
 // written, OpenCV's video, calib3d and photo libraries (with its neural
 // networks and protobuf) when an image module first calls them, libcurl by
-// the first HTTP transfer, libcups by the first print, FreeImage by the
-// first image file read or written through it, OpenEXR (behind the
+// the first HTTP transfer, libcups by the first print, OpenEXR (behind the
 // program's own EXR module) by the first EXR file, Bullet (behind the
 // program's own physics module) by the first physics module's world: a
-// start that does none of these has none of them mapped.
+// start that does none of these has none of them mapped. FreeImage is
+// started by the image libraries' start-up (with the codec libraries it
+// brings, OpenEXR's among them), before the GflSDK says it is absent: its
+// version line, then that bad news, inside the start-up's two debug lines,
+// and no error line.
 TEST_F(FirstFrameEndToEnd, TheStartLoadsNoLibraryOfAFeatureItDoesNotUse)
 {
     std::ifstream maps("/proc/" + std::to_string(program->pid()) + "/maps");
@@ -103,10 +106,24 @@ TEST_F(FirstFrameEndToEnd, TheStartLoadsNoLibraryOfAFeatureItDoesNotUse)
                                 "libopencv_dnn.so", "libprotobuf.so", "libqvk_cv_extra.so", "libsndfile.so",
                                 "libFLAC.so", "libvorbis.so", "libmpg123.so", "libassimp.so", "libdraco.so",
                                 "libdlib.so", "libqvk_dlib_face.so",
-                                "libportaudio.so", "libfreeimage", "libqvk_bullet.so", "libBullet",
-                                "libLinearMath.so", "libqvk_exr.so", "libOpenEXR", "libIlmThread"})
+                                "libportaudio.so", "libqvk_bullet.so", "libBullet",
+                                "libLinearMath.so", "libqvk_exr.so"})
         EXPECT_EQ(mapped.find(library), std::string::npos) << library;
-    // FreeImage unused says nothing: neither its version nor a failure.
-    EXPECT_EQ(read_text(log).find("FreeImage"), std::string::npos) << tail_of(read_text(log));
+    EXPECT_NE(mapped.find("libfreeimage"), std::string::npos);
+    const std::string text = read_text(log);
+    const size_t begin = text.find("img_libs_init() Begin");
+    const size_t version = text.find("FreeImage version : ");
+    const size_t gfl = text.find("# Bad NewS ---> Could not not GFL dll");
+    const size_t done = text.find("img_libs_init() Done");
+    ASSERT_NE(begin, std::string::npos) << tail_of(text);
+    ASSERT_NE(version, std::string::npos) << tail_of(text);
+    ASSERT_NE(gfl, std::string::npos) << tail_of(text);
+    ASSERT_NE(done, std::string::npos) << tail_of(text);
+    EXPECT_LT(begin, version);
+    EXPECT_LT(version, gfl);
+    EXPECT_LT(gfl, done);
+    EXPECT_EQ(count_of(text, "FreeImage version : "), 1);
+    EXPECT_EQ(count_of(text, "Could not load FreeImage dll"), 0);
+    EXPECT_EQ(count_of(text, "!!! ERR-> Could not not GFL dll"), 0) << tail_of(text);
     end_with_double_escape();
 }

@@ -176,6 +176,9 @@ TEST_F(OpenclPart, DatasetRangesAndRuns)
     EXPECT_TRUE(probe.has("Kernel move created"));
     EXPECT_FALSE(m->use_gl_interop);  // no GL sharing on the CPU platform
     EXPECT_EQ(m->alloc_count, 4000u);
+    // The allocation's debug line, whatever the verbose switch.
+    EXPECT_FALSE(m->verbose);
+    EXPECT_EQ(probe.count("c_bdd_opencl_part::alloc_particle()"), 1);
     EXPECT_EQ(m->run_count, 1);
     EXPECT_EQ(m->qvk.i_offset, 2000u);
     std::vector<particle_full> p = read_particles();

@@ -9,10 +9,14 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/mem.h"
 #include "base/print_probe.h"
+#include "base/spy.h"
 #include "bdd/gl/bdd_fbx.h"
 #include "bdd/gl/fbx_animation.h"
 #include "bdd/gl/fbx_fixtures.h"
@@ -399,6 +403,63 @@ TEST_F(FbxScene, StaticModuleDrawsCounterClockwiseAndItsLevelGivesTheWindingBack
         EXPECT_EQ(face, static_cast<GLint>(found));
         EXPECT_EQ(GOL::state_cache.front_face, found);
     }
+    delete s;
+}
+
+namespace {
+
+std::vector<std::pair<std::string, UINT32>> ranges_opened;
+INT32 ranges_open = 0;
+int range_push_ex(const nvtx_event_attributes* r)
+{
+    const std::string name = r->message ? r->message : "";
+    if (name.rfind("fbx mesh", 0) == 0)
+        ranges_opened.push_back({name, r->color});
+    ranges_open++;
+    return 0;
+}
+int range_push(const char*)
+{
+    return 0;
+}
+int range_pop()
+{
+    ranges_open--;
+    return 0;
+}
+void range_mark(const char*) {}
+
+}  // namespace
+
+// Each mesh draw is a profiling range named after its kind and the mesh's
+// index: "fbx mesh draw static N" placed by its node, "fbx mesh draw N"
+// skinned and blended.
+TEST_F(FbxScene, MeshDrawsAreProfilingRangesNamedWithTheMeshIndex)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("ranged.obj", quads_obj(1, true), "ranged.fbx");
+    c_bdd_mesh_static* s = c_obj_ui::obj_new<c_bdd_mesh_static>(c_root::root);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->load_data_from_filename(path.c_str(), 102), 0);
+    s->update();
+    ASSERT_TRUE(s->scene.loaded);
+    ASSERT_FALSE(s->scene.meshes.empty());
+    nsight::bind_entry_points(range_push_ex, range_push, range_pop, range_mark);
+    const bool active_saved = nsight_active;
+    nsight_active = true;
+    spy::update_switches();
+    ranges_opened.clear();
+    ranges_open = 0;
+    s->scene.draw_mesh_static(0);
+    s->scene.draw_mesh(0);
+    nsight_active = active_saved;
+    nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
+    spy::update_switches();
+    const std::vector<std::pair<std::string, UINT32>> want = {{"fbx mesh draw static 0", 0xFFC00060u},
+                                                              {"fbx mesh draw 0", 0xFFC00060u}};
+    EXPECT_EQ(ranges_opened, want);
+    EXPECT_EQ(ranges_open, 0);
     delete s;
 }
 

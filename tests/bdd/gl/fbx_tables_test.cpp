@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/mem.h"
 #include "base/print_probe.h"
@@ -422,6 +424,68 @@ TEST(FbxTables, LookupsOnTheTables)
     d.blend_shape_tracks.push_back({6, 0, 1, 0, 2});
     EXPECT_EQ(fbx_find_blend_shape_track(d, 1, 0, 0, 2), 6);
     EXPECT_EQ(fbx_find_blend_shape_track(d, 0, 0, 0, 2), -1);
+}
+
+// The names are read through their two lookups: a node's or a material's
+// name slot, at most 255 characters, an empty text for a bad index.
+TEST(FbxTables, NameLookups)
+{
+    fbx_scene_data d;
+    d.node_names.assign(2, fbx_name_slot{});
+    d.node_names[0] = "root";
+    d.node_names[1] = std::string(300, 'n');
+    d.material_names.assign(1, fbx_name_slot{});
+    d.material_names[0] = "steel";
+    struct name_case {
+        bool node;
+        INT32 index;
+        std::string want;
+    };
+    const name_case cases[] = {{true, 0, "root"},  {true, 1, std::string(255, 'n')}, {true, 2, ""},
+                               {true, -1, ""},     {false, 0, "steel"},             {false, 1, ""},
+                               {false, -5, ""}};
+    for (const name_case& c : cases)
+        EXPECT_EQ(std::string(c.node ? fbx_get_node_name(d, c.index) : fbx_get_material_name(d, c.index)), c.want)
+            << (c.node ? "node " : "material ") << c.index;
+}
+
+// Every table of the flattened scene is one block of the memory layer,
+// taken under "MALLOC" (none for an empty table) and given back by the
+// release under "fbx_release_scene".
+TEST(FbxTables, TablesAreMemoryLayerBlocksGivenBackByTheRelease)
+{
+    const bool verbose_saved = verbose_memory;
+    const INT32 size_min_saved = verbose_memory_size_min;
+    verbose_memory = true;
+    verbose_memory_size_min = 0;
+    fbx_scene_data d;
+    print_probe taken;
+    d.nodes.assign(3, fbx_node_record{});
+    d.node_names.assign(3, fbx_name_slot{});
+    d.node_handles.assign(3, nullptr);
+    d.materials.assign(2, fbx_material_record{});
+    d.material_names.assign(2, fbx_name_slot{});
+    d.texture_names.assign(0, fbx_texture_slot{});
+    d.tracks.push_back(fbx_track{});
+    const std::vector<std::string> lines = taken.lines();
+    print_probe given;
+    fbx_release_scene(d);
+    verbose_memory = verbose_saved;
+    verbose_memory_size_min = size_min_saved;
+    const auto block = [](size_t bytes) { return ") MALLOC : " + std::to_string(bytes) + " bytes"; };
+    const auto count = [&](const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count(block(3 * sizeof(fbx_node_record))), 1);
+    EXPECT_EQ(count(block(3 * 256)), 1);
+    EXPECT_EQ(count(block(2 * 256)), 1);
+    EXPECT_EQ(count(block(2 * sizeof(fbx_material_record))), 1);
+    EXPECT_EQ(count(") MALLOC : "), 6) << "one block a table that holds records";
+    EXPECT_EQ(given.count(") fbx_release_scene : "), 6);
+    EXPECT_EQ(d.nodes.size(), 0u);
+    EXPECT_EQ(d.node_names.size(), 0u);
+    EXPECT_EQ(d.tracks.size(), 0u);
 }
 
 TEST(FbxMeshData, OneBlockHoldsAMeshsArraysInTheirOrder)

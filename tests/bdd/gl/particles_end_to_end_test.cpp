@@ -147,6 +147,9 @@ TEST(ParticlesEndToEnd, GpuAndOpenclParticlesMoveFrameAfterFrame)
     EXPECT_EQ(count_of(text, "no kernel script"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "Error building program"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "can't alloc buffer"), 0) << tail_of(text);
+    // The particle array is allocated once (the rebuild keeps its size),
+    // which the debug line says whatever the module's verbose switch.
+    EXPECT_EQ(count_of(text, "### DBG-> c_bdd_opencl_part::alloc_particle()"), 1) << tail_of(text);
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 20)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }

@@ -2,8 +2,12 @@
 // the bank, and when it fills again.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "base/print_probe.h"
 #include "bdd/image/bdd_img_gene.h"
 #include "image/img_3d.h"
 #include "image_module_fixture.h"
@@ -155,4 +159,47 @@ TEST_F(Gene, VolumeInTheLayersSlot)
     EXPECT_EQ(16, bank_3d->img_at(1)->depth);
     EXPECT_EQ(1, gene->last_bind_3d);
     EXPECT_EQ(16, bank_3d->img_at(0)->depth);
+}
+
+// A volume of the slot that fails the checks is said under the update's
+// name and not filled: its data short of its rows, or no pixels at all.
+TEST_F(Gene, AVolumeThatFailsItsChecksIsSaidUnderTheUpdate)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    struct check_case {
+        const char* name;
+        bool short_data;  // else no pixels
+        std::vector<std::string> lines;
+    };
+    const check_case cases[] = {
+        {"data short of its rows", true,
+         {"c_bdd_img_gene::update() Houston we got a problem : image data_size 1024 smaller than what it is "
+          "supposed to be 32768",
+          "c_bdd_img_gene::update() data invalid"}},
+        {"no pixels", false, {"c_bdd_img_gene::update() data invalid"}},
+    };
+    for (const check_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bank_3d->cur = c.short_data ? 2 : 3;
+        c_img_3d* volume = bank_3d->get_img(bank_3d->cur);
+        ASSERT_NE(nullptr, volume);
+        ASSERT_EQ(0, volume->set_format_and_alloc(32, 32, 32, qvk::RED_INT8, "test"));
+        std::memset(volume->data, 7, static_cast<size_t>(volume->data_size));
+        UINT8* pixels = volume->data;
+        const UINT32 size = volume->data_size;
+        if (c.short_data)
+            volume->data_size = static_cast<UINT32>(volume->stride) * 32;
+        else
+            volume->data = nullptr;
+        auto gene = std::make_unique<c_bdd_img_gene>();
+        print_probe probe;
+        gene->update();
+        for (const std::string& line : c.lines)
+            EXPECT_EQ(1, probe.count(line)) << line;
+        EXPECT_EQ(0, probe.count("c_bdd_img_gene::compute_3d()"));
+        EXPECT_EQ(7, pixels[0]) << "filled";
+        EXPECT_EQ(0, gene->last_size[0]) << "the size counts as filled";
+        volume->data = pixels;
+        volume->data_size = size;
+    }
 }

@@ -16,10 +16,14 @@
 #include "base/print_probe.h"
 #include "bdd/point/point_helpers.h"
 #include "bdd/point/point_modules.h"
+#include "draw/draw_context.h"
 #include "draw/sin_table.h"
 #include "gol/core/color_cache.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
+#include "gol/core/gol_texture.h"
+#include "gol/tex/texturing.h"
+#include "image/img_2d.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "object/params.h"
@@ -533,6 +537,148 @@ TEST_F(ParticleDraw, PointsIgnoreTheSortQuadsFollowIt)
         EXPECT_EQ(drawn, want) << "render_type " << type;
         delete m;
     }
+}
+
+// With the layer's texture animation running per element, each particle
+// binds the frame of the animation's phase plus its id times the
+// per-element step (several_step over the frame count), then the mapping's
+// wraps and filters: ids 0 .. 3 over four frames give frames 0 .. 3.
+std::vector<INT32> particle_frames;
+
+TEST_F(ParticleDraw, EachParticleBindsTheFrameOfItsIdTimesThePerElementStep)
+{
+    c_tex_anim* anim = c_obj_ui::obj_new<c_tex_anim>(c_root::root);
+    ASSERT_NE(anim, nullptr);
+    ASSERT_NE(GOL::texture_unit_cur, nullptr);
+    anim->start = 0;
+    anim->stop = 3;
+    anim->compute_range();
+    anim->_active = 1;
+    anim->several = true;
+    anim->phase = 0;
+    anim->several_step = 1;
+    anim->step_per_element = 0.25f;
+    c_tex_anim* const saved_current = c_tex_anim::current;
+    const bdd_layer_services saved_layer = bdd_layer_service;
+    c_tex_anim::current = anim;
+    bdd_layer_service.apply_tex_params_2d = [] { particle_frames.push_back(GOL::texture_unit_cur->bind_2d); };
+    for (INT32 type : {1, 2}) {
+        c_bdd_particle* m = make();
+        m->nb_max = 4;
+        m->nb_allocated = 4;
+        m->life_time = 100;
+        m->render_type = type;
+        settle(m);
+        ASSERT_EQ(m->get_point_nb(), 4);
+        for (INT32 i = 0; i < 4; ++i)
+            m->living[(size_t)i]->id = static_cast<UINT32>(i);
+        particle_frames.clear();
+        m->draw_single();
+        EXPECT_EQ(particle_frames, (std::vector<INT32>{0, 1, 2, 3})) << "render_type " << type;
+        delete m;
+    }
+    c_tex_anim::current = saved_current;
+    bdd_layer_service = saved_layer;
+    delete anim;
+}
+
+// The quads' texture coordinates go through the GL layer's texture-
+// coordinate function (which feeds every unit that needs them), corners 1,
+// 2, 4 and 3 of the table, never straight to glTexCoord2fv.
+std::vector<std::vector<FLOAT32>> layer_uvs;
+int direct_uvs = 0;
+void layer_uv(const FLOAT32* st) { layer_uvs.push_back({st[0], st[1]}); }
+void APIENTRY direct_uv(const GLfloat*) { direct_uvs++; }
+
+TEST_F(ParticleDraw, QuadCornersGoThroughTheLayersTextureCoordinateFunction)
+{
+    const draw_context_services saved_draw = draw_context;
+    const GOL::tex_coord_2fv_fn saved_uv = GOL::tex_coord_2fv;
+    draw_context.has_tex_unit = [] { return true; };
+    draw_context.quad_corners = nullptr;
+    GOL::tex_coord_2fv = &layer_uv;
+    qgl::table.glTexCoord2fv = &direct_uv;
+    layer_uvs.clear();
+    direct_uvs = 0;
+    c_bdd_particle* m = make();
+    m->nb_max = 1;
+    m->nb_allocated = 1;
+    m->render_type = 2;
+    m->life_time = 100;
+    settle(m);
+    rec = {};
+    m->draw_single();
+    EXPECT_EQ(rec.vertices.size(), 4u);
+    const std::vector<std::vector<FLOAT32>> want = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+    EXPECT_EQ(layer_uvs, want);
+    EXPECT_EQ(direct_uvs, 0);
+    delete m;
+    GOL::tex_coord_2fv = saved_uv;
+    draw_context = saved_draw;
+}
+
+// A line head coloured from a life image that can not be read (no pixels,
+// or a format the pixel reader does not handle, which it says) gets no
+// colour of its own: it keeps its tail's. A usable image colours the head.
+// The colour cache holds the colour GL has at each vertex.
+std::vector<std::vector<FLOAT32>> vertex_colours;
+void APIENTRY vertex_colour(const GLfloat*)
+{
+    vertex_colours.push_back({gl_color_cache[0], gl_color_cache[1], gl_color_cache[2], gl_color_cache[3]});
+}
+
+TEST_F(ParticleDraw, ALineHeadKeepsItsTailsColourWhenTheLifeImageCanNotBeRead)
+{
+    qgl::table.glVertex3fv = &vertex_colour;
+    c_img_2d readable;
+    ASSERT_EQ(0, readable.set_format_and_alloc(2, 1, qvk::RGBA_INT8, "test"));
+    std::memset(readable.data, 0x80, static_cast<size_t>(readable.data_size));
+    c_img_2d without_pixels;
+    ASSERT_EQ(0, without_pixels.set_format_and_alloc(2, 1, qvk::RGBA_INT8, "test"));
+    UINT8* kept = without_pixels.data;
+    without_pixels.data = nullptr;
+    c_img_2d depth_24;
+    ASSERT_EQ(0, depth_24.set_format_and_alloc(2, 1, qvk::DEPTH_24, "test"));
+    std::memset(depth_24.data, 0xFF, static_cast<size_t>(depth_24.data_size));
+    const std::string unread = "c_img_2d::get_valid_color4r_from_uv_nearest() not implemented with this format ";
+    struct head_case {
+        const char* name;
+        c_img_2d* image;
+        bool head_as_tail;
+        int unread_lines;
+    };
+    const head_case cases[] = {{"readable", &readable, false, 0},
+                               {"without pixels", &without_pixels, true, 0},
+                               {"format not read", &depth_24, true, 2}};
+    for (const head_case& c : cases) {
+        c_bdd_particle* m = make();
+        m->nb_max = 1;
+        m->nb_allocated = 1;
+        m->life_time = 100;
+        m->render_type = 0;
+        m->render_life_color = true;
+        m->render_map_interp = true;
+        m->render_life_color_ease_in = 1;
+        settle(m);
+        ASSERT_EQ(m->get_point_nb(), 1);
+        c_particle* p = m->living[0];
+        p->life_inv = 1.f / 8;
+        p->time_birth = static_cast<FLOAT32>(m->time_last) - 2;
+        m->life_img = c.image;
+        m->life_image_ready = true;
+        gl_color_cache[3] = -1;
+        vertex_colours.clear();
+        print_probe probe;
+        m->draw_single();
+        EXPECT_EQ(probe.count(unread), c.unread_lines) << c.name << ": the tail's colour and the head's";
+        ASSERT_EQ(vertex_colours.size(), 2u) << c.name;
+        EXPECT_GT(vertex_colours[0][3], 0.f) << c.name << ": the tail is coloured";
+        EXPECT_EQ(vertex_colours[1] == vertex_colours[0], c.head_as_tail) << c.name;
+        m->life_img = nullptr;
+        m->life_image_ready = false;
+        delete m;
+    }
+    without_pixels.data = kept;
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ TEST_F(PointNetwork, NewModuleTableAndLinks)
     EXPECT_EQ(n->table.size() * sizeof(INT32), 131072u);
     for (INT32 v : n->table)
         ASSERT_EQ(v, -1);
+    // The module base's yes/no query answers yes (the base answers no).
+    EXPECT_TRUE(n->get_class_flag());
 }
 
 TEST_F(PointNetwork, RandomTargetsNeverTheLastPointAndStrandsShareStarts)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/mem.h"
 #include "base/print_probe.h"
 #include "bdd/simulation/bdd_flex.h"
 #include "bdd/bdd_rows.h"
@@ -282,6 +283,59 @@ TEST_F(Flex, LatticeBuilders)
     box.nx = box.ny = box.nz = 1u << 10;
     EXPECT_FALSE(flex_create_grid(particles, nullptr, box, nullptr));
     EXPECT_TRUE(probe.has("flex_create_grid() a shape of 1073741824 lattice points is more than 16777216"));
+}
+
+// Each lattice builder keeps its rigid entries in one memory-layer block
+// with room for every lattice point, taken under "MALLOC" and given back
+// under the builder's own name.
+TEST_F(Flex, LatticeBuildersTakeTheirEntriesFromTheMemoryLayer)
+{
+    struct block_case {
+        const char* builder;
+        INT32 kind;  // 0 cylinder, 1 sphere, 2 box
+        UINT32 a, h;
+        UINT64 room;  // lattice points
+    };
+    const block_case cases[] = {
+        {"flex_create_cylinder", 0, 2, 3, 12},
+        {"flex_create_sphere", 1, 2, 0, 8},
+        {"flex_create_grid", 2, 3, 0, 27},
+    };
+    const bool verbose_saved = verbose_memory;
+    const INT32 size_min_saved = verbose_memory_size_min;
+    for (const block_case& c : cases) {
+        c_particle_host particles;
+        c_rigid_host rigids;
+        particles.alloc(nullptr, 100);
+        rigids.alloc(nullptr, 4, 100);
+        verbose_memory = true;
+        verbose_memory_size_min = 0;
+        print_probe probe;
+        if (c.kind == 0) {
+            flex_cylinder_desc d;
+            d.diameter = c.a;
+            d.height = c.h;
+            d.rigid = true;
+            EXPECT_TRUE(flex_create_cylinder(particles, &rigids, d));
+        } else if (c.kind == 1) {
+            flex_sphere_desc d;
+            d.diameter = c.a;
+            d.rigid = true;
+            EXPECT_TRUE(flex_create_sphere(particles, &rigids, d));
+        } else {
+            flex_box_desc d;
+            d.nx = d.ny = d.nz = c.a;
+            d.rigid = true;
+            EXPECT_TRUE(flex_create_grid(particles, &rigids, d, nullptr));
+        }
+        verbose_memory = verbose_saved;
+        verbose_memory_size_min = size_min_saved;
+        const std::string taken =
+            ") MALLOC : " + std::to_string(c.room * sizeof(flex_rigid_entry)) + " bytes";
+        EXPECT_EQ(probe.count(taken), 1) << c.builder;
+        EXPECT_EQ(probe.count(std::string(") ") + c.builder + " : "), 1) << c.builder;
+        EXPECT_EQ(rigids.count, 1u) << c.builder;
+    }
 }
 
 TEST_F(Flex, ClothBuilder)
