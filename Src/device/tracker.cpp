@@ -15,6 +15,7 @@
 #include "device/glove.h"
 #include "device/gypsy.h"
 #include "device/hid.h"
+#include "device/hydra.h"
 #include "device/isense.h"
 #include "device/joy.h"
 #include "device/magnetic.h"
@@ -562,4 +563,7 @@ void tracker_plug()
     trax_source_service.sound_beat = &sound_get_beat_by_channel;
     bdd_mocap_gypsy_skel_make = [] { return static_cast<c_obj*>(new c_gypsy_skel()); };
     mediapipe_plug();
+    // No start-up step makes a Hydra: its class is made by name only (a
+    // show's file, a script), so its factory is registered here.
+    c_hydra::get_factory();
 }
