@@ -63,6 +63,12 @@ struct bdd_multiple_services {
     void (*next)(void* node, bool along_v) = nullptr;
     // After a row of copies: index_u grows, index_v back to 0; index_w set.
     void (*next_row)(void* node) = nullptr;
+    // Along a polyline's points (a line, a curve's control points): after a
+    // copy the instance number advances (wrapping between the node's first
+    // and last), `index` and index_u grow; after each polyline of the
+    // range index_v grows and index_u is back to 0.
+    void (*next_point)(void* node) = nullptr;
+    void (*next_polyline)(void* node) = nullptr;
     void (*set_index_w)(void* node, INT32 w) = nullptr;
     // The node's current row: index_u = row, index_v back to 0, and the
     // copy index at the row's start (row x row_length).

@@ -3,6 +3,7 @@
 // the thread that quits).
 #include "device/tracker.h"
 
+#include <new>
 #include <string>
 
 #include "base/fname_stack.h"
@@ -14,6 +15,7 @@
 #include "device/glove.h"
 #include "device/gypsy.h"
 #include "device/hid.h"
+#include "device/hydra.h"
 #include "device/isense.h"
 #include "device/joy.h"
 #include "device/magnetic.h"
@@ -166,13 +168,15 @@ void glove_make(device_ref<c_glove>& ref, UINT32 port)
     param_focus_set(glove, nullptr);
 }
 
-// A neat for a port preference other than "No": its version, its port, opened.
+// A neat for a port preference other than "No": made by its constructor
+// (where new objects go, not under the trackers node; the teardown deletes
+// it with the objects left), its version, its port, opened.
 void neat_make(INT32 i, UINT32 port, UINT32 version)
 {
     c_neat*& current = i == 0 ? neat_one : neat_two;
     if (port == 0)
         return;
-    c_neat* neat = device_make<c_neat>(c_neat::get_factory());
+    c_neat* neat = new (std::nothrow) c_neat();
     neats[i].set(neat);
     current = neat;
     if (neat == nullptr)
@@ -484,7 +488,6 @@ void tracker_settings_save(C_PCHAR base)
 
 void tracker_deinit()
 {
-    capture_release_all();
     c_qvkvr* vr = headset.get();
     headset.set(nullptr);
     delete vr;
@@ -535,15 +538,12 @@ void tracker_deinit()
     }
     hid_api::api.exit();
     deinit_print("HID done");
-    isense_library().release_for_devices();
     bird_library().release_for_devices();
+    isense_library().release_for_devices();
     wintab_stop();
-    for (device_ref<c_neat>& ref : neats) {
-        c_neat* n = ref.get();
-        ref.set(nullptr);
-        delete n;
-    }
-    neat_one = neat_two = nullptr;
+    // The neats, like the other trackers made without a table, stay for the
+    // teardown's deletion of the objects left.
+    capture_release_all();
     deinit_print("done");
 }
 
@@ -563,4 +563,7 @@ void tracker_plug()
     trax_source_service.sound_beat = &sound_get_beat_by_channel;
     bdd_mocap_gypsy_skel_make = [] { return static_cast<c_obj*>(new c_gypsy_skel()); };
     mediapipe_plug();
+    // No start-up step makes a Hydra: its class is made by name only (a
+    // show's file, a script), so its factory is registered here.
+    c_hydra::get_factory();
 }

@@ -99,6 +99,11 @@ void wintab_start()
         }
         layer_loaded = true;
     }
+    // The layer is there: are its services (a pen to serve)?
+    if (api.available == nullptr || !api.available()) {
+        print_error("WinTab Services Not Available.");
+        return;
+    }
     wintab_ready = true;
     wintab_devices_at_start = api.devices ? api.devices() : 0;
 }

@@ -39,7 +39,9 @@ struct tablet_buffer {
 extern bool wintab_ready;
 extern INT32 wintab_devices_at_start;
 
-// Binds the tablet layer: "Wintab not available." when it is absent.
+// Binds the tablet layer: "Wintab not available." when it is absent,
+// "WinTab Services Not Available." when it has no pen to serve (not ready
+// then either).
 void wintab_start();
 // Releases the layer (the tablet's context is closed first).
 void wintab_stop();

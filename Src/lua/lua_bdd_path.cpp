@@ -74,11 +74,12 @@ bool sample(c_obj_ui* obj, INT32 index, FLOAT32 s, sample_kind kind, FLOAT32* po
         return true;
     }
     if (auto* m = as<c_bdd_line_3d>(obj)) {
-        if (const c_line_3d* line = m->usable_line(index)) {
+        // The line as given (an index outside 1..9999 reads none).
+        if (m->usable_line(index)) {
             if (kind != SAMPLE_TANGENT)
-                line->get_pos(point, s);
+                m->get_pos(index, s, point);
             if (kind != SAMPLE_POINT)
-                line->get_dir(tangent, s);
+                m->get_dir(index, s, tangent);
         }
         return true;
     }
@@ -353,8 +354,7 @@ int push_control_point_back_len_max(lua_State* L)
 // The current line's point index, with the line's messages; null when none.
 FLOAT32* line_point(c_bdd_line_3d* lines, INT32 index)
 {
-    c_line_3d* line = lines->lines.find(curve_id_wrap(lines->cur_line));
-    return line ? line->get_control_point(index) : nullptr;
+    return lines->get_control_point(index);
 }
 
 int get_control_point(lua_State* L)

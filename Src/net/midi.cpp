@@ -466,9 +466,9 @@ void c_midi::recorder_step()
     if (g.request_rewind) {
         r->recording = false;
         midi_copy_range(r, &midi_store_live, g.bank_direct_start, g.bank_direct_stop);
-        r->end_reached = false;
-        r->playback_started = false;
-        r->pause_offset = 0;
+        // From the first record again: cursor, played count, the ended and
+        // started flags and the paused time.
+        r->rewind();
         g.paused = false;
     }
     if (g.request_stop) {
@@ -489,10 +489,7 @@ void c_midi::recorder_step()
             g.recording = false;
             r->recording = false;
             midi_copy_range(r, &midi_store_live, g.bank_direct_start, g.bank_direct_stop);
-            r->end_reached = false;
-            r->playback_started = false;
-            r->played_nb = 0;
-            r->pause_offset = 0;
+            r->rewind();
         }
         g.playing = true;
     }

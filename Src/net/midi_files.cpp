@@ -394,18 +394,8 @@ void midi::save_global(C_PCHAR base)
         return;
     spy_range_scope range("midi::save_global", MIDI_FILE_RANGE_COLOR);
     const std::string name = use + "." + BANK_EXT;
-    // Banks that hold no value write nothing: no file, as a parameter file
-    // that would hold only initial values (an empty file reads as none).
-    bool any = record_has_value(&midi_store_live);
-    for (INT32 bank = 0; bank < MIDI_BANK_NB && !any; bank++)
-        any = record_has_value(&midi_banks[bank]);
-    if (!any) {
-        std::error_code error;
-        std::filesystem::remove(name, error);
-        if (midi_slice_service.save)
-            midi_slice_service.save(slice_base_of(use).c_str());
-        return;
-    }
+    // Always written, also when no bank holds a value (the file is then
+    // empty: the banks without values write nothing).
     c_file::vfile_push_off();
     FILE* file = c_file::fopen_by_name(name.c_str(), "wt");
     c_file::vfile_pop();

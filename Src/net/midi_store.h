@@ -101,6 +101,8 @@ public:
     // Pause time = now (ms), returned; resume adds the paused time.
     INT32 pause();
     void resume();
+    // Back to the take's first record: cursor, played count, ended and
+    // started flags and the paused time.
     void rewind();
     // Every record of every take (older and current) is freed.
     void takes_free();

@@ -120,6 +120,8 @@ void c_midi_data::resume()
 
 void c_midi_data::rewind()
 {
+    if (take)
+        play_cursor = take->begin();
     end_reached = false;
     playback_started = false;
     pause_offset = 0;

@@ -68,6 +68,13 @@ INT32 c_serial::open(INT32 port, INT32 parity)
         return -1;
     }
     fd = handle;
+    // The port's state is read first: a device that is no serial line
+    // (no terminal) stops here.
+    if (!serial_port::state_readable(fd)) {
+        print_error_short("c_serial::open", "GetCommState failed");
+        close();
+        return -1;
+    }
     if (speed_index < 0 || speed_index >= SERIAL_SPEED_NB) {
         if (!quiet)
             ::print_error("%s(), %s", "c_serial::open", "Unsupported speed");

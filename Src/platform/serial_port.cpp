@@ -90,6 +90,12 @@ INT32 open(C_PCHAR path)
     return fd;
 }
 
+bool state_readable(INT32 fd)
+{
+    termios t{};
+    return tcgetattr(fd, &t) == 0;
+}
+
 bool configure(INT32 fd, UINT32 baud, INT32 parity)
 {
     if (parity < 0 || parity > 4) {

@@ -19,6 +19,9 @@ bool path_of(INT32 n, PCHAR out, INT32 size);
 // Opens the device for reading and writing, not as the controlling terminal,
 // non-blocking, taken exclusively; the descriptor or -1.
 INT32 open(C_PCHAR path);
+// Whether the device's line settings can be read (false for a descriptor
+// that is no terminal, errno set).
+bool state_readable(INT32 fd);
 // 8 data bits, one stop bit, raw mode, receiver on, the parity code (0 none,
 // 1 odd, 2 even, 3 mark, 4 space) and the baud; a baud without a standard
 // code goes through the kernel's free baud setting. False on failure (errno

@@ -164,10 +164,8 @@ bool load(std::string& error)
     }
     if (info)
         XIFreeDeviceInfo(info);
-    if (found.empty()) {
-        error = "no pen device";
-        return false;
-    }
+    // Without a pen the layer is bound all the same: available says there
+    // is nothing to serve.
     // Pens before erasers: device 0 is a pen when there is one.
     std::stable_sort(found.begin(), found.end(),
                      [](const pen_device& a, const pen_device& b) { return !a.eraser && b.eraser; });
@@ -175,6 +173,12 @@ bool load(std::string& error)
     pens = found;
     xi_opcode = opcode;
     return true;
+}
+
+bool available()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return !pens.empty();
 }
 
 INT32 devices()
@@ -330,6 +334,7 @@ backend linux_backend()
     backend b;
     b.load = &load;
     b.unload = &release;
+    b.available = &available;
     b.devices = &devices;
     b.device = &device;
     b.open = &open;

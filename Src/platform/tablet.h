@@ -3,7 +3,8 @@
 // availability and device queries, opening and closing a context, enabling
 // it and putting it on top) and the packet read, behind tablet_api::backend,
 // which tests replace to feed packets. The layer counts as absent when the
-// display has no XInput2 or no pen device (Xvfb has none). Opening a context
+// display has no XInput2, and without services when it has no pen device
+// (Xvfb has none). Opening a context
 // asks the window's pen events of the display; the thread that reads the
 // display's events turns each into a packet and a packet message to that
 // window (tablet_event_route). View thread, except the route and packet_get
@@ -46,6 +47,8 @@ struct backend {
     // Binds the layer; false with the reason in error when it is absent.
     bool (*load)(std::string& error) = nullptr;
     void (*unload)() = nullptr;
+    // Whether the loaded layer has its services: a pen device to serve.
+    bool (*available)() = nullptr;
     // The number of pen devices (0: none).
     INT32 (*devices)() = nullptr;
     // Device 0's description; false when it can't be read.

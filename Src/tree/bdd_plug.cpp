@@ -300,6 +300,17 @@ void plug_multiple_services()
         ++n->index_u;
         n->index_v = 0;
     };
+    m.next_point = [](void* node) {
+        c_multiple* n = as_multiple(node);
+        n->number = n->number >= n->last ? n->first : n->number + 1;
+        ++n->index;
+        ++n->index_u;
+    };
+    m.next_polyline = [](void* node) {
+        c_multiple* n = as_multiple(node);
+        ++n->index_v;
+        n->index_u = 0;
+    };
     m.set_index_w = [](void* node, INT32 w) { as_multiple(node)->index_w = w; };
     m.set_row = [](void* node, INT32 row, INT32 row_length) {
         c_multiple* n = as_multiple(node);

@@ -155,7 +155,9 @@ bool trax_source_value(c_trax* t, double phase, double& v)
         const INT32 k = mod_positive(t->Control_id, c_obj_value::VALUE_NB);
         if (fn <= 81) {
             if (fn >= 79) {
-                v = first_input(t);
+                // Without the values it writes (no current group or
+                // module): the message, and 0 is what the trax writes.
+                v = values_of(t, fn - 79) ? first_input(t) : 0;
                 return true;
             }
             c_obj_value* values = values_of(t, fn - 76);
@@ -488,7 +490,8 @@ void trax_source_store(c_trax* t, FLOAT32 w)
     case 79:
     case 80:
     case 81: {
-        c_obj_value* values = values_of(t, t->Fn - 79);
+        // Said by the source step already when they are missing.
+        c_obj_value* values = trax_values_of ? trax_values_of(t->Fn - 79) : nullptr;
         if (values)
             values->values[mod_positive(t->Control_id, c_obj_value::VALUE_NB)] = w;
         break;

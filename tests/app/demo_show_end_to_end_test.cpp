@@ -522,7 +522,8 @@ std::set<std::string> documented_demo_save()
 
 // A save of the unchanged demo (edit mode on, Escape twice) writes only
 // files that hold something other than initial values: none of the MIDI
-// slices and banks under tracker/, no file without a statement. What it
+// slices under tracker/, no file without a statement, but the MIDI bank
+// file, which a save always writes (empty when no bank holds a value). What it
 // changes is listed, and is what docs/shows.md lists; the user folder's
 // other parameter files it writes again as they were.
 TEST(DemoShowEndToEnd, ASaveOfTheUnchangedDemoWritesOnlyFilesThatHoldSomething)
@@ -571,6 +572,12 @@ TEST(DemoShowEndToEnd, ASaveOfTheUnchangedDemoWritesOnlyFilesThatHoldSomething)
         written += path + "\n";
         if (path.find("/user/tracker/") != std::string::npos)
             tracker_files++;
+        const std::string bank_file = "/user/tracker/default_a.midi_bank";
+        if (path.size() >= bank_file.size() &&
+            path.compare(path.size() - bank_file.size(), bank_file.size(), bank_file) == 0) {
+            EXPECT_EQ(text, "") << path << ": no bank of the demo holds a value";
+            continue;
+        }
         // A parameter file holds at least one statement, or is kept for the
         // side file the save wrote beside it.
         if (text.find("( Version ") != std::string::npos)
@@ -580,7 +587,7 @@ TEST(DemoShowEndToEnd, ASaveOfTheUnchangedDemoWritesOnlyFilesThatHoldSomething)
     }
     ::testing::Test::RecordProperty("written", written);
     std::cout << "[ written  ]\n" << written << std::flush;
-    EXPECT_EQ(tracker_files, 0) << written;
+    EXPECT_EQ(tracker_files, 1) << written;
     std::set<std::string> under_user;
     const std::string user = fs::relative(folder.user(), folder.start()).string() + "/";
     std::istringstream lines(written);

@@ -127,7 +127,9 @@ TEST(DataDevicesEndToEnd, NeatValuesReachAScriptAndDeviceFilesRoundTrip)
     unsetenv("QVK_MEDIAPIPE_DIR");
     const std::string log = read_text(copy.log());
     EXPECT_NE(log.find("Open Neat async on \"COM5:\""), std::string::npos) << tail_of(log);
-    EXPECT_EQ(count_of(log, "Wintab not available."), 1) << tail_of(log);
+    // Xvfb has the tablet layer (XInput2) but no pen: no services.
+    EXPECT_EQ(count_of(log, "WinTab Services Not Available."), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "Wintab not available."), 0) << tail_of(log);
     EXPECT_EQ(count_of(log, "Could Not Open Tablet Context."), 0) << tail_of(log);
     EXPECT_EQ(count_of(log, "Can't start joystick, will not try any more"), 1) << tail_of(log);
     EXPECT_GE(count_of(log, "Trying to load MediapipeHolisticTracking"), 1) << tail_of(log);

@@ -570,6 +570,7 @@ tablet_api::backend fake_tablet()
     tablet_api::backend b;
     b.load = [](std::string&) { return true; };
     b.unload = [] {};
+    b.available = [] { return true; };
     b.devices = [] { return 1; };
     b.device = [](tablet_api::device_info& out) {
         out = tablet_api::device_info{};
@@ -609,12 +610,32 @@ protected:
 
 TEST_F(Tablet, WithoutAPenDevice)
 {
-    // Xvfb has no pen: the layer is absent.
+    // No layer (its load fails), or a layer without its services (no pen,
+    // as under Xvfb): each has its line, and the tablet layer is not ready.
+    const struct {
+        bool loads;
+        const char* said;
+        const char* not_said;
+    } cases[] = {{false, "Wintab not available.", "WinTab Services Not Available."},
+                 {true, "WinTab Services Not Available.", "Wintab not available."}};
+    for (const auto& c : cases) {
+        wintab_stop();
+        tablet_api::current = fake_tablet();
+        if (!c.loads)
+            tablet_api::current.load = [](std::string& error) {
+                error = "no XInput2";
+                return false;
+            };
+        tablet_api::current.available = [] { return false; };
+        tablet_api::current.devices = [] { return 0; };
+        print_probe probe;
+        wintab_start();
+        EXPECT_EQ(probe.count(c.said), 1) << c.said;
+        EXPECT_EQ(probe.count(c.not_said), 0) << c.said;
+        EXPECT_FALSE(wintab_ready) << c.said;
+        EXPECT_EQ(wintab_devices_at_start, 0) << c.said;
+    }
     tablet_api::current = tablet_api::linux_backend();
-    print_probe probe;
-    wintab_start();
-    EXPECT_EQ(probe.count("Wintab not available."), 1);
-    EXPECT_FALSE(wintab_ready);
     c_wacom* tablet = c_obj_ui::obj_new<c_wacom>(c_root::root);
     ASSERT_NE(tablet, nullptr);
     EXPECT_EQ(tablet->_params.nb, 29);

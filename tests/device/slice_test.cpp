@@ -219,11 +219,12 @@ TEST_F(Slices, GlobalFilesCarryTheBanksAndTheSlices)
 }
 
 // With no bank holding a value and every slice at its initial values, a
-// global save writes no file, and removes the empty ones a save made before.
-TEST_F(Slices, AGlobalSaveOfNothingWritesNoFile)
+// global save writes the bank file, empty (a stale one is written over),
+// and no slice file (the empty ones a save made before go).
+TEST_F(Slices, AGlobalSaveOfNothingWritesOnlyAnEmptyBankFile)
 {
     const std::string show = folder + "/show";
-    write_text(show + "_a.midi_bank", "");
+    write_text(show + "_a.midi_bank", "bank_add( 7 );\n");
     write_text(show + "_05.slice", "slice ( Version 0 )\n\t{\n\t}\n");
     testing::internal::CaptureStdout();
     midi::save_global((show + "_a").c_str());
@@ -231,7 +232,9 @@ TEST_F(Slices, AGlobalSaveOfNothingWritesNoFile)
     std::vector<std::string> left;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
         left.push_back(entry.path().filename().string());
-    EXPECT_TRUE(left.empty()) << left.front();
+    EXPECT_EQ(left, std::vector<std::string>{"show_a.midi_bank"});
+    EXPECT_TRUE(fs::exists(show + "_a.midi_bank"));
+    EXPECT_EQ(read_text(show + "_a.midi_bank"), "");
 
     // One value in one bank: the bank file holds it, and the slices still
     // write nothing.

@@ -12,6 +12,7 @@
 #include "device/device_settings.h"
 #include "device/glove.h"
 #include "device/isense.h"
+#include "device/neat.h"
 #include "device/serial_device.h"
 #include "device/qvkvr.h"
 #include "device/slice.h"
@@ -114,6 +115,39 @@ TEST_F(Tracker, TheNodeReadsNoneOnceItIsGone)
     testing::internal::CaptureStdout();
     slices_destroy();
     testing::internal::GetCapturedStdout();
+}
+
+// A Neat is made by its constructor, where new objects go, not under the
+// trackers node, with its version and port; the shut-down leaves it to the
+// teardown's deletion of the objects left (it has no settings file).
+TEST_F(Tracker, NeatsAreMadeOutsideTheTrackersNodeAndOutliveTheShutDown)
+{
+    neat_port_channel_one = 30;
+    neat_tng_version_one = 0;
+    testing::internal::CaptureStdout();
+    tracker_init();
+    testing::internal::GetCapturedStdout();
+    neat_port_channel_one = 0;
+    neat_tng_version_one = 1;
+    ASSERT_NE(trackers_node, nullptr);
+    c_neat* neat = neat_one;
+    ASSERT_NE(neat, nullptr);
+    EXPECT_NE(neat->_root, trackers_node.get());
+    EXPECT_FALSE(neat->is_held()) << "no owner: the teardown's pass over the objects left deletes it";
+    for (INT32 i = 0; i < trackers_node->get_nb_branch(); i++)
+        EXPECT_NE(trackers_node->get_branch(i), neat);
+    EXPECT_EQ(neat->port_number, 30);
+    EXPECT_EQ(neat->sync, 0xFF) << "TNG 2";
+    EXPECT_EQ(neat->frame_length, 4);
+    EXPECT_EQ(param_focus_get_obj(), neat) << "the last device made";
+    const UINT32 id = neat->_id;
+    testing::internal::CaptureStdout();
+    tracker_deinit();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(obj_table_get(id & OBJ_INDEX_MASK), neat) << "still there after the shut-down";
+    EXPECT_EQ(neat_one, neat);
+    delete neat;
+    EXPECT_EQ(neat_one, nullptr);
 }
 
 namespace {

@@ -372,6 +372,50 @@ TEST_F(Midi, RecorderThroughTheUpdate)
     EXPECT_EQ(midi->status, 3u);
 }
 
+// A rewind asked while a take plays starts it over from its first record:
+// every record plays again and the end marker still ends playback (a
+// played count kept over the rewind ended the take early, before its
+// marker, and it started over without end).
+TEST_F(Midi, RewindWhilePlayingPlaysTheWholeTakeAgain)
+{
+    c_midi* midi = make();
+    midi->set_bank(2);
+    clock_at_ms(0);
+    midi->ask_record(1000);
+    midi->update();
+    midi_set_control(1, 5, 0.5f, 1100, true, true);
+    midi_set_control(1, 5, 0.6f, 1200, true, true);
+    midi->ask_stop(1300);  // the end marker at 300
+    midi_set_control(1, 5, 0.9f, 1400, true, true);
+    midi->update();
+    ASSERT_EQ(midi->number, 4);
+
+    midi->play_trigger = true;
+    clock_at_ms(10000);
+    midi->update();
+    clock_at_ms(10250);
+    midi->update();
+    ASSERT_EQ(*midi_value_address(&midi_store_live, 1, 5), 0.6f) << "two records played";
+    *midi_value_address(&midi_banks[2], 1, 5) = 0.1f;
+    g_midi.request_rewind = true;
+    clock_at_ms(20000);
+    midi->update();
+    EXPECT_TRUE(g_midi.playing);
+    EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 5), 0.1f) << "the bank's controls are loaded again";
+    const struct {
+        INT32 at_ms;
+        FLOAT32 value;
+        bool playing;
+    } steps[] = {{20050, 0.1f, true}, {20150, 0.5f, true}, {20250, 0.6f, true}, {20350, 0.6f, false},
+                 {20450, 0.6f, false}, {30000, 0.6f, false}};
+    for (const auto& step : steps) {
+        clock_at_ms(step.at_ms);
+        midi->update();
+        EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 5), step.value) << "at " << step.at_ms;
+        EXPECT_EQ(g_midi.playing, step.playing) << "at " << step.at_ms;
+    }
+}
+
 // The frame step: the objects of the table are updated; while none is
 // active the output store follows the live one.
 TEST_F(Midi, FrameStepOfTheMidiObjects)

@@ -146,6 +146,21 @@ TEST(SerialPort, FailedOpensLeaveThePortClosed)
     EXPECT_NE(text.find("c_serial::open(), CreateFile failed : No such file or directory"), std::string::npos)
         << text;
     EXPECT_FALSE(port.on);
+    // A device that opens but is no serial line: its state can't be read,
+    // whatever the speed asked.
+    setenv("QVK_COM6", "/dev/null", 1);
+    for (INT32 speed : {8, 15}) {
+        port.set_speed(speed);
+        text = printed([&] { EXPECT_EQ(port.open(6, 0), -1); });
+        EXPECT_NE(text.find("c_serial::open(), GetCommState failed : Inappropriate ioctl for device"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("SetCommState"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Unsupported speed"), std::string::npos) << text;
+        EXPECT_FALSE(port.on);
+        EXPECT_EQ(port.fd, -1);
+    }
+    unsetenv("QVK_COM6");
 }
 
 TEST(SerialPort, ClosedPortRefusesReadsAndWrites)

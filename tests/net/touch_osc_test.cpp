@@ -386,6 +386,9 @@ TEST_F(TouchOsc, TouchesNotFiniteAreDropped)
 // told each kind once, then counted: the log stays bounded.
 TEST_F(TouchOsc, UnknownCommandsFromAFloodAreToldOncePerKind)
 {
+    // The print layer's repeat rule, as the program has it.
+    print_repeats_reset();
+    print_repeats_hold(true);
     print_probe probe;
     for (int i = 0; i < 1000; i++) {
         const std::string n = std::to_string(i);
@@ -394,7 +397,8 @@ TEST_F(TouchOsc, UnknownCommandsFromAFloodAreToldOncePerKind)
         // Inside bundles the module takes (their first message is its own).
         arrive(bundle({cur({arg::s("fseq"), arg::i(-1)}), message("/tuio/x" + n, {arg::s("set")}),
                        message("/other/" + n, {arg::s("set")})}));
-        // Finger frames: no line for each command at the usual verbosity.
+        // Finger frames: each command's line at the usual verbosity too,
+        // counted by the print layer.
         arrive(bundle({message("/qvk/finger", {arg::s("frame"), arg::i(i + 1)}), finger_set(1, 0.5f, 0.5f),
                        message("/qvk/finger", {arg::s("frame_end")})}));
         m->net_pull();
@@ -403,14 +407,38 @@ TEST_F(TouchOsc, UnknownCommandsFromAFloodAreToldOncePerKind)
     EXPECT_EQ(probe.count("c_bdd_blob_tracking::osc_receive_qvk_finger() unknown cmd : cmd"), 1);
     EXPECT_EQ(probe.count("TUIO address not implemented : x"), 1);
     EXPECT_EQ(probe.count("OSC address not implemented : /other/"), 1);
-    EXPECT_EQ(probe.count("cmd = "), 0);
-    EXPECT_EQ(probe.count("touch set"), 0);
-    EXPECT_LT(probe.lines().size(), 40u);
-    m->net_verbose_in = 2;
-    arrive(bundle({message("/qvk/finger", {arg::s("frame"), arg::i(5000)}), finger_set(1, 0.5f, 0.5f)}));
-    m->net_pull();
-    EXPECT_EQ(probe.count("cmd = frame"), 1) << "still said at the highest level";
+    // The finger commands are said at verbosity 0: the known ones once,
+    // then counted; of the peer's own names the first, the others counted.
+    EXPECT_EQ(m->net_verbose_in, 0);
+    EXPECT_EQ(probe.count("cmd = frame_end"), 1);
+    EXPECT_EQ(probe.count("cmd = set"), 1);
     EXPECT_EQ(probe.count("touch set"), 1);
+    EXPECT_EQ(probe.count("cmd = cmd0"), 1);
+    EXPECT_EQ(probe.count("cmd = cmd1"), 0);
+    EXPECT_LT(probe.lines().size(), 40u);
+    print_repeats_hold(false);
+    print_repeats_reset();
+}
+
+// The finger receiver says each command it receives and each touch set, at
+// every verbosity; the touch's values only at the highest.
+TEST_F(TouchOsc, FingerCommandsAreSaidAtEveryVerbosity)
+{
+    for (INT32 level : {0, 1, 2}) {
+        m->net_verbose_in = level;
+        // Lines said by an earlier case within the minute would be counted.
+        print_repeats_reset();
+        print_probe probe;
+        arrive(bundle({message("/qvk/finger", {arg::s("frame"), arg::i(7000 + level)}),
+                       finger_set(40 + level, 0.5f, 0.5f), message("/qvk/finger", {arg::s("frame_end")})}));
+        m->net_pull();
+        EXPECT_EQ(probe.count("cmd = frame"), 2) << "level " << level;  // frame and frame_end
+        EXPECT_EQ(probe.count("cmd = frame_end"), 1) << "level " << level;
+        EXPECT_EQ(probe.count("cmd = set"), 1) << "level " << level;
+        EXPECT_EQ(probe.count("touch set"), 1) << "level " << level;
+        EXPECT_EQ(probe.count("id 4" + std::to_string(level) + ", x "), level >= 2 ? 1 : 0) << "level " << level;
+    }
+    print_repeats_reset();
 }
 
 TEST_F(TouchOsc, ReceivedListsHoldAtMostTheirRoom)

@@ -142,15 +142,22 @@ TEST(TabletLayer, RouteLeavesOtherEventsAlone)
 
 TEST(TabletLayer, AbsentWithoutAPen)
 {
+    // Without a display or XInput2 the layer does not load (with its
+    // reason); with XInput2 and no pen it loads without its services.
     const backend layer = linux_backend();
     std::string error;
     if (layer.load(error)) {
-        layer.unload();
-        GTEST_SKIP() << "this display has a pen";
+        if (layer.available()) {
+            layer.unload();
+            GTEST_SKIP() << "this display has a pen";
+        }
+    } else {
+        EXPECT_FALSE(error.empty());
     }
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(layer.available());
     EXPECT_EQ(layer.devices(), 0);
     device_info info;
     EXPECT_FALSE(layer.device(info));
     EXPECT_EQ(layer.open(nullptr, false), nullptr) << "no context without a pen";
+    layer.unload();
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/print_probe.h"
 #include "files/ui_settings.h"
 #include "files/env/app_helpers.h"
 #include "bdd/object/bdd_tri.h"
@@ -109,6 +110,21 @@ TEST_F(TraxSources, ValueGroupReadsStoresRanksAndNeedsAGroup)
         trax_->Control_id = 2;
         EXPECT_EQ(run(), 0) << fn;
     }
+    // SET_VALUE and SET_VALUE_MODULE without them: the message once a run,
+    // and the trax writes 0, not its input.
+    const struct {
+        INT32 fn;
+        const char* message;
+    } unset[] = {{79, "no current layers here"}, {80, "no current module here"}};
+    for (const auto& u : unset) {
+        trax_->Fn = u.fn;
+        trax_->Control_id = 2;
+        other_->Threshold = 0.5f;
+        print_probe probe;
+        EXPECT_EQ(run(), 0) << u.fn;
+        EXPECT_EQ(probe.count(u.message), 1) << u.fn;
+    }
+    EXPECT_EQ(lv[2], 0.75f) << "the group's values are left alone";
     c_modules::cur = list_cur;
 }
 

@@ -16,6 +16,7 @@
 #include "bdd/bdd_catalogue.h"
 #include "bdd/bdd_rows.h"
 #include "bdd/curve/bdd_line_3d_master.h"
+#include "draw/prim_base.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_stack.h"
 #include "math/rand.h"
@@ -101,7 +102,7 @@ BDD_CATALOGUE_FACTORY(c_bdd_line_3d, c_bdd_multiple, "bdd_line_3d", "Lines 3d", 
 
 c_bdd_line_3d::c_bdd_line_3d(c_factory_base* factory) : c_bdd_multiple(factory)
 {
-    send_queue.reserve(SEND_RECORD_MAX);
+    c_bdd_line_3d::alloc();
     param_init_with(line_3d_params, PARAM_NB);
 }
 
@@ -257,29 +258,31 @@ void c_bdd_line_3d::update_range()
 
 // ---------------------------------------------------------------- drawing
 
+void c_bdd_line_3d::draw_points()
+{
+    // Straight from each line's own points: a vertex array while the
+    // drawing layer avoids vertex calls, else immediate mode.
+    for (INT32 id = range_first; id <= range_last; ++id)
+        if (const c_line_3d* line = find_line(id); line && line->count >= 1)
+            prim_draw_array(3, GL_POINTS, line->points, (UINT32)line->count);
+}
+
 void c_bdd_line_3d::draw_single()
 {
     // Unlit, untextured, no shading program: the lines in the current colour.
     GOL::c_attrib_stack::push();
-    for (INT32 id = range_first; id <= range_last; ++id) {
-        const c_line_3d* line = find_line(id);
-        if (line == nullptr)
-            continue;
-        if (draw_point && line->count >= 1) {
-            qgl::glBegin(GL_POINTS);
-            for (INT32 j = 0; j < line->count; ++j)
-                qgl::glVertex3fv(line->points + 3 * j);
-            qgl::glEnd();
-        }
-        if (draw_curve && line->count >= 2) {
+    if (draw_point)
+        draw_points();
+    if (draw_curve) {
+        for (INT32 id = range_first; id <= range_last; ++id) {
+            const c_line_3d* line = find_line(id);
+            if (line == nullptr || line->count < 2)
+                continue;
             const FLOAT32 s0 = id == range_first ? first_s_begin : id == range_last ? last_s_begin : 0;
             const FLOAT32 s1 = id == range_first ? first_s_end : id == range_last ? last_s_end : 1;
             INT32 i0 = 0, i1 = 0;
             strip_span(*line, s0, s1, i0, i1);
-            qgl::glBegin(GL_LINE_STRIP);
-            for (INT32 j = i0; j <= i1; ++j)
-                qgl::glVertex3fv(line->points + 3 * j);
-            qgl::glEnd();
+            prim_draw_array(3, GL_LINE_STRIP, line->points + 3 * (INT64)i0, (UINT32)(i1 - i0 + 1));
         }
     }
     GOL::c_attrib_stack::pop();
@@ -294,8 +297,9 @@ void c_bdd_line_3d::draw_multiple()
     for (INT32 id = range_first; id <= range_last; ++id) {
         if (const c_line_3d* line = find_line(id); line && line->count > 0)
             multiple_copies_along(node, line->points, line->count, range_last);
-        if (s.next_row)
-            s.next_row(node);
+        // Also after an absent or empty line.
+        if (s.next_polyline)
+            s.next_polyline(node);
     }
 }
 

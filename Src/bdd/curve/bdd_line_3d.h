@@ -118,6 +118,32 @@ public:
     FLOAT64 get_line_length(INT32 id) const;
     INT32 get_point_nb_of(INT32 id) const;
     void set_cur_line(INT32 id) { cur_line = curve_id_wrap(id); }
+
+    // Line accessors (bdd_line_3d_access.cpp). Each wraps the line number
+    // first; an absent line does nothing, or gives zeros or null.
+    // Position and unit direction at s (0..1 of the length); zeros below
+    // two points.
+    void get_pos(INT32 id, FLOAT64 s, FLOAT32* out) const;
+    void get_dir(INT32 id, FLOAT64 s, FLOAT32* out) const;
+    void get_pos_dir(INT32 id, FLOAT64 s, FLOAT32* position, FLOAT32* direction) const;
+    // The point count becomes 0 / point 0 goes and the lengths follow.
+    void clear_line(INT32 id);
+    void remove_first_point(INT32 id);
+    // Point i of the current (or given) line; null after "%s() no control
+    // points" or "%s() control points index %d don't exist" (with
+    // "c_line_3d::get_control_point") for an empty line or an index outside
+    // it. The set forms overwrite it (the same checks); lengths are kept.
+    FLOAT32* get_control_point(INT32 i);
+    FLOAT32* get_control_point_of(INT32 id, INT32 i);
+    void set_control_point(INT32 i, const FLOAT32* point);
+    void set_control_point_of(INT32 id, INT32 i, const FLOAT32* point);
+    // The points of the lines of the drawn range (the first step of the
+    // single drawing).
+    void draw_points();
+    // The send buffer of SEND_RECORD_MAX records when missing; the queue,
+    // the block counters and memory_size to 0, the threshold to
+    // SEND_RECORD_MAX.
+    void alloc() override;
     // Sends the queued records as one block and empties the queue.
     void send_queued();
     // Applies n received records (16 bytes each).

@@ -61,7 +61,10 @@ INT32 curve_id_wrap(INT32 id);
 // Draws the multiple node's copies at the n points of one curve or line
 // (3 floats each), row `nb_v` of a grid of rows: each copy turned along the
 // segment to the next point when the node aligns its copies (the last point
-// takes the last segment's frame), placed at the point otherwise.
+// takes the last segment's frame), placed at the point otherwise. Each copy
+// placed at a point advances the node along u (aligned: all but the last
+// point's, and none for a one-point line); the caller advances v after each
+// curve or line.
 void multiple_copies_along(void* node, const FLOAT32* points, INT32 n, INT32 nb_v);
 
 // "bdd_curve_3d" ("Curve 3d", sub menu "UI"): up to 9999 numbered 3D

@@ -403,16 +403,16 @@ void multiple_copies_along(void* node, const FLOAT32* p, INT32 n, INT32 nb_v)
                 d[c] = a[3 + c] - a[c];
             bdd_multiple_frame_across(d, 1, normal, side);
             s.draw_aligned(node, a, sizes, normal, side, d);
-            if (s.next)
-                s.next(node, false);
+            if (s.next_point)
+                s.next_point(node);
         }
         // The last point takes the last segment's frame.
         s.draw_aligned(node, p + 3 * static_cast<INT64>(n - 1), sizes, normal, side, d);
     } else if (s.draw_instance) {
         for (INT32 k = 0; k < n; k++) {
             s.draw_instance(node, p + 3 * static_cast<INT64>(k));
-            if (s.next)
-                s.next(node, false);
+            if (s.next_point)
+                s.next_point(node);
         }
     }
 }
@@ -427,7 +427,7 @@ void c_bdd_curve_3d::draw_multiple()
         // Every control point, whatever the drawn interval.
         if (const c_curve_3d* curve = curves.find(id); curve && curve->nb_control_points > 0)
             multiple_copies_along(node, curve->control_points, curve->nb_control_points, range_last);
-        if (s.next_row)
-            s.next_row(node);
+        if (s.next_polyline)
+            s.next_polyline(node);
     }
 }

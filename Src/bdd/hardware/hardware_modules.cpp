@@ -807,10 +807,11 @@ void c_bdd_lumio::transfer_blobs_to(c_bdd* destination, C_PCHAR)
         return;
     const FLOAT32 h = transfer.radius * 0.5f;
     std::lock_guard<qvk::c_mutex> hold(lock);
-    // Slot k's blob has id k, so a receiver keeps the two fingers apart.
+    // Both fingers go over as blob 0, slot 0 first: the receiver keeps
+    // them apart by their order only.
     for (INT32 k = 0; k < 2; ++k)
         if (touch_present[k])
-            transfer.hand(destination, k, touches[k].x, touches[k].y, h, h);
+            transfer.hand(destination, 0, touches[k].x, touches[k].y, h, h);
 }
 
 void c_bdd_lumio::close_device()

@@ -27,6 +27,21 @@ void list_full(C_PCHAR where)
                     TOUCH_RECEIVED_MAX);
 }
 
+// The finger receiver's command line, for every message. The commands it
+// knows come as the same few texts (the print layer counts them); a name
+// it does not know is a peer's text, under the peers' rule as its error
+// line is: the first in full, the others counted for a while.
+void finger_command_say(const std::string& cmd)
+{
+    if (cmd == "set" || cmd == "frame" || cmd == "frame_end") {
+        print_verbose("cmd = %s\n", cmd.c_str());
+        return;
+    }
+    if (touch_peer_errors().admit("c_bdd_blob_tracking::osc_receive_qvk_finger cmd = %s", &tell_repeats,
+                                  "cmd = (a peer's commands)"))
+        print_verbose("cmd = %s\n", cmd.c_str());
+}
+
 bool has_id(const std::vector<c_blob_track>& list, INT32 id)
 {
     return std::any_of(list.begin(), list.end(), [id](const c_blob_track& r) { return r.id_tracking == id; });
@@ -211,12 +226,10 @@ void c_bdd_blob_tracking::osc_receive_qvk_finger(const touch_osc_message& messag
         return;
     touch_osc_reader in(message);
     const std::string cmd = in.read_string();
-    // Every command at the highest level only: a sender says several a frame.
-    if (net_verbose_in >= 2)
-        print_verbose("cmd = %s\n", cmd.c_str());
+    // The command and each touch are said whatever the verbosity.
+    finger_command_say(cmd);
     if (cmd == "set") {
-        if (net_verbose_in >= 2)
-            print_verbose("touch set");
+        print_verbose("touch set");
         c_blob_track r;
         r.id_tracking = in.read_int32();
         r.x_filtered = in.read_float();

@@ -27,7 +27,9 @@ INT32 c_tex_video::industrial_count()
     // frame, so the enumeration itself (with its messages) runs only at
     // start and when it is asked again.
     switch (capture_type) {
-    case KIND_UEYE: return ueye_camera_nb;
+    // The count of the texture's own re-enumeration once there was one:
+    // the library's count (get_device_nb) stays the one found at its load.
+    case KIND_UEYE: return ueye_enum_count >= 0 ? ueye_enum_count : ueye_camera_nb;
     case KIND_JAI: return jai_camera_nb;
     case KIND_KINECT: return kinect_camera_nb;
     default: return -1;
@@ -37,7 +39,7 @@ INT32 c_tex_video::industrial_count()
 bool c_tex_video::industrial_enum()
 {
     switch (capture_type) {
-    case KIND_UEYE: c_capture_ueye::do_enum(0); return true;
+    case KIND_UEYE: ueye_enum_count = c_capture_ueye::do_enum(0); return true;
     case KIND_JAI: c_capture_jai::do_enum(false); return true;
     case KIND_KINECT: c_capture_kinect::do_enum(0); return true;
     default: return false;

@@ -33,6 +33,7 @@ tablet_api::backend one_pen_layer()
     tablet_api::backend b = tablet_api::linux_backend();
     b.load = [](std::string&) { return true; };
     b.unload = [] {};
+    b.available = [] { return true; };
     b.devices = [] { return 1; };
     b.device = [](tablet_api::device_info& out) {
         out = tablet_api::device_info{};

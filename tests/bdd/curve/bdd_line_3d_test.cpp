@@ -339,3 +339,69 @@ TEST_F(Line3d, ModuleHasItsRows)
         EXPECT_TRUE(found) << name;
     }
 }
+
+// The class's line accessors: each wraps the line number, answers zeros or
+// null for an absent line, and reads or writes through the line's own
+// operations with their messages.
+TEST_F(Line3d, LineAccessorsWrapAndAnswerNothingForAbsentLines)
+{
+    c_bdd_line_3d m;
+    for (FLOAT32 x : {0.0f, 0.5f, 1.0f})
+        push(m, 3, x);
+    push(m, 9999, 0.25f);  // one point
+    FLOAT32 p[3] = {9, 9, 9}, d[3] = {9, 9, 9};
+    m.get_pos(3, 0.5, p);
+    EXPECT_FLOAT_EQ(p[0], 0.5f);
+    m.get_dir(3, 0.25, d);
+    EXPECT_FLOAT_EQ(d[0], 1.0f);
+    m.get_pos_dir(10002, 1.0, p, d);  // wraps to line 3
+    EXPECT_FLOAT_EQ(p[0], 1.0f);
+    EXPECT_FLOAT_EQ(d[0], 1.0f);
+    m.get_pos(0, 0.5, p);  // line 9999: one point, below two
+    EXPECT_EQ(p[0], 0.0f);
+    m.get_pos(7, 0.5, p);  // absent
+    EXPECT_EQ(p[0], 0.0f);
+
+    m.set_cur_line(3);
+    ASSERT_NE(m.get_control_point(2), nullptr);
+    EXPECT_FLOAT_EQ(m.get_control_point(2)[0], 1.0f);
+    EXPECT_EQ(m.get_control_point_of(10002, 1), m.get_control_point(1));
+    const FLOAT32 q[3] = {0.5f, 0.25f, 0};
+    m.set_control_point(0, q);
+    EXPECT_FLOAT_EQ(m.get_control_point_of(3, 0)[1], 0.25f);
+    m.set_control_point_of(3, 1, q);
+    EXPECT_FLOAT_EQ(m.get_control_point_of(3, 1)[1], 0.25f);
+    {
+        print_probe probe;
+        EXPECT_EQ(m.get_control_point(3), nullptr);
+        EXPECT_TRUE(probe.has("c_line_3d::get_control_point() control points index 3 don't exist"));
+        EXPECT_EQ(m.get_control_point_of(7, 0), nullptr) << "an absent line";
+    }
+    m.remove_first_point(3);
+    EXPECT_EQ(m.get_point_nb_of(3), 2);
+    // The lengths again from the segments left (a point set leaves them).
+    EXPECT_NEAR(m.get_line_length(3), 0.5, 1e-6);
+    m.clear_line(10002);
+    EXPECT_EQ(m.get_point_nb_of(3), 0);
+    {
+        print_probe probe;
+        EXPECT_EQ(m.get_control_point(0), nullptr);
+        EXPECT_TRUE(probe.has("c_line_3d::get_control_point() no control points"));
+    }
+    m.clear_line(7);           // absent: nothing
+    m.remove_first_point(7);
+
+    // alloc: the send buffer ready again with its counters at 0.
+    m.blk_nb_out = 4;
+    m.blk_nb_in = 5;
+    m.memory_size = 6;
+    m.send_threshold = 2;
+    m.dealloc();
+    m.alloc();
+    EXPECT_GE(m.send_queue.capacity(), (size_t)c_bdd_line_3d::SEND_RECORD_MAX);
+    EXPECT_TRUE(m.send_queue.empty());
+    EXPECT_EQ(m.blk_nb_out, 0);
+    EXPECT_EQ(m.blk_nb_in, 0);
+    EXPECT_EQ(m.memory_size, 0);
+    EXPECT_EQ(m.send_threshold, c_bdd_line_3d::SEND_RECORD_MAX);
+}

@@ -9,6 +9,7 @@
 #include "bdd/curve/curve_modules.h"
 #include "draw/feedback_capture.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
 #include "object/object_model_fixture.h"
@@ -182,7 +183,9 @@ TEST_F(CurveDraw, NumbersFaceTheEyeOrTheOriginOfACameraLinkedLayer)
 
 // Curves and lines are drawn unlit in the current colour, whatever lighting
 // the layer left on: a white line across the view reads back white, not
-// the dark of a lit line without lights.
+// the dark of a lit line without lights. Lines go through vertex arrays
+// (straight from their own points) while the drawing layer avoids vertex
+// calls, in immediate mode otherwise.
 TEST_F(CurveDraw, CurvesAndLinesAreDrawnUnlit)
 {
     GL_TEST_CONTEXT_OR_SKIP(ctx);
@@ -198,11 +201,18 @@ TEST_F(CurveDraw, CurvesAndLinesAreDrawnUnlit)
     lines.draw_dataset_begin = lines.draw_dataset_end = 1;
     curves.update();
     lines.update();
+    // The client state the program's GL start leaves.
+    qgl::glEnableClientState(GL_VERTEX_ARRAY);
+    const bool saved_avoid = GOL::vertex_call_avoid;
     const struct {
         const char* name;
         c_bdd_multiple* module;
-    } rows[] = {{"curve set", &curves}, {"lines", &lines}};
+        bool arrays;
+    } rows[] = {{"curve set", &curves, false}, {"lines", &lines, true}, {"lines", &lines, false}};
     for (const auto& r : rows) {
+        SCOPED_TRACE(r.arrays ? "vertex arrays" : "immediate mode");
+        GOL::vertex_call_avoid = r.arrays;
+        qgl::glVertexPointer(3, GL_FLOAT, 0, nullptr);
         qgl::glClearColor(0, 0, 0, 1);
         qgl::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         qgl::glViewport(0, 0, 64, 64);
@@ -228,5 +238,13 @@ TEST_F(CurveDraw, CurvesAndLinesAreDrawnUnlit)
         qgl::glReadPixels(32, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px[1]);
         const int brightest = std::max(px[0][0], px[1][0]);
         EXPECT_GT(brightest, 200) << r.name;
+        if (r.module == &lines) {
+            void* pointer = nullptr;
+            qgl::glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
+            const c_line_3d* line = lines.usable_line(1);
+            EXPECT_EQ(pointer, r.arrays && line ? line->points : nullptr) << "drawn from the line's own points";
+        }
     }
+    qgl::glDisableClientState(GL_VERTEX_ARRAY);
+    GOL::vertex_call_avoid = saved_avoid;
 }

@@ -216,7 +216,8 @@ TEST_F(TouchModules, TransferFindsItsReceiverAndScalesTheTouches)
             source->transfer_blobs_to(own, "c_bdd_blob");
             ASSERT_EQ(own->get_blob_nb(), 1);
             const c_blob* b = own->get_blob(0);
-            EXPECT_EQ(b->id, source == ir ? 3 : 1) << "the slot's index";
+            // IRTouch: the finger slot's index; Lumio: 0 for either finger.
+            EXPECT_EQ(b->id, source == ir ? 3 : 0);
             EXPECT_FLOAT_EQ(b->x, c.x);
             EXPECT_FLOAT_EQ(b->y, c.y);
             EXPECT_FLOAT_EQ(b->x_min, c.x_min);
@@ -592,13 +593,17 @@ TEST_F(TouchModules, LumioAsksOnceAndParsesItsReports)
     EXPECT_EQ(m->touch_present[0], before[0]);
     EXPECT_EQ(m->touch_present[1], before[1]);
 
-    // Both slots go over as blobs 0 and 1.
+    // Both slots go over as blobs, slot 0 first, each with identifier 0.
     report(half({0x00, 0x7F, 0x9D, 0x07, 0x15, 0x00, 0x00, 0x04}), half({}));
     c_bdd_blob* r = receiver_named(c_root::root, "lum");
     m->transfer_blobs_to(r, "c_bdd_blob");
     ASSERT_EQ(r->get_blob_nb(), 2);
     EXPECT_EQ(r->get_blob(0)->id, 0);
-    EXPECT_EQ(r->get_blob(1)->id, 1);
+    EXPECT_EQ(r->get_blob(1)->id, 0);
+    EXPECT_FLOAT_EQ(r->get_blob(0)->x, m->touches[0].x * m->transfer.size_factor * m->transfer.size[0] +
+                                           m->transfer.center[0]);
+    EXPECT_FLOAT_EQ(r->get_blob(1)->x, m->touches[1].x * m->transfer.size_factor * m->transfer.size[0] +
+                                           m->transfer.center[0]);
 
     // Closing with the restore flag: without a device that answers, the
     // mouse mode is given up with a line, never retried without end.

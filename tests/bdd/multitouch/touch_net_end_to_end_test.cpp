@@ -523,3 +523,42 @@ TEST(TouchNetEndToEnd, AFloodOfBrokenTouchPacketsLeavesTheProgramRunning)
     ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 30)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }
+
+// The finger receiver says each command it takes and each touch set at the
+// usual verbosity (net_verbose_in 0), not only at the highest: the log
+// shows them once the first finger frame came.
+TEST(TouchNetEndToEnd, FingerCommandsAreSaidAtTheUsualVerbosity)
+{
+    if (access("/usr/bin/oscsend", X_OK) != 0)
+        QVK_TOOL_MISSING("oscsend (liblo-tools)");
+    QVK_E2E_OPEN(server, folder);
+    const int port = free_udp_port();
+    const int dump_port = free_udp_port();
+    ASSERT_GT(port, 0);
+    ASSERT_GT(dump_port, 0);
+    write_net(folder.start(), port, dump_port);
+    write_show(folder.user(), "\tnet_in = ON ;\n");
+    folder.set_script(id_script);
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(log_shows(quorvel, log, "UDP socket created on port " + std::to_string(port), 60))
+        << tail_of(read_text(log));
+    ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
+    int frame = 0;
+    const auto t0 = clock_type::now();
+    while (quorvel.running() && count_of(read_text(log), "cmd = frame_end") == 0 && seconds_since(t0) < 30) {
+        for (const auto& args : finger_frame(port, ++frame, 7, "0.25", "0.25", "0.1"))
+            run_x_tool(server.name(), args);
+        log_shows(quorvel, log, "cmd = frame_end", 1.0);
+    }
+    const std::string text = read_text(log);
+    EXPECT_NE(text.find("cmd = frame"), std::string::npos) << tail_of(text);
+    EXPECT_NE(text.find("cmd = set"), std::string::npos) << tail_of(text);
+    EXPECT_NE(text.find("touch set"), std::string::npos) << tail_of(text);
+    EXPECT_NE(text.find("cmd = frame_end"), std::string::npos) << tail_of(text);
+    // The touch's values stay for the highest verbosity.
+    EXPECT_EQ(text.find("id 7, x "), std::string::npos) << tail_of(text);
+    ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 20)) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
