@@ -1,0 +1,109 @@
+// Objects that another object found and then lost, in the real program: a
+// user script deletes (or replaces) the object between the step that found
+// it and the next use, or runs a nested step that makes other objects
+// current. Each object is read through its link at each use: nothing is read
+// of a deleted object (no signal, no sanitizer report in the sanitizer
+// builds), no other object is taken for it, and the show goes on and quits
+// with status 0. Each case runs on a show of its own under one Xvfb.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/display_required.h"
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+#include "object/script_show.h"
+
+using namespace qvk_e2e;
+
+namespace {
+
+// Seconds a program may take from its start to its end.
+constexpr double RUN_SECONDS = 180;
+
+using file_list = std::vector<std::pair<std::string, std::string>>;
+
+struct link_case {
+    const char* name;
+    file_list files;                                    // the show: user folder file, text
+    std::string steps;                                  // the main script's steps (see steps_script)
+    std::vector<std::string> lines;                     // each said in the log
+    std::vector<std::pair<std::string, int>> counted;   // a line, the times it is said
+};
+
+// A show of one module holding one group with two layers, A and B, each
+// drawing the module a script gives it (EXTERNAL), with `rows_a` and
+// `rows_b` more rows; the group's script runs `group_script` (empty: none).
+file_list two_layer_show(const std::string& rows_a, const std::string& rows_b, const std::string& group_script = "")
+{
+    const std::string layer = "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                              "\tbdd = \"EXTERNAL\" ;\n";
+    file_list files = show_files("", group_script);
+    for (auto& [name, text] : files) {
+        if (name == "shows/show1/grpA/fx.layers_param")
+            text = "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = Layer_B ;\n\tLayer_A = ON ;\n"
+                   "\tLayer_B = ON ;\n\tlua = " +
+                   std::string(group_script.empty() ? "OFF" : "ON") + " ;\n\t}\n";
+        if (name == "shows/show1/grpA/fx_a.layer")
+            text = layer + rows_a + "\t}\n";
+    }
+    files.push_back({"shows/show1/grpA/fx_b.layer", layer + rows_b + "\t}\n"});
+    return files;
+}
+
+// The main script: once the group and its two layers are there, E2E holds
+// them (E2E.group, E2E.a, E2E.b) and counts the frames from then on
+// (E2E.n, 1 the first); `steps` runs every such frame; at frame 12 a line,
+// at frame 16 the quit.
+std::string steps_script(const std::string& steps)
+{
+    return "if not E2E then\n"
+           "  local group = qvk.obj.find_first_by_class_name('layers')\n"
+           "  local layers = group and qvk.obj.get_branchs_by_class(group, 'layer')\n"
+           "  if layers and #layers >= 2 then E2E = {group = group, a = layers[1], b = layers[2], n = 0} end\n"
+           "  return\n"
+           "end\n"
+           "E2E.n = E2E.n + 1\n"
+           "local n, A, B = E2E.n, E2E.a, E2E.b\n" +
+           steps +
+           "\nif n == 12 then qvk.print('E2E frame 12') end\n"
+           "if n == 16 then qvk.print('E2E quit') qvk.os.exit(false, false) end\n";
+}
+
+const link_case link_cases[] = {
+    // The tube kept the curve it found; the curve module deleted, its next
+    // update read the freed curve's change flag.
+    {"a tube updated after its curve module went",
+     two_layer_show("", ""),
+     "if n == 1 then\n"
+     "  E2E.c = qvk.obj.create_by_cid('bdd_curve_3d', nil, A)\n"
+     "  qvk.layer.set_bdd_external(A, E2E.c)\n"
+     "  qvk.bdd.push_control_point_back(E2E.c, 1, -0.8, -0.5, 0)\n"
+     "  qvk.bdd.push_control_point_back(E2E.c, 1, 0, 0.5, 0)\n"
+     "  qvk.bdd.push_control_point_back(E2E.c, 1, 0.8, -0.5, 0)\n"
+     "  E2E.t = qvk.obj.create_by_cid('bdd_tube_path', nil, B)\n"
+     "  qvk.layer.set_bdd_external(B, E2E.t)\n"
+     "  param.set(E2E.t, 'b_curve', 1) param.set(E2E.t, 'channel', 1) param.set(E2E.t, 'node', 1)\n"
+     "elseif n == 4 then\n"
+     "  qvk.print('E2E tube rings ' .. qvk.bdd.get_ring_nb(E2E.t))\n"
+     "  qvk.obj.delete(E2E.c)\n"
+     "  qvk.obj.update(E2E.t)\n"
+     "  qvk.obj.update(B) qvk.obj.draw(B)\n"
+     "  qvk.print('E2E tube updated after its curve went')\n"
+     "end\n",
+     {"E2E tube updated after its curve went", "E2E frame 12", "E2E quit"},
+     {{"E2E tube rings 0", 0}}},
+};
+
+TEST(LinksAtUseEndToEnd, AnObjectGoneSinceItWasFoundIsNeverRead)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    run_show_cases(server.name(), link_cases, RUN_SECONDS, [](const link_case& c) { return steps_script(c.steps); });
+}
+
+}  // namespace
