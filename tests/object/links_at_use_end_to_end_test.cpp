@@ -95,6 +95,38 @@ const link_case link_cases[] = {
      "end\n",
      {"E2E tube updated after its curve went", "E2E frame 12", "E2E quit"},
      {{"E2E tube rings 0", 0}}},
+    // The distance deformer of layer A's node kept its field usable; layer
+    // B (deformer CURRENT) applied that node after A stopped and the field
+    // module went: the deformer followed the null link.
+    {"a current deformer node applied after its distance field went",
+     two_layer_show("", "\tuse_deformer = CURRENT ;\n"),
+     "if n == 1 then\n"
+     "  E2E.fbx = qvk.obj.create_by_cid('bdd_fbx', nil, A)\n"
+     "  qvk.obj.set_name_symbo(E2E.fbx, 'e2e_source')\n"
+     "  E2E.field = qvk.obj.create_by_cid('bdd_field_gene', nil, A)\n"
+     "  qvk.obj.set_name_symbo(E2E.field, 'e2e_field')\n"
+     "  param.set(E2E.field, 'bdd_src', 'e2e_source')\n"
+     "  param.set(E2E.field, 'precision', 1)\n"
+     "  param.set(E2E.field, 'compute_trig', 1)\n"
+     "  qvk.obj.update(E2E.field)\n"
+     "  param.set(A, 'use_deformer', 2)\n"
+     "  qvk.obj.update(A)\n"
+     "  local node = qvk.obj.get_branch_by_class(A, 'def_node')\n"
+     "  E2E.d = qvk.obj.create_by_cid('def_distance_field', nil, node)\n"
+     "  param.set(E2E.d, 'active', true)\n"
+     "  param.set(E2E.d, 'bdd_src_01', 'e2e_field')\n"
+     "  E2E.cone = qvk.obj.create_by_cid('bdd_cone', nil, B)\n"
+     "  qvk.layer.set_bdd_external(B, E2E.cone)\n"
+     "elseif n == 3 then\n"
+     "  param.set(A, 'active', false)\n"
+     "  qvk.obj.update(A)\n"
+     "  qvk.print('E2E node ready ' .. tostring(qvk.deformer.get_cur() ~= nil))\n"
+     "  qvk.obj.delete(E2E.field)\n"
+     "  qvk.obj.update(B) qvk.obj.draw(B)\n"
+     "  qvk.print('E2E current node applied after its field went')\n"
+     "end\n",
+     {"E2E current node applied after its field went", "E2E frame 12", "E2E quit"},
+     {}},
 };
 
 TEST(LinksAtUseEndToEnd, AnObjectGoneSinceItWasFoundIsNeverRead)
