@@ -72,6 +72,42 @@ std::string steps_script(const std::string& steps)
            "if n == 16 then qvk.print('E2E quit') qvk.os.exit(false, false) end\n";
 }
 
+// A deformer of layer A's node following a module of A by name (its row
+// `row`, the module of class `module_class` named "e2e_followed", `setup`
+// run on it as M); layer B (deformer CURRENT) draws a cone. A is updated
+// once more, stopped, `last` run on M, and the module deleted; B then
+// applies A's node.
+link_case followed_case(const char* name, const std::string& def_class, const std::string& row,
+                        const std::string& module_class, const std::string& setup, const std::string& last = "")
+{
+    return {name,
+            two_layer_show("", "\tuse_deformer = CURRENT ;\n"),
+            "if n == 1 then\n"
+            "  local M = qvk.obj.create_by_cid('" + module_class + "', nil, A)\n"
+            "  E2E.m = M\n"
+            "  qvk.obj.set_name_symbo(M, 'e2e_followed')\n"
+            "  qvk.layer.set_bdd_external(A, M)\n" + setup +
+            "\n  param.set(A, 'use_deformer', 2)\n"
+            "  qvk.obj.update(A)\n"
+            "  local node = qvk.obj.get_branch_by_class(A, 'def_node')\n"
+            "  E2E.d = qvk.obj.create_by_cid('" + def_class + "', nil, node)\n"
+            "  param.set(E2E.d, 'active', true)\n"
+            "  param.set(E2E.d, '" + row + "', 'e2e_followed')\n"
+            "  E2E.cone = qvk.obj.create_by_cid('bdd_cone', nil, B)\n"
+            "  qvk.layer.set_bdd_external(B, E2E.cone)\n"
+            "elseif n == 3 then\n"
+            "  param.set(A, 'active', false)\n"
+            "  qvk.obj.update(A)\n"
+            "  qvk.print('E2E node ready ' .. tostring(qvk.deformer.get_cur() ~= nil))\n"
+            "  local M = E2E.m\n" + last +
+            "\n  qvk.obj.delete(M)\n"
+            "  qvk.obj.update(B) qvk.obj.draw(B)\n"
+            "  qvk.print('E2E applied after the followed module went')\n"
+            "end\n",
+            {"E2E node ready true", "E2E applied after the followed module went", "E2E frame 12", "E2E quit"},
+            {}};
+}
+
 const link_case link_cases[] = {
     // The tube kept the curve it found; the curve module deleted, its next
     // update read the freed curve's change flag.
@@ -127,6 +163,23 @@ const link_case link_cases[] = {
      "end\n",
      {"E2E current node applied after its field went", "E2E frame 12", "E2E quit"},
      {}},
+    // The deformers that follow a module by name kept a raw object, trusted
+    // in apply.
+    followed_case("an interpolate deformer applied after its module went", "def_interpolate", "bdd_name_symbo",
+                  "bdd_cone", ""),
+    followed_case("a path deformer applied after its curve module went", "def_path", "bdd_name_symbo",
+                  "bdd_curve_3d",
+                  "  qvk.bdd.push_control_point_back(M, 1, -0.8, -0.5, 0)\n"
+                  "  qvk.bdd.push_control_point_back(M, 1, 0, 0.5, 0)\n"
+                  "  qvk.bdd.push_control_point_back(M, 1, 0.8, -0.5, 0)"),
+    followed_case("a surface deformer applied after its surface went", "def_bdd_uv", "bdd_name_symbo", "bdd_cone",
+                  ""),
+    // The blob module holds so many blobs that their storage is a mapping
+    // of its own, given back when the module goes: the blobs read after it
+    // lie in memory no longer mapped.
+    followed_case("a blob shape deformer applied after its blob module went", "def_bdd_blob", "bdd_blob_src",
+                  "bdd_blob", "",
+                  "  for i = 1, 600000 do qvk.bdd.add_blob(M, i, 0, 0, 0.1, 0.1) end"),
 };
 
 TEST(LinksAtUseEndToEnd, AnObjectGoneSinceItWasFoundIsNeverRead)
