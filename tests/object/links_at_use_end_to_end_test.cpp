@@ -180,6 +180,26 @@ const link_case link_cases[] = {
     followed_case("a blob shape deformer applied after its blob module went", "def_bdd_blob", "bdd_blob_src",
                   "bdd_blob", "",
                   "  for i = 1, 600000 do qvk.bdd.add_blob(M, i, 0, 0, 0.1, 0.1) end"),
+    // The four-view gizmos drew the cameras of the group that set the
+    // camera last, kept in a plain static: the group deleted (its module
+    // replaced), the next frames read it. Names as long as a group is big,
+    // given right after, take the freed blocks of its size: the group's
+    // camera set read there is made of the name's bytes.
+    {"the four-view gizmos after the group that set the camera went",
+     two_layer_show("", ""),
+     "if n == 1 then\n"
+     "  param.set(E2E.group, 'use_camera', 2)\n"
+     "  param.set(qvk.obj.find_first_by_class_name('app'), 'view_type', 1)\n"
+     "elseif n == 4 then\n"
+     "  local named = {}\n"
+     "  for i = 1, 64 do named[i] = qvk.obj.create_by_cid('bdd_cone') end\n"
+     "  qvk.modules.new_module(qvk.modules.get_cur(), 1, '')\n"
+     "  qvk.print('E2E group deleted ' .. tostring(not qvk.obj.is_ref_no_error(E2E.group)))\n"
+     "  local name = string.rep('Z', 920)\n"
+     "  for i = 1, 64 do qvk.obj.set_name_symbo(named[i], name) end\n"
+     "end\n",
+     {"E2E group deleted true", "E2E frame 12", "E2E quit"},
+     {}},
 };
 
 TEST(LinksAtUseEndToEnd, AnObjectGoneSinceItWasFoundIsNeverRead)
