@@ -200,6 +200,34 @@ const link_case link_cases[] = {
      "end\n",
      {"E2E group deleted true", "E2E frame 12", "E2E quit"},
      {}},
+    // A boid birth hook updating layer B inside the boid module's update
+    // left B's module and B current: layer A then drew B's module.
+    {"a boid hook updating another layer inside its module's update",
+     two_layer_show("", ""),
+     "if n == 1 then\n"
+     "  E2E.flock = qvk.obj.create_by_cid('bdd_boid', nil, A)\n"
+     "  qvk.layer.set_bdd_external(A, E2E.flock)\n"
+     "  param.set(E2E.flock, 'nb_allocated', 32)\n"
+     "  param.set(E2E.flock, 'nb_alive_min', 16)\n"
+     "  param.set(E2E.flock, 'nb_alive_max', 16)\n"
+     "  E2E.cone = qvk.obj.create_by_cid('bdd_cone', nil, B)\n"
+     "  qvk.layer.set_bdd_external(B, E2E.cone)\n"
+     "  poid.hook_do_create = function(set_id, id)\n"
+     "    E2E.born = (E2E.born or 0) + 1\n"
+     "    if E2E.born == 1 then qvk.obj.update(B) end\n"
+     "  end\n"
+     "elseif n == 3 then\n"
+     "  E2E.born = 0\n"
+     "  poid.kill_all(E2E.flock)\n"
+     "  qvk.obj.update(A)\n"
+     "  local m, l = qvk.bdd.get_cur(), qvk.layer.get_cur()\n"
+     "  qvk.print('E2E births ' .. E2E.born)\n"
+     "  qvk.print('E2E module after the update of A: ' .. (m == E2E.flock and 'boids' or m == E2E.cone and 'cone' or 'other'))\n"
+     "  qvk.print('E2E layer after the update of A: ' .. (l == A and 'A' or l == B and 'B' or 'other'))\n"
+     "  qvk.obj.draw(A)\n"
+     "end\n",
+     {"E2E module after the update of A: boids", "E2E layer after the update of A: A", "E2E frame 12", "E2E quit"},
+     {{"E2E births 0", 0}}},
 };
 
 TEST(LinksAtUseEndToEnd, AnObjectGoneSinceItWasFoundIsNeverRead)
