@@ -228,6 +228,40 @@ const link_case link_cases[] = {
      "end\n",
      {"E2E module after the update of A: boids", "E2E layer after the update of A: A", "E2E frame 12", "E2E quit"},
      {{"E2E births 0", 0}}},
+    // The mapping node's row attached to its u,v source was checked by the
+    // address in the source's table slot: the source deleted and another
+    // object made in the same slot at the same address, the row was attached
+    // to that other object.
+    {"the mapping node's source row after the source went",
+     two_layer_show("\tuse_mapping = ON ;\n", ""),
+     "if n == 1 then\n"
+     "  E2E.uv = qvk.obj.create_by_cid('bdd_cone', nil, A)\n"
+     "  qvk.obj.set_name_symbo(E2E.uv, 'e2e_uv')\n"
+     "  qvk.obj.update(A)\n"
+     "  E2E.map = qvk.obj.get_branch_by_class(A, 'mapping')\n"
+     "  param.set(E2E.map, 'uv_src_bdd_use', 1)\n"
+     "  param.set(E2E.map, 'uv_src_bdd_name_symbo', 'e2e_uv')\n"
+     "elseif n == 3 then\n"
+     "  local function attached()\n"
+     "    qvk.obj.update_params(E2E.map)\n"
+     "    local o = param.get_obj_attached(E2E.map, 'uv_src_bdd_name_symbo')\n"
+     "    return o and qvk.obj.get_name_symbo(o) or 'nothing'\n"
+     "  end\n"
+     "  qvk.print('E2E attached before ' .. attached())\n"
+     "  local slot = E2E.uv % 1048576\n"
+     "  qvk.obj.delete(E2E.uv)\n"
+     "  local made = 0\n"
+     "  while made < 1048576 do\n"
+     "    local x = qvk.obj.create_by_cid('bdd_cone')\n"
+     "    made = made + 1\n"
+     "    if x % 1048576 == slot then E2E.other = x break end\n"
+     "    qvk.obj.delete(x)\n"
+     "  end\n"
+     "  qvk.obj.set_name_symbo(E2E.other, 'e2e_other')\n"
+     "  qvk.print('E2E attached after ' .. attached())\n"
+     "end\n",
+     {"E2E attached before e2e_uv", "E2E attached after nothing", "E2E frame 12", "E2E quit"},
+     {}},
 };
 
 TEST(LinksAtUseEndToEnd, AnObjectGoneSinceItWasFoundIsNeverRead)
