@@ -35,17 +35,16 @@ struct link_case {
 
 // A show of one module holding one group with two layers, A and B, each
 // drawing the module a script gives it (EXTERNAL), with `rows_a` and
-// `rows_b` more rows; the group's script runs `group_script` (empty: none).
-file_list two_layer_show(const std::string& rows_a, const std::string& rows_b, const std::string& group_script = "")
+// `rows_b` more rows.
+file_list two_layer_show(const std::string& rows_a, const std::string& rows_b)
 {
     const std::string layer = "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
                               "\tbdd = \"EXTERNAL\" ;\n";
-    file_list files = show_files("", group_script);
+    file_list files = show_files("", "");
     for (auto& [name, text] : files) {
         if (name == "shows/show1/grpA/fx.layers_param")
             text = "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = Layer_B ;\n\tLayer_A = ON ;\n"
-                   "\tLayer_B = ON ;\n\tlua = " +
-                   std::string(group_script.empty() ? "OFF" : "ON") + " ;\n\t}\n";
+                   "\tLayer_B = ON ;\n\tlua = OFF ;\n\t}\n";
         if (name == "shows/show1/grpA/fx_a.layer")
             text = layer + rows_a + "\t}\n";
     }
@@ -110,7 +109,8 @@ link_case followed_case(const char* name, const std::string& def_class, const st
 
 const link_case link_cases[] = {
     // The tube kept the curve it found; the curve module deleted, its next
-    // update read the freed curve's change flag.
+    // update read the freed curve's change flag. That read changes nothing
+    // the next steps use: only the sanitizer builds tell it.
     {"a tube updated after its curve module went",
      two_layer_show("", ""),
      "if n == 1 then\n"
