@@ -139,10 +139,10 @@ void ui_plug()
     tube_draw_service.call_marker = [](c_obj_ui* module, C_PCHAR fn, INT32 id, INT32 ring, const FLOAT32* centre) {
         c_lua_wrap::do_fn_pass_iirrr(module, fn, id, ring, centre);
     };
-    tube_draw_service.curve = [](INT32 channel, INT32 index, bool* module_found) -> c_curve_3d* {
-        c_bdd_curve_3d* module = c_bdd_curve_3d::channel_module(channel);
-        *module_found = module != nullptr;
-        return module ? module->curves.find(index) : nullptr;
+    tube_draw_service.curve_module = [](INT32 channel) -> c_obj_ui* { return c_bdd_curve_3d::channel_module(channel); };
+    tube_draw_service.curve_of = [](c_obj_ui* module, INT32 index) -> c_curve_3d* {
+        auto* curves = dynamic_cast<c_bdd_curve_3d*>(module);
+        return curves ? curves->curves.find(index) : nullptr;
     };
     tube_draw_service.uv_from_map = [](FLOAT32* out, INT32 rows, INT32 points, FLOAT32 fu, FLOAT32 fv) {
         // Without a mapping node the coordinates stay as they are. The

@@ -205,11 +205,8 @@ void c_map::param_attach()
     // (0-based places of the rows).
     constexpr INT32 ROW_UV_NAME = 8, ROW_CAMERA_NAME = 49, ROW_CAMERA_INDEX = 50;
     static_assert(ROW_UV_NAME < PARAM_NB && ROW_CAMERA_INDEX < PARAM_NB);
-    c_obj_ui* uv = uv_src_id != 0 && obj_table_get(uv_src_id & OBJ_INDEX_MASK) == uv_src ? uv_src : nullptr;
-    c_obj_ui* cam =
-        camera_found_id != 0 && obj_table_get(camera_found_id & OBJ_INDEX_MASK) == camera_found ? camera_found : nullptr;
-    _params.get_param(ROW_UV_NAME)->attach_obj(uv);
-    _params.get_param(ROW_CAMERA_NAME)->attach_obj(cam);
+    _params.get_param(ROW_UV_NAME)->attach_obj(uv_src);
+    _params.get_param(ROW_CAMERA_NAME)->attach_obj(camera_found);
     _params.get_param(ROW_CAMERA_INDEX)
         ->attach_obj(camera_use == 2 && camera_by_index ? camera_by_index(camera_index) : nullptr);
 }

@@ -6,6 +6,7 @@
 // hooks that make and read mapping nodes; map_gl.cpp applies the state to
 // GL. View thread only.
 #include "base/o_str.h"
+#include "object/obj_link.h"
 #include "object/obj_ui.h"
 #include "render/map_current.h"
 
@@ -173,11 +174,12 @@ public:
     FLOAT32 box_corners[24] = {};
     bool quad_rebuild = true, box_rebuild = true;
     bool report = false;
-    c_obj_ui* uv_src = nullptr;
-    UINT32 uv_src_id = 0;
-    UINT32 uv_refused_id = 0;  // the module refused last (told once)
-    c_obj_ui* camera_found = nullptr;
-    UINT32 camera_found_id = 0;
+    // The u,v source module, the module refused as one last (told once) and
+    // the projector camera found by name: links, each null once its object
+    // is gone (never another object come at the same address).
+    c_obj_link<c_obj_ui> uv_src;
+    c_obj_link<c_obj_ui> uv_refused;
+    c_obj_link<c_obj_ui> camera_found;
 
     static c_map* cur();
 };

@@ -121,11 +121,6 @@ bool gl_ready()
     return qgl::is_loaded(qgl::entry::glTexEnvi);
 }
 
-bool alive(const c_obj_ui* obj, UINT32 id)
-{
-    return obj != nullptr && obj_table_get(id & OBJ_INDEX_MASK) == obj && obj->_id == id;
-}
-
 bool same_name(const c_obj_ui* obj, const o_str& name)
 {
     return std::strcmp(obj->_name_symbo.c_str(), name.c_str()) == 0;
@@ -141,7 +136,7 @@ c_obj_ui* c_map::uv_source()
         uv_src = nullptr;
         return nullptr;
     }
-    if (alive(uv_src, uv_src_id) && same_name(uv_src, uv_src_bdd_name_symbo))
+    if (uv_src != nullptr && same_name(uv_src, uv_src_bdd_name_symbo))
         return uv_src;
     uv_src = nullptr;
     c_obj_ui* found = find_near_by_class_prefix("bdd", 3, uv_src_bdd_name_symbo.c_str());
@@ -149,14 +144,13 @@ c_obj_ui* c_map::uv_source()
         return nullptr;
     if (found->_factory == nullptr || !found->_factory->is_a("bdd_uv")) {
         // Told once per module refused, not every frame.
-        if (found->_id != uv_refused_id)
+        if (found != uv_refused)
             ::print_error("%s() found a bdd but this not a bdd_uv", "c_map::update");
-        uv_refused_id = found->_id;
+        uv_refused = found;
         return nullptr;
     }
-    uv_refused_id = 0;
+    uv_refused = nullptr;
     uv_src = found;
-    uv_src_id = found->_id;
     return found;
 }
 
@@ -166,14 +160,13 @@ c_obj_ui* c_map::projector_camera()
         return camera_by_index ? camera_by_index(camera_index) : nullptr;
     if (camera_use != 1 || camera_name_symbo.len == 0)
         return nullptr;
-    if (alive(camera_found, camera_found_id) && same_name(camera_found, camera_name_symbo))
+    if (camera_found != nullptr && same_name(camera_found, camera_name_symbo))
         return camera_found;
     camera_found = nullptr;
     c_obj_ui* where = this;
     for (INT32 level = 0; level < 3 && where != nullptr; level++, where = where->_root)
         if (c_obj_ui* cam = where->find_in_branch("quorvelcam", camera_name_symbo.c_str())) {
             camera_found = cam;
-            camera_found_id = cam->_id;
             return cam;
         }
     return nullptr;

@@ -437,7 +437,7 @@ c_layer* c_layer::cur()
 
 c_layer* c_layer::ui()
 {
-    return dynamic_cast<c_layer*>(c_layers::layer_ui);
+    return dynamic_cast<c_layer*>(c_layers::layer_ui.get());
 }
 
 INT32 c_layer::find_row(C_PCHAR name)

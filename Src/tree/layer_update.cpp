@@ -100,6 +100,31 @@ void module_step(c_layer* l)
     }
 }
 
+// What a module's own update or draw runs (a script hook that updates or
+// draws another layer) is a nested step: the currents that step sets (the
+// module, the layer, the layer's nodes and deformer node, the transforms) are
+// given back when it returns, so that the layer goes on with its own module
+// and nodes. The modules' records of themselves (the motion capture and the
+// curve editor updated last) stay as the step left them. The saved record
+// is of links: what the step deleted is not made current again.
+class nested_step_currents {
+public:
+    nested_step_currents() { layer_attrib_save(saved_); }
+    ~nested_step_currents()
+    {
+        c_bdd_mocap* const mocap = c_bdd_mocap::cur;
+        c_bdd_curve_edit* const edit = c_bdd_curve_edit::cur;
+        layer_attrib_restore(saved_);
+        c_bdd_mocap::cur = mocap;
+        c_bdd_curve_edit::cur = edit;
+    }
+    nested_step_currents(const nested_step_currents&) = delete;
+    nested_step_currents& operator=(const nested_step_currents&) = delete;
+
+private:
+    layer_render_state saved_;
+};
+
 // A module's own update or draw asked by its layer is counted on the module
 // with every other route's (c_obj_script_depth): while one of them runs (a
 // hook of its own drawing or updating this layer again), the layer's is
@@ -119,8 +144,10 @@ void module_update(c_obj_ui* module, C_PCHAR function_name)
         return;
     }
     const c_obj_script_depth depth(module);
-    if (depth.entered_or_say(function_name, "update"))
+    if (depth.entered_or_say(function_name, "update")) {
+        const nested_step_currents currents;
         module->update();
+    }
 }
 
 void fog_step(c_layer* l)
@@ -600,6 +627,7 @@ void module_draw(c_layer* l, c_obj_ui* m, C_PCHAR caller = "c_layer::draw")
     const c_obj_script_depth depth(m);
     if (!depth.entered_or_say(caller, "draw"))
         return;
+    const nested_step_currents currents;
     c_bdd* module = dynamic_cast<c_bdd*>(m);
     if (GOL::bounding_box_force != 0) {
         if (module)

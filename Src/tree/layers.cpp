@@ -28,11 +28,11 @@
 #include "tree/traxs.h"
 #include "tree/tree_state.h"
 
-c_layers* c_layers::cur = nullptr;
-c_layers* c_layers::ui = nullptr;
-c_layers* c_layers::cam_ui = nullptr;
-c_layers* c_layers::cam_last = nullptr;
-c_obj_ui* c_layers::layer_ui = nullptr;
+c_obj_link<c_layers> c_layers::cur;
+c_obj_link<c_layers> c_layers::ui;
+c_obj_link<c_layers> c_layers::cam_ui;
+c_obj_link<c_layers> c_layers::cam_last;
+c_obj_link<c_obj_ui> c_layers::layer_ui;
 INT32 c_layers::live_count = 0;
 void (*layer_ui_snapshot)() = nullptr;
 
@@ -115,11 +115,13 @@ const std::vector<c_param_def>& layers_defs()
 
 // The multiple context table: records 1 .. 7 hold what a push saved; the
 // depth counts every push, also those past the table.
+// Links: a group, lights or camera deleted inside the nested draw is not
+// made current again.
 struct group_context {
-    c_layers* group;
-    c_obj_ui* lights;
-    c_obj_ui* camera;
-    bool primary;
+    c_obj_link<c_layers> group;
+    c_obj_link<c_obj_ui> lights;
+    c_obj_link<c_obj_ui> camera;
+    bool primary = false;
 };
 group_context contexts[c_layers::CONTEXT_NB];
 INT32 context_depth = 0;
@@ -224,8 +226,10 @@ c_layers::c_layers(c_factory_base* factory) : c_obj_ui(factory), meter(true, 1, 
 c_layers::~c_layers()
 {
     live_count--;
-    for (c_layers** p : {&cur, &ui, &cam_ui})
-        if (*p == this)
+    // The links would read null once it is gone; they leave it now, before
+    // its layers go.
+    for (c_obj_link<c_layers>* p : {&cur, &ui, &cam_ui, &cam_last})
+        if (p->get() == this)
             *p = nullptr;
     clear();
 }

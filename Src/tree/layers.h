@@ -176,12 +176,14 @@ public:
     c_speed_ui* meter_ui = nullptr;
 
     // ------------------------------------------------ process-wide
-    static c_layers* cur;
-    static c_layers* ui;
-    static c_layers* cam_ui;
-    static c_layers* cam_last;
+    // Links: each reads null once its group is gone (the four-view gizmos
+    // and the overlay's status line read them at any time).
+    static c_obj_link<c_layers> cur;       // the group being drawn, or drawn last
+    static c_obj_link<c_layers> ui;        // the group of the user interface
+    static c_obj_link<c_layers> cam_ui;    // the group whose camera the interface took
+    static c_obj_link<c_layers> cam_last;  // the group that set a camera last
     // The layer selected in the user interface (null for an empty slot).
-    static c_obj_ui* layer_ui;
+    static c_obj_link<c_obj_ui> layer_ui;
     // Row indexes found by name in the table (-1 when absent).
     struct rows {
         INT32 layer_a, lua, values, traxs, fbo, use_camera, camera, transfo, camera_index_view, camera_index_ui,

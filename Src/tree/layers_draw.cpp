@@ -31,6 +31,33 @@
 
 namespace {
 
+// A group drawn while another one draws (by a script or a hook of the
+// outer group's layers) is a nested step: the outer group is the current
+// group again when it returns, as a link (null if the nested step deleted
+// it). A group drawn at the top level stays current after its draw.
+class nested_group_draw {
+public:
+    nested_group_draw() : nested_(depth_ > 0)
+    {
+        if (nested_)
+            outer_ = c_layers::cur;
+        ++depth_;
+    }
+    ~nested_group_draw()
+    {
+        --depth_;
+        if (nested_)
+            c_layers::cur = outer_.get();
+    }
+    nested_group_draw(const nested_group_draw&) = delete;
+    nested_group_draw& operator=(const nested_group_draw&) = delete;
+
+private:
+    static inline INT32 depth_ = 0;  // group draws in progress (view thread)
+    bool nested_;
+    c_obj_link<c_layers> outer_;
+};
+
 constexpr UINT32 RANGE_COLOR_LAYERS = 0xFF008040;
 
 bool stereo_update_pass()
@@ -140,6 +167,7 @@ void c_layers::draw()
 
 void c_layers::draw_single_low(C_PCHAR label)
 {
+    const nested_group_draw nested;
     meter.start();
     const bool mark = time_buffer_use && tbuf_active;
     if (mark)
@@ -225,6 +253,7 @@ void c_layers::draw_in_multiple()
 {
     if (!stereo_pass_ok(stereo))
         return;
+    const nested_group_draw nested;
     cur = this;
     PUSH_RANGE_DIRECT("layers::draw", RANGE_COLOR_LAYERS);
     draw_body(this);

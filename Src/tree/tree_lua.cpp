@@ -354,7 +354,7 @@ c_layers* optional_group(const lua_context& context)
 {
     const int counts[] = {0, 1};
     const int count = lua_check_count_choice(context, counts, 2);
-    return count == 1 ? check_group(context, 1) : c_layers::cur;
+    return count == 1 ? check_group(context, 1) : c_layers::cur.get();
 }
 
 int layers_get_cur(lua_State* L)

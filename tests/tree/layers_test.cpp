@@ -299,6 +299,41 @@ TEST_F(Layers, ScriptDrawsNestSixteenDeep)
     EXPECT_EQ(module->_script_depth, 0u);
 }
 
+// A group drawn while another one draws (by a hook of one of the outer
+// group's layers) gives the outer group back as the current one when it
+// returns; a group drawn at the top level stays current after its draw.
+TEST_F(Layers, AGroupDrawnInsideAnotherGivesTheOuterOneBack)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_layers* outer = active_group(0, 0);
+    active_layer(outer, 0);
+    c_layers* inner = active_group(0, 1);
+    active_layer(inner, 0);
+    bool nested = false;
+    c_layers* during = nullptr;
+    c_layers* inside = nullptr;
+    c_layers* after = nullptr;
+    counting_layer::on_draw = [&] {
+        if (nested) {
+            inside = c_layers::cur;
+            return;
+        }
+        nested = true;
+        during = c_layers::cur;
+        EXPECT_TRUE(inner->draw_by_lua());
+        after = c_layers::cur;
+    };
+    EXPECT_TRUE(outer->draw_by_lua());
+    EXPECT_EQ(during, outer);
+    EXPECT_EQ(inside, inner);
+    EXPECT_EQ(after, outer) << "the outer group again once the inner one is drawn";
+    EXPECT_EQ(c_layers::cur.get(), outer) << "the top-level group stays current";
+    counting_layer::on_draw = nullptr;
+    EXPECT_TRUE(inner->draw_by_lua());
+    EXPECT_EQ(c_layers::cur.get(), inner);
+}
+
 namespace {
 
 // A view camera service of the test: the current camera, the updates and

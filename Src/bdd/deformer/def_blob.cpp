@@ -98,9 +98,9 @@ void c_def_bdd_blob::update()
         // Its own branch, then each ancestor's.
         src.set(find_near("bdd_blob", src_name.c_str()));
         if (_params.data != nullptr && _params.nb > SOURCE_ROW)
-            _params.get_param(SOURCE_ROW)->attach_obj(src.obj);
+            _params.get_param(SOURCE_ROW)->attach_obj(src.live());
     }
-    if (src.obj == nullptr) {
+    if (src.live() == nullptr) {
         ready = false;
         return;
     }
@@ -114,8 +114,13 @@ void c_def_bdd_blob::update()
 
 void c_def_bdd_blob::apply(const FLOAT32* src_points, FLOAT32* dst, INT32 count)
 {
-    const c_bdd_blob* module = static_cast<const c_bdd_blob*>(src.obj);  // checked live by update
-    if (module == nullptr || count <= 0)
+    // Taken through its link here too: it may be gone since the update.
+    const c_bdd_blob* module = static_cast<const c_bdd_blob*>(src.live());
+    if (module == nullptr) {
+        def_copy_points(src_points, dst, count);
+        return;
+    }
+    if (count <= 0)
         return;
     if (Gradient || axe_dst < 0 || axe_dst > 2) {
         def_copy_points(src_points, dst, count);

@@ -139,13 +139,13 @@ void c_def_cartogram::update()
     } else if (!src.still(src_name)) {
         src.set(find_near_by_class_prefix("bdd_tri", 7, src_name.c_str()));
         if (_params.data != nullptr && _params.nb > SOURCE_ROW)
-            _params.get_param(SOURCE_ROW)->attach_obj(src.obj);
+            _params.get_param(SOURCE_ROW)->attach_obj(src.live());
     }
     // A destroyed module is forgotten with the regions built on it.
-    if (used_src.obj != nullptr && used_src.live() == nullptr)
+    if (used_src.live() == nullptr)
         regions.clear();
-    if (src.obj != nullptr && src.obj != used_src.obj) {
-        used_src.set(src.obj);
+    if (src.live() != nullptr && src.live() != used_src.live()) {
+        used_src.set(src.live());
         init();
     }
     auto* used = static_cast<c_bdd_tri*>(used_src.live());
@@ -217,13 +217,15 @@ void c_def_cartogram::apply(const FLOAT32* src_points, FLOAT32* dst, INT32 count
 {
     if (count <= 0)
         return;
-    auto* module = static_cast<c_bdd_tri*>(src.obj);  // checked live by update
-    if (vertices == nullptr || module == nullptr || module->get_point_nb() != count || count != vertex_capacity) {
+    // Taken through its links here too: the module may be gone since the
+    // update, or be another than the one the regions were built on.
+    auto* module = static_cast<c_bdd_tri*>(src.live());
+    if (vertices == nullptr || module == nullptr || module != used_src.live() || module->get_point_nb() != count ||
+        count != vertex_capacity) {
         def_copy_points(src_points, dst, count);
         return;
     }
-    if (module == used_src.obj)
-        refresh_regions(module);
+    refresh_regions(module);
     if (iter == 0)
         std::memcpy(vertices, src_points, static_cast<size_t>(count) * 12);
     if (iter < iter_max)

@@ -29,5 +29,7 @@ public:
     INT32 move_axe = 0;
 
     FLOAT32 phase = 0;                          // update
-    const c_bdd_img_proc* linked = nullptr;     // the module the link row names
+    // The module the link row names: a link, so that another module made at
+    // the address of one deleted is told apart and its row attached.
+    c_obj_link<c_bdd_img_proc> linked;
 };

@@ -110,8 +110,7 @@ void c_def_distance_field::update()
         if (field != src[k] && _params.data != nullptr && SOURCE_ROW + k < _params.nb)
             _params.get_param(SOURCE_ROW + k)->attach_obj(field);
         src[k] = field;
-        src_usable[k] = field != nullptr && field->cells != nullptr;
-        ready = ready || src_usable[k];
+        ready = ready || (field != nullptr && field->cells != nullptr);
     }
 }
 
@@ -125,8 +124,10 @@ void c_def_distance_field::apply(const FLOAT32* src_points, FLOAT32* dst, INT32 
         const c_bdd_field_gene* field = nullptr;
         FLOAT32 d = 0;
         for (INT32 k = 0; k < 4 && field == nullptr; ++k) {
+            // Each source through its link, at each use: a layer may apply
+            // the node after the update that found it, its module gone since.
             const c_bdd_field_gene* f = src[k];
-            if (!src_usable[k])
+            if (f == nullptr || f->cells == nullptr)
                 continue;
             bool inside = true;
             for (INT32 a = 0; a < 3 && inside; ++a)

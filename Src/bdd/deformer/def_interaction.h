@@ -30,7 +30,6 @@ public:
     o_str src_name[4];
     // The field generators found (not owned): each null once it is deleted.
     c_obj_link<c_bdd_field_gene> src[4];
-    bool src_usable[4] = {false, false, false, false};
     FLOAT32 fish_length = 1;  // the field's length unit; set by scripts only
     FLOAT32 scale = 0.5f, max_scaling = 1.5f, min_scaling = 0.5f, decay_factor = 5, tangent_ratio = 0.7f;
 };

@@ -67,13 +67,13 @@ void c_def_interpolate::param_attach()
 void c_def_interpolate::update()
 {
     if (bdd_name_symbo.len == 0) {
-        if (followed.obj != nullptr && _params.data != nullptr && _params.nb > NAME_ROW)
+        if (followed.live() != nullptr && _params.data != nullptr && _params.nb > NAME_ROW)
             _params.get_param(NAME_ROW)->attach_obj(nullptr);
         followed.set(nullptr);
     } else if (!followed.still(bdd_name_symbo)) {
         followed.set(find_bdd_by_name(this, bdd_name_symbo.c_str()));
         if (_params.data != nullptr && _params.nb > NAME_ROW)
-            _params.get_param(NAME_ROW)->attach_obj(followed.obj);
+            _params.get_param(NAME_ROW)->attach_obj(followed.live());
     }
     c_bdd* m = module();
     ready = m != nullptr && m->get_point_nb() != 0;
@@ -83,8 +83,13 @@ void c_def_interpolate::update()
 
 void c_def_interpolate::apply(const FLOAT32* src, FLOAT32* dst, INT32 count)
 {
-    c_bdd* m = static_cast<c_bdd*>(followed.obj);  // checked live by update
-    if (m == nullptr || count <= 0)
+    // Taken through its link here too: it may be gone since the update.
+    c_bdd* m = static_cast<c_bdd*>(followed.live());
+    if (m == nullptr) {
+        def_copy_points(src, dst, count);
+        return;
+    }
+    if (count <= 0)
         return;
     const INT32 n = count;
     const INT32 a = m->get_point_nb();

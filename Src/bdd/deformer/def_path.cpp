@@ -69,7 +69,7 @@ void c_def_path::param_attach()
 void c_def_path::update()
 {
     if (bdd_name_symbo.len == 0) {
-        if (followed.obj != nullptr && _params.data != nullptr && _params.nb > NAME_ROW)
+        if (followed.live() != nullptr && _params.data != nullptr && _params.nb > NAME_ROW)
             _params.get_param(NAME_ROW)->attach_obj(nullptr);
         followed.set(nullptr);
     } else if (!followed.still(bdd_name_symbo)) {
@@ -115,8 +115,13 @@ void c_def_path::update()
 
 void c_def_path::apply(const FLOAT32* src, FLOAT32* dst, INT32 count)
 {
-    c_bdd* m = static_cast<c_bdd*>(followed.obj);  // checked live by update, on the view thread
-    if (m == nullptr || count <= 0)
+    // Taken through its link here too: it may be gone since the update.
+    c_bdd* m = static_cast<c_bdd*>(followed.live());
+    if (m == nullptr) {
+        def_copy_points(src, dst, count);
+        return;
+    }
+    if (count <= 0)
         return;
     for (INT32 i = 0; i < count; i++) {
         const FLOAT32* p = src + 3 * static_cast<INT64>(i);

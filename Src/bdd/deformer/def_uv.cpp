@@ -86,7 +86,6 @@ void c_def_bdd_uv::update()
         ready = false;
         return;
     }
-    grid.live();
     if (!src.still(src_name)) {
         if (c_obj_ui* q = find_bdd_by_name(this, src_name.c_str())) {
             if (!reveal_uv)
@@ -110,13 +109,18 @@ void c_def_bdd_uv::update()
 
 void c_def_bdd_uv::apply(const FLOAT32* src_points, FLOAT32* dst, INT32 count)
 {
-    // Both checked live by update, on the view thread.
-    auto* surface = static_cast<c_bdd_uv*>(src.obj);
-    const auto* g = static_cast<const c_bdd_grid_adjustable*>(grid.obj);
+    // Both taken through their links here too: either may be gone since the
+    // update.
+    auto* surface = static_cast<c_bdd_uv*>(src.live());
+    const auto* g = static_cast<const c_bdd_grid_adjustable*>(grid.live());
     const c_grid_point3d* controls = reveal_uv && g != nullptr && c_bdd_grid_adjustable::holds_points(g->controls)
                                          ? g->controls
                                          : nullptr;
-    if (count <= 0 || (surface == nullptr && !(reveal_uv && g != nullptr)))
+    if (surface == nullptr && !(reveal_uv && g != nullptr)) {
+        def_copy_points(src_points, dst, count);
+        return;
+    }
+    if (count <= 0)
         return;
     for (INT32 i = 0; i < count; i++) {
         const FLOAT32* p = src_points + 3 * static_cast<INT64>(i);

@@ -12,6 +12,7 @@
 #include "base/o_str.h"
 #include "base/types.h"
 #include "bdd/bdd_rows.h"
+#include "object/obj_link.h"
 #include "object/obj_ui.h"
 
 class c_deformer : public c_obj_ui {
@@ -47,29 +48,22 @@ inline bool def_same_text(const o_str& a, const o_str& b)
     return a.len == b.len && std::memcmp(a.c_str(), b.c_str(), static_cast<size_t>(a.len)) == 0;
 }
 
-// A module a deformer follows by name: the object with the id it had when
-// found, so that a destroyed one is told apart (its table slot no longer
-// holds it, or its id changed) and never read. View thread.
+// A module a deformer follows by name: a link to it, read at each use (its
+// update and its apply alike), so that one destroyed meanwhile (between the
+// node's update and a layer's apply, by a hook replacing it) reads null and
+// is never touched. View thread (apply's workers read it while the view
+// thread waits on them).
 struct def_followed {
-    c_obj_ui* obj = nullptr;
-    UINT32 id = 0;
+    c_obj_link<c_obj_ui> link;
 
-    void set(c_obj_ui* o)
-    {
-        obj = o;
-        id = o != nullptr ? o->_id : 0;
-    }
-    // Null for an object destroyed since it was set (and then forgotten).
-    c_obj_ui* live()
-    {
-        if (obj != nullptr && (obj_table_get(id & OBJ_INDEX_MASK) != obj || obj->_id != id))
-            set(nullptr);
-        return obj;
-    }
+    void set(c_obj_ui* o) { link = o; }
+    // The object, null when none or once it was destroyed.
+    c_obj_ui* live() const { return link.get(); }
     // Live, still in the tree and bearing the name (same length and bytes).
-    bool still(const o_str& name)
+    bool still(const o_str& name) const
     {
-        return live() != nullptr && obj->_root != nullptr && def_same_text(obj->_name_symbo, name);
+        const c_obj_ui* obj = live();
+        return obj != nullptr && obj->_root != nullptr && def_same_text(obj->_name_symbo, name);
     }
 };
 

@@ -12,6 +12,7 @@
 
 #include "bdd/bdd_multiple.h"
 #include "bdd/object/tube_strips.h"
+#include "object/obj_link.h"
 #include "draw/curve_flat.h"
 
 class c_guf;
@@ -34,10 +35,13 @@ struct tube_draw_services {
     // while the module is the current object; nothing when fn is no
     // function there.
     void (*call_marker)(c_obj_ui* module, C_PCHAR fn, INT32 id, INT32 ring, const FLOAT32* center) = nullptr;
-    // The curve of that index in the curve module of a channel (1 .. 128);
-    // *module_found tells whether the channel holds a curve module at all.
-    // Null when there is no such curve.
-    c_curve_3d* (*curve)(INT32 channel, INT32 index, bool* module_found) = nullptr;
+    // The curve module of a channel (1 .. 128); null when the channel holds
+    // none.
+    c_obj_ui* (*curve_module)(INT32 channel) = nullptr;
+    // The curve of that index in a curve module, as the module holds it now;
+    // null when there is no such curve. The tube asks it at each use, never
+    // keeping the curve past the step that asked.
+    c_curve_3d* (*curve_of)(c_obj_ui* module, INT32 index) = nullptr;
     // rows x points (u, v) pairs from the current mapping node, the u and v
     // steps multiplied by the factors.
     void (*uv_from_map)(FLOAT32* out, INT32 rows, INT32 points, FLOAT32 factor_u, FLOAT32 factor_v) = nullptr;
@@ -131,8 +135,15 @@ public:
     FLOAT32 ring_spacing = 0;                    // s between consecutive rings
     FLOAT32 length = 0;                          // length of the path the tube follows
     INT32 ring_first = 0, ring_center = 0, ring_last = 0;  // the window
-    c_curve_3d* curve = nullptr;                 // source found at the last update (not owned)
-    c_bdd_mocap* mocap = nullptr;
+    // The source found at the last update: the curve module and the curve's
+    // index in it (the curve is taken through the module at each use), or
+    // the motion-capture module. Each reads null once its module is gone.
+    c_obj_link<c_obj_ui> curve_module;
+    INT32 curve_index = 0;
+    c_obj_link<c_bdd_mocap> mocap;
+    // The curve of the source as its module holds it now; null when the
+    // module or the curve is gone.
+    c_curve_3d* source_curve() const;
     bool rebuild = true;
     bool rings_changed = true;
     bool deformer_was_active = false;

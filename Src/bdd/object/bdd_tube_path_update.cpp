@@ -56,8 +56,9 @@ void c_bdd_tube_path::update()
     if (node != node_applied || channel != channel_applied || b_curve != b_curve_applied) {
         b_curve_applied = b_curve;
         rebuild = true;
-    } else if (b_curve_applied && curve != nullptr && curve->changed) {
-        rebuild = true;
+    } else if (b_curve_applied) {
+        if (const c_curve_3d* c = source_curve(); c != nullptr && c->changed)
+            rebuild = true;
     }
     channel_applied = channel;
     node_applied = node;
@@ -66,19 +67,20 @@ void c_bdd_tube_path::update()
     // 3. Path length.
     FLOAT32 L = 0;
     if (b_curve_applied) {
-        if (channel < 1 || channel > 128 || tube_draw_service.curve == nullptr)
+        if (channel < 1 || channel > 128 || tube_draw_service.curve_module == nullptr)
             return;
-        bool module_found = false;
-        c_curve_3d* c = tube_draw_service.curve(channel, std::max(node, 0), &module_found);
-        if (!module_found)
+        c_obj_ui* module = tube_draw_service.curve_module(channel);
+        if (module == nullptr)
             return;
+        curve_module = module;
+        curve_index = std::max(node, 0);
+        c_curve_3d* c = source_curve();
         if (c == nullptr) {
-            curve = nullptr;
+            curve_module = nullptr;
             return;
         }
         if (c->dirty)
             c->update();
-        curve = c;
         L = static_cast<FLOAT32>(c->length);
     } else {
         if (channel < 1 || channel > 128) {
@@ -269,8 +271,17 @@ void c_bdd_tube_path::dealloc()
     release_rings();
 }
 
+c_curve_3d* c_bdd_tube_path::source_curve() const
+{
+    c_obj_ui* module = curve_module.get();
+    return module != nullptr && tube_draw_service.curve_of != nullptr ? tube_draw_service.curve_of(module, curve_index)
+                                                                       : nullptr;
+}
+
 void c_bdd_tube_path::build()
 {
+    c_curve_3d* curve = b_curve_applied ? source_curve() : nullptr;
+    c_bdd_mocap* mocap = this->mocap.get();
     if (b_curve_applied && curve == nullptr) {
         ::print_error("%s() no curve can't continue", "c_bdd_tube_path::build");
         return;

@@ -5,11 +5,13 @@
 // bytes whether it splits the points over workers or not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -649,4 +651,64 @@ TEST_F(FollowKinds, SplitGivesTheSameBytes)
     }
     c_cpu::c_free();
     use_parallel = saved_parallel;
+}
+
+// ------------------------------------------------------------ module gone
+
+// The module each kind follows deleted after the update that found it: the
+// kind's apply takes it through its link, reads nothing of it, and hands the
+// points on as they are.
+TEST_F(FollowKinds, ModuleGoneSinceTheUpdatePassesThePointsOn)
+{
+    struct gone_case {
+        const char* what;
+        std::function<c_obj_ui*()> module;
+        std::function<c_deformer*()> deformer;
+    };
+    const gone_case cases[] = {
+        {"path", [] { return straight_curve("track"); },
+         [] { auto* d = made<c_def_path>(); d->bdd_name_symbo.set("track"); d->channel = 1; return d; }},
+        {"interpolate",
+         [] {
+             auto* tri = module_named<c_bdd_tri>("three");
+             EXPECT_TRUE(tri->alloc_mesh(1, 3, 0, 0, 1));
+             return tri;
+         },
+         [] {
+             auto* d = made<c_def_interpolate>();
+             d->bdd_name_symbo.set("three");
+             d->start = 0, d->size = 1, d->interpolate = 1;
+             return d;
+         }},
+        {"blob shape",
+         [] {
+             auto* blobs = module_named<c_bdd_blob>("hands");
+             blobs->add_blob(1, 0.5f, 0.5f, 3, 2);
+             return blobs;
+         },
+         [] { auto* d = made<c_def_bdd_blob>(); d->src_name.set("hands"); d->strenght = 1; d->offset = 0.25f; return d; }},
+        {"surface",
+         [] {
+             auto* sheet = module_named<c_bdd_grid_adjustable>("sheet");
+             sheet->deform = false;
+             sheet->nb_u = sheet->nb_v = 4;
+             sheet->alloc_uv();
+             return sheet;
+         },
+         [] { auto* d = made<c_def_bdd_uv>(); d->src_name.set("sheet"); d->right = 2; return d; }},
+    };
+    const FLOAT32 in[9] = {0.5f, 0.5f, 0.5f, 1, 2, 3, -1, 0.25f, 4};
+    for (const gone_case& c : cases) {
+        c_obj_ui* module = c.module();
+        c_deformer* d = c.deformer();
+        d->update();
+        ASSERT_TRUE(d->ready) << c.what;
+        delete module;
+        FLOAT32 out[9];
+        std::fill(std::begin(out), std::end(out), 99.f);
+        d->apply(in, out, 3);
+        for (INT32 k = 0; k < 9; k++)
+            EXPECT_EQ(out[k], in[k]) << c.what << " " << k;
+        delete d;
+    }
 }
