@@ -349,8 +349,8 @@ void plug_transfo()
             x->apply();
     };
     transfo_service.forget = [](c_obj_ui* t) {
-        for (c_obj_ui** p : {&layer_service.trs_cur_1, &layer_service.trs_cur_2, &layer_service.three_cur})
-            if (*p == t)
+        for (c_obj_link<c_obj_ui>* p : {&layer_service.trs_cur_1, &layer_service.trs_cur_2, &layer_service.three_cur})
+            if (p->get() == t)
                 *p = nullptr;
     };
     transfo_service.layer_camera_linked = [] {

@@ -394,9 +394,6 @@ c_layer::~c_layer()
     for (c_obj_ui** slot : {&transfo_three_node, &transfo_trs_1, &transfo_trs_2}) {
         if (*slot == nullptr)
             continue;
-        for (c_obj_ui** p : {&layer_service.three_cur, &layer_service.trs_cur_1, &layer_service.trs_cur_2})
-            if (*p == *slot)
-                *p = nullptr;
         delete *slot;
         *slot = nullptr;
     }

@@ -260,10 +260,10 @@ struct layer_services {
     bool (*transfo_in_effect)(c_obj_ui* transfo) = nullptr;
     void (*transfo_apply)(c_obj_ui* transfo) = nullptr;
     // The current transforms: the two translate-rotate-scale ones and the
-    // motion-capture one (their class clears them when it deletes one).
-    c_obj_ui* trs_cur_1 = nullptr;
-    c_obj_ui* trs_cur_2 = nullptr;
-    c_obj_ui* three_cur = nullptr;
+    // motion-capture one; links, so they read null once theirs is deleted.
+    c_obj_link<c_obj_ui> trs_cur_1;
+    c_obj_link<c_obj_ui> trs_cur_2;
+    c_obj_link<c_obj_ui> three_cur;
     // Materials: the current and user-interface nodes, a node's applied
     // index of a side, its apply of two indices, its count and an entry.
     c_obj_ui* (*materials_cur)() = nullptr;

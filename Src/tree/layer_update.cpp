@@ -310,7 +310,7 @@ void texture_units_clear()
 // A transform switch: CURRENT takes the current transform's in-effect
 // flag, Owner updates the own transform (made on first use when its class
 // exists) and makes it current; gives whether it transforms the matrix.
-bool transfo_step(c_layer* l, INT32 sw, c_obj_ui*& own, c_obj_ui*& current, C_PCHAR class_name)
+bool transfo_step(c_layer* l, INT32 sw, c_obj_ui*& own, c_obj_link<c_obj_ui>& current, C_PCHAR class_name)
 {
     const layer_services& s = layer_service;
     if (sw == SW_CURRENT)

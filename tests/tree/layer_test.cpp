@@ -472,30 +472,34 @@ TEST_F(Layer, AttributePopRestoresStencilVideoAndTransforms)
     c_layer before[4], nested[4];
     struct slot {
         C_PCHAR what;
-        c_obj_ui** current;
+        c_obj_ui* (*get)();
+        void (*set)(c_obj_ui*);
     };
     const slot slots[] = {
-        {"video texture", &c_layer::tex_video_cur},
-        {"first transform", &layer_service.trs_cur_1},
-        {"second transform", &layer_service.trs_cur_2},
-        {"motion-capture transform", &layer_service.three_cur},
+        {"video texture", [] { return c_layer::tex_video_cur; }, [](c_obj_ui* o) { c_layer::tex_video_cur = o; }},
+        {"first transform", [] { return layer_service.trs_cur_1.get(); },
+         [](c_obj_ui* o) { layer_service.trs_cur_1 = o; }},
+        {"second transform", [] { return layer_service.trs_cur_2.get(); },
+         [](c_obj_ui* o) { layer_service.trs_cur_2 = o; }},
+        {"motion-capture transform", [] { return layer_service.three_cur.get(); },
+         [](c_obj_ui* o) { layer_service.three_cur = o; }},
     };
     c_obj_ui* saved[4];
     for (int i = 0; i < 4; i++) {
-        saved[i] = *slots[i].current;
-        *slots[i].current = &before[i];
+        saved[i] = slots[i].get();
+        slots[i].set(&before[i]);
     }
     c_stencil* const saved_stencil = c_stencil::cur;
     c_stencil::cur = &stencil_before;
     ASSERT_TRUE(layer_attrib_push());
     for (int i = 0; i < 4; i++)
-        *slots[i].current = &nested[i];
+        slots[i].set(&nested[i]);
     c_stencil::cur = &stencil_nested;
     ASSERT_TRUE(layer_attrib_pop());
     EXPECT_EQ(c_stencil::cur, &stencil_before);
     for (int i = 0; i < 4; i++) {
-        EXPECT_EQ(*slots[i].current, &before[i]) << slots[i].what;
-        *slots[i].current = saved[i];
+        EXPECT_EQ(slots[i].get(), &before[i]) << slots[i].what;
+        slots[i].set(saved[i]);
     }
     c_stencil::cur = saved_stencil;
 }
