@@ -198,6 +198,12 @@ const row_case row_cases[] = {
      "param.set(m, 'active', true) param.set(m, 'image_src', 0) param.set(m, 'image_b', 1) param.set(m, 'type', 4)\n"
      "param.set(m, 'sgbm_sad_window_size', 2^31 - 1)",
      ""},
+    // A picture of 32768 x 32768 (4 GiB) refused by the bank: the module
+    // idles. It wrote through the missing pixels a frame later, when the
+    // refused image still claimed the size and the bank handed it back.
+    {"SubstrateOfTheLargestPicture", "bdd_img_substrate",
+     "param.set(m, 'size_pixel_x', 32768) param.set(m, 'size_pixel_y', 32768)",
+     "c_bdd_img_substrate::update() can't allocate image"},
     // What the row sweep found besides.
     {"StereoSemiGlobalOfTheMostDisparities", "bdd_img_cv_stereo",
      "param.set(m, 'active', true) param.set(m, 'image_src', 0) param.set(m, 'image_b', 1) param.set(m, 'type', 4)\n"
