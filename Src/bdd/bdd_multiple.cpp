@@ -15,6 +15,15 @@
 bdd_multiple_services bdd_multiple_service;
 INT32 bdd_tex_anim_step::frame_offset = 0;
 
+bool bdd_copies_fit(FLOAT64 copies, C_PCHAR caller, C_PCHAR what)
+{
+    if (copies <= static_cast<FLOAT64>(BDD_COPIES_MAX))
+        return true;
+    ::print_error("%s() %.0f %s are more than the %lld points a grid may hold: nothing drawn", caller, copies, what,
+                  static_cast<long long>(BDD_COPIES_MAX));
+    return false;
+}
+
 bdd_multiple_grid bdd_multiple_grid_row(INT32 n)
 {
     bdd_multiple_grid g;

@@ -23,6 +23,16 @@ bdd_multiple_grid bdd_multiple_grid_uvw(INT32 u, INT32 v, INT32 w);
 // takes the fixed pair (0, 0, 1), (1, 0, 0) for Y, (1, 0, 0), (0, 1, 0) for Z.
 void bdd_multiple_frame_across(const FLOAT32 d[3], INT32 axis, FLOAT32 a[3], FLOAT32 b[3]);
 
+// The most copies one draw of a module's copy loops makes: as many as the
+// points a grid may hold (c_bdd_uv::POINT_NB_MAX), so that copies drawn
+// through a layer's multiple node are bounded as the grids' points are.
+constexpr INT64 BDD_COPIES_MAX = INT32_MAX / 12;
+// True when `copies` (counted in floating point: a product of counts of up
+// to 2^31 each fits no integer) is at most BDD_COPIES_MAX; otherwise the
+// line "<caller>() N <what> are more than the 178956970 points a grid may
+// hold: nothing drawn" and false.
+bool bdd_copies_fit(FLOAT64 copies, C_PCHAR caller, C_PCHAR what);
+
 // "render" of the multiple node.
 constexpr INT32 BDD_MULTIPLE_REGULAR = 0;
 constexpr INT32 BDD_MULTIPLE_MULTIPLE = 1;

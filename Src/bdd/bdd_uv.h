@@ -48,7 +48,7 @@ public:
     // everything and leaves an empty grid.
     // The most points a grid holds: every byte count of its arrays fits a
     // 32-bit element count.
-    static constexpr INT64 POINT_NB_MAX = INT32_MAX / 12;
+    static constexpr INT64 POINT_NB_MAX = BDD_COPIES_MAX;
     void alloc_uv();
     void dealloc_uv();
     void update_uv();

@@ -174,7 +174,8 @@ c_bind_img<T>::~c_bind_img()
     {
         std::lock_guard<qvk::c_mutex> hold(mutex);
         for (T*& image : slots) {
-            delete image;
+            if (c_img_base::owner_lets_go(image))
+                delete image;
             image = nullptr;
         }
         slots.clear();
@@ -200,7 +201,8 @@ void c_bind_img<T>::clear()
     {
         std::lock_guard<qvk::c_mutex> hold(mutex);
         for (T*& image : slots) {
-            delete image;
+            if (c_img_base::owner_lets_go(image))
+                delete image;
             image = nullptr;
         }
         slots.clear();
@@ -597,6 +599,10 @@ void c_bind_img<T>::free_retired()
         doomed.swap(retired);
     }
     for (T* image : doomed) {
+        // One that a module or node holds across its steps goes with its
+        // last hold instead.
+        if (!c_img_base::owner_lets_go(image))
+            continue;
         // Waits for an upload or a read still holding the image.
         image->lock();
         image->unlock();

@@ -125,10 +125,11 @@ public:
     // Reads a list file into the slots' names from slot first on (the slots
     // freed; the images are read when bound). 0, or -1 when it does not open.
     INT32 bank_load_list(INT32 first, C_PCHAR list_file);
-    // View thread, at the frame's start (and at the bank's end): deletes the
-    // images erased or replaced since, which a loader thread or a borrower
-    // of the last frame (a multiple node, a deformer, a module reading the
-    // slot) could still hold.
+    // View thread, at the frame's start (and at the bank's end): lets go of
+    // the images erased or replaced since, which a loader thread or a
+    // borrower of the last frame (a module reading the slot) could still
+    // use: deleted now, or, one that a module or node holds across its
+    // steps (c_img_hold), by its last holder.
     void free_retired();
     // The requests waiting, and being read.
     INT64 queue_length();

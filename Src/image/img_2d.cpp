@@ -61,10 +61,13 @@ INT32 c_img_2d::set_format_and_alloc(INT32 new_width, INT32 new_height, qvk::PIX
     INT64 bytes = static_cast<INT64>(stride) * height;
     if (bytes > 0 && bytes <= 0xFFFFFFFFll && alloc_data(static_cast<UINT32>(bytes), pixel_format, tag) == 0)
         return 0;
-    // Refused (no pixels, too many, a format without a layout): the header
-    // is the new one, so the old pixels go too, and every reader refuses
-    // the image instead of reading them by the new size.
+    // Refused (no pixels, too many, a format without a layout): a refused
+    // image is no image. The old pixels go, and the header claims no size,
+    // so that no reader or writer goes by a size without the pixels for it
+    // and an ask of the same size later is not answered by this image.
     dealloc_data();
+    set_header(0, 0, pixel_format);
+    no_data = 1;
     return -1;
 }
 

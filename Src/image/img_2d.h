@@ -35,7 +35,8 @@ public:
     void print() override;
 
     // Sizes the header (when width, height or format differ) and makes sure
-    // the CPU block holds stride x height bytes: 0, or -1 when it cannot.
+    // the CPU block holds stride x height bytes: 0, or -1 when it cannot,
+    // the image then without pixels and of size 0 x 0.
     INT32 set_format_and_alloc(INT32 new_width, INT32 new_height, qvk::PIXEL_FORMAT pixel_format, C_PCHAR tag);
     // Under the image lock: size and format as set_format_and_alloc sets
     // them, the CPU and compressed data freed when they changed; then, in

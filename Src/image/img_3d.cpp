@@ -43,10 +43,17 @@ INT32 c_img_3d::set_format_and_alloc(INT32 new_width, INT32 new_height, INT32 ne
     }
     // Stride times height fits in 64 bits, times the depth may not.
     INT64 bytes = 0;
-    if (__builtin_mul_overflow(static_cast<INT64>(stride) * height, static_cast<INT64>(depth), &bytes) || bytes <= 0 ||
-        bytes > 0xFFFFFFFFll)
-        return -1;
-    return alloc_data(static_cast<UINT32>(bytes), pixel_format, tag) == 0 ? 0 : -1;
+    if (!__builtin_mul_overflow(static_cast<INT64>(stride) * height, static_cast<INT64>(depth), &bytes) && bytes > 0 &&
+        bytes <= 0xFFFFFFFFll && alloc_data(static_cast<UINT32>(bytes), pixel_format, tag) == 0)
+        return 0;
+    // Refused: a refused volume is no volume (as the 2D form), no pixels
+    // and no size.
+    dealloc_data();
+    set_header(0, 0, pixel_format);
+    depth = 0;
+    inv_depth = 0;
+    no_data = 1;
+    return -1;
 }
 
 void c_img_3d::init_from_mem(INT32 new_width, INT32 new_height, INT32 new_depth, void* memory, UINT32 size)

@@ -13,7 +13,8 @@ public:
     void print() override;
 
     // Sizes the header (when width, height, depth or format differ) and
-    // makes sure the CPU block holds stride x height x depth bytes: 0, or -1.
+    // makes sure the CPU block holds stride x height x depth bytes: 0, or -1
+    // when it cannot, the volume then without pixels and of size 0 x 0 x 0.
     INT32 set_format_and_alloc(INT32 new_width, INT32 new_height, INT32 new_depth, qvk::PIXEL_FORMAT pixel_format,
                                C_PCHAR tag);
 

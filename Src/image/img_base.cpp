@@ -3,6 +3,7 @@
 // holds the image's mutex; the destructor waits for another holder.
 #include "image/img_base.h"
 
+#include <mutex>
 #include <utility>
 
 #include "base/mem.h"
@@ -15,7 +16,68 @@ namespace {
 
 constexpr UINT64 DATA_ALIGNMENT = 1024;
 
+// The holds' counts and the owners' marks of every image; never destroyed,
+// since a hold of a file's scope lets go after the statics' end.
+std::mutex& holds_mutex()
+{
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
+
+// Deletes an image that nobody holds any more, once an upload or a read
+// still working on it lets go of its lock.
+void delete_let_go(c_img_base* image)
+{
+    image->lock();
+    image->unlock();
+    delete image;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- holds
+
+void c_img_base::hold(c_img_base* image)
+{
+    if (image == nullptr)
+        return;
+    std::lock_guard<std::mutex> guard(holds_mutex());
+    image->hold_nb_++;
+}
+
+void c_img_base::let_go(c_img_base* image)
+{
+    if (image == nullptr)
+        return;
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> guard(holds_mutex());
+        if (image->hold_nb_ > 0)
+            image->hold_nb_--;
+        last = image->hold_nb_ == 0 && image->owner_let_go_;
+    }
+    if (last)
+        delete_let_go(image);
+}
+
+bool c_img_base::owner_lets_go(c_img_base* image)
+{
+    if (image == nullptr)
+        return false;
+    std::lock_guard<std::mutex> guard(holds_mutex());
+    if (image->hold_nb_ == 0)
+        return true;
+    image->owner_let_go_ = true;
+    return false;
+}
+
+INT32 c_img_base::holds_of(const c_img_base* image)
+{
+    if (image == nullptr)
+        return 0;
+    std::lock_guard<std::mutex> guard(holds_mutex());
+    return image->hold_nb_;
+}
 
 c_img_base::c_img_base()
 {

@@ -114,6 +114,22 @@ public:
     UINT32 compressed_size = 0;
     UINT8 compress_on_upload = 0;
 
+    // Counted holds. A module or node that keeps the image from one step to
+    // a later one (its update to its draw, one frame to the next) holds it
+    // through c_img_hold (image/img_hold.h); the owner that made it (a bank's
+    // slot) lets it go by owner_lets_go instead of deleting it. The image is
+    // deleted by whichever lets go last: the owner when nothing holds it,
+    // else the last holder. Any thread (one process-wide lock).
+    static void hold(c_img_base* image);
+    // One hold fewer; deletes the image when it was the last one and the
+    // owner let it go already. Nothing for a null image.
+    static void let_go(c_img_base* image);
+    // The owner is done with the image: true when nothing holds it (the
+    // owner deletes it now), false when the last holder will.
+    static bool owner_lets_go(c_img_base* image);
+    // The holds on the image now.
+    static INT32 holds_of(const c_img_base* image);
+
     // Takes the lock and marks the image locked; the reverse.
     void lock();
     void unlock();
@@ -121,6 +137,9 @@ public:
     bool try_lock();
 
 protected:
+    INT32 hold_nb_ = 0;        // counted holds (under the holds' lock)
+    bool owner_let_go_ = false;  // the owner is done: the last holder deletes it
+
     // The thread that holds the lock (set with locked), so that the
     // destructor releases only a lock its own thread holds.
     std::thread::id lock_owner;

@@ -369,12 +369,12 @@ C_PCHAR lua_check_str(const lua_context& context, int position, size_t* len)
 // ---------------------------------------------------------------------------
 // Objects
 
-UINT32 lua_ref_at(lua_State* L, int position)
+UINT64 lua_ref_at(lua_State* L, int position)
 {
     const double value = std::trunc(static_cast<double>(lua_tonumber(L, position)));
-    if (!(value >= 0 && value <= 4294967295.0))
-        return 0xFFFFFFFFu;
-    return static_cast<UINT32>(value);
+    if (!(value >= 0 && value <= 9007199254740992.0))
+        return ~0ull;
+    return static_cast<UINT64>(value);
 }
 
 std::string lua_number_as_given(lua_State* L, int position, C_PCHAR hex_prefix)
@@ -402,7 +402,7 @@ c_obj_ui* lua_check_obj(const lua_context& context, int position)
     position = lua_arg_number(L, position);
     const int type = lua_type(L, position);
     if (type == LUA_TNUMBER) {
-        const UINT32 ref = lua_ref_at(L, position);
+        const UINT64 ref = lua_ref_at(L, position);
         c_obj_ui* obj = obj_from_ref(ref);
         if (obj == nullptr)
             lua_raise_error(context, "ref %s -> %.128s", lua_number_as_given(L, position, "0x").c_str(),
@@ -493,7 +493,7 @@ void lua_push_obj_ref(lua_State* L, c_obj_ui* obj)
         return;
     }
     const INT32 marked_before = c_obj_ui::nb_ref_marked;
-    const UINT32 ref = c_obj_ui::get_obj_ref(obj);
+    const UINT64 ref = c_obj_ui::get_obj_ref(obj);
     if (c_obj_ui::nb_ref_marked > marked_before)
         ref_obj_nb++;
     lua_pushnumber(L, static_cast<lua_Number>(ref));

@@ -131,10 +131,11 @@ constexpr UINT32 LUA_REF_KIND_OBJ = 1;
 constexpr UINT32 LUA_REF_KIND_PARAM = 2;
 constexpr UINT32 LUA_REF_OBJ_BASE = 0x1000000;
 
-// The reference a number at the position holds: its integer part when it is
-// a 32-bit unsigned value, else 0xFFFFFFFF (no reference's kind), so that a
-// number past 32 bits never stands for the reference in its low bits.
-UINT32 lua_ref_at(lua_State* L, int position);
+// The reference a number at the position holds: its integer part when it
+// lies in 0 .. 2^53 (every reference is below it, and a number there is
+// exact), else all ones (no reference's kind), so that a number past that
+// never stands for the reference in its low bits.
+UINT64 lua_ref_at(lua_State* L, int position);
 // The number at the position as the script gave it, for an error line that
 // names it: an integer in full, in decimal or, with a `hex_prefix`, in
 // hexadecimal after that prefix ("0x", or "" for none); any other number in

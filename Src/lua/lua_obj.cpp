@@ -393,7 +393,7 @@ int is_ref_common(lua_State* L, const lua_context& context, bool report)
     lua_check_count(context, 1);
     bool valid = false;
     if (lua_type(L, 1) == LUA_TNUMBER) {
-        const UINT32 ref = lua_ref_at(L, 1);
+        const UINT64 ref = lua_ref_at(L, 1);
         valid = is_obj_ref_valid(ref);
         if (!valid && report)
             lua_print_error(context, "%s is not an obj ref", lua_number_as_given(L, 1, "").c_str());

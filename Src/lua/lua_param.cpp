@@ -147,16 +147,16 @@ c_param* resolve_name(const lua_context& context)
     const int count = lua_gettop(L);
     if ((count != p_count && count != p_count + 1) || lua_type(L, 1) != LUA_TNUMBER)
         return nullptr;
-    const UINT32 ref = lua_ref_at(L, 1);
-    const UINT32 kind = ref >> REF_KIND_SHIFT;
+    const UINT64 ref = lua_ref_at(L, 1);
     if (count == p_count) {
         const UINT32 slot = param_ref_index(ref);
-        return kind == REF_KIND_PARAM && slot < param_ref_table.size() ? param_ref_table[slot] : nullptr;
+        return (ref >> REF_KIND_SHIFT) == REF_KIND_PARAM && slot < param_ref_table.size() ? param_ref_table[slot]
+                                                                                           : nullptr;
     }
-    const UINT32 slot = ref & REF_INDEX_MASK;
-    if (kind != REF_KIND_OBJ || obj_table == nullptr || slot == 0 || slot > OBJ_INDEX_MASK)
+    // The object of that whole id only: the checked form reports the rest.
+    if (!is_obj_ref_valid(ref))
         return nullptr;
-    const c_obj_ui* obj = obj_table[slot];
+    const c_obj_ui* obj = obj_from_ref(ref);
     if (obj == nullptr)
         return nullptr;
     // A number is turned into its text here as the checked form would.
@@ -251,7 +251,7 @@ int is_ref_common(lua_State* L, const lua_context& context, bool report)
     lua_check_count(context, 1);
     bool valid = false;
     if (lua_type(L, 1) == LUA_TNUMBER) {
-        const UINT32 ref = lua_ref_at(L, 1);
+        const UINT64 ref = lua_ref_at(L, 1);
         valid = is_param_ref_valid(ref);
         if (!valid && report)
             lua_print_error(context, "%s is not a param ref", lua_number_as_given(L, 1, "").c_str());

@@ -48,7 +48,42 @@ C_PCHAR lua_ref_error_get()
 
 // ---------------------------------------------------------------- object references
 
-UINT32 c_obj_ui::get_obj_ref(c_obj_ui* obj)
+namespace {
+
+static_assert(OBJ_INDEX_MASK == (1u << 20) - 1, "the slot is the id's low 20 bits");
+static_assert(OBJ_ID_DEAD_MASK >> 20 == (1u << REF_ID_BITS) - 1, "the id's bits above the slot fit the reference");
+static_assert(REF_ID_SHIFT + REF_ID_BITS <= 53, "a reference fits a script number exactly");
+
+// The id's bits above the slot, as an object reference holds them.
+UINT64 id_bits_above_slot(UINT32 id)
+{
+    return (id & OBJ_ID_DEAD_MASK) >> 20;
+}
+
+// An object reference's kind: 1 only with nothing past the id's bits.
+UINT64 ref_kind(UINT64 ref)
+{
+    const UINT64 kind = (ref >> REF_KIND_SHIFT) & 0xFF;
+    if (kind == REF_KIND_OBJ && (ref >> (REF_ID_SHIFT + REF_ID_BITS)) == 0)
+        return kind;
+    return ref >> REF_KIND_SHIFT;
+}
+
+// The live object the reference names (slot and id), or null.
+c_obj_ui* obj_named(UINT64 ref)
+{
+    if (ref_kind(ref) != REF_KIND_OBJ)
+        return nullptr;
+    const UINT32 slot = obj_ref_index(ref);
+    c_obj_ui* obj = slot <= OBJ_INDEX_MASK ? obj_table_get(slot) : nullptr;
+    if (obj == nullptr || id_bits_above_slot(obj->_id) != (ref >> REF_ID_SHIFT))
+        return nullptr;
+    return obj;
+}
+
+}  // namespace
+
+UINT64 c_obj_ui::get_obj_ref(c_obj_ui* obj)
 {
     // Values that the debug heaps of the first platform leave in pointers
     // are screened before the object is touched.
@@ -73,7 +108,7 @@ UINT32 c_obj_ui::get_obj_ref(c_obj_ui* obj)
         header->flags |= PARAM_REFERENCED;
         nb_ref_marked++;
     }
-    return OBJ_REF_BASE | (obj->_id & OBJ_INDEX_MASK);
+    return id_bits_above_slot(obj->_id) << REF_ID_SHIFT | OBJ_REF_BASE | (obj->_id & OBJ_INDEX_MASK);
 }
 
 void c_obj_ui::remove_obj_ref(c_obj_ui* obj)
@@ -90,21 +125,17 @@ void c_obj_ui::remove_obj_ref(c_obj_ui* obj)
     }
 }
 
-bool is_obj_ref_valid(UINT32 ref)
+bool is_obj_ref_valid(UINT64 ref)
 {
-    if ((ref >> REF_KIND_SHIFT) != REF_KIND_OBJ)
-        return false;
-    const UINT32 slot = ref & REF_INDEX_MASK;
-    return slot <= OBJ_INDEX_MASK && obj_table_get(slot) != nullptr;
+    return obj_named(ref) != nullptr;
 }
 
-c_obj_ui* obj_from_ref(UINT32 ref)
+c_obj_ui* obj_from_ref(UINT64 ref)
 {
-    const UINT32 kind = ref >> REF_KIND_SHIFT;
+    const UINT64 kind = ref_kind(ref);
     if (kind == REF_KIND_OBJ) {
-        const UINT32 slot = ref & REF_INDEX_MASK;
-        c_obj_ui* obj = slot <= OBJ_INDEX_MASK ? obj_table_get(slot) : nullptr;
-        if (obj)
+        // An empty slot, or one that holds an object made since.
+        if (c_obj_ui* obj = obj_named(ref))
             return obj;
         lua_ref_error_set("obj ref is invalid, the object was deleted");
     } else if (kind == REF_KIND_PARAM) {
@@ -162,7 +193,7 @@ void c_obj_ui::remove_param_ref(c_param* param)
         param_ref_table[position] = nullptr;
 }
 
-bool is_param_ref_valid(UINT32 ref)
+bool is_param_ref_valid(UINT64 ref)
 {
     if ((ref >> REF_KIND_SHIFT) != REF_KIND_PARAM)
         return false;
@@ -170,9 +201,9 @@ bool is_param_ref_valid(UINT32 ref)
     return position < param_ref_table.size() && param_ref_table[position] != nullptr;
 }
 
-c_param* param_from_ref(UINT32 ref)
+c_param* param_from_ref(UINT64 ref)
 {
-    const UINT32 kind = ref >> REF_KIND_SHIFT;
+    const UINT64 kind = ref_kind(ref);
     if (kind == REF_KIND_PARAM) {
         const UINT32 position = param_ref_index(ref);
         if (position < param_ref_table.size()) {

@@ -2,10 +2,15 @@
 // References to objects and parameters, and lookups of objects.
 //
 // Scripts, the network and the user interface hold objects and parameters as
-// 32-bit references instead of pointers, so that a reference to something
+// references instead of pointers, so that a reference to something
 // destroyed is detected instead of followed:
-// - an object reference is kind 1 in bits 24..31 and the object's table
-//   slot (`_id` AND 0xFFFFF) in bits 0..23: 0x1000000 .. 0x10FFFFF;
+// - an object reference names the object's whole id: kind 1 in bits 24..31,
+//   the object's table slot (`_id` AND 0xFFFFF) in bits 0..23 and the id's
+//   bits above the slot (`_id` bits 20..25, the mark being every live id's)
+//   in bits 32..37. The first 2^20 objects made give 0x1000000 .. 0x10FFFFF;
+//   a slot used again later gives a reference of its own, so that one to a
+//   deleted object never names the object made in its slot since. Every
+//   reference fits a script number (below 2^53) exactly;
 // - a parameter reference is kind 2 in bits 24..31 and the parameter's
 //   position in param_ref_table plus 1 in bits 0..23 (the first parameter
 //   ever referenced gets 0x2000001). Positions are never reused.
@@ -29,27 +34,33 @@ constexpr UINT32 REF_KIND_PARAM = 2;
 constexpr UINT32 REF_INDEX_MASK = 0xFFFFFF;
 constexpr UINT32 OBJ_REF_BASE = REF_KIND_OBJ << REF_KIND_SHIFT;      // 0x1000000
 constexpr UINT32 PARAM_REF_BASE = REF_KIND_PARAM << REF_KIND_SHIFT;  // 0x2000000
+// Where an object reference holds the id's bits above the slot, and how many.
+constexpr UINT32 REF_ID_SHIFT = 32;
+constexpr UINT32 REF_ID_BITS = 6;
 
 // ---------------------------------------------------------------- references
 
-// The object of a reference, or null with a reference error.
-c_obj_ui* obj_from_ref(UINT32 ref);
-// Kind 1, slot at most 0xFFFFF and the slot holds an object. Stores nothing.
-bool is_obj_ref_valid(UINT32 ref);
+// The object of a reference, or null with a reference error: also when the
+// slot holds an object of another id.
+c_obj_ui* obj_from_ref(UINT64 ref);
+// Kind 1, slot at most 0xFFFFF, nothing past bit 37, and the slot holds the
+// object of that id. Stores nothing.
+bool is_obj_ref_valid(UINT64 ref);
 // Bits 0..23 of the reference.
-inline UINT32 obj_ref_index(UINT32 ref)
+inline UINT32 obj_ref_index(UINT64 ref)
 {
-    return ref & REF_INDEX_MASK;
+    return static_cast<UINT32>(ref & REF_INDEX_MASK);
 }
 
 // The parameter of a reference, or null with a reference error.
-c_param* param_from_ref(UINT32 ref);
-// Kind 2, position below the table size and the position holds a parameter.
-bool is_param_ref_valid(UINT32 ref);
+c_param* param_from_ref(UINT64 ref);
+// Kind 2 (nothing past bit 31), position below the table size and the
+// position holds a parameter.
+bool is_param_ref_valid(UINT64 ref);
 // Bits 0..23 of the reference minus 1 (unsigned: 0 gives 0xFFFFFFFF).
-inline UINT32 param_ref_index(UINT32 ref)
+inline UINT32 param_ref_index(UINT64 ref)
 {
-    return (ref & REF_INDEX_MASK) - 1u;
+    return static_cast<UINT32>(ref & REF_INDEX_MASK) - 1u;
 }
 
 // The text of the last reference error (a copy of at most 255 bytes), kept

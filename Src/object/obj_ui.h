@@ -433,10 +433,10 @@ public:
     static bool param_trace;
 
     // ------------------------------------------------ references (obj_ref.cpp)
-    // The object's reference (0x1000000 OR its table slot); marks the
+    // The object's reference (its whole id: object/obj_ref.h); marks the
     // header parameter the first time. 0, with two error lines, for a
     // pointer that can't be an object.
-    static UINT32 get_obj_ref(c_obj_ui* obj);
+    static UINT64 get_obj_ref(c_obj_ui* obj);
     // Clears the header's reference mark (and the count of marked objects).
     static void remove_obj_ref(c_obj_ui* obj);
     // Drops a parameter's reference: its holders then get the "deleted" error.

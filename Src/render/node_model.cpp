@@ -191,8 +191,9 @@ void c_multiple::update()
     image_scale_v_inv = image_scale_v == 0 ? FLT_MAX : 1 / image_scale_v;
     image_gradient_min_sq = image_gradient_min * image_gradient_min;
     image_gradient_max_sq = image_gradient_max * image_gradient_max;
-    // The bank's images are borrowed for this frame only: taken again by
-    // each update that prepares, none kept from an earlier frame.
+    // The bank's images are taken again by each update that prepares; a
+    // draw without an update (a layer taking this node as the current one)
+    // reads those the last update took, held until then.
     color_image = nullptr;
     gradient_image = nullptr;
     prepared = multiple_update_prepares(render);

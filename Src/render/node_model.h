@@ -3,6 +3,7 @@
 // the application's global size factor), and c_multiple: the node that makes
 // a layer's module draw copies of itself (its table, the copy range and the
 // values kept from its rows). View thread only.
+#include "image/img_hold.h"
 #include "object/obj_link.h"
 #include "object/obj_ui.h"
 
@@ -84,8 +85,10 @@ public:
     INT32 axis_u = 2, axis_v = 0;
     bool oriented = false;
     FLOAT32 jitter = 0;
-    c_img_2d* color_image = nullptr;
-    c_img_2d* gradient_image = nullptr;
+    // Held from the update to the draws that follow it (c_img_hold): a
+    // draw without its update reads what the last update took.
+    c_img_hold<c_img_2d> color_image;
+    c_img_hold<c_img_2d> gradient_image;
     FLOAT32 gradient_size_base = 1, gradient_size_span = 0;
     // Per draw (the multiple draw sets them): the mode, the running number
     // in first .. last, the targets of the drawing modes, whether an

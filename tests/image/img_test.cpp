@@ -16,6 +16,7 @@
 #include "files/dir.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
+#include "image/img_hold.h"
 #include "image/img_3d.h"
 #include "image/img_file.h"
 #include "gol/core/gol_settings.h"
@@ -579,6 +580,78 @@ TEST_F(ImageBank, AnErasedOrReplacedImageLivesUntilTheRetiredAreFreed)
     bank.free_retired();
     EXPECT_TRUE(bank.retired.empty());
     EXPECT_EQ(bank.slots[3], replaced);
+}
+
+// An image that tells its end.
+class c_img_told : public c_img_2d {
+public:
+    explicit c_img_told(bool* gone) : gone_(gone) {}
+    ~c_img_told() override { *gone_ = true; }
+
+private:
+    bool* gone_;
+};
+
+// An image that a module or node holds across its steps outlives the
+// frame start that lets the retired go, whatever its slot became (erased,
+// replaced, the bank gone); it goes with its last hold, and one nobody
+// holds goes at the frame start as before.
+TEST_F(ImageBank, AHeldImageGoesWithItsLastHoldNotAtTheFrameStart)
+{
+    const struct {
+        const char* route;
+        void (*away)(c_bank_probe<c_img_2d>*& bank);
+    } routes[] = {
+        {"erased", [](c_bank_probe<c_img_2d>*& bank) { bank->free_img(1); }},
+        {"replaced", [](c_bank_probe<c_img_2d>*& bank) { bank->set_img(1, new c_img_2d()); }},
+        {"the bank deleted",
+         [](c_bank_probe<c_img_2d>*& bank) {
+             delete bank;
+             bank = nullptr;
+         }},
+    };
+    for (const auto& r : routes) {
+        auto* bank = new c_bank_probe<c_img_2d>(1, 4);
+        bool gone = false;
+        c_img_2d* image = new c_img_told(&gone);
+        bank->set_img(1, image);
+        ASSERT_EQ(image->set_format_and_alloc(4, 4, qvk::RGB_INT8, "test"), 0) << r.route;
+        std::memset(image->data, 9, image->data_size);
+        c_img_hold<c_img_2d> first;
+        first = image;
+        c_img_hold<c_img_2d> second = first;
+        EXPECT_EQ(c_img_base::holds_of(image), 2) << r.route;
+        r.away(bank);
+        if (bank != nullptr)
+            bank->free_retired();
+        // Still there, pixels and all, for both holders.
+        EXPECT_FALSE(gone) << r.route;
+        EXPECT_EQ(second->data[image->data_size - 1], 9) << r.route;
+        first.reset();
+        EXPECT_FALSE(gone) << r.route;
+        EXPECT_EQ(c_img_base::holds_of(image), 1) << r.route;
+        second = nullptr;
+        EXPECT_TRUE(gone) << r.route;
+        delete bank;
+    }
+    // Nobody holds it: the frame start deletes it.
+    c_bank_probe<c_img_2d> bank(1, 4);
+    bool gone = false;
+    bank.set_img(2, new c_img_told(&gone));
+    bank.free_img(2);
+    bank.free_retired();
+    EXPECT_TRUE(gone);
+    // A hold of an image its owner still keeps lets go without deleting it.
+    bool kept_gone = false;
+    c_img_2d* kept = new c_img_told(&kept_gone);
+    bank.set_img(3, kept);
+    {
+        c_img_hold<c_img_2d> hold;
+        hold = kept;
+    }
+    EXPECT_FALSE(kept_gone);
+    EXPECT_EQ(bank.slots[3], kept);
+    EXPECT_EQ(c_img_base::holds_of(kept), 0);
 }
 
 // A read, by the file reader, of a file that is not there into a slot in

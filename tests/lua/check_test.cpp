@@ -479,28 +479,46 @@ TEST(LuaIndex, FromOneBasedAndWrapped)
     EXPECT_EQ(lua_index_from_1_unchecked(INT32_MAX), INT32_MAX - 1);
 }
 
-// A reference number is its 32-bit value; a number past 32 bits (or below
-// 0) stands for no reference, so an object's reference plus 2^32 finds
-// nothing.
-TEST_F(LuaCheck, ReferenceNumbersPast32BitsFindNothing)
+// A reference number is its integer part up to 2^53 (every reference lies
+// below); a number past that (or below 0) stands for no reference. An
+// object's reference plus 2^32 names the id one table round later, not the
+// object; plus 2^38, bits no reference has.
+TEST_F(LuaCheck, ReferenceNumbersPastTheirBitsFindNothing)
 {
+    const double none = 18446744073709551615.0;
     const struct {
         const char* value;
         double expected;
     } cases[] = {
-        {"0x1000005", 0x1000005}, {"0x1000005 + 0.5", 0x1000005}, {"2^32 - 1", 4294967295.0},
-        {"2^32 + 0x1000005", 4294967295.0}, {"-1", 4294967295.0}, {"0/0", 4294967295.0},
+        {"0x1000005", 0x1000005},
+        {"0x1000005 + 0.5", 0x1000005},
+        {"2^32 - 1", 4294967295.0},
+        {"2^32 + 0x1000005", 4294967296.0 + 0x1000005},
+        {"2^53", 9007199254740992.0},
+        {"2^53 + 2", none},
+        {"-1", none},
+        {"0/0", none},
     };
     for (const auto& c : cases)
         EXPECT_EQ(lua_number(L, std::string("return probe_ref(") + c.value + ")"), c.expected) << c.value;
     c_probe_obj* obj = new c_probe_obj();
     const std::string ref = std::to_string(ref_of(obj));
     EXPECT_EQ(lua_number(L, "return probe_obj(" + ref + ")"), ref_of(obj));
-    const std::string error = lua_run(L, "probe_obj(" + ref + " + 2^32)");
-    // The error names the number given, not 0xffffffff nor its low bits.
-    char given[32];
-    std::snprintf(given, sizeof given, "ref 0x%llx -> ", static_cast<unsigned long long>(ref_of(obj)) + (1ull << 32));
-    EXPECT_NE(error.find(std::string(given) + "this is not a valid ref"), std::string::npos) << error;
+    const struct {
+        const char* added;
+        unsigned long long bits;
+        const char* error;
+    } beyond[] = {
+        {"2^32", 1ull << 32, "obj ref is invalid, the object was deleted"},
+        {"2^38", 1ull << 38, "this is not a valid ref"},
+    };
+    for (const auto& b : beyond) {
+        const std::string error = lua_run(L, "probe_obj(" + ref + " + " + b.added + ")");
+        // The error names the number given, not its low bits.
+        char given[48];
+        std::snprintf(given, sizeof given, "ref 0x%llx -> ", static_cast<unsigned long long>(ref_of(obj)) + b.bits);
+        EXPECT_NE(error.find(std::string(given) + b.error), std::string::npos) << error;
+    }
     delete obj;
 }
 

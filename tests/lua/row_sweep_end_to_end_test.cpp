@@ -198,6 +198,21 @@ const row_case row_cases[] = {
      "param.set(m, 'active', true) param.set(m, 'image_src', 0) param.set(m, 'image_b', 1) param.set(m, 'type', 4)\n"
      "param.set(m, 'sgbm_sad_window_size', 2^31 - 1)",
      ""},
+    // A face of the most copies drawn through its layer's own multiple
+    // node: 2^31 copies a frame, a hang, before the copies had the grids'
+    // bound.
+    {"FaceOfTheMostCopiesThroughItsLayersMultipleNode", "bdd_face",
+     "param.set(E2E.layer, 'use_multiple', 2) qvk.obj.update(E2E.layer)\n"
+     "param.set(qvk.obj.get_down_by_class(E2E.layer, 'multiple'), 'render', 1)\n"
+     "param.set(m, 'bdd_dimension', 1) param.set(m, 'bdd_nb_axe', 2^31 - 1)",
+     "c_bdd_face::draw_multiple() 2147483520 copies of the face are more than the 178956970 points a grid may hold: "
+     "nothing drawn"},
+    // A picture of 32768 x 32768 (4 GiB) refused by the bank: the module
+    // idles. It wrote through the missing pixels a frame later, when the
+    // refused image still claimed the size and the bank handed it back.
+    {"SubstrateOfTheLargestPicture", "bdd_img_substrate",
+     "param.set(m, 'size_pixel_x', 32768) param.set(m, 'size_pixel_y', 32768)",
+     "c_bdd_img_substrate::update() can't allocate image"},
     // What the row sweep found besides.
     {"StereoSemiGlobalOfTheMostDisparities", "bdd_img_cv_stereo",
      "param.set(m, 'active', true) param.set(m, 'image_src', 0) param.set(m, 'image_b', 1) param.set(m, 'type', 4)\n"

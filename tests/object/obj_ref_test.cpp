@@ -124,7 +124,7 @@ TEST_F(obj_ref, slot_five_gives_its_reference_and_a_deleted_object_is_detected)
     c_ref_thing* c = c_obj_ui::obj_new<c_ref_thing>(global_node());
     ASSERT_EQ(c->_id & OBJ_INDEX_MASK, 5u);
 
-    const UINT32 ref = c_obj_ui::get_obj_ref(c);
+    const UINT64 ref = c_obj_ui::get_obj_ref(c);
     EXPECT_EQ(ref, 0x1000005u);
     EXPECT_TRUE(is_obj_ref_valid(ref));
     EXPECT_EQ(obj_ref_index(ref), 5u);
@@ -139,6 +139,53 @@ TEST_F(obj_ref, slot_five_gives_its_reference_and_a_deleted_object_is_detected)
     EXPECT_STREQ(lua_ref_error_get(), "obj ref is invalid, the object was deleted");
     delete b;
     delete a;
+}
+
+// Once the creation counter came round the table, an object made in a
+// deleted object's slot has a reference of its own: the old reference
+// names the deleted object's whole id and finds nothing, by each way of
+// resolving it.
+TEST_F(obj_ref, a_slot_used_again_gives_a_reference_that_the_old_one_is_not)
+{
+    c_ref_thing* old_obj = c_obj_ui::obj_new<c_ref_thing>(global_node());
+    const UINT32 slot = old_obj->_id & OBJ_INDEX_MASK;
+    const UINT64 old_ref = c_obj_ui::get_obj_ref(old_obj);
+    const UINT32 old_count = old_obj->_id & OBJ_ID_DEAD_MASK;  // the counter's value at its making
+    const UINT32 counter = c_obj_ui::nb_created;
+    delete old_obj;
+    struct round {
+        UINT32 rounds;  // times the counter came round the table since
+        UINT64 ref;     // the new object's reference
+    };
+    const round rounds[] = {
+        {1, old_ref + (1ull << 32)},
+        {2, old_ref + (2ull << 32)},
+        {63, old_ref + (63ull << 32)},
+    };
+    for (const round& r : rounds) {
+        c_obj_ui::nb_created = old_count + r.rounds * OBJ_TABLE_SIZE - 1;
+        c_ref_thing* new_obj = c_obj_ui::obj_new<c_ref_thing>(global_node());
+        ASSERT_EQ(new_obj->_id & OBJ_INDEX_MASK, slot) << r.rounds;
+        const UINT64 new_ref = c_obj_ui::get_obj_ref(new_obj);
+        EXPECT_EQ(new_ref, r.ref) << r.rounds;
+        EXPECT_LT(new_ref, 1ull << 53) << "a script number holds it exactly";
+        EXPECT_EQ(obj_from_ref(new_ref), new_obj) << r.rounds;
+        EXPECT_TRUE(is_obj_ref_valid(new_ref)) << r.rounds;
+        lua_ref_error_set(nullptr);
+        EXPECT_EQ(obj_from_ref(old_ref), nullptr) << r.rounds;
+        EXPECT_STREQ(lua_ref_error_get(), "obj ref is invalid, the object was deleted") << r.rounds;
+        EXPECT_FALSE(is_obj_ref_valid(old_ref)) << r.rounds;
+        // Bits past the id's give no object, nor a parameter.
+        lua_ref_error_set(nullptr);
+        EXPECT_EQ(obj_from_ref(new_ref | 1ull << 38), nullptr);
+        EXPECT_STREQ(lua_ref_error_get(), "this is not a valid ref");
+        EXPECT_FALSE(is_obj_ref_valid(new_ref | 1ull << 38));
+        EXPECT_EQ(param_from_ref(new_ref), nullptr);
+        EXPECT_STREQ(lua_ref_error_get(), "this a object ref not an param ref as expected");
+        delete new_obj;
+        EXPECT_EQ(obj_from_ref(new_ref), nullptr) << r.rounds;
+    }
+    c_obj_ui::nb_created = counter;
 }
 
 TEST_F(obj_ref, bad_object_references_store_their_reason)
@@ -172,7 +219,7 @@ TEST_F(obj_ref, the_header_mark_is_counted_once_per_object)
 {
     c_ref_thing* a = c_obj_ui::obj_new<c_ref_thing>(global_node());
     const INT32 marked = c_obj_ui::nb_ref_marked;
-    const UINT32 first = c_obj_ui::get_obj_ref(a);
+    const UINT64 first = c_obj_ui::get_obj_ref(a);
     EXPECT_TRUE(a->get_param_header()->flags & PARAM_REFERENCED);
     EXPECT_EQ(c_obj_ui::nb_ref_marked, marked + 1);
     EXPECT_EQ(c_obj_ui::get_obj_ref(a), first);

@@ -8,6 +8,7 @@
 // or averaged over an ellipse of points. update (view thread) fetches and
 // checks the image; apply reads it on any thread over disjoint ranges.
 #include "bdd/deformer/deformer.h"
+#include "image/img_hold.h"
 
 class c_img_2d;
 
@@ -36,7 +37,7 @@ public:
     bool white_multiply = false;
 
     // update
-    c_img_2d* image = nullptr;
+    c_img_hold<c_img_2d> image;  // the bank's, held to the applies after the update
     INT32 axis_u = 0, axis_v = 1;
     FLOAT32 eff_scale_u = 1, eff_scale_v = 1, eff_radius_u = 1, eff_radius_v = 1;
 };

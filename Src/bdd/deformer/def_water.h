@@ -14,6 +14,7 @@
 
 #include "base/clock.h"
 #include "bdd/deformer/deformer.h"
+#include "image/img_hold.h"
 #include "math/rand.h"
 
 class c_img_2d;
@@ -71,7 +72,7 @@ public:
     FLOAT32* prev2 = nullptr;
     INT32 width = 0, height = 0;
 
-    c_img_2d* source = nullptr;
+    c_img_hold<c_img_2d> source;  // the bank's, held from the update
     INT32 axis_u = 0, axis_v = 1;
     timer_stamp clock_stamp{3.4028234663852886e38, 0};
     FLOAT64 stepped_at = -1.0;  // the stamp of the last step; none yet

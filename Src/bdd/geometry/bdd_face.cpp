@@ -322,6 +322,16 @@ void c_bdd_face::draw_multiple()
         if (m.set_grid)
             m.set_grid(node, bdd_multiple_grid_uvw(u, v, w));
     };
+    // The copies the loops below make, bounded as a grid's points are.
+    FLOAT64 copies = 1;
+    if (bdd_dimension == 1)
+        copies = bdd_nb_axe;
+    else if (bdd_dimension == 2)
+        copies = static_cast<FLOAT64>(bdd_nb_u) * bdd_nb_v;
+    else if (bdd_dimension == 3)
+        copies = static_cast<FLOAT64>(bdd_nb_u) * bdd_nb_v * bdd_nb_axe;
+    if (!bdd_copies_fit(copies, "c_bdd_face::draw_multiple", "copies of the face"))
+        return;
     switch (bdd_dimension) {
     case 0:
         publish(1, 1, 1);

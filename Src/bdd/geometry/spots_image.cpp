@@ -9,7 +9,7 @@
 
 namespace n_spots {
 
-c_img_2d* sim_image = nullptr;
+c_img_hold<c_img_2d> sim_image;
 
 namespace {
 

@@ -4,14 +4,15 @@
 // the simulation image. The simulation itself is math/spots.h. Only RGBA
 // 8-bit images of at most 512 x 512 pixels are taken. View thread only.
 #include "base/types.h"
+#include "image/img_hold.h"
 
 class c_img_2d;
 
 namespace n_spots {
 
-// The image the simulation was started on or last loaded from (not owned);
-// null before.
-extern c_img_2d* sim_image;
+// The image the simulation was started on or last loaded from (held: the
+// bank may erase its slot meanwhile); null before.
+extern c_img_hold<c_img_2d> sim_image;
 
 // Starts model 1 (five_field) or model 2 on the image; an image without data
 // is first sized like the current simulation image (nothing happens when

@@ -25,6 +25,7 @@
 #include "gol/tex/texture.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
+#include "image/img_hold.h"
 #include "object/factory.h"
 
 INT32 feedback_pass_count = 0;
@@ -103,8 +104,9 @@ INT32 power_of_two_above(INT32 v)
     return p;
 }
 
-// The image of the last grab into an image, and its slot.
-c_img_2d* grab_image = nullptr;
+// The image of the last grab into an image (held: its slot may be erased
+// meanwhile), and its slot.
+c_img_hold<c_img_2d> grab_image;
 INT32 grab_image_slot = -1;
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "base/types.h"
 #include "bdd/bdd.h"
 #include "bdd/img_bank.h"
+#include "image/img_hold.h"
 
 struct _IplImage;
 struct c_img_ipl;
@@ -121,7 +122,7 @@ public:
     INT32 image_dst_size_x = 0, image_dst_size_y = 0;
     o_str image_dst_format;
     INT32 src_format = 50, dst_format = 50;
-    c_img_2d* src_img = nullptr;
+    c_img_hold<c_img_2d> src_img;  // the bank's, held from the update
     c_bdd_img* prev_img_module = nullptr;
 
     // --- processing switches

@@ -23,6 +23,7 @@
 #include "base/thread.h"
 #include "bdd/image/bdd_img.h"
 #include "files/file.h"
+#include "image/img_hold.h"
 
 class c_img_2d;
 class c_bdd_img_cv_mov_writer;
@@ -150,7 +151,7 @@ private:
     open_attempt failed_attempt;  // the last open that failed (compression thread)
     bool open_failed = false;     // failed_attempt holds one
     c_img_2d* buffers[BUFFER_NB] = {};
-    c_img_2d* source = nullptr;
+    c_img_hold<c_img_2d> source;  // the bank's, held from the update
     bool shut = false;
     std::mutex wake_mutex;
     std::condition_variable wake;

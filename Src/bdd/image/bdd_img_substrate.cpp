@@ -140,9 +140,22 @@ void c_bdd_img_substrate::update()
     // or replaced meanwhile (by a script, a load) is taken again.
     const bool in_bank = slot >= 0 && slot < bank->size;
     const bool slot_changed = slot != last_slot || (in_bank && bank->img_at(slot) != image);
-    if (size_filled[0] != size_pixel_x || size_filled[1] != size_pixel_y || slot_changed) {
+    // A size the bank refused is asked again only once the size or the
+    // slot changes.
+    const bool refused = size_refused[0] == size_pixel_x && size_refused[1] == size_pixel_y && slot_refused == slot;
+    if ((size_filled[0] != size_pixel_x || size_filled[1] != size_pixel_y || slot_changed) && !refused) {
         image = bank->get_img(slot, qvk::RGBA_INT8, size_pixel_x, size_pixel_y, texture_size_min, nullptr, UPDATE);
-        if (image_usable(image)) {
+        if (!image_usable(image)) {
+            // Nothing to crack on (refused, or pixels the module can't
+            // take): the module idles until a size or slot that gives
+            // pixels.
+            size_refused[0] = size_pixel_x;
+            size_refused[1] = size_pixel_y;
+            slot_refused = slot;
+            image = nullptr;
+            size_filled[0] = size_filled[1] = 0;
+        } else {
+            slot_refused = -42;
             size_filled[0] = size_pixel_x;
             size_filled[1] = size_pixel_y;
             if (grid_size[0] != size_filled[0] || grid_size[1] != size_filled[1]) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bdd/bdd.h"
+#include "image/img_hold.h"
 
 class c_crack;
 class c_img_2d;
@@ -49,10 +50,12 @@ public:
     // --- state
     INT32 size_filled[2] = {0, 0};
     INT32 last_slot = -42;
+    INT32 size_refused[2] = {0, 0};  // the size the bank refused last, in slot_refused
+    INT32 slot_refused = -42;        // -42: none refused
     INT32 grid_size[2] = {0, 0};
     UINT64 grid_cells = 0;     // cells allocated
     bool grid_failed = false;  // the grid could not grow: the module idles
-    c_img_2d* image = nullptr;  // the bank's, while its slot keeps it
+    c_img_hold<c_img_2d> image;  // the bank's, held while its slot keeps it
     INT32* crack_grid = nullptr;
     std::vector<c_crack*> cracks;
 

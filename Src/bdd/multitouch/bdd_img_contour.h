@@ -70,7 +70,7 @@ public:
     FLOAT32 pixel_scale[2] = {1, 1};
     FLOAT32 model_size[3] = {1, 1, 1};
     FLOAT32 model_offset[3] = {-0.5f, -0.5f, 0};
-    UINT32 transfer_target_ref = 0;  // object reference of the destination; 0: none
+    UINT64 transfer_target_ref = 0;  // object reference of the destination; 0: none
     bool new_frame = false;          // this update processed a new source frame
 
     // --- parameters

@@ -8,6 +8,7 @@
 #include "base/types.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/multitouch/touch_osc.h"
+#include "image/img_hold.h"
 
 class c_img_2d;
 
@@ -52,7 +53,7 @@ public:
     INT32 get_point_nb() override { return (INT32)cursors.size(); }
 
     std::vector<c_tuio_cursor> cursors;  // arrival order, one per id
-    c_img_2d* image = nullptr;           // the bank's, not owned
+    c_img_hold<c_img_2d> image;          // the bank's, held from the update
     INT32 image_width = 0, image_height = 0;
     UINT32 silent_frame_nb = 0;
     bool image_cleared = false;

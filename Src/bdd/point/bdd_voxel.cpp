@@ -98,6 +98,11 @@ static_assert(std::size(voxel_params) == c_bdd_voxel::PARAM_NB, "one row per par
 
 // ------------------------------------------------------------ colour map
 
+void c_color_map::set_image(c_img_2d* img)
+{
+    image = img;
+}
+
 void c_color_map::reset()
 {
     image = nullptr;

@@ -9,6 +9,7 @@
 // colour maps feed the painting. View thread only.
 #include "base/o_str.h"
 #include "bdd/bdd_multiple.h"
+#include "image/img_hold.h"
 #include "object/obj.h"
 
 class c_img_2d;
@@ -41,10 +42,10 @@ public:
     ~c_color_map() override = default;
     // No image, offsets 0, scales 1.
     void reset();
-    void set_image(c_img_2d* img) { image = img; }
+    void set_image(c_img_2d* img);
     void set(FLOAT32 uo, FLOAT32 vo, FLOAT32 us, FLOAT32 vs);
 
-    c_img_2d* image = nullptr;
+    c_img_hold<c_img_2d> image;  // held until the next set_image
     FLOAT32 u_offset = 0, v_offset = 0, u_scale = 1, v_scale = 1;
 };
 
@@ -142,7 +143,7 @@ public:
     FLOAT32 scale_param[3] = {1, 1, 1}, scale_factor = 1, offset[3] = {0, 0, 0};
     bool image_save_trig = false, image_compute_use_alpha = true, image_compute = false;
     FLOAT32 display_color[4] = {0, 0, 0, 1};  // of the point being drawn
-    c_img_2d* image_out = nullptr;            // owned by the bank
+    c_img_hold<c_img_2d> image_out;           // the bank's, held from the update
     bool color_map_on = false;
     bool colors_swapped = false;  // used colours 0 and 1 exchanged (render_plane_axe)
     c_color_map color_maps[COLOR_NB];

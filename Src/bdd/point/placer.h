@@ -8,6 +8,7 @@
 // prefix (PLACER_ROWS). View thread only.
 #include "base/o_str.h"
 #include "base/types.h"
+#include "image/img_hold.h"
 #include "math/rand.h"
 #include "object/obj.h"
 
@@ -94,7 +95,7 @@ public:
     FLOAT32 value_inv_span = 1;
     FLOAT32 cube_offset[3] = {-0.5f, -0.5f, -0.5f};
     FLOAT32 cube_scale[3] = {1, 1, 1};
-    c_img_2d* img = nullptr;  // borrowed from the bank
+    c_img_hold<c_img_2d> img;  // the bank's, held from the update
     bool img_ready = false;
     FLOAT32 img_rect[4] = {0, 0, 1, 1};  // u min, v min, u max, v max
 

@@ -15,6 +15,7 @@
 #include "bdd/point/bdd_voxel.h"
 #include "bdd/point/particle.h"
 #include "bdd/point/placer.h"
+#include "image/img_hold.h"
 #include "object/obj_link.h"
 #include "bdd/map_server.h"
 #include "draw/stroke.h"
@@ -271,9 +272,10 @@ public:
     bool turb_on = false, accel_on = false, wind_on = false, offset_on = false;
     bool net_send_on = false, net_receive_on = false, feed_point_on = false;
     bool field_vectors_on = false, field_speed_on = false, field_acc_on = false, moved_by_deformer = false;
-    c_img_2d* emission_img = nullptr;
-    c_img_2d* life_img = nullptr;
-    c_img_2d* visibility_img = nullptr;
+    // Held from the update to the draws and steps that follow it.
+    c_img_hold<c_img_2d> emission_img;
+    c_img_hold<c_img_2d> life_img;
+    c_img_hold<c_img_2d> visibility_img;
     bool emission_img_ready = false, life_image_ready = false, visibility_ready = false;
     // drawing values
     FLOAT32 render_scale[3] = {1, 1, 1};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "image/img_hold.h"
 
 class c_img_2d;
 class ofxMSAFluidSolver;
@@ -49,7 +50,7 @@ public:
     FLOAT32 brightness = 1;
     std::vector<UINT8> pixels;  // NX x NY RGBA, row j - 1 holding grid row j
     INT32 drawMode = kFluidDrawColor;
-    c_img_2d* image = nullptr;           // not owned
+    c_img_hold<c_img_2d> image;          // the bank's, held from the update
     ofxMSAFluidSolver* solver = nullptr;  // not owned
 
 private:

@@ -7,6 +7,8 @@
 --     after: its minimum and maximum, 0, -1, 2^31 - 1, -2^31; NaN and the
 --     infinities for a real row; "" and a text of 100,000 bytes for a text
 --     row; a name the row does not know for a symbolic or reference row;
+--   - each row in turn again, the module drawn through its layer's own
+--     multiple node (its copies);
 --   - each of those values given to every row at once, one row after the
 --     other, first to last and then last to first, each pass on a fresh
 --     module: what one row's value does with the others' (a grid of the
@@ -253,10 +255,7 @@ local function plan(class)
     end
     -- Each row in turn (the kinds it takes, or a sample of them), given
     -- back after.
-    out[#out + 1] = function()
-        if not module then
-            return
-        end
+    local function each_row()
         local more = {}
         for _, r in ipairs(rows) do
             local before = value_of(r)
@@ -272,6 +271,42 @@ local function plan(class)
                     pcall(param.set, module, r.name, before)
                 end
             end
+        end
+        return more
+    end
+    out[#out + 1] = function()
+        if not module then
+            return
+        end
+        return each_row()
+    end
+    -- Each row in turn again, the module drawn through its layer's own
+    -- multiple node (the node's copies on the module's points, or the
+    -- module's own copy loops), the switch given back after.
+    out[#out + 1] = function()
+        if not module then
+            return
+        end
+        local multiple_before = param.get(layer, "use_multiple")
+        steps = steps + 1
+        say(steps .. " " .. module_class .. " THROUGH THE LAYER'S MULTIPLE NODE")
+        pcall(param.set, layer, "use_multiple", 2)
+        -- The layer makes its own node at its first update with it; the
+        -- node draws copies once its render is Multiple.
+        pcall(qvk.obj.update, layer)
+        local found, node = pcall(qvk.obj.get_down_by_class, layer, "multiple")
+        local render_before = found and node and param.get(node, "render")
+        if render_before then
+            pcall(param.set, node, "render", 1)
+        end
+        local more = each_row()
+        more[#more + 1] = function()
+            steps = steps + 1
+            say(steps .. " " .. module_class .. " MULTIPLE NODE BACK")
+            if render_before then
+                pcall(param.set, node, "render", render_before)
+            end
+            pcall(param.set, layer, "use_multiple", multiple_before)
         end
         return more
     end

@@ -1,0 +1,62 @@
+// A script's reference to a deleted object, in the real program, once its
+// table slot holds an object made after it (the slot comes round again
+// after about 2^20 creations): the reference names the deleted object's
+// whole id, so a delete through it raises an error and leaves the new
+// object alone, and a read through it finds nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/display_required.h"
+#include "common/quorvel_process.h"
+#include "common/sweep_watch.h"
+#include "common/xvfb_server.h"
+
+using namespace qvk_e2e;
+
+TEST(ScriptRefsEndToEnd, AReferenceToADeletedObjectNeverNamesTheOneMadeInItsSlot)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    write_script_draw_show(folder.user(), "OFF", "group.lua");
+    write_text(folder.user() + "/group.lua", "-- nothing\n");
+    // The slot is the reference's low 20 bits.
+    folder.set_script(
+        "if not E2E then\n"
+        "  local group = qvk.obj.find_first_by_class_name('layers')\n"
+        "  local layer = group and qvk.obj.get_down_by_class_no_error(group, 'layer')\n"
+        "  if layer then\n"
+        "    local old = qvk.obj.create_by_cid('multiple', nil, layer)\n"
+        "    qvk.obj.delete(old)\n"
+        "    local new, made = nil, 0\n"
+        "    while not new and made < 2^21 do\n"
+        "      local o = qvk.obj.create_by_cid('multiple', nil, layer)\n"
+        "      made = made + 1\n"
+        "      if o % 2^20 == old % 2^20 then new = o else qvk.obj.delete(o) end\n"
+        "    end\n"
+        "    qvk.print(string.format('E2E made %d', made))\n"
+        "    qvk.print('E2E the slot came again: ' .. tostring(new ~= nil))\n"
+        "    qvk.print('E2E same number: ' .. tostring(new == old))\n"
+        "    local deleted, why = pcall(qvk.obj.delete, old)\n"
+        "    qvk.print('E2E delete through the old reference: ' .. tostring(deleted))\n"
+        "    local read, class = pcall(qvk.obj.get_class, old)\n"
+        "    qvk.print('E2E read through the old reference: ' .. tostring(read))\n"
+        "    qvk.print('E2E the new object: ' .. tostring(new and qvk.obj.is_ref(new)))\n"
+        "    E2E = true\n"
+        "    qvk.os.exit(false, false)\n"
+        "  end\n"
+        "end\n");
+    EXPECT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 240), 0)
+        << tail_of(read_text(folder.log()));
+    const std::string log = read_text(folder.log());
+    EXPECT_EQ(sanitizer_report(log), "") << tail_of(log, 12000);
+    EXPECT_EQ(lines_with(log, "E2E the slot came again: true"), 1) << tail_of(log);
+    EXPECT_EQ(lines_with(log, "E2E same number: false"), 1) << tail_of(log);
+    EXPECT_EQ(lines_with(log, "E2E delete through the old reference: false"), 1) << tail_of(log);
+    EXPECT_EQ(lines_with(log, "E2E read through the old reference: false"), 1) << tail_of(log);
+    EXPECT_EQ(lines_with(log, "E2E the new object: true"), 1) << tail_of(log);
+}
