@@ -515,7 +515,8 @@ private:
 // own bound. A draw nested in one already on the stack takes one of the
 // frame's nested draws (object/obj_nesting.h); once they are spent it does
 // not enter either (budget_spent(): the line is printed already). A null
-// object never enters. Defined in object/obj_nesting.cpp.
+// object never enters; nor does any off the view thread (a hook run by a
+// worker thread), with one line. Defined in object/obj_nesting.cpp.
 class c_obj_script_depth {
 public:
     explicit c_obj_script_depth(c_obj_ui* obj);
@@ -535,6 +536,7 @@ private:
     c_obj_ui* asked_ = nullptr;  // the object asked for, counted or not
     bool entered_ = false;
     bool spent_ = false;
+    bool off_thread_ = false;
 };
 
 // The process-wide switch of the profiling ranges.
