@@ -618,12 +618,14 @@ void multiple_draw_plug()
     s.orients = [](void* node) { return as_node(node)->oriented; };
     s.select_instance = [](void* node, INT32 id) {
         c_multiple* m = as_node(node);
-        const INT32 cycle = m->last - m->first + 1;
+        // Any id has its number in first..last: an id a peer sends (a
+        // touch's session) may lie anywhere in 32 bits, reckoned past them.
+        const INT64 cycle = (INT64)m->last - m->first + 1;
         if (cycle > 1) {
-            INT32 r = (id - m->first) % cycle;
+            INT64 r = ((INT64)id - m->first) % cycle;
             if (r < 0)
                 r += cycle;
-            m->number = m->first + r;
+            m->number = (INT32)(m->first + r);
         } else {
             m->number = m->first;
         }
@@ -631,7 +633,9 @@ void multiple_draw_plug()
     };
     s.next = [](void* node, bool along_v) {
         c_multiple* m = as_node(node);
-        ++m->index;
+        // From a peer's id (a touch's session) up to the top of 32 bits,
+        // the count goes round.
+        m->index = (INT32)((UINT32)m->index + 1u);
         if (along_v)
             ++m->index_v;
         m->number = m->number >= m->last ? m->first : m->number + 1;
