@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <unordered_set>
+#include <vector>
 
 #include "base/fname_stack.h"
 #include "base/o_str.h"
@@ -368,32 +370,52 @@ c_obj_ui* c_obj_ui::get_up(C_PCHAR name)
     return nullptr;
 }
 
-c_obj_ui* c_obj_ui::get_down_by_class(C_PCHAR class_name)
+namespace {
+
+// The first object of the tree under `top` that `match` takes: top itself,
+// then each child's tree in order. The walk keeps its own stack, so that a
+// chain as deep as a script makes costs memory, not the thread's stack. A
+// child of top that is `skip` is passed over with its tree.
+template <class Match>
+c_obj_ui* first_down(c_obj_ui* top, const c_obj_ui* skip, Match match)
 {
-    if (obj_class_is(this, class_name))
-        return this;
-    if (_branch == nullptr)
-        return nullptr;
-    for (c_obj_ui* child : _branch->children()) {
-        c_obj_ui* found = child ? child->get_down_by_class(class_name) : nullptr;
-        if (found)
-            return found;
+    if (match(top))
+        return top;
+    struct level {
+        c_branch* branch;
+        size_t next;
+    };
+    std::vector<level> stack;
+    if (top->_branch)
+        stack.push_back({top->_branch, 0});
+    while (!stack.empty()) {
+        level& at = stack.back();
+        const std::deque<c_obj_ui*>& children = at.branch->children();
+        if (at.next >= children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        c_obj_ui* child = children[at.next++];
+        if (child == nullptr || (stack.size() == 1 && child == skip))
+            continue;
+        if (match(child))
+            return child;
+        if (child->_branch)
+            stack.push_back({child->_branch, 0});
     }
     return nullptr;
 }
 
+}  // namespace
+
+c_obj_ui* c_obj_ui::get_down_by_class(C_PCHAR class_name)
+{
+    return first_down(this, nullptr, [&](c_obj_ui* obj) { return obj_class_is(obj, class_name); });
+}
+
 c_obj_ui* c_obj_ui::get_down(C_PCHAR name)
 {
-    if (obj_name_symbo_is(this, name))
-        return this;
-    if (_branch == nullptr)
-        return nullptr;
-    for (c_obj_ui* child : _branch->children()) {
-        c_obj_ui* found = child ? child->get_down(name) : nullptr;
-        if (found)
-            return found;
-    }
-    return nullptr;
+    return first_down(this, nullptr, [&](c_obj_ui* obj) { return obj_name_symbo_is(obj, name); });
 }
 
 c_obj_ui* c_obj_ui::get_by_class(C_PCHAR class_name)
@@ -413,18 +435,8 @@ c_obj_ui* c_obj_ui::find_in_branch(C_PCHAR class_name, C_PCHAR name)
 
 c_obj_ui* c_obj_ui::find_in_branch_skip(C_PCHAR class_name, C_PCHAR name, const c_obj_ui* skip)
 {
-    if (obj_name_symbo_is(this, name) && obj_class_is(this, class_name))
-        return this;
-    if (_branch == nullptr)
-        return nullptr;
-    for (c_obj_ui* child : _branch->children()) {
-        if (child == nullptr || child == skip)
-            continue;
-        c_obj_ui* found = child->find_in_branch_skip(class_name, name, nullptr);
-        if (found)
-            return found;
-    }
-    return nullptr;
+    return first_down(this, skip,
+                      [&](c_obj_ui* obj) { return obj_name_symbo_is(obj, name) && obj_class_is(obj, class_name); });
 }
 
 c_obj_ui* c_obj_ui::find_in_tree_up(C_PCHAR class_name, C_PCHAR name, const c_obj_ui* skip)
@@ -452,16 +464,9 @@ c_obj_ui* c_obj_ui::find_near(C_PCHAR class_name, C_PCHAR name)
 
 c_obj_ui* c_obj_ui::find_down_by_class_prefix(C_PCHAR prefix, INT32 n, C_PCHAR name)
 {
-    if (obj_name_symbo_is(this, name) && obj_class_has_prefix(this, prefix, n))
-        return this;
-    if (_branch == nullptr)
-        return nullptr;
-    for (c_obj_ui* child : _branch->children()) {
-        c_obj_ui* found = child ? child->find_down_by_class_prefix(prefix, n, name) : nullptr;
-        if (found)
-            return found;
-    }
-    return nullptr;
+    return first_down(this, nullptr, [&](c_obj_ui* obj) {
+        return obj_name_symbo_is(obj, name) && obj_class_has_prefix(obj, prefix, n);
+    });
 }
 
 c_obj_ui* c_obj_ui::find_near_by_class_prefix(C_PCHAR prefix, INT32 n, C_PCHAR name)
