@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <unordered_set>
-#include <vector>
 
 #include "base/fname_stack.h"
 #include "base/o_str.h"
@@ -369,44 +367,6 @@ c_obj_ui* c_obj_ui::get_up(C_PCHAR name)
             return obj;
     return nullptr;
 }
-
-namespace {
-
-// The first object of the tree under `top` that `match` takes: top itself,
-// then each child's tree in order. The walk keeps its own stack, so that a
-// chain as deep as a script makes costs memory, not the thread's stack. A
-// child of top that is `skip` is passed over with its tree.
-template <class Match>
-c_obj_ui* first_down(c_obj_ui* top, const c_obj_ui* skip, Match match)
-{
-    if (match(top))
-        return top;
-    struct level {
-        c_branch* branch;
-        size_t next;
-    };
-    std::vector<level> stack;
-    if (top->_branch)
-        stack.push_back({top->_branch, 0});
-    while (!stack.empty()) {
-        level& at = stack.back();
-        const std::deque<c_obj_ui*>& children = at.branch->children();
-        if (at.next >= children.size()) {
-            stack.pop_back();
-            continue;
-        }
-        c_obj_ui* child = children[at.next++];
-        if (child == nullptr || (stack.size() == 1 && child == skip))
-            continue;
-        if (match(child))
-            return child;
-        if (child->_branch)
-            stack.push_back({child->_branch, 0});
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 c_obj_ui* c_obj_ui::get_down_by_class(C_PCHAR class_name)
 {

@@ -59,17 +59,9 @@ INT32 stacks(const c_multiple* m)
 // A layers group named so under an object's branch (depth first).
 c_obj_ui* find_group_in_branch(const c_obj_ui* obj, C_PCHAR name, const c_obj_ui* skip)
 {
-    const INT32 n = obj->get_nb_branch();
-    for (INT32 i = 0; i < n; ++i) {
-        c_obj_ui* child = obj->get_branch(i);
-        if (child == nullptr || child == skip)
-            continue;
-        if (obj_class_is(child, "layers") && obj_name_symbo_is(child, name))
-            return child;
-        if (c_obj_ui* found = find_group_in_branch(child, name, skip))
-            return found;
-    }
-    return nullptr;
+    return c_obj_ui::first_down(obj, skip, [&](const c_obj_ui* found) {
+        return found != obj && obj_class_is(found, "layers") && obj_name_symbo_is(found, name);
+    });
 }
 
 c_obj_ui* find_group_by_name(c_multiple* m, C_PCHAR name)
