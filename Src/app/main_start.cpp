@@ -229,12 +229,16 @@ INT32 display_mode_unavailable(const display_mode_request&)
 
 // How long the quit asked by a signal may wait for the loop to take it.
 constexpr INT32 SIGNAL_QUIT_GRACE_MS = 10000;
+// A quit signal within so long of the first is the same ask (GNU timeout,
+// a terminal's Ctrl+C: the program, then its process group).
+constexpr INT32 SIGNAL_SAME_ASK_MS = 1000;
 
 // The signal thread: the first quit signal (SIGINT, SIGTERM, SIGHUP) asks for the quit path
 // without saving (run at the view loop's top, or ending the watchdog loop),
 // saying so in a plain line, and closes the boxes that are up;
-// a second one, while the first has not ended the run, ends the process at
-// once. So does the first when the view loop runs and has not taken its
+// one within a second of the first is the same ask and is let go; a later
+// one, while the first has not ended the run, ends the process at once.
+// So does the first when the view loop runs and has not taken its
 // quit within 10 s (the view thread is stuck in a script or a call that does
 // not return): the quit path cannot run there, and nothing else would end
 // the program.
@@ -251,7 +255,19 @@ void signal_thread_body()
     // until a user answers it: it closes as Escape would and its caller goes
     // on to the quit; later boxes answer at once.
     system_boxes_dismiss();
-    INT32 number = system_signal_wait_for(SIGNAL_QUIT_GRACE_MS);
+    const auto first_at = std::chrono::steady_clock::now();
+    auto since_first_ms = [&first_at] {
+        return (INT64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                            first_at)
+            .count();
+    };
+    INT32 number = 0;
+    for (;;) {
+        const INT64 left = SIGNAL_QUIT_GRACE_MS - since_first_ms();
+        number = left > 0 ? system_signal_wait_for((INT32)left) : 0;
+        if (number == 0 || since_first_ms() >= SIGNAL_SAME_ASK_MS)
+            break;
+    }
     // Only the view loop is waited for so: the watchdog loop ends by itself
     // at its own pace once a quit is pending.
     if (number == 0 && stop::quit_pending() && stop::quit_at_loop_top.load()) {

@@ -412,17 +412,7 @@ FLOAT32 c_lua_wrap::do_table_fn_central(INT32 reference, INT32 i, INT32 j)
 {
     if (reference == NO_REF)
         return 1.0f;
-    // The outermost call of the thread takes the mutex; a nested one runs
-    // under it (the mutex is not recursive).
-    std::unique_lock<qvk::c_mutex> central(central_mutex(), std::defer_lock);
-    if (central_depth == 0)
-        central.lock();
-    struct depth_scope {
-        depth_scope() { ++central_depth; }
-        ~depth_scope() { --central_depth; }
-        depth_scope(const depth_scope&) = delete;
-        depth_scope& operator=(const depth_scope&) = delete;
-    } depth;
+    const lua_central_hold central;
     lua_lock hold;
     lua_State* L = lua_state;
     if (L == nullptr)
@@ -445,6 +435,41 @@ FLOAT32 c_lua_wrap::do_table_fn_central(INT32 reference, INT32 i, INT32 j)
     }
     lua_settop(L, top);
     return answer;
+}
+
+// The outermost hold of the thread takes the mutex; a nested one runs under
+// it (the mutex is not recursive).
+lua_central_hold::lua_central_hold()
+{
+    if (central_depth == 0) {
+        central_mutex().lock();
+        taken_ = true;
+    }
+    ++central_depth;
+}
+
+lua_central_hold::~lua_central_hold()
+{
+    --central_depth;
+    if (taken_)
+        central_mutex().unlock();
+}
+
+lua_central_lend::lua_central_lend()
+{
+    if (central_depth == 0)
+        return;
+    depth_ = central_depth;
+    central_depth = 0;
+    central_mutex().unlock();
+}
+
+lua_central_lend::~lua_central_lend()
+{
+    if (depth_ == 0)
+        return;
+    central_mutex().lock();
+    central_depth = depth_;
 }
 
 INT32 c_lua_wrap::get_table_fn_as_ref()

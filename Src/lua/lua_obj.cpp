@@ -620,6 +620,16 @@ void script_depth_refused(const lua_context& context, c_obj_ui* obj, C_PCHAR act
                         obj->get_label(), obj->make_info_str(), action, static_cast<unsigned>(obj->_script_depth_max));
 }
 
+// A script's draw or update of an object from a worker thread (a flock's
+// contact hook in a parallel pass): the draw would call GL where no context
+// is current, and the tree is the view thread's. Raised as a Lua error.
+void refuse_off_view_thread(const lua_context& context, c_obj_ui* obj, C_PCHAR action)
+{
+    if (!c_obj_ui::on_tree_thread())
+        lua_raise_error(context, "%s %s is not %s off the view thread: refused", obj->get_label(),
+                        obj->make_info_str(), action);
+}
+
 int update(lua_State* L)
 {
     const lua_context context{L, "qvklua::n_obj::update"};
@@ -646,6 +656,7 @@ int update_then_draw(lua_State* L)
     lua_check_count(context, 1);
     c_obj_ui* obj = lua_check_obj(context, 1);
     lua_settop(L, 0);
+    refuse_off_view_thread(context, obj, "updated nor drawn");
     if (!obj->_active)
         return 0;
     const c_obj_busy busy(obj);
@@ -1055,6 +1066,7 @@ static_assert(std::size(bindings) == 59);
 
 void lua_obj_update_by_script(const lua_context& context, c_obj_ui* obj)
 {
+    refuse_off_view_thread(context, obj, "updated");
     const c_obj_script_depth depth(obj);
     if (!depth.entered()) {
         // A spent budget of nested draws has said its line already.
@@ -1068,6 +1080,7 @@ void lua_obj_update_by_script(const lua_context& context, c_obj_ui* obj)
 
 void lua_obj_draw_by_script(const lua_context& context, c_obj_ui* obj)
 {
+    refuse_off_view_thread(context, obj, "drawn");
     const c_obj_script_depth depth(obj);
     if (!depth.entered()) {
         // A spent budget of nested draws has said its line already.

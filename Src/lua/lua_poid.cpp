@@ -90,6 +90,10 @@ int poid_kill_all(lua_State* L)
     CONTEXT("kill_all");
     lua_check_count(c, 1);
     c_bdd_boid* module = boid_module(c);
+    // The kill hooks run and the pool changes now: on the view thread only
+    // (not from a contact function that a worker runs).
+    if (c_obj_ui::refuse_off_tree_thread("poid.kill_all", "kill the boids of", module->get_label()))
+        return 0;
     // The kill hooks run now: the module is not updated nor drawn from
     // inside them, as while its own update runs (when it does, the count
     // is already taken and this one does not enter).
@@ -200,10 +204,12 @@ void on_killed(c_boids* set, c_boid* b)
 }
 
 // The contact function of a pair: the pair becomes the script's a and b and
-// the function runs, both under the state lock, so that the rows of a
-// parallel pass see their own pair.
+// the function runs, both under the central mutex and the state lock (taken
+// in that order, as every call of a contact function takes them), so that
+// the rows of a parallel pass see their own pair.
 FLOAT32 on_contact(INT32 ref, c_boids* set_a, c_boid* a, c_boids* set_b, c_boid* b)
 {
+    const lua_central_hold central;
     lua_lock hold;
     boid_script_now.a = a;
     boid_script_now.set_a = set_a;
@@ -222,10 +228,19 @@ FLOAT32 on_is_repulse(c_boids* set, INT32 i, INT32 j)
     return c_lua_wrap::do_fn_r_pass_ii(set->owner, i, j);
 }
 
+// A pass whose rows call the contact function, started from inside one
+// (a script's update of another flock): the rows' threads take the central
+// mutex, then the state lock, so both are lent, and taken back in that
+// order. The pair of the script that waits is its own again after.
 void with_lock_lent(void (*run)(void*), void* data)
 {
-    lua_lock_lend lend;
-    run(data);
+    const boid_script_context kept = boid_script_now;
+    {
+        lua_lock_lend lend;
+        const lua_central_lend central;
+        run(data);
+    }
+    boid_script_now = kept;
 }
 
 }  // namespace

@@ -11,11 +11,13 @@
 
 #include "base/box.h"
 #include "base/print.h"
+#include "gol/core/gl_dispatch.h"
 #include "lua/lua_call.h"
 #include "lua/lua_env_plug.h"
 #include "lua/lua_master.h"
 #include "lua/lua_register.h"
 #include "lua/lua_wrap.h"
+#include "object/obj_ui.h"
 #include "object/root.h"
 #include "platform/library.h"
 #include "platform/process_signals.h"
@@ -35,6 +37,13 @@ void (*lua_release_output_streams)() = nullptr;
 
 namespace {
 
+// A thread other than the view thread that holds the lock runs a script (a
+// hook a worker thread runs): its GL calls are refused while it does.
+void mark_script_thread(bool on)
+{
+    qgl::mark_thread(on && !c_obj_ui::on_tree_thread());
+}
+
 class state_lock {
 public:
     void lock()
@@ -48,6 +57,7 @@ public:
         _free.wait(hold, [this] { return _depth == 0; });
         _owner = me;
         _depth = 1;
+        mark_script_thread(true);
     }
     bool try_lock()
     {
@@ -56,7 +66,8 @@ public:
         if (_depth > 0 && _owner != me)
             return false;
         _owner = me;
-        _depth++;
+        if (_depth++ == 0)
+            mark_script_thread(true);
         return true;
     }
     void unlock()
@@ -66,6 +77,7 @@ public:
             return;
         if (--_depth == 0) {
             _owner = std::thread::id();
+            mark_script_thread(false);
             _free.notify_one();
         }
     }
@@ -83,6 +95,7 @@ public:
         const INT32 levels = _depth;
         _depth = 0;
         _owner = std::thread::id();
+        mark_script_thread(false);
         _free.notify_one();
         return levels;
     }
@@ -94,6 +107,7 @@ public:
         _free.wait(hold, [this] { return _depth == 0; });
         _owner = std::this_thread::get_id();
         _depth = levels;
+        mark_script_thread(true);
     }
 
 private:

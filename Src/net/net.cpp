@@ -234,9 +234,11 @@ void c_net::store_block(c_net_blk* blk)
         return;
     if (blk->type == BLK_OSC || blk->type == BLK_BUNDLE_OSC) {
         std::lock_guard<qvk::c_mutex> lock(osc_mutex_);
+        blk->arrival = ++osc_stored_;
         osc_blocks_.push_back(blk);
     } else {
         std::lock_guard<qvk::c_mutex> lock(received_mutex_);
+        blk->arrival = ++received_stored_;
         received_blocks_.push_back(blk);
     }
 }

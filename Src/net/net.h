@@ -216,11 +216,18 @@ public:
     // The oldest OSC block, removed; null when none.
     c_net_blk* take_osc_block();
     // The first stored DATA block of that channel, removed; null when none.
+    // As osc_take_by_start, only a block stored before the frame's update
+    // began.
     c_net_blk* take_data_block(INT32 channel);
-    // The first stored block that arrived on that link, removed.
+    // The first stored block that arrived on that link, removed (the same
+    // bound).
     c_net_blk* take_link_block(INT32 link_index);
     // The first OSC block whose address begins with `start` (ASCII case
-    // ignored), removed; null when none.
+    // ignored), removed; null when none. Only blocks stored before the
+    // frame's update began are handed out: what comes meanwhile (a script
+    // run from one that sends to the program itself) waits for the next
+    // frame, so that no taker's loop runs without bound in one frame; past
+    // the free blocks the links drop and count what comes.
     c_net_blk* osc_take_by_start(C_PCHAR start);
     // Dispatches the stored blocks (takers' kinds stay), then the "/qvk/lua"
     // OSC blocks, then gives back OSC blocks older than the keep time.
@@ -314,6 +321,13 @@ private:
     std::deque<c_net_blk*> free_blocks_;
     std::deque<c_net_blk*> received_blocks_;
     std::deque<c_net_blk*> osc_blocks_;
+    // Blocks stored so far in each queue, and the count when the frame's
+    // update began (every block until the first update): under
+    // received_mutex_ and osc_mutex_.
+    UINT64 received_stored_ = 0;
+    UINT64 received_frame_limit_ = UINT64_MAX;
+    UINT64 osc_stored_ = 0;
+    UINT64 osc_frame_limit_ = UINT64_MAX;
 };
 
 // Plugs the hub's creation and the reading of its settings file into the

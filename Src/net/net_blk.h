@@ -47,6 +47,7 @@ public:
     UINT32 blk_id = (UINT32)-1;
     double time = 0.0;          // the header's time (the sender's clock)
     double receive_time = 0.0;  // program clock when an OSC or MAX/MSP block was read
+    UINT64 arrival = 0;         // the hub's count of blocks stored in its queue, this one's (store_block)
     char* data = nullptr;       // contents, always followed by a zero byte
     INT32 len = 0;
     bool valid = false;

@@ -4,7 +4,10 @@
 // control bytes replaced.
 #include <strings.h>
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -149,6 +152,18 @@ bool is_invalid_word(const char* word)
     return strcasecmp(word, "invalid") == 0;
 }
 
+// The whole number a peer's word begins with (as atoi reads it), when it
+// lies in INT32's range; false for one past it, however long its digits.
+bool peer_int32(const char* word, INT32& out)
+{
+    errno = 0;
+    const long long value = strtoll(word, nullptr, 10);
+    if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
+        return false;
+    out = (INT32)value;
+    return true;
+}
+
 }  // namespace
 
 bool c_net_blk::do_process(bool verbose)
@@ -249,8 +264,12 @@ bool c_net_blk::do_process(bool verbose)
             }
             if (is_invalid_word(value_word))
                 continue;
-            const INT32 channel = atoi(channel_word);
-            const INT32 control = atoi(control_word);
+            INT32 channel = 0;
+            INT32 control = 0;
+            if (!peer_int32(channel_word, channel) || !peer_int32(control_word, control)) {
+                PEER_FAULT("BLK CTRL line with a channel or control past 32 bits, skipping");
+                continue;
+            }
             const FLOAT32 value = (FLOAT32)atof(value_word);
             if (!std::isfinite(value))
                 continue;
@@ -273,8 +292,11 @@ bool c_net_blk::do_process(bool verbose)
         word_reader words(data, data + len);
         bool told = false;  // a malformed line ended the text
         while (char* channel_word = words.first()) {
-            const INT32 channel = atoi(channel_word);
-            const INT32 slot = ((channel - 1) % 8 + 8) % 8;
+            INT32 channel = 0;
+            const bool channel_read = peer_int32(channel_word, channel);
+            // Any channel addresses a slot: (channel - 1) mod 8, reckoned
+            // past 32 bits so that the lowest channel has its slot too.
+            const INT32 slot = (INT32)((((INT64)channel - 1) % 8 + 8) % 8);
             char* second = words.next();
             if (!second) {
                 PEER_FAULT("BLK Error parsing row in DGRI block -> skipping");
@@ -282,13 +304,16 @@ bool c_net_blk::do_process(bool verbose)
                 break;
             }
             if (strcasecmp(second, "push") == 0) {
-                if (!g_net_targets.datagrid_push || !g_net_targets.datagrid_push(slot))
+                if (!channel_read)
+                    PEER_FAULT("BLK DGRI line with a channel past 32 bits -> skipping");
+                else if (!g_net_targets.datagrid_push || !g_net_targets.datagrid_push(slot))
                     PEER_FAULT("BLK DGRI no data grid in slot %d -> skipping", slot);
                 else if (verbose)
                     say("BLK DGRI Ok push");
                 continue;
             }
-            const long row = strtol(second, nullptr, 10);
+            INT32 row = 0;
+            const bool row_read = peer_int32(second, row);
             char* col_word = words.next();
             if (!col_word) {
                 PEER_FAULT("BLK parsing col in DGRI block -> skipping");
@@ -302,23 +327,27 @@ bool c_net_blk::do_process(bool verbose)
                 break;
             }
             const bool quoted = words.quoted;
-            if (row > 65535) {
-                PEER_FAULT("BLK DGRI row %ld above 65535 -> skipping", row);
+            if (row_read && row > 65535) {
+                PEER_FAULT("BLK DGRI row %d above 65535 -> skipping", row);
                 continue;
             }
-            const INT32 col = atoi(col_word);
+            INT32 col = 0;
+            if (!channel_read || !row_read || !peer_int32(col_word, col)) {
+                PEER_FAULT("BLK DGRI line with a channel, row or column past 32 bits -> skipping");
+                continue;
+            }
             if (!quoted && is_invalid_word(value_word))
                 continue;
             if (!g_net_targets.datagrid_set ||
-                !g_net_targets.datagrid_set(slot, (INT32)row, col, value_word, quoted)) {
+                !g_net_targets.datagrid_set(slot, row, col, value_word, quoted)) {
                 PEER_FAULT("BLK DGRI no data grid in slot %d -> skipping", slot);
                 continue;
             }
             if (verbose) {
                 if (quoted)
-                    say("BLK CONTROL SET Channel %d Row %d Col %d: value %s", channel, (INT32)row, col, value_word);
+                    say("BLK CONTROL SET Channel %d Row %d Col %d: value %s", channel, row, col, value_word);
                 else
-                    say("BLK CONTROL SET Channel %d Row %d Col %d: value %f", channel, (INT32)row, col,
+                    say("BLK CONTROL SET Channel %d Row %d Col %d: value %f", channel, row, col,
                         atof(value_word));
             }
         }

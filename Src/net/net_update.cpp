@@ -45,6 +45,17 @@ void c_net::update()
     // What it received runs scripts (OSC "/qvk/lua", LUA blocks, TEXT_8
     // hooks, events): none may delete the hub from under this call.
     const c_obj_busy busy(this);
+    {
+        // The frame's takers see what has come so far, no later block: what
+        // a script run from one sends to the program itself waits for the
+        // next frame, and past the free blocks the links drop and count.
+        std::lock_guard<qvk::c_mutex> lock(received_mutex_);
+        received_frame_limit_ = received_stored_;
+    }
+    {
+        std::lock_guard<qvk::c_mutex> lock(osc_mutex_);
+        osc_frame_limit_ = osc_stored_;
+    }
     net_osc_frame_start();
     if (save_trig) {
         save_trig = false;
@@ -156,6 +167,8 @@ c_net_blk* c_net::take_data_block(INT32 channel)
 {
     std::lock_guard<qvk::c_mutex> lock(received_mutex_);
     for (auto it = received_blocks_.begin(); it != received_blocks_.end(); ++it) {
+        if ((*it)->arrival > received_frame_limit_)
+            break;  // stored in order: the rest came later too
         if ((*it)->type == BLK_DATA && (*it)->channel == channel) {
             c_net_blk* blk = *it;
             received_blocks_.erase(it);
@@ -169,6 +182,8 @@ c_net_blk* c_net::take_link_block(INT32 link_index)
 {
     std::lock_guard<qvk::c_mutex> lock(received_mutex_);
     for (auto it = received_blocks_.begin(); it != received_blocks_.end(); ++it) {
+        if ((*it)->arrival > received_frame_limit_)
+            break;  // stored in order: the rest came later too
         if ((*it)->link_index == link_index) {
             c_net_blk* blk = *it;
             received_blocks_.erase(it);
@@ -185,6 +200,8 @@ c_net_blk* c_net::osc_take_by_start(C_PCHAR start)
     const size_t n = strlen(start);
     std::lock_guard<qvk::c_mutex> lock(osc_mutex_);
     for (auto it = osc_blocks_.begin(); it != osc_blocks_.end(); ++it) {
+        if ((*it)->arrival > osc_frame_limit_)
+            break;  // stored in order: the rest came later too
         const char* address = osc_block_address(*it);
         if (strncasecmp(address, start, n) == 0) {
             c_net_blk* blk = *it;

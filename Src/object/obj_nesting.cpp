@@ -37,6 +37,19 @@ nest_answer nest_check(c_obj_ui* obj, UINT32 depth_bound)
 // The outermost draw and SCRIPT_DEPTH_MAX inside it.
 constexpr UINT32 OWN_DEPTH_BOUND = c_obj_ui::SCRIPT_DEPTH_MAX + 1;
 
+// Off the view thread (a script hook a worker runs: a flock's contact
+// function in a parallel pass) no object is updated or drawn: its draw
+// would call GL where no context is current, and its counts are the view
+// thread's. One line and true there; false on the view thread.
+bool refused_off_view_thread(c_obj_ui* obj, C_PCHAR function)
+{
+    if (c_obj_ui::on_tree_thread())
+        return false;
+    print_error("%s() %s %s is not updated nor drawn off the view thread (a hook run by a worker thread): refused",
+                function, obj->get_label(), obj->make_info_str());
+    return true;
+}
+
 }  // namespace
 
 void obj_nesting_frame_begin()
@@ -52,7 +65,7 @@ UINT32 obj_nesting_taken()
 
 c_obj_nesting::c_obj_nesting(c_obj_ui* obj, C_PCHAR function, C_PCHAR action)
 {
-    if (obj == nullptr)
+    if (obj == nullptr || refused_off_view_thread(obj, function))
         return;
     switch (nest_check(obj, OWN_DEPTH_BOUND)) {
     case nest_answer::enter:
@@ -78,6 +91,10 @@ c_obj_script_depth::c_obj_script_depth(c_obj_ui* obj) : asked_(obj)
 {
     if (obj == nullptr)
         return;
+    if (refused_off_view_thread(obj, "c_obj_ui::update")) {
+        off_thread_ = true;
+        return;
+    }
     if (obj->_depth_own) {
         // Its own update and draw count it; a nested one is charged there.
         entered_ = obj->_script_depth < OWN_DEPTH_BOUND;
@@ -98,7 +115,7 @@ bool c_obj_script_depth::entered_or_say(C_PCHAR function, C_PCHAR action) const
 {
     if (entered_)
         return true;
-    if (asked_)
+    if (asked_ && !off_thread_)
         print_error("%s() can't %s %s %s inside its own update or draw: refused", function, action,
                     asked_->get_label(), asked_->make_info_str());
     return false;

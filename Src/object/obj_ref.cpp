@@ -401,30 +401,12 @@ c_obj_ui* c_obj_ui::get_up(C_PCHAR name)
 
 c_obj_ui* c_obj_ui::get_down_by_class(C_PCHAR class_name)
 {
-    if (obj_class_is(this, class_name))
-        return this;
-    if (_branch == nullptr)
-        return nullptr;
-    for (c_obj_ui* child : _branch->children()) {
-        c_obj_ui* found = child ? child->get_down_by_class(class_name) : nullptr;
-        if (found)
-            return found;
-    }
-    return nullptr;
+    return first_down(this, nullptr, [&](c_obj_ui* obj) { return obj_class_is(obj, class_name); });
 }
 
 c_obj_ui* c_obj_ui::get_down(C_PCHAR name)
 {
-    if (obj_name_symbo_is(this, name))
-        return this;
-    if (_branch == nullptr)
-        return nullptr;
-    for (c_obj_ui* child : _branch->children()) {
-        c_obj_ui* found = child ? child->get_down(name) : nullptr;
-        if (found)
-            return found;
-    }
-    return nullptr;
+    return first_down(this, nullptr, [&](c_obj_ui* obj) { return obj_name_symbo_is(obj, name); });
 }
 
 c_obj_ui* c_obj_ui::get_by_class(C_PCHAR class_name)
@@ -444,18 +426,8 @@ c_obj_ui* c_obj_ui::find_in_branch(C_PCHAR class_name, C_PCHAR name)
 
 c_obj_ui* c_obj_ui::find_in_branch_skip(C_PCHAR class_name, C_PCHAR name, const c_obj_ui* skip)
 {
-    if (obj_name_symbo_is(this, name) && obj_class_is(this, class_name))
-        return this;
-    if (_branch == nullptr)
-        return nullptr;
-    for (c_obj_ui* child : _branch->children()) {
-        if (child == nullptr || child == skip)
-            continue;
-        c_obj_ui* found = child->find_in_branch_skip(class_name, name, nullptr);
-        if (found)
-            return found;
-    }
-    return nullptr;
+    return first_down(this, skip,
+                      [&](c_obj_ui* obj) { return obj_name_symbo_is(obj, name) && obj_class_is(obj, class_name); });
 }
 
 c_obj_ui* c_obj_ui::find_in_tree_up(C_PCHAR class_name, C_PCHAR name, const c_obj_ui* skip)
@@ -483,16 +455,9 @@ c_obj_ui* c_obj_ui::find_near(C_PCHAR class_name, C_PCHAR name)
 
 c_obj_ui* c_obj_ui::find_down_by_class_prefix(C_PCHAR prefix, INT32 n, C_PCHAR name)
 {
-    if (obj_name_symbo_is(this, name) && obj_class_has_prefix(this, prefix, n))
-        return this;
-    if (_branch == nullptr)
-        return nullptr;
-    for (c_obj_ui* child : _branch->children()) {
-        c_obj_ui* found = child ? child->find_down_by_class_prefix(prefix, n, name) : nullptr;
-        if (found)
-            return found;
-    }
-    return nullptr;
+    return first_down(this, nullptr, [&](c_obj_ui* obj) {
+        return obj_name_symbo_is(obj, name) && obj_class_has_prefix(obj, prefix, n);
+    });
 }
 
 c_obj_ui* c_obj_ui::find_near_by_class_prefix(C_PCHAR prefix, INT32 n, C_PCHAR name)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <unordered_set>
 
 #include "base/box.h"
 #include "base/fname_stack.h"
@@ -522,22 +523,31 @@ bool c_obj_ui::delete_unless_held(c_obj_ui* obj, C_PCHAR function_name)
 
 namespace {
 
-// The walk of find_busy; `depth` bounds it should branches and holders ever
-// loop.
-c_obj_ui* find_busy_below(c_obj_ui* obj, INT32 depth)
+// The walk of find_busy: the object, its children's trees, then the trees
+// of what it holds, with a stack of its own (a tree as deep as a script
+// makes costs memory, not the thread's stack); an object met again, should
+// branches and holders ever loop, is passed over.
+c_obj_ui* find_busy_below(c_obj_ui* top)
 {
-    if (obj == nullptr || depth > 256)
-        return nullptr;
-    if (obj->_busy > 0)
-        return obj;
-    if (obj->_branch)
-        for (c_obj_ui* child : obj->_branch->children())
-            if (child && child->_root == obj)
-                if (c_obj_ui* found = find_busy_below(child, depth + 1))
-                    return found;
-    for (c_obj_ui* child : obj->_held)
-        if (c_obj_ui* found = find_busy_below(child, depth + 1))
-            return found;
+    std::vector<c_obj_ui*> pending{top};
+    std::unordered_set<const c_obj_ui*> seen;
+    while (!pending.empty()) {
+        c_obj_ui* obj = pending.back();
+        pending.pop_back();
+        if (obj == nullptr || !seen.insert(obj).second)
+            continue;
+        if (obj->_busy > 0)
+            return obj;
+        // Pushed last first, so that they are walked in order.
+        for (auto it = obj->_held.rbegin(); it != obj->_held.rend(); ++it)
+            pending.push_back(*it);
+        if (obj->_branch) {
+            const std::deque<c_obj_ui*>& children = obj->_branch->children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                if (*it && (*it)->_root == obj)
+                    pending.push_back(*it);
+        }
+    }
     return nullptr;
 }
 
@@ -545,7 +555,7 @@ c_obj_ui* find_busy_below(c_obj_ui* obj, INT32 depth)
 
 c_obj_ui* c_obj_ui::find_busy()
 {
-    return find_busy_below(this, 0);
+    return find_busy_below(this);
 }
 
 namespace {

@@ -470,6 +470,13 @@ public:
     // Depth first, the first object of that symbolic name whose class name
     // starts with the n characters of the prefix.
     c_obj_ui* find_down_by_class_prefix(C_PCHAR prefix, INT32 n, C_PCHAR name);
+    // The walk of the searches down: the objects of the tree under `top`
+    // (top first, then each child's tree in order), a child that is `skip`
+    // passed over with its tree, until `stop` answers true: that object, or
+    // null. It keeps its own stack, so that a tree as deep as a script makes
+    // costs memory, not the thread's stack; `stop` may not change the tree.
+    template <class Stop>
+    static c_obj_ui* first_down(const c_obj_ui* top, const c_obj_ui* skip, Stop stop);
     // The object, its children's subtrees, then the same from the parent up
     // to the root.
     c_obj_ui* find_near_by_class_prefix(C_PCHAR prefix, INT32 n, C_PCHAR name);
@@ -505,6 +512,39 @@ private:
     void print_object_line(int level) const;
 };
 
+template <class Stop>
+c_obj_ui* c_obj_ui::first_down(const c_obj_ui* top, const c_obj_ui* skip, Stop stop)
+{
+    c_obj_ui* first = const_cast<c_obj_ui*>(top);
+    if (first == nullptr || first == skip)
+        return nullptr;
+    if (stop(first))
+        return first;
+    struct level {
+        const c_branch* branch;
+        size_t next;
+    };
+    std::vector<level> stack;
+    if (first->_branch)
+        stack.push_back({first->_branch, 0});
+    while (!stack.empty()) {
+        level& at = stack.back();
+        const std::deque<c_obj_ui*>& children = at.branch->children();
+        if (at.next >= children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        c_obj_ui* child = children[at.next++];
+        if (child == nullptr || child == skip)
+            continue;
+        if (stop(child))
+            return child;
+        if (child->_branch)
+            stack.push_back({child->_branch, 0});
+    }
+    return nullptr;
+}
+
 // One draw or update of an object asked by a script, for the scope: it
 // enters while fewer than the object's _script_depth_max of them are on the
 // stack for that object, whatever route asked (qvk.obj.draw, update,
@@ -515,7 +555,8 @@ private:
 // own bound. A draw nested in one already on the stack takes one of the
 // frame's nested draws (object/obj_nesting.h); once they are spent it does
 // not enter either (budget_spent(): the line is printed already). A null
-// object never enters. Defined in object/obj_nesting.cpp.
+// object never enters; nor does any off the view thread (a hook run by a
+// worker thread), with one line. Defined in object/obj_nesting.cpp.
 class c_obj_script_depth {
 public:
     explicit c_obj_script_depth(c_obj_ui* obj);
@@ -535,6 +576,7 @@ private:
     c_obj_ui* asked_ = nullptr;  // the object asked for, counted or not
     bool entered_ = false;
     bool spent_ = false;
+    bool off_thread_ = false;
 };
 
 // The process-wide switch of the profiling ranges.

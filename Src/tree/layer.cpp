@@ -184,11 +184,10 @@ T* make_default()
 // settings) are no answer to a user's lookup.
 void lookup_hide_subtree(const c_obj_ui* node)
 {
-    if (node == nullptr)
-        return;
-    obj_lookup_hide(node);
-    for (INT32 i = 0; i < node->get_nb_branch(); i++)
-        lookup_hide_subtree(node->get_branch(i));
+    c_obj_ui::first_down(node, nullptr, [](const c_obj_ui* obj) {
+        obj_lookup_hide(obj);
+        return false;
+    });
 }
 
 c_obj_ui* make_default_by_name(C_PCHAR class_name)

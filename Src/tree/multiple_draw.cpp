@@ -59,17 +59,9 @@ INT32 stacks(const c_multiple* m)
 // A layers group named so under an object's branch (depth first).
 c_obj_ui* find_group_in_branch(const c_obj_ui* obj, C_PCHAR name, const c_obj_ui* skip)
 {
-    const INT32 n = obj->get_nb_branch();
-    for (INT32 i = 0; i < n; ++i) {
-        c_obj_ui* child = obj->get_branch(i);
-        if (child == nullptr || child == skip)
-            continue;
-        if (obj_class_is(child, "layers") && obj_name_symbo_is(child, name))
-            return child;
-        if (c_obj_ui* found = find_group_in_branch(child, name, skip))
-            return found;
-    }
-    return nullptr;
+    return c_obj_ui::first_down(obj, skip, [&](const c_obj_ui* found) {
+        return found != obj && obj_class_is(found, "layers") && obj_name_symbo_is(found, name);
+    });
 }
 
 c_obj_ui* find_group_by_name(c_multiple* m, C_PCHAR name)
@@ -618,12 +610,14 @@ void multiple_draw_plug()
     s.orients = [](void* node) { return as_node(node)->oriented; };
     s.select_instance = [](void* node, INT32 id) {
         c_multiple* m = as_node(node);
-        const INT32 cycle = m->last - m->first + 1;
+        // Any id has its number in first..last: an id a peer sends (a
+        // touch's session) may lie anywhere in 32 bits, reckoned past them.
+        const INT64 cycle = (INT64)m->last - m->first + 1;
         if (cycle > 1) {
-            INT32 r = (id - m->first) % cycle;
+            INT64 r = ((INT64)id - m->first) % cycle;
             if (r < 0)
                 r += cycle;
-            m->number = m->first + r;
+            m->number = (INT32)(m->first + r);
         } else {
             m->number = m->first;
         }
@@ -631,7 +625,9 @@ void multiple_draw_plug()
     };
     s.next = [](void* node, bool along_v) {
         c_multiple* m = as_node(node);
-        ++m->index;
+        // From a peer's id (a touch's session) up to the top of 32 bits,
+        // the count goes round.
+        m->index = (INT32)((UINT32)m->index + 1u);
         if (along_v)
             ++m->index_v;
         m->number = m->number >= m->last ? m->first : m->number + 1;

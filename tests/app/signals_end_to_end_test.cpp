@@ -342,3 +342,61 @@ TEST(SignalsEndToEnd, AQuitSignalClosesTheBoxThatIsUp)
         }
     }
 }
+
+namespace {
+
+// A quit signal, then another of the same kind some time after the first
+// was taken: the status and whether the second ended the program at once.
+struct repeat_case {
+    const char* name;
+    const char* script;   // the main script
+    int second_after_ms;  // from the first's line in the log
+    int status;
+    int ended_at_once;  // "received again" lines
+};
+
+}  // namespace
+
+// GNU timeout signals the program and then its process group: the second
+// TERM comes while the quit of the first runs. Within a second of the first
+// it is the same ask and the quit runs to its end (0); a later one, to a
+// program whose script holds the view thread, ends it at once (1).
+TEST(SignalsEndToEnd, AQuitSignalRepeatedWithinASecondIsTheSameAsk)
+{
+    // The quit's own hook takes a while, so that the second signal comes
+    // while the first's quit runs.
+    const char* slow_quit = "qvk.hook_quit = function() local t = os.clock() while os.clock() - t < 0.8 do end end\n"
+                            "qvk.print(\"E2E ready\")\n";
+    const char* stuck = "qvk.print(\"E2E ready\")\nwhile true do end\n";
+    const repeat_case cases[] = {
+        {"at once after the first", slow_quit, 0, 0, 0},
+        {"300 ms after the first", slow_quit, 300, 0, 0},
+        {"1.5 s after the first, the view thread held", stuck, 1500, 1, 1},
+    };
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    for (const repeat_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_copy folder;
+        ASSERT_TRUE(folder.ok());
+        folder.set_script(c.script);
+        child_process program({binary()}, folder.start(), folder.log(), server.name());
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(log_shows(program, folder.log(), "E2E ready", 60)) << tail_of(read_text(folder.log()));
+        ASSERT_TRUE(program.signal(SIGTERM));
+        ASSERT_TRUE(log_shows(program, folder.log(), "SIGTERM received: the program quits without saving", 30))
+            << tail_of(read_text(folder.log()));
+        if (c.second_after_ms > 0)
+            sleep_ms(c.second_after_ms);
+        if (program.running())
+            ASSERT_TRUE(program.signal(SIGTERM));
+        ASSERT_TRUE(program.wait(30)) << tail_of(read_text(folder.log()));
+        const std::string text = read_text(folder.log());
+        EXPECT_EQ(program.exit_code(), c.status) << tail_of(text);
+        EXPECT_EQ(count_of(text, "quorvel_main() SIGTERM received again: the program ends at once"), c.ended_at_once)
+            << tail_of(text);
+        if (c.status == 0)
+            EXPECT_EQ(count_of(text, "in stop::quit() env_quit() is Done now calling exit."), 1) << tail_of(text);
+    }
+}

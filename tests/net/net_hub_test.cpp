@@ -842,6 +842,8 @@ TEST_F(NetHub, TcpBlocksOfOneBurstAllArriveInOrder)
         }
         std::vector<std::string> got;
         for (int wait = 0; wait < 3000 && got.size() < sent.size(); wait++) {
+            // A frame: its takers get what was stored before it began.
+            hub->update();
             while (c_net_blk* blk = hub->take_data_block(3)) {
                 got.emplace_back(blk->data);
                 hub->give_back_block(blk);
@@ -1096,4 +1098,46 @@ TEST_F(NetHub, OurHostIdFromAnotherInstanceIsSaidOnce)
                           ": set host_id or use_ip_as_host_id = OFF"),
               1);
     udp->stop();
+}
+
+// A frame's takers get the blocks stored before its update began: what
+// arrives meanwhile (a script run from one that sends to the program
+// itself) waits for the next frame, on every route that takes blocks.
+TEST_F(NetHub, BlocksStoredAfterTheFrameBeganWaitForTheNext)
+{
+    const struct {
+        const char* name;
+        bytes (*packet)(const char* text);
+        c_net_blk* (*take)(c_net* hub);
+    } routes[] = {
+        {"OSC by address", [](const char* text) { return osc_message("/e2e/x", text); },
+         [](c_net* h) { return h->osc_take_by_start("/e2e"); }},
+        {"DATA by channel", [](const char* text) { return block(3, 7, BLK_DATA, std::string(text, strlen(text) + 1)); },
+         [](c_net* h) { return h->take_data_block(3); }},
+        {"by link", [](const char* text) { return block(3, 7, BLK_DATA, std::string(text, strlen(text) + 1)); },
+         [](c_net* h) { return h->take_link_block(0); }},
+    };
+    ready_link(0);
+    hub->update();  // the first processing does nothing
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.name);
+        auto taken_text = [&]() -> std::string {
+            c_net_blk* blk = r.take(hub);
+            if (blk == nullptr)
+                return "none";
+            const std::string text(blk->data, (size_t)blk->len);
+            hub->give_back_block(blk);
+            return text.find("first") != std::string::npos ? "first"
+                   : text.find("later") != std::string::npos ? "later"
+                                                              : "other";
+        };
+        arrive(0, r.packet("first"));
+        hub->update();
+        arrive(0, r.packet("later"));
+        EXPECT_EQ(taken_text(), "first");
+        EXPECT_EQ(taken_text(), "none");
+        hub->update();
+        EXPECT_EQ(taken_text(), "later");
+        EXPECT_EQ(taken_text(), "none");
+    }
 }

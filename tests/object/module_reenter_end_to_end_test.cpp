@@ -7,9 +7,11 @@
 // module), a hook is not called again by the walk it runs in, the show goes
 // on drawing frames and quits with status 0. A contact hook may update
 // another boid module, whose own contact hook then runs on the same thread.
-// A contact hook the parallel boid pass runs on a worker thread makes and
-// deletes no object (one line). Each case runs on a show of its own under
-// one Xvfb.
+// A contact hook the parallel boid pass runs on a worker thread makes,
+// deletes, updates and draws no object and calls no GL (one line each);
+// where it runs on the view thread it updates another parallel flock, with
+// or without a contact hook of its own, and the frames go on. Each case runs
+// on a show of its own under one Xvfb.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +72,41 @@ std::string flock_setup(const std::string& more = "")
            "    param.set(MODULE, \"nb_alive_min\", 16)\n"
            "    param.set(MODULE, \"nb_alive_max\", 16)\n" +
            more;
+}
+
+// The rows of a flock (the global `name`) of 200 living boids in a box,
+// close enough to meet, whose rows run on worker threads, its contact hook
+// on or off.
+std::string parallel_flock(const std::string& name, bool hooked)
+{
+    const std::string set = "    param.set(" + name + ", ";
+    return set + "\"nb_allocated\", 256)\n" + set + "\"nb_alive_min\", 200)\n" + set +
+           "\"nb_alive_max\", 200)\n" + set + "\"birth_size_factor\", 1)\n" + set + "\"box_type\", 3)\n" + set +
+           "\"box_size_factor\", 1)\n" + set + "\"repulse_distance\", 0.2)\n" +
+           "    param.set(qvk.obj.get_from_top_by_class(\"compute_master\"), \"use_parallel\", 1)\n"
+           "    param.set(qvk.obj.get_from_top_by_class(\"master_boid\"), \"parallel_allow\", 1)\n" +
+           set + "\"parallel_asked\", 1)\n" + set + "\"parallel_min_nb_alive\", 8)\n" + set +
+           "\"contact_do_lua\", " + (hooked ? "1" : "0") + ")\n";
+}
+
+// A parallel flock whose contact hook updates another parallel flock
+// (OTHER, its own contact hook on or off) once a frame: where the hook runs
+// on the view thread the update runs, on a worker it is refused.
+std::vector<std::pair<std::string, std::string>> flock_updating_flock(bool other_hooked)
+{
+    return module_show("bdd_boid",
+                       parallel_flock("MODULE", true) + "    OTHER = qvk.obj.create_by_cid(\"bdd_boid\")\n" +
+                           parallel_flock("OTHER", other_hooked),
+                       "  LAST = 0\n"
+                       "  poid.hook_do_contact = function(a, b)\n"
+                       "    if LAST == frames then return 1 end\n"
+                       "    if pcall(qvk.obj.update, OTHER) then\n"
+                       "      LAST = frames\n"
+                       "      qvk.print(\"E2E other updated\")\n"
+                       "    end\n"
+                       "    return 1\n"
+                       "  end\n",
+                       "");
 }
 
 const module_case module_cases[] = {
@@ -166,19 +203,7 @@ const module_case module_cases[] = {
       "inside its own update or draw: refused", "E2E layer again", "E2E frame 10", "E2E quit"},
      {}},
     {"a parallel contact hook making and deleting objects",
-     module_show("bdd_boid",
-                 "    param.set(MODULE, \"nb_allocated\", 256)\n"
-                 "    param.set(MODULE, \"nb_alive_min\", 200)\n"
-                 "    param.set(MODULE, \"nb_alive_max\", 200)\n"
-                 "    param.set(MODULE, \"birth_size_factor\", 1)\n"
-                 "    param.set(MODULE, \"box_type\", 3)\n"
-                 "    param.set(MODULE, \"box_size_factor\", 1)\n"
-                 "    param.set(MODULE, \"repulse_distance\", 0.2)\n"
-                 "    param.set(qvk.obj.get_from_top_by_class(\"compute_master\"), \"use_parallel\", 1)\n"
-                 "    param.set(qvk.obj.get_from_top_by_class(\"master_boid\"), \"parallel_allow\", 1)\n"
-                 "    param.set(MODULE, \"parallel_asked\", 1)\n"
-                 "    param.set(MODULE, \"parallel_min_nb_alive\", 8)\n"
-                 "    param.set(MODULE, \"contact_do_lua\", 1)\n",
+     module_show("bdd_boid", parallel_flock("MODULE", true),
                  // Made on the view thread, it is asked to go only where a
                  // make was refused (a worker thread), so it lives on.
                  "  KEPT = qvk.obj.create_by_cid(\"bdd_null\")\n"
@@ -190,6 +215,30 @@ const module_case module_cases[] = {
                  ""),
      {"c_factory_base::create_obj() can't make bdd_null off the view thread",
       "qvklua::n_obj::delete_obj() can't delete Null (", "off the view thread", "E2E frame 10", "E2E quit"},
+     {}},
+    {"a parallel contact hook updating and drawing another flock and calling GL",
+     module_show("bdd_boid",
+                 parallel_flock("MODULE", true) + "    OTHER = qvk.obj.create_by_cid(\"bdd_boid\")\n" +
+                     "    param.set(OTHER, \"nb_allocated\", 32)\n"
+                     "    param.set(OTHER, \"nb_alive_min\", 16)\n"
+                     "    param.set(OTHER, \"nb_alive_max\", 16)\n",
+                 "  TOLD = false\n"
+                 "  poid.hook_do_contact = function(a, b)\n"
+                 "    local ok, why = pcall(qvk.obj.update, OTHER)\n"
+                 "    if not ok and not TOLD then TOLD = true qvk.print(\"E2E \" .. why) end\n"
+                 "    gol.vertex(0, 0, 0)\n"
+                 "    qvk.obj.draw(OTHER)\n"
+                 "    return 1\n"
+                 "  end\n",
+                 ""),
+     {"E2E ", "is not updated off the view thread: refused", "is not drawn off the view thread: refused",
+      "qgl::glVertex3fv() called off the view thread", "E2E frame 10", "E2E quit"},
+     {}},
+    {"a parallel contact hook updating another parallel flock with a contact hook", flock_updating_flock(true),
+     {"E2E other updated", "E2E frame 10", "E2E quit"},
+     {}},
+    {"a parallel contact hook updating another parallel flock without a contact hook", flock_updating_flock(false),
+     {"E2E other updated", "E2E frame 10", "E2E quit"},
      {}},
 };
 

@@ -645,6 +645,43 @@ TEST_F(obj_ui_tree, a_running_object_or_one_above_it_is_not_deleted_for_a_script
     EXPECT_FALSE(c_obj_ui::refuse_busy(nullptr, "script_delete", "delete"));
 }
 
+// A running object anywhere below the one asked for is found, however deep
+// the chain it ends (the walk keeps its own stack), and so is one held by an
+// object of the chain.
+TEST_F(obj_ui_tree, a_running_object_deep_in_a_chain_is_found)
+{
+    const struct {
+        const char* name;
+        int depth;
+        bool held;
+    } cases[] = {{"at the end of a short chain", 3, false},
+                 {"at the end of a deep chain", 100000, false},
+                 {"held by the end of a deep chain", 100000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<c_tree_thing*> chain;
+        for (int i = 0; i < c.depth; i++) {
+            chain.push_back(new c_tree_thing());
+            if (i > 0)
+                chain[(size_t)i]->set_root(chain[(size_t)i - 1]);
+        }
+        c_tree_thing* kept = c.held ? new c_tree_thing() : nullptr;
+        if (kept)
+            chain.back()->hold(kept);
+        c_obj_ui* running_one = kept ? static_cast<c_obj_ui*>(kept) : chain.back();
+        EXPECT_EQ(chain.front()->find_busy(), nullptr);
+        {
+            const c_obj_busy running(running_one);
+            EXPECT_EQ(chain.front()->find_busy(), running_one);
+        }
+        if (kept)
+            chain.back()->release_held(kept);
+        delete kept;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            delete *it;
+    }
+}
+
 // ---------------------------------------------------------------- model start and end
 
 TEST(obj_ui_model_test, object_made_without_a_model_has_no_parent_and_no_slot)

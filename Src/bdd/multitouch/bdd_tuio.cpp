@@ -156,6 +156,12 @@ void c_bdd_tuio::osc_receive_tuio_2Dcur(const touch_osc_message& message)
             in.read_float();
         c.acceleration = in.read_float();
         in.end_check();
+        // A session is numbered from 0 up.
+        if (c.session_id < 0) {
+            touch_peer_error("%s() 2Dcur set with session id %s below 0, skipping", "c_bdd_tuio::osc_receive_tuio_2Dcur",
+                             std::to_string(c.session_id).c_str());
+            return;
+        }
         if (tuio_in_verbose >= 2)
             print_tuio("2Dcur set id %d, x,y : %f,%f, xspeed,yspeed : %f,%f, accel %f", c.session_id, (double)x,
                        (double)y, (double)c.dx, (double)c.dy, (double)c.acceleration);

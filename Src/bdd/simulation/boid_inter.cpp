@@ -735,8 +735,20 @@ void c_boids::run_self_ordered()
     const INT32 nb_axes = grid.nb_axes;
     const INT32 reach1 = nb_axes >= 2 ? 1 : 0;
     const INT32 reach2 = nb_axes >= 3 ? 1 : 0;
-    auto row = [&](INT32 i, c_rand_lin& rand, INT32 locks, auto mode, std::vector<INT32>& partners) {
+    auto row = [&](INT32 i, c_rand_lin& rand, INT32 locks, auto mode, std::vector<INT32>& thread_list) {
         constexpr INT32 MODE = decltype(mode)::value;
+        // The contact hook may update another flock from inside this row,
+        // on this thread: its rows find the thread's list empty, and this
+        // row walks its own, given back at the end.
+        struct taken_list {
+            std::vector<INT32>& home;
+            std::vector<INT32> own;
+            explicit taken_list(std::vector<INT32>& list) : home(list) { own.swap(home); }
+            ~taken_list() { home.swap(own); }
+            taken_list(const taken_list&) = delete;
+            taken_list& operator=(const taken_list&) = delete;
+        } taken(thread_list);
+        std::vector<INT32>& partners = taken.own;
         c_boid& R = *alive[(size_t)i];
         const INT32 p = place_of[(size_t)i];
         const FLOAT32* r_at = &grid.at[(size_t)p * 3];

@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include <tbb/task_arena.h>
+
 #include "base/parallel.h"
 #include "base/print.h"
 #include "base/print_repeat.h"
@@ -550,20 +552,26 @@ void c_boids::update(FLOAT32 step_dt, bool record)
     const INT32 min_alive = g_master_boid.parallel_min_nb_force ? g_master_boid.parallel_min_nb_alive : parallel_min_nb_alive;
     parallel_used = g_master_boid.parallel_allow && parallel_asked && use_parallel && alive_nb >= min_alive;
     lock_mode = parallel_used ? (parallel_lock_method != 0 ? parallel_lock_method : g_master_boid.parallel_lock_method) : 1;
-    // 31. The living boids of this update, by cell when they interact.
-    update_clusters((FLOAT32)dt, parallel_used);
-    // 32. The deformation field's push and the repulse distances.
-    field_factor = 0;
-    if (alive_nb > 0)
-        update_fields();
-    // 33. Interactions.
-    if (distance_max != 0) {
-        contact_last.store(-1);
-        update_interactions();
-        contact_nb = contact_last.load() + 1;
-    } else {
-        contact_nb = 0;
-    }
+    // 31 to 33 run isolated: a contact hook may update another flock from
+    // inside a row, and a thread that waits there for that flock's parallel
+    // rows runs only those, never another row of this pass, whose boids it
+    // may hold already.
+    tbb::this_task_arena::isolate([&] {
+        // 31. The living boids of this update, by cell when they interact.
+        update_clusters((FLOAT32)dt, parallel_used);
+        // 32. The deformation field's push and the repulse distances.
+        field_factor = 0;
+        if (alive_nb > 0)
+            update_fields();
+        // 33. Interactions.
+        if (distance_max != 0) {
+            contact_last.store(-1);
+            update_interactions();
+            contact_nb = contact_last.load() + 1;
+        } else {
+            contact_nb = 0;
+        }
+    });
     // 34. Movement of the boids living before the creations.
     {
         const sim_range range("Move");

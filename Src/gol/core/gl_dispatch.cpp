@@ -1,6 +1,6 @@
 // The GL dispatch table: names, loading by qgl::load() and the per-entry
-// call counters. GL is used on one thread at a time; the table and the
-// counters are not locked.
+// call counters, and the refusal of calls from marked threads. GL is used on
+// one thread at a time; the table and the counters are not locked.
 #include "gol/core/gl_dispatch.h"
 
 #include <cstring>
@@ -12,6 +12,8 @@ namespace qgl {
 
 bool counting = false;
 std::uint64_t counts[entry_count] = {};
+std::atomic<int> marked_threads{0};
+thread_local bool thread_marked = false;
 
 namespace {
 
@@ -69,6 +71,22 @@ bool valid(entry e)
 } // namespace
 
 dispatch_table table = stub_table();
+
+void mark_thread(bool on)
+{
+    if (thread_marked == on)
+        return;
+    thread_marked = on;
+    marked_threads.fetch_add(on ? 1 : -1);
+}
+
+void refuse_marked(entry e)
+{
+    // The print layer counts the repeats of a line.
+    print_error("qgl::%s() called off the view thread (a script hook run by a worker thread, where no GL context "
+                "is current): refused",
+                valid(e) ? names[static_cast<int>(e)] : "");
+}
 
 int load()
 {

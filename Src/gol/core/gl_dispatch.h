@@ -8,6 +8,7 @@
 // Adding an entry: one QVK_GL_ENTRY line (return type, GL name, parameter
 // list, argument list) in QVK_GL_ENTRIES (gl_entries.h), kept in
 // alphabetical order.
+#include <atomic>
 #include <cstdint>
 
 #include <GL/gl.h>
@@ -65,12 +66,33 @@ std::uint64_t call_count(entry e);
 // Sum of all counters.
 std::uint64_t total_calls();
 
+// Threads that run code which may reach GL and have no context (a script
+// hook that a worker thread runs): marked while they do. While any is, each
+// call looks at its own thread, and a marked thread's call is refused with
+// one line ("qgl::glXxx() called off the view thread ...") and gives a zero
+// value; otherwise a call costs one more test of a number.
+extern std::atomic<int> marked_threads;
+extern thread_local bool thread_marked;
+// Marks (true) or unmarks the calling thread; nothing when it is so already.
+void mark_thread(bool on);
+// The refusal's line, for the forwarders.
+void refuse_marked(entry e);
+template <class T>
+inline T zero_of()
+{
+    return T();
+}
+
 // The forwarders, qgl::glClear(mask) and so on.
-#define QVK_GL_FORWARD(ret, name, params, args)                     \
-    inline ret name params                                          \
-    {                                                               \
-        if (counting) ++counts[static_cast<int>(entry::name)];      \
-        return table.name args;                                     \
+#define QVK_GL_FORWARD(ret, name, params, args)                                                 \
+    inline ret name params                                                                      \
+    {                                                                                           \
+        if (counting) ++counts[static_cast<int>(entry::name)];                                  \
+        if (marked_threads.load(std::memory_order_relaxed) != 0 && thread_marked) [[unlikely]] { \
+            refuse_marked(entry::name);                                                         \
+            return zero_of<ret>();                                                              \
+        }                                                                                       \
+        return table.name args;                                                                 \
     }
 QVK_GL_ENTRIES(QVK_GL_FORWARD)
 #undef QVK_GL_FORWARD

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "base/print.h"
 #include "gol/core/gl_test_context.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gl_fake.h"
 
 namespace {
 
@@ -123,4 +125,35 @@ TEST_F(GlDispatch, RealContextDrawAndReadBack)
     EXPECT_EQ(qgl::call_count(qgl::entry::glClear), 1u);
     EXPECT_EQ(qgl::call_count(qgl::entry::glReadPixels), 1u);
     EXPECT_EQ(qgl::total_calls(), 18u);
+}
+
+// A thread marked as running code with no context (a script hook a worker
+// runs) reaches no GL: its calls give zero while the other threads' calls
+// go on reaching the table; unmarked again, its calls reach it too.
+TEST(GlDispatch, CallsOfAMarkedThreadAreRefused)
+{
+    gl_fake fake;
+    fake.errors({}, GL_INVALID_ENUM);
+    const struct {
+        const char* name;
+        bool marked;
+        GLenum answer;
+    } cases[] = {{"marked", true, GL_NO_ERROR}, {"not marked", false, GL_INVALID_ENUM}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GLenum on_worker = 42;
+        GLenum on_other = 42;
+        std::thread worker([&] {
+            qgl::mark_thread(c.marked);
+            on_worker = qgl::glGetError();
+            // Another thread, unmarked, still reaches GL meanwhile.
+            std::thread other([&] { on_other = qgl::glGetError(); });
+            other.join();
+            qgl::mark_thread(false);
+        });
+        worker.join();
+        EXPECT_EQ(on_worker, c.answer);
+        EXPECT_EQ(on_other, static_cast<GLenum>(GL_INVALID_ENUM));
+        EXPECT_EQ(qgl::marked_threads.load(), 0);
+    }
 }
