@@ -389,14 +389,16 @@ TEST(SignalsEndToEnd, AQuitSignalRepeatedWithinASecondIsTheSameAsk)
             << tail_of(read_text(folder.log()));
         if (c.second_after_ms > 0)
             sleep_ms(c.second_after_ms);
-        if (program.running())
+        if (program.running()) {
             ASSERT_TRUE(program.signal(SIGTERM));
+        }
         ASSERT_TRUE(program.wait(30)) << tail_of(read_text(folder.log()));
         const std::string text = read_text(folder.log());
         EXPECT_EQ(program.exit_code(), c.status) << tail_of(text);
         EXPECT_EQ(count_of(text, "quorvel_main() SIGTERM received again: the program ends at once"), c.ended_at_once)
             << tail_of(text);
-        if (c.status == 0)
+        if (c.status == 0) {
             EXPECT_EQ(count_of(text, "in stop::quit() env_quit() is Done now calling exit."), 1) << tail_of(text);
+        }
     }
 }
