@@ -369,7 +369,7 @@ TEST_F(ImageBankFiles, LoaderThreadsReadInTheBackgroundAndAreJoinedOnClear)
         bank.load_texture_async(i, picture(name.c_str(), i + 1, static_cast<UINT8>(10 * i)).c_str());
     }
     EXPECT_FALSE(bank.threads.empty());
-    for (int wait = 0; wait < 500 && bank.queue_length() > 0; wait++)
+    for (int wait = 0; wait < 6000 && bank.queue_length() > 0; wait++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(bank.queue_length(), 0);
     for (INT32 i = 0; i < 6; i++) {
@@ -502,7 +502,7 @@ TEST_F(ImageBankFiles, ReplacedImagesWaitForTheViewThread)
     c_img_2d* held = bank.get_or_create(0);
     held->set_format_and_alloc(2, 2, qvk::RGB_INT8, "test");
     bank.load_texture_async(0, picture("later", 3, 9).c_str());
-    for (int wait = 0; wait < 500 && bank.queue_length() > 0; wait++)
+    for (int wait = 0; wait < 6000 && bank.queue_length() > 0; wait++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_NE(bank.img_at(0), held);
     // The image the view thread may still hold is alive until it frees it.

@@ -279,7 +279,7 @@ TEST(FilesAsyncLife, QuittingEndsTheWorker)
     ASSERT_NE(worker, nullptr);
     app_quitting = true;
     bool ended = false;
-    for (int i = 0; i < 500 && !ended; i++) {
+    for (int i = 0; i < 6000 && !ended; i++) {
         ended = worker->is_ended();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

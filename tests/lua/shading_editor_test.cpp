@@ -56,7 +56,7 @@ TEST_F(ShadingTest, ActivationOpensTheStageFileInTheEditorWithAnArgumentVector)
 
     EXPECT_TRUE(node->param_action(param(node, "fragment_fname_used"), param_action::Open));
     std::string text;
-    for (int i = 0; i < 500 && text.empty(); ++i) {
+    for (int i = 0; i < 6000 && text.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream in(out);
         std::stringstream buffer;

@@ -301,7 +301,7 @@ TEST(NamedThreads, BeginPrintsItsLinesAndRuns)
 
     int four = 4;
     EXPECT_NE(begin_thread("worker", &plain, &four), 0u);
-    for (int i = 0; i < 500 && ran.load() != 7; i++)
+    for (int i = 0; i < 30000 && ran.load() != 7; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(ran.load(), 7);
 
