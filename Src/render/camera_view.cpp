@@ -1196,9 +1196,16 @@ void c_quorvelcam::caption(C_PCHAR text)
             GOL::set_color(rgba[0], rgba[1], rgba[2], rgba[3]);
         }
     }
-    text_begin();
-    text_print(text);
-    text_end();
+    {
+        // The caption is laid out in pixel cells, as the overlay's text.
+        FLOAT32 cell_w = 8, cell_h = 16;
+        if (camera_link.caption_cell)
+            camera_link.caption_cell(cell_w, cell_h);
+        const text_cell_scope cell(cell_w, cell_h);
+        text_begin();
+        text_print(text);
+        text_end();
+    }
     if (!frame)
         return;
     qgl::glPopMatrix();
