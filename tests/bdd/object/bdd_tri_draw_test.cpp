@@ -206,7 +206,7 @@ TEST_F(BddTriDraw, ContoursAsLineLoopsInsideOneAttributeLevel)
     tri.draw_before();
     tri.draw_single();
     qgl::set_counting(false);
-    EXPECT_EQ(tri.prim_drawn, 8) << "the ring's triangles";
+    EXPECT_EQ(tri.prim_drawn, 10) << "the ring's triangles and the inner square's (no holes are given)";
     EXPECT_EQ(qgl::call_count(qgl::entry::glBegin), 2u) << "one line loop a contour";
     EXPECT_EQ(qgl::call_count(qgl::entry::glVertex3f), 8u);
     EXPECT_EQ(qgl::call_count(qgl::entry::glLineWidth), 2u) << "set, then restored";
