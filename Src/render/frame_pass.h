@@ -289,6 +289,10 @@ void compute_render_area();
 void render_field_eye();
 // The module pass of one view; VIEW_MAIN runs every multi-screen cell.
 void render_view(INT32 view_type);
+// The start of every drawing pass over the module list (each view, eye and
+// multi-screen cell): the feedback pass count grows by one and the
+// feedback-used flag is cleared.
+void modules_pass_begin();
 void set_view_viewport(INT32 view_type);
 // The clear that actions and data loads ask for: nothing when the
 // clear-screen module clears the colour this frame, else two clears of

@@ -218,9 +218,7 @@ INT32 c_map::effective_dimension() const
 {
     if (!GOL::texture_allow)
         return 0;
-    if (texture_feedback || feedback_active)
-        return 2;
-    return tex_use;
+    return dimension_eff;
 }
 
 void c_map::fill_settings()
