@@ -279,6 +279,10 @@ void map_plug()
         c_map* m = as_map(obj);
         return m != nullptr && m->texture_feedback;
     };
+    texturing_service.map_feedback_active = [](c_obj_ui* obj) {
+        c_map* m = as_map(obj);
+        return m != nullptr && m->feedback_active;
+    };
     texturing_service.map_caption = [](c_obj_ui* obj, o_str& out) {
         if (c_map* m = as_map(obj))
             m->build_caption(out);
