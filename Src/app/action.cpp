@@ -149,22 +149,6 @@ void flip(bool& flag, C_PCHAR switch_name)
     print_switch_bool(switch_name, flag);
 }
 
-// A choice cycled by d over n names, negative results wrapped into range;
-// the switch line shows the name (when if_changed: only when it changed).
-void cycle(INT32& choice, const char* const* names, INT32 n, INT32 d, C_PCHAR switch_name, bool if_changed = false)
-{
-    INT32 value = (choice + d) % n;
-    if (value < 0)
-        value += n;
-    const bool changed = value != choice;
-    choice = value;
-    if (changed || !if_changed)
-        print_switch(switch_name, "%s", names[value]);
-}
-
-const char* const cull_names[] = {"BACK", "FRONT_AND_BACK", "FRONT"};
-const char* const polygon_mode_names[] = {"FILL", "LINE", "POINT"};
-
 // The user-interface camera that the actions may move, or null after the
 // camera's own error line.
 c_quorvelcam* ui_cam_unlocked()
@@ -443,7 +427,7 @@ bool run_action(INT32 n)
         return true;
     case 43:
         if (sel.render)
-            flip(sel.render->depth, "Depth");
+            sel.render->flip_depth();
         return true;
     case 44:
         focus_or_report(first_of_class("dmx"), "dmx");
@@ -481,16 +465,22 @@ bool run_action(INT32 n)
     case 58:
         if (sel.render == nullptr)
             return true;
-        if (n == 51)  // culling of the back faces on, or off
-            print_switch("Culling", "%s", cull_names[sel.render->cull = sel.render->cull == 2 ? 1 : 2]);
-        else if (n <= 53)
-            cycle(sel.render->cull, cull_names, 3, n == 52 ? 1 : -1, "Culling");
-        else if (n <= 55)
-            cycle(sel.render->back_mode, polygon_mode_names, 3, n == 54 ? 1 : -1, "Back_mode", true);
-        else if (n <= 57)
-            cycle(sel.render->front_mode, polygon_mode_names, 3, n == 56 ? 1 : -1, "Front_mode", true);
+        if (n == 51)  // the culling of GL_BACK's option
+            sel.render->flip_culling(GL_BACK);
+        else if (n == 52)
+            sel.render->cull_next();
+        else if (n == 53)
+            sel.render->cull_prev();
+        else if (n == 54)
+            sel.render->back_mode_next();
+        else if (n == 55)
+            sel.render->back_mode_prev();
+        else if (n == 56)
+            sel.render->front_mode_next();
+        else if (n == 57)
+            sel.render->front_mode_prev();
         else
-            flip(sel.render->gouraud, "gouraud");
+            sel.render->flip_gouraud();
         return true;
     case 59:
         if (sel.map)
@@ -562,7 +552,7 @@ bool run_action(INT32 n)
         if (sel.render == nullptr)
             return true;
         if (n == 77) {
-            flip(sel.render->light, "Lights");
+            sel.render->flip_lights();
             return true;
         }
         focus_and_sync(sel.render->lighting_on == (n == 79) ? static_cast<c_obj_ui*>(sel.color)
@@ -802,14 +792,12 @@ bool run_action(INT32 n)
     case 154:
         if (sel.render == nullptr)
             return true;
-        if (n == 152) {
-            flip(sel.render->top_line, "line_on_top");
-        } else if (n == 153) {
-            flip(sel.render->top_point, "point_on_top");
-        } else {
-            sel.render->random_on_color = (sel.render->random_on_color + 1) % 3;
-            print_switch("random_on_color", "%d", sel.render->random_on_color);
-        }
+        if (n == 152)
+            sel.render->flip_line_on_top();
+        else if (n == 153)
+            sel.render->flip_point_on_top();
+        else
+            sel.render->cycle_random_color();
         return true;
     case 155:
         clock_reset();

@@ -189,6 +189,10 @@ void ui_plug()
         for (INT32 i = 0; i < 4; i++)
             rgba[i] = overlay_pref.character_color[OVERLAY_COLOR_INFO + i];
     };
+    camera_link.caption_cell = [](FLOAT32& width, FLOAT32& height) {
+        width = overlay_pref.character_size_x;
+        height = overlay_pref.character_size_y;
+    };
     param_list_status_header = &dadozidi_status_line;
     // The input handling and the list cursor number the rows as the list
     // draws them: the status row -1, the row of the module, layers and layer

@@ -89,6 +89,10 @@ struct bdd_layer_services {
     bool (*tex_extent)(FLOAT32* u, FLOAT32* v) = nullptr;
     // n x n points of the fixed dust cloud (white, size 4).
     void (*draw_dust)(INT32 n) = nullptr;
+    // Starts a run of random colours: the current render node's random
+    // colour function fetched again (colour material on), whatever counter
+    // the run's first colour takes.
+    void (*random_colors_begin)() = nullptr;
     // Ends a run of random colours: colour material off, the current
     // materials applied again at their next use.
     void (*random_colors_end)() = nullptr;

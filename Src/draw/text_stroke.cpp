@@ -66,7 +66,11 @@ void call_wux_list(INT32 offset)
 
 class text_stroke_sink_impl : public text_sink {
 public:
-    FLOAT32 sx = 6, sy = 12;
+    // The cell: 1 x 1 with the first line at the pen is the current
+    // model-view frame's text units; a caller's cell hangs its first line
+    // below the pen.
+    FLOAT32 sx = 1, sy = 1;
+    bool hanging = false;
     bool begun = false;
     INT32 font = 0;          // font of the block under way
     INT32 advances_of = -1;  // font whose advances the text service holds
@@ -78,6 +82,9 @@ public:
     // A line's height in the caller's frame: one cell for the wux font,
     // 1.2 cells for the Roman font.
     FLOAT32 line_height() const { return font == 1 ? text_line_height_font1() * sy : sy; }
+    // Where a line's glyphs start below the line's origin: at the pen, or
+    // one line lower in a hanging cell.
+    FLOAT32 first_line_y() const { return hanging ? -line_height() : 0.0f; }
 
     void begin() override
     {
@@ -93,7 +100,7 @@ public:
         qgl::glPushMatrix();
         line = 0;
         pen_x = 0;
-        base_y = -line_height();
+        base_y = first_line_y();
     }
 
     void end() override
@@ -116,7 +123,7 @@ public:
         qgl::glPushMatrix();
         translate(0, -static_cast<FLOAT32>(line) * line_height());
         pen_x = 0;
-        base_y = -line_height();
+        base_y = first_line_y();
     }
 
     void print(C_PCHAR text, INT32 len) override
@@ -206,13 +213,14 @@ text_stroke_sink_impl sink;
 
 }  // namespace
 
-bool text_stroke_start(FLOAT32 cell_width, FLOAT32 cell_height)
+namespace {
+
+bool stroke_start()
 {
     if (!text_fonts_built())
         text_fonts_build();
     text_set_sink(&sink);
     sink.begun = false;
-    text_stroke_set_cell(cell_width, cell_height);
     param_list_gl_push = &text_gl_list_push;
     param_list_gl_pop = &text_gl_list_pop;
     if (font_list_base[0] == 0) {
@@ -220,6 +228,20 @@ bool text_stroke_start(FLOAT32 cell_width, FLOAT32 cell_height)
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool text_stroke_start()
+{
+    text_stroke_set_unit_cell();
+    return stroke_start();
+}
+
+bool text_stroke_start(FLOAT32 cell_width, FLOAT32 cell_height)
+{
+    text_stroke_set_cell(cell_width, cell_height);
+    return stroke_start();
 }
 
 void text_stroke_stop()
@@ -244,6 +266,28 @@ void text_stroke_set_cell(FLOAT32 cell_width, FLOAT32 cell_height)
 {
     sink.sx = cell_width > 0 ? cell_width : 6.0f;
     sink.sy = cell_height > 0 ? cell_height : 12.0f;
+    sink.hanging = true;
+    sink.advances_set();
+}
+
+void text_stroke_set_unit_cell()
+{
+    sink.sx = sink.sy = 1.0f;
+    sink.hanging = false;
+    sink.advances_set();
+}
+
+text_cell_scope::text_cell_scope(FLOAT32 cell_width, FLOAT32 cell_height)
+    : width_(sink.sx), height_(sink.sy), hanging_(sink.hanging)
+{
+    text_stroke_set_cell(cell_width, cell_height);
+}
+
+text_cell_scope::~text_cell_scope()
+{
+    sink.sx = width_;
+    sink.sy = height_;
+    sink.hanging = hanging_;
     sink.advances_set();
 }
 

@@ -4,11 +4,15 @@
 // shared 256-byte buffer, measures with the Roman font, the parameter
 // list's slider and toggle marks.
 //
-// The sink lays text out in the caller's frame with one character cell of
-// the wux font (1.2 text units) = 1.2 x cell width, one line = cell height:
-// text line k lies between y = -k h and y = -(k + 1) h; the slider runs 33
-// .. 1 text units left of the pen, the toggle mark 21 .. 13 units left.
-// View thread only, with the GL context current.
+// The sink lays text out in the text units of the current model-view frame:
+// a wux character cell 1.2 units wide, a line 1.0 high (1.2 for the Roman
+// font), the first line at the pen and line k moved down by k lines. A
+// caller that lays its text out in cells of its own (the overlay, in
+// pixels) gives the cell: one text unit = cell width x cell height of its
+// frame, text line k between y = -k h and y = -(k + 1) h (the first line
+// hangs below the pen). The slider runs 33 .. 1 text units left of the pen,
+// the toggle mark 21 .. 13 units left. View thread only, with the GL
+// context current.
 #include "base/types.h"
 
 class text_sink;
@@ -17,16 +21,35 @@ constexpr INT32 TEXT_BUFFER_SIZE = 256;
 // Distance of a tab stop, text units.
 constexpr FLOAT32 TEXT_TAB = 4.8f;
 
-// Builds the stroke fonts when not yet built, selects the stroke sink with
-// its cell (the width and height of a text unit in the caller's frame),
-// puts the wux advances into the text service's advance table and hooks
-// the parameter list's attribute-stack level. False when the fonts' lists
-// could not be made: the sink is selected and draws nothing.
-bool text_stroke_start(FLOAT32 cell_width = 6.0f, FLOAT32 cell_height = 12.0f);
+// Builds the stroke fonts when not yet built, selects the stroke sink in
+// the units of the current model-view frame (or with a caller's cell: the
+// width and height of a text unit in the caller's frame), puts the wux
+// advances into the text service's advance table and hooks the parameter
+// list's attribute-stack level. False when the fonts' lists could not be
+// made: the sink is selected and draws nothing.
+bool text_stroke_start();
+bool text_stroke_start(FLOAT32 cell_width, FLOAT32 cell_height);
 void text_stroke_stop();
 text_sink* text_stroke_sink();
-// Sets the cell (and the advance table along).
+// Sets a caller's cell, the first line hanging below the pen (and the
+// advance table along); a size of 0 or less reads as 6 x 12.
 void text_stroke_set_cell(FLOAT32 cell_width, FLOAT32 cell_height);
+// Back to the units of the current model-view frame, the first line at
+// the pen.
+void text_stroke_set_unit_cell();
+// A caller's cell while the scope lives; the cell before it comes back at
+// its end.
+class text_cell_scope {
+public:
+    text_cell_scope(FLOAT32 cell_width, FLOAT32 cell_height);
+    ~text_cell_scope();
+    text_cell_scope(const text_cell_scope&) = delete;
+    text_cell_scope& operator=(const text_cell_scope&) = delete;
+
+private:
+    FLOAT32 width_, height_;
+    bool hanging_;
+};
 
 // The formatted number text (the buffer the number printers fill).
 C_PCHAR text_buffer_get();

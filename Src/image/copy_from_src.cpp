@@ -409,7 +409,23 @@ namespace {
 // The kit path of packed 4:2:2 sources into BGRA: a fresh converter for the
 // frame's width (one row), run row by row on this thread. The kit writes
 // alpha 255; a failed creation is a failed conversion (nothing stamped).
-INT32 pick_kit(c_img_2d& image, const rows_ctx& c, bool u_first, const st_img_conv& request)
+// The keying step after a packed 4:2:2 conversion: every pixel's alpha
+// from the request's table at its luma, the colours read where they were
+// written (blue first or red first). Rows as the conversions run them,
+// inside a profiling range named by the routine.
+void key_alpha_rows(const rows_ctx& c, INT32 width, const UINT8* lut, bool blue_first, C_PCHAR name)
+{
+    img_range range(name);
+    conv_rows_for(c.rows, conv_row_bytes(4 * width, 4 * width), [&](INT32 r) {
+        UINT8* d = c.destination + static_cast<INT64>(r) * c.destination_stride;
+        if (blue_first)
+            bitcon::bgra8_luma_alpha_in_place(d, width, lut);
+        else
+            bitcon::rgba8_luma_alpha_in_place(d, width, lut);
+    });
+}
+
+INT32 pick_kit(c_img_2d& image, const rows_ctx& c, bool u_first, const st_img_conv& request, C_PCHAR name)
 {
     const INT32 flags = c_img_2d::pixfc_flags_from_settings();
     image.release_pixfc();
@@ -428,9 +444,7 @@ INT32 pick_kit(c_img_2d& image, const rows_ctx& c, bool u_first, const st_img_co
         converter->convert(converter, c.source + static_cast<INT64>(r) * c.source_stride,
                            c.destination + static_cast<INT64>(r) * c.destination_stride);
     if (request.lut) {
-        for (INT32 r = 0; r < c.rows; r++)
-            bitcon::bgra8_luma_alpha_in_place(c.destination + static_cast<INT64>(r) * c.destination_stride,
-                                              request.width, request.lut);
+        key_alpha_rows(c, request.width, request.lut, true, name);
         return PICK_ALPHA_WRITTEN;
     }
     return PICK_ALPHA_NOT_WRITTEN;
@@ -495,9 +509,12 @@ INT32 pick_four_byte(c_img_2d& image, const rows_ctx& c, PIXEL_FORMAT source_for
                                                                      : imgcon::yuv422_order::yuyv;
         if (bgra && order != imgcon::yuv422_order::yvyu && img_conv_switch::sse() &&
             !(img_conv_switch::fast() && request.threshold))
-            return swapped_when_asked(pick_kit(image, c, u_first, request), c, request);
+            return swapped_when_asked(pick_kit(image, c, u_first, request, name), c, request);
+        const bool blue_first = bgra != (request.swap_rb != 0);
         imgcon::yuv422_to_rgba8(c.source, c.source_stride, c.destination, c.destination_stride, request, order,
-                                bgra != (request.swap_rb != 0));
+                                blue_first);
+        if (request.lut)
+            key_alpha_rows(c, request.width, request.lut, blue_first, name);
         return PICK_ALPHA_WRITTEN;
     }
     case I420:
@@ -525,7 +542,6 @@ INT32 pick_four_byte(c_img_2d& image, const rows_ctx& c, PIXEL_FORMAT source_for
             imgcon::rgba32fp_to_rgba8(c.source, c.source_stride, c.destination, c.destination_stride, request));
     default: return PICK_UNSUPPORTED;
     }
-    (void)name;
 }
 
 }  // namespace

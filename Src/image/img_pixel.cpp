@@ -211,10 +211,9 @@ void linear_axis(FLOAT32 u, INT32 size, bool clamp, INT32& i0, INT32& i1, FLOAT3
     }
     const FLOAT32 x = static_cast<FLOAT32>(size) * u;
     if (u == 1.0f || !std::isfinite(x)) {
-        // The last cell, its second column the last one (so for a place that
-        // is no number or infinite, which wraps to no cell).
-        i0 = size > 1 ? size - 2 : 0;
-        i1 = size - 1;
+        // Exactly 1 lies on the last column, no fraction (so does a place
+        // that is no number or infinite, which wraps to no cell).
+        i0 = i1 = size - 1;
         f = 0.0f;
         return;
     }
@@ -683,13 +682,14 @@ void c_img_2d::get_gradient_from_uv_nearest(FLOAT32 out[2], FLOAT32 u, FLOAT32 v
     FLOAT32 f, g;
     linear_axis(u, width, clamp, x0, x1, f);
     linear_axis(v, height, clamp, y0, y1, g);
-    if (!clamp && u == 1.0f) {
+    // Wrapped, exactly 1 (or no finite place): the last two columns.
+    if (!clamp && (u == 1.0f || !std::isfinite(static_cast<FLOAT32>(width) * u))) {
         x1 = width - 1;
         x0 = width > 1 ? width - 2 : 0;
         if (width <= 1)
             x1 = 0;
     }
-    if (!clamp && v == 1.0f) {
+    if (!clamp && (v == 1.0f || !std::isfinite(static_cast<FLOAT32>(height) * v))) {
         y1 = height - 1;
         y0 = height > 1 ? height - 2 : 0;
         if (height <= 1)

@@ -49,6 +49,9 @@ struct camera_links {
     // The colour of the view captions (the overlay's); while null the
     // current colour is kept.
     void (*caption_color)(FLOAT32 rgba[4]) = nullptr;
+    // The character cell of the view captions in pixels (the overlay's);
+    // while null 8 x 16.
+    void (*caption_cell)(FLOAT32& width, FLOAT32& height) = nullptr;
     // The current module's own share of the global view: its three scales
     // multiply `scale`, its yaw, pitch and roll add to `angles`; false (both
     // kept) without a current module.

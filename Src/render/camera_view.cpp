@@ -540,6 +540,12 @@ void c_quorvelcam::compute_matrix_projection(bool allowed, FLOAT32 out[16], FLOA
     // on one another give no projection.
     bool degenerate = false;
     std::memset(out, 0, 16 * sizeof(FLOAT32));
+    // The current multi-screen cell's part of the window; without a
+    // current multi-screen object the camera says so and keeps the window.
+    auto multi_screen_tile = [this](FLOAT32& l, FLOAT32& r_, FLOAT32& t, FLOAT32& b) {
+        if (!render_service.multi_screen_frustum || !render_service.multi_screen_frustum(l, r_, t, b))
+            print_debug("%s() No c_multi_screen::cur", "c_quorvelcam::compute_matrix_projection");
+    };
     if (persp) {
         n = clip_close_perspective, f = clip_far_perspective;
         FLOAT32 ox = frustum_offset_x, oy = frustum_offset_y;
@@ -574,8 +580,8 @@ void c_quorvelcam::compute_matrix_projection(bool allowed, FLOAT32 out[16], FLOA
         // A multi-screen cell sees its part of the frustum of the render
         // area (the eye's, in stereo).
         if (multi_screen_on && overlap_active && camera_link.render_viewport_current &&
-            camera_link.render_viewport_current() && render_service.multi_screen_frustum)
-            render_service.multi_screen_frustum(left, right, top, bottom);
+            camera_link.render_viewport_current())
+            multi_screen_tile(left, right, top, bottom);
         const FLOAT32 sides[4] = {left + 2 * hw * clip_offset[0], right - 2 * hw * clip_offset[1],
                                   bottom + 2 * hh * clip_offset[2], top - 2 * hh * clip_offset[3]};
         for (INT32 i = 0; i < 4; ++i) {
@@ -601,8 +607,8 @@ void c_quorvelcam::compute_matrix_projection(bool allowed, FLOAT32 out[16], FLOA
         planes[6] = top * (1 - 2 * clip_offset[3]);
         // The cell's part of the orthographic window, whatever viewport
         // the camera draws into (the culling planes keep the whole window).
-        if (multi_screen_on && overlap_active && render_service.multi_screen_frustum)
-            render_service.multi_screen_frustum(left, right, top, bottom);
+        if (multi_screen_on && overlap_active)
+            multi_screen_tile(left, right, top, bottom);
         out[0] = 2 / (right - left);
         out[5] = 2 / (top - bottom);
         out[10] = -2 / (f - n);
@@ -645,8 +651,11 @@ void c_quorvelcam::compute_matrix_view(FLOAT32 out[16])
         camera_link.module_globals(g_scale, g_angles);
     // The multi-screen cell's own scale and turn steps join the global
     // ones, whatever the camera's mode: each cell turns the camera itself.
-    if (render_service.multi_screen_steps)
-        render_service.multi_screen_steps(g_angles, g_scale);
+    // Without a current multi-screen object the camera says so, once for
+    // the scale and once for the angles, and adds nothing.
+    if (!render_service.multi_screen_steps || !render_service.multi_screen_steps(g_angles, g_scale))
+        for (INT32 step = 0; step < 2; ++step)
+            print_debug("%s() No c_multi_screen::cur", "c_quorvelcam::compute_matrix_view");
     scale(out, g_scale[0] * final_scale[0], g_scale[1] * final_scale[1], g_scale[2] * final_scale[2]);
     euler(out, euler_order, g_angles[0], g_angles[1], g_angles[2]);
     euler(out, euler_order, pitch, yaw, roll);
@@ -1196,9 +1205,16 @@ void c_quorvelcam::caption(C_PCHAR text)
             GOL::set_color(rgba[0], rgba[1], rgba[2], rgba[3]);
         }
     }
-    text_begin();
-    text_print(text);
-    text_end();
+    {
+        // The caption is laid out in pixel cells, as the overlay's text.
+        FLOAT32 cell_w = 8, cell_h = 16;
+        if (camera_link.caption_cell)
+            camera_link.caption_cell(cell_w, cell_h);
+        const text_cell_scope cell(cell_w, cell_h);
+        text_begin();
+        text_print(text);
+        text_end();
+    }
     if (!frame)
         return;
     qgl::glPopMatrix();

@@ -14,6 +14,7 @@
 #include "base/mem_copy.h"
 #include "base/print.h"
 #include "base/spy.h"
+#include "bdd/image/bdd_feedback.h"
 #include "bdd/image/opencv_settings.h"
 #include "files/env/app_helpers.h"
 #include "files/env/data_dialogs.h"
@@ -340,6 +341,7 @@ void apply_view_viewport()
 
 void update_and_draw_modules()
 {
+    draw::modules_pass_begin();
     call(render_service.modules_update_and_draw);
 }
 
@@ -429,6 +431,15 @@ void set_draw_buffer(UINT32 buffer)
         return;
     qgl::glDrawBuffer(static_cast<GLenum>(buffer));
     draw_buffer = buffer;
+}
+
+void modules_pass_begin()
+{
+    // The feedback texture grabbed in an earlier pass is one pass older,
+    // and no one used it yet in this one.
+    if (feedback_pass_count < INT32_MAX)
+        feedback_pass_count++;
+    feedback_used = false;
 }
 
 void compute_render_area()

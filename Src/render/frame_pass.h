@@ -212,9 +212,10 @@ struct render_services {
     void (*multi_screen_cell_select)(INT32 x_index, INT32 y_index, INT32 cell_index) = nullptr;
     void (*multi_screen_apply_viewport)(FLOAT32 x, FLOAT32 y, FLOAT32 width, FLOAT32 height) = nullptr;
     // The main view camera's near-plane bounds narrowed to the current cell,
-    // and the cell's rotation (turns) and scale steps added to the camera's.
-    void (*multi_screen_frustum)(FLOAT32& left, FLOAT32& right, FLOAT32& top, FLOAT32& bottom) = nullptr;
-    void (*multi_screen_steps)(FLOAT32* rotation, FLOAT32* scale) = nullptr;
+    // and the cell's rotation (turns) and scale steps added to the camera's;
+    // false (nothing changed) without a current multi-screen object.
+    bool (*multi_screen_frustum)(FLOAT32& left, FLOAT32& right, FLOAT32& top, FLOAT32& bottom) = nullptr;
+    bool (*multi_screen_steps)(FLOAT32* rotation, FLOAT32* scale) = nullptr;
     // The modules object's update then draw, for the view being drawn.
     void (*modules_update_and_draw)() = nullptr;
     // The render area's viewport object placed on a side view's rectangle
@@ -289,6 +290,10 @@ void compute_render_area();
 void render_field_eye();
 // The module pass of one view; VIEW_MAIN runs every multi-screen cell.
 void render_view(INT32 view_type);
+// The start of every drawing pass over the module list (each view, eye and
+// multi-screen cell): the feedback pass count grows by one and the
+// feedback-used flag is cleared.
+void modules_pass_begin();
 void set_view_viewport(INT32 view_type);
 // The clear that actions and data loads ask for: nothing when the
 // clear-screen module clears the colour this frame, else two clears of

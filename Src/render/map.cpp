@@ -215,9 +215,7 @@ INT32 c_map::effective_dimension() const
 {
     if (!GOL::texture_allow)
         return 0;
-    if (texture_feedback || feedback_active)
-        return 2;
-    return tex_use;
+    return dimension_eff;
 }
 
 void c_map::fill_settings()
@@ -277,6 +275,10 @@ void map_plug()
     texturing_service.map_excluded = [](c_obj_ui* obj) {
         c_map* m = as_map(obj);
         return m != nullptr && m->texture_feedback;
+    };
+    texturing_service.map_feedback_active = [](c_obj_ui* obj) {
+        c_map* m = as_map(obj);
+        return m != nullptr && m->feedback_active;
     };
     texturing_service.map_caption = [](c_obj_ui* obj, o_str& out) {
         if (c_map* m = as_map(obj))

@@ -11,6 +11,7 @@
 
 #include "base/clock.h"
 #include "base/print.h"
+#include "bdd/image/bdd_feedback.h"
 #include "draw/sin_table.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_caps.h"
@@ -253,7 +254,12 @@ void c_map::apply_update()
             GOL::texture_unit_cur->env_mode = env;
         }
     }
-    feedback_active = texture_feedback && GOL::feedback_allow;
+    // The feedback texture serves the pass that grabbed it and the one
+    // after (a later pass, another eye or cell, has no grab of its own);
+    // asking for it marks it used in this pass.
+    feedback_active = texture_feedback && GOL::feedback_allow && feedback_pass_count <= 1;
+    if (texture_feedback && GOL::feedback_allow)
+        feedback_used = true;
     if (gl && tex_env_do) {
         const FLOAT32 c[4] = {tex_env_color[3] * tex_env_color[0], tex_env_color[3] * tex_env_color[1],
                               tex_env_color[3] * tex_env_color[2], tex_env_color[4]};
@@ -325,6 +331,9 @@ void texture_matrix(const c_map& m)
             GOL::rotatef(-360.0f * m.tex_rot_u, 1, 0, 0);
         GOL::translatef(-c[0], -c[1], -c[2]);
         texture_matrix_changed = true;
+    } else {
+        // A plain identity: nothing to load back.
+        texture_matrix_changed = false;
     }
     GOL::set_matrix_mode_modelview();
 }

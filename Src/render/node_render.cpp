@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "base/print.h"
+
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
@@ -162,9 +164,172 @@ c_render::c_render(c_factory_base* factory) : c_obj_ui(factory)
 
 c_render::~c_render()
 {
-    for (c_render** p : {&cur, &def, &ui})
+    // The current node falls back to the default one (none when this is
+    // the default), and so does the default itself.
+    for (c_render** p : {&cur, &def})
         if (*p == this)
-            *p = nullptr;
+            *p = def != this ? def : nullptr;
+    if (ui == this)
+        ui = nullptr;
+}
+
+// ---------------------------------------------------------------- switches
+
+namespace {
+
+const char* const cull_option_names[] = {"BACK", "FRONT_AND_BACK", "FRONT"};
+const char* const polygon_option_names[] = {"FILL", "LINE", "POINT"};
+
+// A remainder modulo 3 made non-negative.
+INT32 mod3(INT32 value)
+{
+    const INT32 r = value % 3;
+    return r < 0 ? r + 3 : r;
+}
+
+// A polygon mode set, said only when it changed.
+void mode_set(INT32& mode, INT32 value, C_PCHAR name)
+{
+    value = mod3(value);
+    if (value == mode)
+        return;
+    mode = value;
+    print_switch(name, "%s", polygon_option_names[value]);
+}
+
+}  // namespace
+
+void c_render::set_depth(bool on)
+{
+    depth = on;
+    show_depth();
+}
+void c_render::show_depth() const
+{
+    print_switch_bool("Depth", depth);
+}
+bool c_render::flip_depth()
+{
+    set_depth(!depth);
+    return depth;
+}
+void c_render::set_lights(bool on)
+{
+    light = on;
+    show_lights();
+}
+void c_render::show_lights() const
+{
+    print_switch_bool("Lights", light);
+}
+bool c_render::flip_lights()
+{
+    set_lights(!light);
+    return light;
+}
+void c_render::set_gouraud(bool on)
+{
+    gouraud = on;
+    show_gouraud();
+}
+void c_render::show_gouraud() const
+{
+    print_switch_bool("gouraud", gouraud);
+}
+bool c_render::flip_gouraud()
+{
+    set_gouraud(!gouraud);
+    return gouraud;
+}
+void c_render::set_point_on_top(bool on)
+{
+    top_point = on;
+    show_point_on_top();
+}
+void c_render::show_point_on_top() const
+{
+    print_switch_bool("point_on_top", top_point);
+}
+bool c_render::flip_point_on_top()
+{
+    set_point_on_top(!top_point);
+    return top_point;
+}
+void c_render::set_line_on_top(bool on)
+{
+    top_line = on;
+    show_line_on_top();
+}
+void c_render::show_line_on_top() const
+{
+    print_switch_bool("line_on_top", top_line);
+}
+bool c_render::flip_line_on_top()
+{
+    set_line_on_top(!top_line);
+    return top_line;
+}
+void c_render::set_random_color(INT32 value)
+{
+    random_on_color = mod3(value);
+    show_random_color();
+}
+void c_render::show_random_color() const
+{
+    print_switch("random_on_color", "%d", random_on_color);
+}
+void c_render::cycle_random_color()
+{
+    set_random_color(random_on_color + 1);
+}
+void c_render::flip_culling(INT32 index)
+{
+    cull = mod3(index);
+    show_cull();
+}
+void c_render::cull_prev()
+{
+    flip_culling(cull - 1);
+}
+void c_render::cull_next()
+{
+    flip_culling(cull + 1);
+}
+void c_render::show_cull() const
+{
+    print_switch("Culling", "%s", cull_option_names[mod3(cull)]);
+}
+void c_render::set_back_mode(INT32 value)
+{
+    mode_set(back_mode, value, "Back_mode");
+}
+void c_render::back_mode_prev()
+{
+    set_back_mode(back_mode - 1);
+}
+void c_render::back_mode_next()
+{
+    set_back_mode(back_mode + 1);
+}
+void c_render::show_back_mode() const
+{
+    print_switch("Back_mode", "%s", polygon_option_names[mod3(back_mode)]);
+}
+void c_render::set_front_mode(INT32 value)
+{
+    mode_set(front_mode, value, "Front_mode");
+}
+void c_render::front_mode_prev()
+{
+    set_front_mode(front_mode - 1);
+}
+void c_render::front_mode_next()
+{
+    set_front_mode(front_mode + 1);
+}
+void c_render::show_front_mode() const
+{
+    print_switch("Front_mode", "%s", polygon_option_names[mod3(front_mode)]);
 }
 
 void c_render::param_attach()

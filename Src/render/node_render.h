@@ -48,6 +48,46 @@ public:
     // random_on_color as it was before the Top pass.
     INT32 saved_random_on_color = 0;
 
+    // The switches the keyboard actions apply to a node. Each prints its
+    // switch line: "Depth", "Lights", "gouraud", "point_on_top",
+    // "line_on_top" with "On." / "Off."; "random_on_color" with the number;
+    // "Culling", "Back_mode", "Front_mode" with the option name. The set
+    // forms take the value (the modes and the random colour modulo 3, made
+    // non-negative), the show forms print the value as it is, the flips
+    // invert it and give the new value.
+    void set_depth(bool on);
+    void show_depth() const;
+    bool flip_depth();
+    void set_lights(bool on);
+    void show_lights() const;
+    bool flip_lights();
+    void set_gouraud(bool on);
+    void show_gouraud() const;
+    bool flip_gouraud();
+    void set_point_on_top(bool on);
+    void show_point_on_top() const;
+    bool flip_point_on_top();
+    void set_line_on_top(bool on);
+    void show_line_on_top() const;
+    bool flip_line_on_top();
+    void set_random_color(INT32 value);
+    void show_random_color() const;
+    void cycle_random_color();
+    // cull = index modulo 3 ("BACK", "FRONT_AND_BACK", "FRONT").
+    void flip_culling(INT32 index);
+    void cull_prev();
+    void cull_next();
+    void show_cull() const;
+    // The polygon modes: printed only when the value changes (show always).
+    void set_back_mode(INT32 value);
+    void back_mode_prev();
+    void back_mode_next();
+    void show_back_mode() const;
+    void set_front_mode(INT32 value);
+    void front_mode_prev();
+    void front_mode_next();
+    void show_front_mode() const;
+
     bool clockwise = false;
     INT32 cull = 1, front_mode = 0, back_mode = 0;
     bool line_smooth = false;

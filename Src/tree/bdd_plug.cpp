@@ -194,6 +194,7 @@ void plug_layer_services()
         return true;
     };
     s.draw_dust = [](INT32 n) { draw_random_point_cloud(n, bdd_layer_service.deform); };
+    s.random_colors_begin = [] { get_random_color_fn(); };
     s.random_colors_end = &end_random_color;
     s.eye = [](FLOAT32 out[3]) -> bool {
         const c_quorvelcam* cam = c_quorvelcam::cur;

@@ -496,10 +496,16 @@ void map_texture_step(const c_layer* l)
             t.map_apply_tex_params(map, 1);
         break;
     case GOL::TEXTURE_TARGET_2D:
-        // An active texture animation binds its own frames.
-        if ((l->use_tex_anim == SW_NONE || c_tex_anim::current == nullptr || !c_tex_anim::current->_active) &&
-            t.load_and_upload_2d)
+        // The feedback texture in use: the bank's current slot. Otherwise an
+        // active texture animation binds its own frames.
+        if (t.map_feedback_active && t.map_feedback_active(map)) {
+            if (t.load_and_upload_2d)
+                t.load_and_upload_2d(-1);
+        } else if ((l->use_tex_anim == SW_NONE || c_tex_anim::current == nullptr ||
+                    !c_tex_anim::current->_active) &&
+                   t.load_and_upload_2d) {
             t.load_and_upload_2d(l->bind_2d_out);
+        }
         if (t.map_apply_tex_params)
             t.map_apply_tex_params(map, 2);
         break;

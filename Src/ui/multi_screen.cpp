@@ -217,14 +217,18 @@ void multi_screen_plug()
     };
     // The main camera: the current instance's frustum and steps.
     render_service.multi_screen_frustum = [](FLOAT32& left, FLOAT32& right, FLOAT32& top, FLOAT32& bottom) {
-        if (c_multi_screen::cur)
-            c_multi_screen::cur->compute_frustum(left, right, top, bottom);
+        if (c_multi_screen::cur == nullptr)
+            return false;
+        c_multi_screen::cur->compute_frustum(left, right, top, bottom);
+        return true;
     };
     render_service.multi_screen_steps = [](FLOAT32* rotation, FLOAT32* scale) {
-        if (c_multi_screen* s = c_multi_screen::cur) {
-            s->add_rotation_steps(rotation);
-            s->add_scale_steps(scale);
-        }
+        c_multi_screen* s = c_multi_screen::cur;
+        if (s == nullptr)
+            return false;
+        s->add_rotation_steps(rotation);
+        s->add_scale_steps(scale);
+        return true;
     };
     // The module tree: a module's own instance.
     multi_screen_service.cells = [](c_obj_ui* obj, INT32& columns, INT32& rows) {

@@ -183,8 +183,6 @@ void overlay_layout(INT32 window_width, INT32 window_height, INT32 main_view_y)
     const overlay_pref_rec& o = overlay_pref;
     s.char_width = o.character_size_x;
     s.char_height = o.character_size_y;
-    if (text_get_sink() == text_stroke_sink())
-        text_stroke_set_cell(s.char_width, s.char_height);
 
     overlay_rect& f = s.focus;
     f.width = static_cast<INT32>(static_cast<FLOAT32>(o.character_zone) * s.char_width * 1.2f * o.draw_focus_scale_x);
@@ -441,6 +439,9 @@ void dadozidi_render()
     const INT32 wh = static_cast<INT32>(render_geometry.window_h);
     const INT32 main_y = viewport_render ? viewport_render->y : static_cast<INT32>(render_geometry.y);
     overlay_layout(ww, wh, main_y);
+    // The overlay lays its text out in character cells of its own, in
+    // pixels; the scene's text keeps the units of its frame.
+    const text_cell_scope cell(s.char_width, s.char_height);
     copy_area(viewport_focus, s.focus);
     copy_area(viewport_info, s.info);
     copy_area(viewport_curve, s.curve);
@@ -533,9 +534,12 @@ void dadozidi_draw_label(C_PCHAR text)
     qgl::glPushMatrix();
     qgl::glLoadIdentity();
     qgl::glTranslatef(-99, -99 + 6, 15);
-    text_begin();
-    text_print(text);
-    text_end();
+    {
+        const text_cell_scope cell(overlay_state.char_width, overlay_state.char_height);
+        text_begin();
+        text_print(text);
+        text_end();
+    }
     qgl::glPopMatrix();
     qgl::glMatrixMode(GL_PROJECTION);
     qgl::glPopMatrix();

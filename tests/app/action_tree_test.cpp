@@ -434,7 +434,9 @@ std::vector<tree_case> tree_cases()
         {50, [](show&) { GOL::bounding_box_on_current = false; }, [](show&) { return GOL::bounding_box_on_current; },
          "# Switch See Bounding Box on cur to On."},
         // The render node's switches and choices.
-        {51, [](show& s) { s.render->cull = 1; }, [](show& s) { return s.render->cull == 2; }},
+        // 51: flip_culling with GL_BACK, whose remainder modulo 3 is "BACK".
+        {51, [](show& s) { s.render->cull = 1; }, [](show& s) { return s.render->cull == 0; },
+         "# Switch Culling to BACK"},
         {52, [](show& s) { s.render->cull = 2; }, [](show& s) { return s.render->cull == 0; }, "# Switch Culling to BACK"},
         {53, [](show& s) { s.render->cull = 0; }, [](show& s) { return s.render->cull == 2; }},
         {54, [](show& s) { s.render->back_mode = 2; }, [](show& s) { return s.render->back_mode == 0; }},

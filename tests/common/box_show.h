@@ -36,13 +36,14 @@ inline void box_show_write(const std::string& user, const std::string& layer_row
 
 // The box textured from the 2D image bank, whose slot 0 is `picture` of
 // the user folder: the layer has its own mapping node of that "tex_use"
-// and its own texturing node.
-inline void textured_box_show_write(const std::string& user, const std::string& picture, const std::string& tex_use)
+// (and the further `map_rows`) and its own texturing node.
+inline void textured_box_show_write(const std::string& user, const std::string& picture, const std::string& tex_use,
+                                    const std::string& map_rows = "")
 {
     write_text(user + "/default.image_bind",
                "bind ( Version 0 )\n\t{\n\tBind_00 = Dev/QVKUser/user/" + picture + " ;\n\t}\n");
     box_show_write(user, "\tuse_mapping = ON ;\n\tuse_texturing = Owner ;\n",
-                   {{"fx_a.map", "mapping ( Version 0 )\n\t{\n\ttex_use = \"" + tex_use + "\" ;\n\t}\n"}});
+                   {{"fx_a.map", "mapping ( Version 0 )\n\t{\n\ttex_use = \"" + tex_use + "\" ;\n" + map_rows + "\t}\n"}});
 }
 
 // The window's middle pixel, read every 300 ms while the program runs,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -351,4 +352,46 @@ TEST_F(TextStrokeGl, ParallaxShiftPerEye)
     EXPECT_EQ(text_parallax_shift(), 0.0f);
     text_stereo = saved;
     text_parallax_set(0);
+}
+
+// Started without a cell, the printer lays text out in the units of the
+// current model-view frame: the first line's glyphs at the pen, a wux line
+// 1.0 and a Roman line 1.2 below it, "AB" as wide as its advances. A
+// caller's cell (the overlay's pixels) hangs its first line one cell below
+// the pen while its scope lives; the units come back after it.
+TEST_F(TextStrokeGl, BlocksInTheUnitsOfTheFrameAndACallersCell)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    ASSERT_TRUE(text_stroke_start());
+    struct unit_case {
+        INT32 font;
+        float first_y;  // the first line's glyph origin
+        float line;     // a line's height
+        float advance;  // of "AB"
+        bool cell;      // inside an 8 x 16 cell scope
+    } cases[] = {
+        {0, 0.0f, 1.0f, 1.2f * (wux_advance('A') + wux_advance('B')), false},
+        {1, ROMAN_DESCENT, 1.2f, roman_text_width("AB", 2), false},
+        {0, -16.0f, 16.0f, 8.0f * 1.2f * (wux_advance('A') + wux_advance('B')), true},
+        {0, 0.0f, 1.0f, 1.2f * (wux_advance('A') + wux_advance('B')), false},  // the scope has ended
+    };
+    for (const unit_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "font " << c.font << (c.cell ? " in a cell" : ""));
+        gl_capture capture;
+        qgl::glMatrixMode(GL_MODELVIEW);
+        qgl::glLoadIdentity();
+        {
+            std::unique_ptr<text_cell_scope> scope;
+            if (c.cell)
+                scope = std::make_unique<text_cell_scope>(8.0f, 16.0f);
+            text_begin(c.font);
+            EXPECT_NEAR(text_width("AB", 2), c.advance, 1e-4);
+            text_print("AB\nC");
+            text_end();
+        }
+        ASSERT_EQ(capture.lists.size(), 2u);
+        EXPECT_NEAR(capture.lists[0].modelview[13], c.first_y, 1e-4);
+        EXPECT_NEAR(capture.lists[0].modelview[13] - capture.lists[1].modelview[13], c.line, 1e-4);
+        EXPECT_NEAR(capture.lists[0].modelview[12], 0.0f, 1e-6);
+    }
 }

@@ -2,7 +2,10 @@
 // bank's slot 0 names a red picture of the user folder, the layer has its
 // own mapping node using 2D textures and its own texturing node; the box
 // in the middle of the window shows the picture's red, with the vertex
-// arrays on and off. Without the mapping's 2D use the box stays white.
+// arrays on and off. Without the mapping's 2D use the box stays white; so
+// it does when the mapping asks for the feedback texture while no feedback
+// module has grabbed one (the feedback texture is not in use then, and the
+// mapping keeps its own texture use).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +24,7 @@ struct textured_case {
     const char* name;
     const char* vertex_call_avoid;
     const char* tex_use;
+    const char* map_rows;
     unsigned long middle;  // the box's middle pixel
 };
 
@@ -37,14 +41,15 @@ TEST_P(TexturedBoxEndToEnd, BoxShowsTheBankPicture)
     write_text(user + "/red.tga", tga);
     write_text(user + "/default.gol_ui", std::string("gol_ui ( Version 0 )\n\t{\n\tvertex_call_avoid = ") +
                                              GetParam().vertex_call_avoid + " ;\n\t}\n");
-    textured_box_show_write(user, "red.tga", GetParam().tex_use);
+    textured_box_show_write(user, "red.tga", GetParam().tex_use, GetParam().map_rows);
     expect_textured_box_middle(folder, server.name(), GetParam().middle);
 }
 
 const textured_case cases[] = {
-    {"ArraysOn", "ON", "2D", 0xFF0000},
-    {"ArraysOff", "OFF", "2D", 0xFF0000},
-    {"NoTexture", "ON", "NO", 0xFFFFFF},
+    {"ArraysOn", "ON", "2D", "", 0xFF0000},
+    {"ArraysOff", "OFF", "2D", "", 0xFF0000},
+    {"NoTexture", "ON", "NO", "", 0xFFFFFF},
+    {"FeedbackWithoutGrab", "ON", "NO", "\ttexture_feedback = ON ;\n", 0xFFFFFF},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, TexturedBoxEndToEnd, ::testing::ValuesIn(cases),

@@ -258,6 +258,43 @@ TEST(ConvertDispatch, GreyFromColourAndLuma)
     EXPECT_EQ(0, std::memcmp(grey.data, "\x02\x04\x06\x08", 4));
 }
 
+// Packed 4:2:2 into RGBA or BGRA through the row converters (the kit path
+// off): with a table the alpha of every pixel is the table's entry at the
+// pixel's luma, whatever the request's alpha says, in both destination
+// orders, both byte orders of the source, plain and fast, flipped or not.
+TEST(ConvertDispatch, PackedYuvRowsTakeTheirAlphaFromTheTable)
+{
+    UINT8 lut[256];
+    for (INT32 i = 0; i < 256; i++)
+        lut[i] = static_cast<UINT8>(255 - i);
+    const bool saved_sse = convert_use_SSE;
+    convert_use_SSE = false;
+    const INT32 w = 6, h = 3;
+    std::vector<UINT8> src = pattern(h, 2 * w);
+    for (qvk::PIXEL_FORMAT destination : {qvk::RGBA_INT8, qvk::BGRA_INT8})
+        for (qvk::PIXEL_FORMAT source : {qvk::YUV_422, qvk::UYVY, qvk::HDYC, qvk::YVYU})
+            for (bool fast : {false, true})
+                for (bool flip : {false, true}) {
+                    switches s(fast, false, false);
+                    c_img_2d image;
+                    ASSERT_EQ(image.set_format_and_alloc(w, h, destination, "test"), 0);
+                    st_img_conv request(w, h, flip);
+                    request.alpha = 200;
+                    request.lut = lut;
+                    ASSERT_TRUE(image.copy_from_src(src.data(), 2 * w, source, request, "test"));
+                    const bool bgra = destination == qvk::BGRA_INT8;
+                    for (INT32 y = 0; y < h; y++)
+                        for (INT32 x = 0; x < w; x++) {
+                            const UINT8* p = pixel(image, x, y);
+                            const INT32 red = bgra ? p[2] : p[0], blue = bgra ? p[0] : p[2];
+                            EXPECT_EQ(p[3], lut[(54 * red + 183 * p[1] + 19 * blue) >> 8])
+                                << "destination " << destination << " source " << source << " fast " << fast
+                                << " flip " << flip << " at " << x << "," << y;
+                        }
+                }
+    convert_use_SSE = saved_sse;
+}
+
 TEST(Converters, RgbToRgbaVariantsGiveTheSameBytes)
 {
     const INT32 w = 37, h = 3, sstride = 112;

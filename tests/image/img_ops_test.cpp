@@ -376,11 +376,23 @@ TEST(PixelAccess, NearestAndBilinearAddressing)
 
     // Wrapped bilinear at 0.96: columns 9 and 9, no wrap to column 0.
     EXPECT_EQ(image.get_valid_value_from_uv(0.96f, 0.0f, false, COMPO_RED, true), u8_to_unit[90]);
-    // Wrapped bilinear at exactly 1: the last cell, columns 8 and 9, no
-    // fraction: column 8.
-    EXPECT_EQ(image.get_valid_value_from_uv(1.0f, 0.0f, false, COMPO_RED, true), u8_to_unit[80]);
-    // Wrapped bilinear at an infinite place: the last cell, as at 1.
-    EXPECT_EQ(image.get_valid_value_from_uv(-INFINITY, 0.0f, false, COMPO_RED, true), u8_to_unit[80]);
+    // Wrapped bilinear at exactly 1: the sample lies on the last column
+    // (x0 = x1 = 9, no fraction): column 9's value.
+    EXPECT_EQ(image.get_valid_value_from_uv(1.0f, 0.0f, false, COMPO_RED, true), u8_to_unit[90]);
+    // Wrapped bilinear at an infinite place: the last column, as at 1.
+    EXPECT_EQ(image.get_valid_value_from_uv(-INFINITY, 0.0f, false, COMPO_RED, true), u8_to_unit[90]);
+    // The colour readers take the same columns.
+    FLOAT32 colour[4] = {0, 0, 0, 0};
+    image.get_valid_color4r_from_uv_linear(colour, 1.0f, 0.0f);
+    EXPECT_EQ(colour[0], u8_to_unit[90]);
+    FLOAT32 colour3[3] = {0, 0, 0};
+    image.get_valid_color3r_from_uv_linear(colour3, 1.0f, 0.0f, false);
+    EXPECT_EQ(colour3[0], u8_to_unit[90]);
+    // The nearest gradient at exactly 1 still takes the last pair of
+    // columns, 8 and 9.
+    FLOAT32 gradient_at_1[2] = {0, 0};
+    image.get_gradient_from_uv_nearest(gradient_at_1, 1.0f, 0.0f, false, COMPO_RED);
+    EXPECT_EQ(gradient_at_1[0], u8_to_unit[90] - u8_to_unit[80]);
     FLOAT32 gradient[2] = {1, 1};
     image.get_gradient_from_uv_nearest(gradient, INFINITY, 0.0f, false, COMPO_RED);
     EXPECT_EQ(gradient[0], u8_to_unit[90] - u8_to_unit[80]);

@@ -21,6 +21,7 @@
 #include "object/param.h"
 #include "render/camera.h"
 #include "render/camera_nodes.h"
+#include "render/frame_pass.h"
 #include "render/lights.h"
 #include "render/node_model.h"
 #include "render/node_render.h"
@@ -208,6 +209,43 @@ TEST_F(Camera, ProjectionCases)
     EXPECT_FLOAT_EQ(side.block.proj[6], front[10]);
     EXPECT_FLOAT_EQ(side.block.proj[9], -front[5]);
     EXPECT_FLOAT_EQ(side.block.view[14], 0);  // identity view
+}
+
+// Without a current multi-screen object the camera says so in both its
+// matrices, through its own debug print, and computes them without the
+// multi-screen terms; with one, nothing is said.
+TEST_F(Camera, MatricesSayWhenTheMultiScreenObjectIsMissing)
+{
+    const render_services saved = render_service;
+    const bool saved_on = multi_screen_on;
+    multi_screen_on = true;
+    bool present = false;
+    static bool* present_ref = nullptr;
+    present_ref = &present;
+    render_service.multi_screen_frustum = [](FLOAT32&, FLOAT32&, FLOAT32&, FLOAT32&) { return *present_ref; };
+    render_service.multi_screen_steps = [](FLOAT32*, FLOAT32*) { return *present_ref; };
+    for (bool perspective : {false, true})
+        for (bool with_object : {false, true}) {
+            present = with_object;
+            c_quorvelcam cam;
+            cam.perspective = perspective;
+            cam.prepare();
+            FLOAT32 p[16], v[16], n, f;
+            print_repeats_reset();
+            print_probe probe;
+            cam.compute_matrix_projection(true, p, n, f);
+            cam.compute_matrix_view(v);
+            // Perspective narrows to a cell only in the render area.
+            const bool asked = !perspective;
+            EXPECT_EQ(probe.has("c_quorvelcam::compute_matrix_projection() No c_multi_screen::cur"),
+                      asked && !with_object)
+                << "perspective " << perspective << " object " << with_object;
+            EXPECT_EQ(probe.has("c_quorvelcam::compute_matrix_view() No c_multi_screen::cur"), !with_object)
+                << "perspective " << perspective << " object " << with_object;
+        }
+    render_service = saved;
+    multi_screen_on = saved_on;
+    print_repeats_reset();
 }
 
 TEST_F(Camera, StereoFrustumShiftAndEyeOffset)

@@ -11,6 +11,7 @@
 #include "base/print_probe.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_stack.h"
+#include "gol/core/gol_texture.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "render/frame_pass.h"
@@ -141,4 +142,31 @@ TEST_F(MapSetters, TextureMatrixResetOnlyWhileMarkedChanged)
     GOL::set_matrix_mode_texture();
     qgl::glLoadIdentity();
     GOL::set_matrix_mode_modelview();
+}
+
+// The mapping's texture matrix: a rotation marks it changed, a plain
+// identity (no rotation) clears the mark, so the field does not load the
+// identity again for nothing.
+TEST_F(MapSetters, TextureMatrixMarkFollowsTheRotation)
+{
+    gl_test_context ctx(16, 16);
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    GOL::texture_unit_state* saved_unit = GOL::texture_unit_cur;
+    if (GOL::texture_unit_cur == nullptr)
+        GOL::texture_unit_cur = &GOL::texture_unit_states[0];
+    c_map map;
+    map.tex_implicit = true;
+    for (const bool rotated : {true, false, true, false}) {
+        SCOPED_TRACE(rotated ? "rotated" : "identity");
+        map.tex_rot = rotated;
+        map.tex_rot_u = 0.25f;
+        texture_matrix_changed = !rotated;
+        map.draw();
+        EXPECT_EQ(texture_matrix_changed, rotated);
+    }
+    GOL::set_matrix_mode_texture();
+    qgl::glLoadIdentity();
+    GOL::set_matrix_mode_modelview();
+    texture_matrix_changed = false;
+    GOL::texture_unit_cur = saved_unit;
 }

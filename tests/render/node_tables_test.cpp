@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <functional>
 #include <string>
+
+#include "base/print_probe.h"
 
 #include "render/render_state_helpers.h"
 #include "object/factory.h"
@@ -285,4 +288,90 @@ TEST_F(NodeTables, PickingBecomesCurrentOnlyWhenAllowedAndActive)
     }
     c_picking::allow = true;
     picking_current = &picking;
+}
+
+// A destroyed rendering node that is current hands the place to the default
+// node; the default node destroyed leaves none.
+TEST_F(NodeTables, DestroyedRenderNodeFallsBackToTheDefault)
+{
+    c_render* saved_cur = c_render::cur;
+    c_render* saved_def = c_render::def;
+    c_render def;
+    c_render::def = &def;
+    {
+        c_render other;
+        c_render::cur = &other;
+    }
+    EXPECT_EQ(c_render::cur, &def);
+    EXPECT_EQ(c_render::def, &def);
+    {
+        c_render last;
+        c_render::cur = &last;
+        c_render::def = &last;
+    }
+    EXPECT_EQ(c_render::cur, nullptr);
+    EXPECT_EQ(c_render::def, nullptr);
+    c_render::cur = saved_cur;
+    c_render::def = saved_def;
+}
+
+// The switches the keyboard gives a node, each with its switch line.
+TEST_F(NodeTables, RenderSwitchesSetShowFlipAndCycle)
+{
+    struct switch_case {
+        const char* what;
+        std::function<void(c_render&)> run;
+        std::function<bool(const c_render&)> holds;
+        const char* line;  // null: no line
+    };
+    const switch_case cases[] = {
+        {"set depth", [](c_render& r) { r.set_depth(true); }, [](const c_render& r) { return r.depth; },
+         "# Switch Depth to On."},
+        {"show depth", [](c_render& r) { r.show_depth(); }, [](const c_render& r) { return !r.depth; },
+         "# Switch Depth to Off."},
+        {"flip lights", [](c_render& r) { EXPECT_TRUE(r.flip_lights()); }, [](const c_render& r) { return r.light; },
+         "# Switch Lights to On."},
+        {"set gouraud", [](c_render& r) { r.set_gouraud(false); }, [](const c_render& r) { return !r.gouraud; },
+         "# Switch gouraud to Off."},
+        {"show gouraud", [](c_render& r) { r.show_gouraud(); }, [](const c_render& r) { return r.gouraud; },
+         "# Switch gouraud to On."},
+        {"set point on top", [](c_render& r) { r.set_point_on_top(true); },
+         [](const c_render& r) { return r.top_point; }, "# Switch point_on_top to On."},
+        {"flip line on top", [](c_render& r) { EXPECT_TRUE(r.flip_line_on_top()); },
+         [](const c_render& r) { return r.top_line; }, "# Switch line_on_top to On."},
+        {"show line on top", [](c_render& r) { r.show_line_on_top(); },
+         [](const c_render& r) { return !r.top_line; }, "# Switch line_on_top to Off."},
+        {"set random colour 5", [](c_render& r) { r.set_random_color(5); },
+         [](const c_render& r) { return r.random_on_color == 2; }, "# Switch random_on_color to 2"},
+        {"cycle random colour", [](c_render& r) { r.random_on_color = 2, r.cycle_random_color(); },
+         [](const c_render& r) { return r.random_on_color == 0; }, "# Switch random_on_color to 0"},
+        {"flip culling 1029", [](c_render& r) { r.flip_culling(1029); }, [](const c_render& r) { return r.cull == 0; },
+         "# Switch Culling to BACK"},
+        {"flip culling -1", [](c_render& r) { r.flip_culling(-1); }, [](const c_render& r) { return r.cull == 2; },
+         "# Switch Culling to FRONT"},
+        {"cull previous", [](c_render& r) { r.cull = 0, r.cull_prev(); }, [](const c_render& r) { return r.cull == 2; },
+         "# Switch Culling to FRONT"},
+        {"show cull", [](c_render& r) { r.show_cull(); }, [](const c_render& r) { return r.cull == 1; },
+         "# Switch Culling to FRONT_AND_BACK"},
+        {"back mode next", [](c_render& r) { r.back_mode_next(); }, [](const c_render& r) { return r.back_mode == 1; },
+         "# Switch Back_mode to LINE"},
+        {"back mode set unchanged", [](c_render& r) { r.set_back_mode(3); },
+         [](const c_render& r) { return r.back_mode == 0; }, nullptr},
+        {"front mode previous", [](c_render& r) { r.front_mode_prev(); },
+         [](const c_render& r) { return r.front_mode == 2; }, "# Switch Front_mode to POINT"},
+        {"show front mode", [](c_render& r) { r.show_front_mode(); },
+         [](const c_render& r) { return r.front_mode == 0; }, "# Switch Front_mode to FILL"},
+    };
+    for (const switch_case& c : cases) {
+        c_render r;
+        print_repeats_reset();
+        print_probe probe;
+        c.run(r);
+        EXPECT_TRUE(c.holds(r)) << c.what;
+        if (c.line)
+            EXPECT_TRUE(probe.has(c.line)) << c.what;
+        else
+            EXPECT_TRUE(probe.quiet()) << c.what;
+    }
+    print_repeats_reset();
 }

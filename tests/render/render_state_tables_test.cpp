@@ -36,6 +36,8 @@
 #include "render/camera_nodes.h"
 #include "render/lenti.h"
 #include "render/lights.h"
+#include "bdd/image/bdd_feedback.h"
+#include "render/frame_pass.h"
 #include "render/map.h"
 #include "render/map_current.h"
 #include "render/materials.h"
@@ -1160,11 +1162,48 @@ TEST_F(RenderStateTables, MappingNodePlugsIntoTexturingAndFillsItsSettings)
     c_map* map = dynamic_cast<c_map*>(unit.map);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(unit.map_mode(), 0);
+    // The mode is the dimension the mapping's update computed.
+    const bool saved_allow = GOL::texture_allow, saved_feedback = GOL::feedback_allow;
+    const INT32 saved_passes = feedback_pass_count;
+    GOL::texture_allow = true;
+    GOL::feedback_allow = true;
+    feedback_pass_count = 0;  // a grab in this pass
     map->tex_use = 3;
+    map->update();
     EXPECT_EQ(unit.map_mode(), 3);
+    // The feedback texture asked for: 2 from the next update on (the
+    // update takes the feedback activity the one before found).
     map->texture_feedback = true;
+    map->update();
+    map->update();
     EXPECT_EQ(unit.map_mode(), 2);
     EXPECT_TRUE(texturing_service.map_excluded(map));
+    // A new drawing pass clears the used flag and ages the grab: the pass
+    // after the grab still uses it, the one after that (another eye or
+    // cell, no grab of its own) has the mapping's own dimension.
+    struct pass_case {
+        INT32 dimension;
+    } passes[] = {{2}, {3}, {3}};
+    for (const pass_case& p : passes) {
+        draw::modules_pass_begin();
+        EXPECT_FALSE(feedback_used);
+        map->update();
+        map->update();
+        EXPECT_EQ(unit.map_mode(), p.dimension) << "pass count " << feedback_pass_count;
+        EXPECT_TRUE(feedback_used) << "asked for, so used";
+    }
+    // Not allowed by the preference: never in use, and not marked used.
+    feedback_used = false;
+    feedback_pass_count = 0;
+    GOL::feedback_allow = false;
+    map->update();
+    map->update();
+    EXPECT_EQ(unit.map_mode(), 3);
+    EXPECT_FALSE(feedback_used);
+    GOL::texture_allow = saved_allow;
+    GOL::feedback_allow = saved_feedback;
+    feedback_pass_count = saved_passes;
+    feedback_used = false;
     o_str caption;
     texturing_service.map_caption(map, caption);
     EXPECT_NE(std::string(caption.c_str()).find("3D"), std::string::npos);

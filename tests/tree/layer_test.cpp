@@ -22,6 +22,7 @@
 #include "bdd/bdd_factory.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/hardware/bdd_layer_selector.h"
+#include "bdd/image/bdd_feedback.h"
 #include "bdd/object/bdd_mocap.h"
 #include "gol/core/fbo.h"
 #include "gol/core/gl_counting.h"
@@ -306,6 +307,9 @@ TEST_F(Layer, RenderStateIsAChainAndGlHearsOnlyChanges)
     first.use_color = true;
     first.get_color()->red = 0.25f;
     second.use_color = false;  // CURRENT
+    // No colour recorded yet (a run before this one may have left the
+    // same colour in the record).
+    GOL::color_shadow[0] = -1;
     {
         gl_counting_scope count;
         first.update();
@@ -1794,4 +1798,47 @@ TEST_F(Layer, StencilOfTheUserInterfaceLayerAndTheCurrentRule)
     GOL::state_cache.stencil_test = false;
     c_layers::layer_ui = nullptr;
     GOL::stencil_allow = saved_allow;
+}
+
+// The layer's 2D texture: while its mapping's feedback texture is in use
+// the 2D bank's current slot (-1), else the layer's own slot.
+TEST_F(Layer, FeedbackTextureBindsTheBanksCurrentSlot)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_map::get_factory();
+    const texturing_services saved = texturing_service;
+    map_plug();  // the mapping's services, as the program plugs them
+    static std::vector<INT32> slots;
+    texturing_service.load_and_upload_2d = [](INT32 slot) { slots.push_back(slot); };
+    const bool saved_allow = GOL::texture_allow, saved_feedback = GOL::feedback_allow;
+    const INT32 saved_passes = feedback_pass_count;
+    GOL::texture_allow = true;
+    GOL::feedback_allow = true;
+    for (const bool feedback : {false, true}) {
+        SCOPED_TRACE(feedback ? "feedback" : "plain");
+        slots.clear();
+        feedback_pass_count = 0;  // grabbed in this pass
+        c_layer layer;
+        layer.use_mapping = true;
+        layer.bind_2d = 4;
+        layer.update();
+        auto* map = dynamic_cast<c_map*>(layer.map);
+        ASSERT_NE(map, nullptr);
+        map->tex_use = 2;
+        map->texture_feedback = feedback;
+        // The second update finds the feedback the first one decided.
+        layer.update();
+        layer.update();
+        slots.clear();
+        layer.draw();
+        ASSERT_EQ(slots.size(), 1u);
+        ASSERT_GE(layer.bind_2d_out, 0);
+        EXPECT_EQ(slots[0], feedback ? -1 : layer.bind_2d_out);
+    }
+    texturing_service = saved;
+    GOL::texture_allow = saved_allow;
+    GOL::feedback_allow = saved_feedback;
+    feedback_pass_count = saved_passes;
+    feedback_used = false;
 }

@@ -28,7 +28,8 @@
 #include "image/img_hold.h"
 #include "object/factory.h"
 
-INT32 feedback_pass_count = 0;
+// No grab yet: as old as two passes, the feedback texture not to be used.
+INT32 feedback_pass_count = 2;
 bool feedback_used = false;
 feedback_grab_texture feedback_grab_record;
 

@@ -9,8 +9,11 @@
 class c_img_2d;
 
 // Grabs and draws of the feedback modules within a frame: the pass count is
-// reset by each grab step, the quads are drawn only on the first two passes,
-// and the used flag tells that some feedback module drew.
+// reset by each grab step and grows by one at the start of every drawing
+// pass over the module list; the quads, and the mapping nodes' feedback
+// texture, serve only while it is at most 1. The used flag, cleared at the
+// start of every pass, tells that some feedback module or mapping node
+// used the texture.
 extern INT32 feedback_pass_count;
 extern bool feedback_used;
 // The image the last grab into an image filled: null when that grab found no

@@ -174,6 +174,10 @@ void c_bdd_tri::draw_single()
     if (!loaded)
         return;
     clip_eye_known = clip_dist != 0 && bdd_layer_service.eye && bdd_layer_service.eye(clip_eye);
+    // Colour by id: the render node's colour function, fetched at the start
+    // of every draw (the first sub-object drawn may have any index).
+    if (color_by_id && bdd_layer_service.random_colors_begin)
+        bdd_layer_service.random_colors_begin();
     walk_draw(false);
     if (color_by_id && bdd_layer_service.random_colors_end)
         bdd_layer_service.random_colors_end();
@@ -200,6 +204,8 @@ void c_bdd_tri::draw_multiple()
     const bdd_layer_services& l = bdd_layer_service;
     copy_random = !color_by_id && l.random_colors && l.random_colors() && l.random_color;
     copy_random_nb = 0;
+    if ((color_by_id || copy_random) && l.random_colors_begin)
+        l.random_colors_begin();
     instance_pass = true;
     walk_draw(false);
     instance_pass = false;
@@ -358,11 +364,12 @@ void c_bdd_tri::draw_object(tri_object& r)
         // and sub-objects are not coloured each.
         const bool per_triangle = !color_by_id && bdd_layer_service.random_colors &&
                                   bdd_layer_service.random_colors() && bdd_layer_service.random_color;
-        // The first call sets the colour function up (colour material on),
-        // which may not happen between glBegin and glEnd.
+        // The colour function is fetched first (colour material on), which
+        // may not happen between glBegin and glEnd; the triangles drawn then
+        // take the counters 0, 1, 2 ...
         INT32 counter = 0;
-        if (per_triangle)
-            bdd_layer_service.random_color(counter++);
+        if (per_triangle && bdd_layer_service.random_colors_begin)
+            bdd_layer_service.random_colors_begin();
         qgl::glBegin(GL_TRIANGLES);
         for (INT32 t = 0; t < m; t += skip + 1) {
             const size_t base = 3 * static_cast<size_t>(r.first_triangle + t);

@@ -1,11 +1,14 @@
 // The 3D object module's SVG shape tessellation and mesh filling (the
 // tessellation part of bdd_tri.h): the GLU tessellator (odd winding rule),
-// CGAL's constrained Delaunay triangulation with its mesher for a largest
-// triangle area (nested contours are holes by the odd rule there too), and
-// the copy of every shape into the mesh as a sub-object. View thread only.
+// CGAL's constrained Delaunay triangulation of the contours as segments,
+// no holes given (everything inside the outer contours is filled), with its
+// mesher for a largest triangle area, and the copy of every shape into the
+// mesh as a sub-object. View thread only.
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include <GL/glu.h>
 
@@ -122,10 +125,45 @@ typedef CGAL::Delaunay_mesh_vertex_base_2<K> Vb;
 typedef CGAL::Delaunay_mesh_face_base_2<K> Fb;
 typedef CGAL::Triangulation_data_structure_2<Vb, Fb> Tds;
 typedef CGAL::Constrained_Delaunay_triangulation_2<K, Tds, CGAL::Exact_predicates_tag> CDT;
-typedef CGAL::Delaunay_mesh_size_criteria_2<CDT> Criteria;
+typedef CGAL::Delaunay_mesh_size_criteria_2<CDT> Size_criteria;
+
+// The refinement's criteria: a triangle is refined only while its area is
+// above the largest area asked for (no bound on its angles). The quality
+// of a face is its area over that largest area, so that above 1 means too
+// large wherever the mesher asks (CGAL's own area criteria keep the raw
+// squared area there, and refine on without end).
+class Area_criteria : public Size_criteria {
+public:
+    explicit Area_criteria(double largest) : Size_criteria(0, 0), largest_(largest) {}
+
+    class Is_bad {
+    public:
+        typedef CDT::Point Point_2;
+        explicit Is_bad(double largest) : largest_(largest) {}
+        CGAL::Mesh_2::Face_badness operator()(const Quality q) const
+        {
+            return q.size() > 1 ? CGAL::Mesh_2::IMPERATIVELY_BAD : CGAL::Mesh_2::NOT_BAD;
+        }
+        CGAL::Mesh_2::Face_badness operator()(const CDT::Face_handle& fh, Quality& q) const
+        {
+            const K::Triangle_2 t(fh->vertex(0)->point(), fh->vertex(1)->point(), fh->vertex(2)->point());
+            q.first = 1;
+            q.second = std::fabs(CGAL::to_double(t.area())) / largest_;
+            return operator()(q);
+        }
+
+    private:
+        double largest_;
+    };
+
+    Is_bad is_bad_object() const { return Is_bad(largest_); }
+
+private:
+    double largest_;
+};
 
 // The nesting level of every finite face: 0 outside, +1 across each
-// constrained edge; odd levels are inside the shape.
+// constrained edge; every level above 0 is inside the shape.
 void mark_levels(CDT& cdt, std::map<CDT::Face_handle, INT32>& level)
 {
     std::list<std::pair<CDT::Face_handle, INT32>> border;
@@ -199,28 +237,29 @@ INT32 c_bdd_tri::svg_tessellate_mesh(INT32 k)
         return 0;
     try {
         CDT cdt;
+        // Every point met before in the shape, by its vertex: a repeated
+        // point is dropped, its segments go to the next point kept.
+        std::vector<CDT::Point> met;
         for (const svg_contour& c : s->contours) {
-            // A repeated point is the vertex met before: its segments join
-            // that vertex, and the contour closes onto its own first one.
-            std::vector<CDT::Vertex_handle> handles;
+            std::vector<CDT::Vertex_handle> kept;
             for (const svg_vertex& v : c) {
-                CDT::Vertex_handle h = cdt.insert(CDT::Point(v.x, v.y));
-                if (handles.empty() || handles.back() != h)
-                    handles.push_back(h);
+                const CDT::Point p(v.x, v.y);
+                if (std::find(met.begin(), met.end(), p) != met.end())
+                    continue;
+                met.push_back(p);
+                kept.push_back(cdt.insert(p));
             }
-            if (handles.size() > 1 && handles.back() == handles.front())
-                handles.pop_back();
-            for (size_t i = 0; handles.size() > 1 && i < handles.size(); ++i) {
-                const CDT::Vertex_handle a = handles[i], b = handles[(i + 1) % handles.size()];
-                if (a != b && !(handles.size() == 2 && i == 1))
+            // Segments from each kept point to the next, the last closing
+            // onto the contour's first.
+            for (size_t i = 0; kept.size() > 1 && i < kept.size(); ++i) {
+                const CDT::Vertex_handle a = kept[i], b = kept[(i + 1) % kept.size()];
+                if (a != b && !(kept.size() == 2 && i == 1))
                     cdt.insert_constraint(a, b);
             }
         }
         if (tessellate_tri_size > 0 && cdt.number_of_faces() > 0) {
-            // The largest area as the longest edge of an equilateral
-            // triangle of that area.
-            const double edge = std::sqrt(4.0 * tessellate_tri_size / std::sqrt(3.0));
-            CGAL::refine_Delaunay_mesh_2(cdt, Criteria(0.125, edge));
+            // No bound on the angles: only the largest triangle area.
+            CGAL::refine_Delaunay_mesh_2(cdt, Area_criteria(tessellate_tri_size));
         }
         std::map<CDT::Face_handle, INT32> level;
         mark_levels(cdt, level);
@@ -232,7 +271,7 @@ INT32 c_bdd_tri::svg_tessellate_mesh(INT32 k)
         }
         for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
             auto found = level.find(f);
-            if (found == level.end() || found->second % 2 == 0)
+            if (found == level.end() || found->second == 0)
                 continue;
             for (int i = 0; i < 3; ++i)
                 s->indices.push_back(number[f->vertex(i)]);

@@ -29,6 +29,9 @@ struct texturing_services {
     INT32 (*map_mode)(c_obj_ui* map) = nullptr;
     // The mapping's exclusion flag (read by the "several" rule).
     bool (*map_excluded)(c_obj_ui* map) = nullptr;
+    // The mapping's feedback texture is in use (its last update found it
+    // asked for, allowed and in the frame's first drawing pass).
+    bool (*map_feedback_active)(c_obj_ui* map) = nullptr;
     // The mapping's texture parameters on the bound texture of a dimension
     // (c_map::apply_tex_params_1d / _2d / _3d).
     void (*map_apply_tex_params)(c_obj_ui* map, INT32 dimension) = nullptr;

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "../../common/case_folder.h"
 #include "bdd/bdd.h"
@@ -206,7 +207,7 @@ TEST_F(BddTriDraw, ContoursAsLineLoopsInsideOneAttributeLevel)
     tri.draw_before();
     tri.draw_single();
     qgl::set_counting(false);
-    EXPECT_EQ(tri.prim_drawn, 8) << "the ring's triangles";
+    EXPECT_EQ(tri.prim_drawn, 10) << "the ring's triangles and the inner square's (no holes are given)";
     EXPECT_EQ(qgl::call_count(qgl::entry::glBegin), 2u) << "one line loop a contour";
     EXPECT_EQ(qgl::call_count(qgl::entry::glVertex3f), 8u);
     EXPECT_EQ(qgl::call_count(qgl::entry::glLineWidth), 2u) << "set, then restored";
@@ -214,4 +215,68 @@ TEST_F(BddTriDraw, ContoursAsLineLoopsInsideOneAttributeLevel)
     for (INT32 k = 0; k < 4; ++k)
         EXPECT_EQ(GOL::color_shadow[k], colour[k]) << "the colour comes back";
     EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+namespace {
+
+// What the render node's colour services heard, in order: "begin",
+// "colour N", "end".
+std::vector<std::string> colour_calls;
+
+void colour_services_record()
+{
+    colour_calls.clear();
+    bdd_layer_service.random_colors = [] { return true; };
+    bdd_layer_service.random_colors_begin = [] { colour_calls.push_back("begin"); };
+    bdd_layer_service.random_color = [](INT32 counter) { colour_calls.push_back("colour " + std::to_string(counter)); };
+    bdd_layer_service.random_colors_end = [] { colour_calls.push_back("end"); };
+}
+
+std::string joined(const std::vector<std::string>& v)
+{
+    std::string s;
+    for (const std::string& e : v)
+        s += (s.empty() ? "" : ", ") + e;
+    return s;
+}
+
+}  // namespace
+
+// A colour per sub-object: the render node's colour function is fetched at
+// the start of every draw, whatever index the first sub-object drawn has
+// (object_start 1 draws sub-objects 1 .. 3 only); a colour per triangle on
+// the array-element path: fetched before the triangles, triangle k taking
+// counter k.
+TEST_F(BddTriDraw, RandomColoursAreFetchedAtTheStartOfEveryDraw)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_bdd_tri tri;
+    load(tri);
+    colour_services_record();
+    tri.random_color_by_id = true;
+    tri.draw_by_object = true;
+    tri.object_start = 1;
+    for (INT32 frame = 0; frame < 2; frame++) {
+        colour_calls.clear();
+        EXPECT_EQ(drawn(tri), 9);
+        EXPECT_EQ(joined(colour_calls), "begin, colour 1, colour 2, colour 3, end") << "frame " << frame;
+    }
+
+    // Per triangle, the whole mesh on the array-element path.
+    tri.random_color_by_id = false;
+    tri.draw_by_object = false;
+    tri.object_start = 0;
+    const bool saved_avoid = GOL::vertex_call_avoid;
+    GOL::vertex_call_avoid = true;
+    GOL::test_using_array_element = true;
+    tri.vbo_use = false;
+    colour_calls.clear();
+    EXPECT_EQ(drawn(tri), 10);
+    std::string want = "begin";
+    for (INT32 k = 0; k < 10; k++)
+        want += ", colour " + std::to_string(k);
+    want += ", end";
+    EXPECT_EQ(joined(colour_calls), want);
+    EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GOL::vertex_call_avoid = saved_avoid;
 }

@@ -194,6 +194,9 @@ TEST_F(BddTriSvg, ShapesAreNamedAfterTheirGroups)
     EXPECT_EQ(all._svg_shapes.size(), 4u) << "the shapes of the last good read stay";
 }
 
+// With GLU (odd rule) the inner square of two nested ones is a hole; with
+// the triangulation of segments (no holes given) both squares constrain
+// the triangles and the inner one is filled as well.
 TEST_F(BddTriSvg, TessellationsFillSquaresAndLeaveHoles)
 {
     for (bool mesh : {true, false}) {
@@ -209,7 +212,12 @@ TEST_F(BddTriSvg, TessellationsFillSquaresAndLeaveHoles)
         EXPECT_EQ(plain.vertices.size(), 4u) << mesh;
         EXPECT_EQ(plain.indices.size(), 6u) << mesh;
         EXPECT_NEAR(area(plain), 100, 1e-9) << mesh;
-        EXPECT_NEAR(area(ring), 64 - 16, 1e-9) << "the inner square is a hole; " << mesh;
+        if (mesh) {
+            EXPECT_NEAR(area(ring), 64, 1e-9) << "the inner square is filled too";
+            EXPECT_EQ(ring.vertices.size(), 8u);
+        } else {
+            EXPECT_NEAR(area(ring), 64 - 16, 1e-9) << "the inner square is a hole";
+        }
     }
 }
 
@@ -223,6 +231,15 @@ TEST_F(BddTriSvg, AreaLimitAndRepeatedPoints)
     EXPECT_GT(s.vertices.size(), 4u);
     EXPECT_GT(s.indices.size(), 6u);
     EXPECT_NEAR(area(s), 100, 1e-6);
+    // The limit is an area: no triangle larger than 5, and more than 20
+    // of them (100 / 5).
+    for (size_t i = 0; i + 2 < s.indices.size(); i += 3) {
+        svg_shape one;
+        one.vertices = s.vertices;
+        one.indices = {s.indices[i], s.indices[i + 1], s.indices[i + 2]};
+        EXPECT_LE(area(one), 5 + 1e-9) << "triangle " << i / 3;
+    }
+    EXPECT_GE(s.indices.size() / 3, 20u);
 
     // A contour repeating its first point: the point is dropped, the
     // contour closes onto its first point.
@@ -233,6 +250,18 @@ TEST_F(BddTriSvg, AreaLimitAndRepeatedPoints)
     ASSERT_EQ(again.svg_tessellate_mesh(0), 0);
     EXPECT_EQ(again._svg_shapes.front().vertices.size(), 4u);
     EXPECT_NEAR(area(again._svg_shapes.front()), 100, 1e-9);
+
+    // A point met before inside a contour is dropped: its segment goes on
+    // to the next point. The outline (0,0) (10,0) (10,10) (10,0) (0,10)
+    // keeps (0,0) (10,0) (10,10) (0,10): the whole square, no spike back to
+    // (10,0) that would leave a triangle out.
+    c_bdd_tri spike;
+    svg_shape back;
+    back.contours.push_back({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {10, 0, 0}, {0, 10, 0}});
+    spike._svg_shapes.push_back(back);
+    ASSERT_EQ(spike.svg_tessellate_mesh(0), 0);
+    EXPECT_EQ(spike._svg_shapes.front().vertices.size(), 4u);
+    EXPECT_NEAR(area(spike._svg_shapes.front()), 100, 1e-9);
 }
 
 TEST_F(BddTriSvg, ShapesFillTheMeshRecords)
