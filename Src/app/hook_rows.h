@@ -289,6 +289,7 @@ HOOK(object_tree_service, group_get)
 HOOK(object_tree_service, group_unplug_all)
 HOOK(object_tree_service, module_current)
 HOOK(object_tree_service, module_group)
+HOOK(object_tree_service, module_shown)
 // app/image_banks.h
 HOOK_TABLE(bind_img_layer_access, bind_img_layers)
 HOOK(bind_img_layers, layer_ui)

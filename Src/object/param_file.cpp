@@ -751,6 +751,9 @@ void statement_parser::run()
             continue;
         }
 
+        // Every statement's name, found or not.
+        if (param_verbose)
+            print_verbose("\t%s ", name.c_str());
         INT32 index = -1;
         c_param* p = find_param(name, last, index);
         if (p == nullptr)
@@ -763,8 +766,6 @@ void statement_parser::run()
             skip_to_semicolon(name);
             continue;
         }
-        if (param_verbose)
-            print_verbose("\t%s ", name.c_str());
 
         // "=", after blanks and bytes above 127 (zero bytes too).
         while (r.cursor < r.end && (static_cast<unsigned char>(*r.cursor) <= 32 || static_cast<unsigned char>(*r.cursor) > 127))

@@ -508,7 +508,7 @@ void param_focus_menu_disconnect()
     // The whole object: only the current module's traxs group, after a
     // confirmation.
     const object_tree_services& tree = object_tree_service;
-    c_obj_ui* module = tree.module_current ? tree.module_current() : nullptr;
+    c_obj_ui* module = tree.module_shown ? tree.module_shown() : nullptr;
     c_obj_ui* traxs = module && tree.module_group ? tree.module_group(module) : nullptr;
     if (traxs == nullptr || f.list_header == nullptr || f.list_obj != traxs ||
         f.list_header != traxs->get_param_header())

@@ -21,10 +21,12 @@ struct object_tree_services {
     c_obj_ui* (*group_get)(c_obj_ui* group, INT32 i) = nullptr;
     // Unplugs every trax of a group.
     void (*group_unplug_all)(c_obj_ui* group) = nullptr;
-    // The current module (null without one) and its group of traxs (null
-    // when it has none).
+    // The module being loaded, saved or edited (null without one) and a
+    // module's group of traxs (null when it has none).
     c_obj_ui* (*module_current)() = nullptr;
     c_obj_ui* (*module_group)(c_obj_ui* module) = nullptr;
+    // The module container's current module (null without one).
+    c_obj_ui* (*module_shown)() = nullptr;
 };
 extern object_tree_services object_tree_service;
 

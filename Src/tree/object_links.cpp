@@ -4,6 +4,7 @@
 
 #include "object/obj_ui.h"
 #include "object/tree_links.h"
+#include "tree/module.h"
 #include "tree/traxs.h"
 
 void tree_object_links_plug()
@@ -41,6 +42,7 @@ void tree_object_links_plug()
             static_cast<c_traxs*>(group)->unplug_all();
     };
     object_tree_service.module_current = [] { return module_current; };
+    object_tree_service.module_shown = []() -> c_obj_ui* { return c_module::cur; };
     object_tree_service.module_group = [](c_obj_ui* module) -> c_obj_ui* {
         return module_get_traxs ? module_get_traxs(module) : nullptr;
     };

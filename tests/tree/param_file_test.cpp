@@ -571,12 +571,18 @@ TEST_F(ParamFile, VerboseSwitchPrintsTheParse)
     all_types_obj* o = make();
     print_probe probe;
     param_list_set_param_verbose(true);
-    ASSERT_EQ(load_body(o, "count = 5 ;\n\t"), 0);
+    ASSERT_EQ(load_body(o, "count = 5 ;\n\tnothing_like_it = 7 ;\n\t"), 0);
     param_list_switch_param_verbose();
     EXPECT_FALSE(param_verbose);
     EXPECT_TRUE(probe.has("Parsing in.ftypes :"));
     EXPECT_TRUE(probe.has("Version : 0 "));
     EXPECT_TRUE(probe.has("Scanning now for parameters"));
+    // Every statement's name is said, whether or not a parameter has it.
+    for (const char* name : {"\tcount ", "\tnothing_like_it "}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(probe.count(name), 1);
+    }
+    delete o;
 }
 
 // ---------------------------------------------------------------- trax references

@@ -16,6 +16,7 @@
 #include "object/param_focus.h"
 #include "object/param_list.h"
 #include "platform/box.h"
+#include "tree/module.h"
 #include "tree/traxs.h"
 
 namespace {
@@ -143,6 +144,7 @@ protected:
         param_focus_title_set = nullptr;
         system_box_set_script_hook(nullptr);
         module_current = nullptr;
+        c_module::cur = nullptr;
         module_get_traxs = nullptr;
         param_focus = param_focus_rec();
         param_list = param_list_rec();
@@ -947,13 +949,13 @@ TEST_F(Focus, DisconnectTheMenuParameter)
 TEST_F(Focus, DisconnectAllTraxsOfTheCurrentModuleAfterConfirmation)
 {
     static c_traxs* group = nullptr;
-    focus_thing* module = make<focus_thing>();
+    c_module* module = make<c_module>();
     focus_thing* target = make<focus_thing>();
     group = make<c_traxs>();
     c_trax* trax = group->get(0);
     ASSERT_NE(trax, nullptr);
     ASSERT_EQ(c_connex::connect(target, target->p(0), trax, nullptr), 0);
-    module_current = module;
+    c_module::cur = module;
     module_get_traxs = [](c_obj_ui*) -> c_traxs* { return group; };
 
     boxes.clear();
@@ -963,12 +965,15 @@ TEST_F(Focus, DisconnectAllTraxsOfTheCurrentModuleAfterConfirmation)
     param_focus_menu_disconnect();
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(target->p(0)->more->outs->size(), 1u);
-    // Without a current module: nothing either.
+    // Without a current module of the container: nothing either, even
+    // while a module is being loaded.
     param_focus_set(group, nullptr);
-    module_current = nullptr;
+    c_module::cur = nullptr;
+    module_current = module;
     param_focus_menu_disconnect();
     EXPECT_TRUE(boxes.empty());
-    module_current = module;
+    module_current = nullptr;
+    c_module::cur = module;
 
     system_box_set_script_hook(answer_cancel);
     param_focus_menu_disconnect();
@@ -980,5 +985,6 @@ TEST_F(Focus, DisconnectAllTraxsOfTheCurrentModuleAfterConfirmation)
     param_focus_menu_disconnect();
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_TRUE(target->p(0)->more->outs->empty());
+    c_module::cur = nullptr;
     group = nullptr;
 }

@@ -253,18 +253,6 @@ void print_store_keys()
     named_real_names([](C_PCHAR name, double, void*) { print_good_news("\t%s", name); }, nullptr);
 }
 
-// "Disconnect" without a parameter: every global trax, after confirmation,
-// when the list shows the current module's traxs.
-void disconnect_all_global()
-{
-    c_module* module = c_module::cur;
-    c_traxs* traxs = module ? module->get_traxs() : nullptr;
-    if (traxs == nullptr || param_focus.list_obj != traxs)
-        return;
-    if (box_warning_ok_cancel("Confirmation", "Really disconnect all Global traxs ?"))
-        traxs->unplug_all();
-}
-
 }  // namespace
 
 namespace c_menu {
@@ -386,13 +374,7 @@ void param(int n)
         reattach(obj);
     switch (n) {
     case 3001: param_focus_toggle_mark(); return;
-    case 3002:
-        reattach(obj);
-        if (p)
-            c_param::disconnect(p);
-        else
-            disconnect_all_global();
-        return;
+    case 3002: param_focus_menu_disconnect(); return;
     case 3004:
     case 3005: new_or_forget(obj, p, n == 3004); return;
     case 3012:
