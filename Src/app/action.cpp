@@ -271,7 +271,7 @@ void image_reload_ui(const ui_selection_rec& sel)
             print_error_box("in C++ %s() Bug for Wux : hd_img == NULL.", "c_bind_img<class c_img_2d>::refresh_ui");
         } else {
             c_dir::change(c_dir::get_def().c_str(), false);
-            c_img_2d* image = bank->img_at_loaded(index);
+            c_img_2d* image = bank->reread_slot(index);
             if (image && image->no_data == 0 && sel.map)
                 sel.map->set_tex_use(2);
         }

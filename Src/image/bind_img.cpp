@@ -420,6 +420,25 @@ T* c_bind_img<T>::img_at_loaded(INT32 index)
         std::lock_guard<qvk::c_mutex> hold(mutex);
         image = slots[static_cast<size_t>(slot)];
     }
+    // A usable image is the answer as it is: its file is not looked at
+    // again, so pixels written since stay, and a file changed or removed
+    // since does not replace or empty the slot.
+    if (image_unusable(image))
+        return load_slot(slot);
+    return image;
+}
+
+template <class T>
+T* c_bind_img<T>::reread_slot(INT32 index)
+{
+    INT32 slot = 0;
+    if (!resolve(index, &slot))
+        return nullptr;
+    T* image = nullptr;
+    {
+        std::lock_guard<qvk::c_mutex> hold(mutex);
+        image = slots[static_cast<size_t>(slot)];
+    }
     if (image_unusable(image))
         return load_slot(slot);
     if (image->file_name.len == 0)

@@ -76,10 +76,15 @@ public:
     // The image of the current slot (null when there is none).
     T* img_cur();
     // The slot's image, read from the bank's file list when the slot holds
-    // nothing usable; an existing image of a slot without a file name gets
+    // nothing usable (a usable image is given as it is, its file not read
+    // again); an existing image of a slot without a file name gets
     // its no_data flag. Null for a bad index, a failed read, or an empty
     // slot without a file name.
     T* img_at_loaded(INT32 index);
+    // As img_at_loaded, but a usable image with a file name is read again
+    // from it (the reader skips a file that did not change; a file gone
+    // empties the slot): the reload of the slot asked by the user.
+    T* reread_slot(INT32 index);
     // Replaces the slot's image (the old one retired: see free_retired); a
     // null image is ignored.
     void set_img(INT32 index, T* image);

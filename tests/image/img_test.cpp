@@ -672,10 +672,10 @@ TEST_F(ImageBank, AReadOfAFileNotThereRetiresTheSlotsImage)
              EXPECT_EQ(bank.load_texture(1, file.c_str(), true), -1);
              return static_cast<c_img_2d*>(nullptr);
          }},
-        {"img_at_loaded of a file deleted since", true,
+        {"reread_slot of a file deleted since", true,
          [](c_bind_img<c_img_2d>& bank, const std::string& file) {
              bank.slots[1]->file_name.set(file.c_str());
-             return bank.img_at_loaded(1);
+             return bank.reread_slot(1);
          }},
         {"img_at_loaded of an image without pixels", false,
          [](c_bind_img<c_img_2d>& bank, const std::string& file) {
@@ -739,20 +739,18 @@ TEST_F(ImageBank, ImageAtLoadedReadsFromTheFileList)
     ASSERT_EQ(read_calls.size(), 1u);
     EXPECT_EQ(read_calls[0].name, "five.tga");
     EXPECT_FALSE(read_calls[0].had_image);
-    // A usable image is read again from its own file (the reader skips a
-    // file that did not change).
+    // A usable image is given as it is: its file is not read again.
     EXPECT_EQ(bank.img_at_loaded(5), five);
-    ASSERT_EQ(read_calls.size(), 2u);
-    EXPECT_TRUE(read_calls[1].had_image);
+    ASSERT_EQ(read_calls.size(), 1u);
     // Empty slot, empty name: no image and no read.
     EXPECT_EQ(bank.img_at_loaded(2), nullptr);
-    EXPECT_EQ(read_calls.size(), 2u);
+    EXPECT_EQ(read_calls.size(), 1u);
     // An image without pixels in a slot without a name is marked and given.
     c_img_2d* empty = bank.get_or_create(3);
     c_img_2d* given = bank.img_at_loaded(3);
     EXPECT_EQ(given, empty);
     EXPECT_EQ(empty->no_data, 1);
-    EXPECT_EQ(read_calls.size(), 2u);
+    EXPECT_EQ(read_calls.size(), 1u);
     // A failed read leaves no image.
     name_slot(bank, 4, "missing.tga");
     bank.get_or_create(4);

@@ -2,9 +2,10 @@
 // qvk.img: under its own Xvfb it reads a PNG made by another program from
 // the user folder into a slot, writes a pixel, saves the slot as "x.png" in
 // the user folder, uploads the slot to its texture, spoils the CPU pixels
-// and reads the texture back, and copies the texture into another slot. A
-// script sent over the network (OSC "/qvk/lua") may save inside the user
-// folder but not outside it. The log says what happened and the program
+// and reads the texture back, and copies the texture into another slot; a
+// slot read from a file that is then removed keeps its image and the pixel
+// written into it. A script sent over the network (OSC "/qvk/lua") may save
+// inside the user folder but not outside it. The log says what happened and the program
 // ends cleanly.
 #include <gtest/gtest.h>
 
@@ -58,6 +59,7 @@ TEST(LuaImgEndToEnd, ScriptReadsWritesSavesAndMovesImages)
     int code = -1;
     if (system_process_run_capture(convert.data(), out, &code) != 0 || code != 0 || !fs::exists(png))
         QVK_TOOL_MISSING("ImageMagick could not make the picture");
+    fs::copy_file(png, user + "/gone.png");
 
     const int port = free_udp_port();
     ASSERT_GT(port, 0);
@@ -90,6 +92,12 @@ TEST(LuaImgEndToEnd, ScriptReadsWritesSavesAndMovesImages)
         "  qvk.img.move_from_gpu(4)\n"
         "  local cw, ch = qvk.img.get_size(4)\n"
         "  qvk.print(\"E2E copy \" .. tostring(cw) .. \"x\" .. tostring(ch) .. \" \" .. bytes(4, 0, 0))\n"
+        "  qvk.img.read(5, user .. \"/gone.png\")\n"
+        "  qvk.img.set_color_xy(5, 2, 1, 0, 1, 0, 1)\n"
+        "  os.remove(user .. \"/gone.png\")\n"
+        "  local gw, gh = qvk.img.get_size(5)\n"
+        "  qvk.print(\"E2E gone \" .. tostring(gw) .. \"x\" .. tostring(gh) .. \" \" .. tostring(qvk.img.exist(5)) ..\n"
+        "            \" \" .. bytes(5, 2, 1))\n"
         "end\n"
         "local f = io.open(\"" + trigger + "\", \"r\")\n"
         "if f then f:close() qvk.os.exit(false, false) end\n");
@@ -97,7 +105,7 @@ TEST(LuaImgEndToEnd, ScriptReadsWritesSavesAndMovesImages)
     child_process program({binary()}, folder.start(), log, server.name());
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(window_seen(program, server.name(), 60)) << read_text(log);
-    ASSERT_TRUE(log_shows(program, log, "E2E copy ", 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(program, log, "E2E gone ", 60)) << tail_of(read_text(log));
 
     // A network script: a save outside the user folders is refused, one
     // inside is made.
@@ -141,5 +149,8 @@ TEST(LuaImgEndToEnd, ScriptReadsWritesSavesAndMovesImages)
     const bool copied = text.find("E2E copy 4x3 255 0 0 255") != std::string::npos;
     const bool skipped = text.find("we can't use copy_image_sub_data_2d() : skip copy") != std::string::npos;
     EXPECT_TRUE(copied || skipped) << tail_of(text);
+    // A slot read from a file keeps its image, and the pixel written since,
+    // once the file is removed: the lookup does not read the file again.
+    EXPECT_NE(text.find("E2E gone 4x3 true 0 255 0 255"), std::string::npos) << tail_of(text);
     EXPECT_EQ(text.find("Houston"), std::string::npos) << tail_of(text);
 }
