@@ -7,7 +7,7 @@
 #include "object/bind.h"
 #include "object/param_focus.h"
 
-c_bind* font_bank = nullptr;
+c_obj_link<c_bind> font_bank;
 
 INT32 font_bind_create()
 {
@@ -55,8 +55,9 @@ void font_bind_set_current_file(C_PCHAR file)
 
 void font_bind_destroy()
 {
-    delete font_bank;
+    c_bind* bank = font_bank;
     font_bank = nullptr;
+    delete bank;
 }
 
 C_PCHAR font_bank_file(INT32 slot)

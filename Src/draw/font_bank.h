@@ -3,13 +3,15 @@
 // (outline fonts and signed-distance-field font descriptions), one bank
 // object "font_bind" under the banks' node. View thread only.
 #include "base/types.h"
+#include "object/obj_link.h"
 
 class c_bind;
 
 constexpr INT32 FONT_BANK_ITEMS = 64;
 
-// The bank, null before font_bind_create and after font_bind_destroy.
-extern c_bind* font_bank;
+// The bank, null before font_bind_create, after font_bind_destroy and once
+// the bank is gone (with the object model that held it).
+extern c_obj_link<c_bind> font_bank;
 
 // Creates the bank; 0 when it exists afterwards, -1 when not.
 INT32 font_bind_create();

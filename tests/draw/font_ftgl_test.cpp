@@ -66,6 +66,20 @@ TEST_F(FontCache, TheBankHasSixtyFourEmptyItemsAndClampsSlots)
     EXPECT_STREQ(font_bank_file(5), "");
 }
 
+// A bank gone with the object model that held it reads as none: the file
+// lookups give "", and a new bank is made in the next model.
+TEST_F(FontCache, ABankGoneWithItsModelIsForgotten)
+{
+    set_file(3, "three.ttf");
+    ASSERT_STREQ(font_bank_file(3), "three.ttf");
+    object_model_start();  // the table goes, the bank with it
+    EXPECT_EQ(static_cast<c_bind*>(font_bank), nullptr);
+    EXPECT_STREQ(font_bank_file(3), "");
+    ASSERT_EQ(font_bind_create(), 0);
+    ASSERT_NE(static_cast<c_bind*>(font_bank), nullptr);
+    EXPECT_STREQ(font_bank_file(3), "");
+}
+
 TEST_F(FontCache, EqualRequestsShareOneEntry)
 {
     GL_TEST_CONTEXT_OR_SKIP(ctx);
