@@ -429,8 +429,6 @@ public:
     // Largest parameter table seen, and its class.
     static INT32 param_nb_max;
     static C_PCHAR param_nb_max_class;
-    // Prints each object that creates its parameters.
-    static bool param_trace;
 
     // ------------------------------------------------ references (obj_ref.cpp)
     // The object's reference (its whole id: object/obj_ref.h); marks the

@@ -13,10 +13,10 @@
 #include "object/factory.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
+#include "object/param_file.h"
 
 INT32 c_obj_ui::param_nb_max = 0;
 C_PCHAR c_obj_ui::param_nb_max_class = nullptr;
-bool c_obj_ui::param_trace = false;
 
 namespace {
 
@@ -64,7 +64,8 @@ void c_obj_ui::param_init_with(const c_param_def* defs, INT32 n)
     }
     if (_params.nb == 0 && _params.data == nullptr) {
         _params.init_for_obj(this, n);
-        if (param_trace)
+        // The parameter trace is the "Param Verbose" switch.
+        if (param_verbose)
             print_verbose("param_init_with for %s", get_label());
         make_param_header_name();
         param_bind();

@@ -115,7 +115,8 @@ void save_buffers_free_all();
 // The current nesting depth of saves (0 outside a save).
 INT32 save_buffer_depth();
 
-// Switches, off at start: "List load Verbose" and "Param Verbose".
+// Switches, off at start: "List load Verbose" and "Param Verbose" (which
+// also prints each object that creates its parameters).
 extern bool param_list_load_verbose;
 extern bool param_verbose;
 void param_list_switch_list_load_verbose();

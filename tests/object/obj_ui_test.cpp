@@ -794,17 +794,20 @@ TEST_F(obj_ui_tree, factories_list_the_object_up_to_the_base)
 
 TEST_F(obj_ui_tree, init_name_with_uses_the_created_count)
 {
+    // The class's objects made before (none in a first run of the test).
+    const INT32 before = c_name_first::get_factory()->nb_obj_created;
+    const auto named = [before](C_PCHAR base, INT32 n) { return std::string(base) + "_" + std::to_string(before + n); };
     c_name_first* first = new c_name_first();
     first->init_name_with("first");
-    EXPECT_STREQ(first->get_label(), "first_1");
+    EXPECT_EQ(first->get_label(), named("first", 1));
     c_name_first* second = new c_name_first();
     second->init_name_with("first");
-    EXPECT_STREQ(second->get_label(), "first_2");
+    EXPECT_EQ(second->get_label(), named("first", 2));
     {
         print_probe probe;
         second->init_name_with("again");
         EXPECT_TRUE(probe.has("non NULL obj_name at init"));
-        EXPECT_STREQ(second->get_label(), "again_2");
+        EXPECT_EQ(second->get_label(), named("again", 2));
     }
     second->init_name_with_no_check("plain", 7);
     EXPECT_STREQ(second->get_label(), "plain_7");

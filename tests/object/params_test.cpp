@@ -10,6 +10,7 @@
 #include "object/factory.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
+#include "object/param_file.h"
 #include "object/params.h"
 #include "object/root.h"
 #include "object_model_fixture.h"
@@ -259,6 +260,26 @@ TEST_F(params_object, creation_binds_then_sets_initial_values)
     EXPECT_TRUE(probe.has("c_obj_ui::param_init_with() _params should not exist yet."));
     EXPECT_EQ(thing->_params.nb, PAR_NB);
     delete thing;
+}
+
+// With the "Param Verbose" switch on, each object that creates its
+// parameters says so with its label; off, nothing is said.
+TEST_F(params_object, param_verbose_traces_each_creation)
+{
+    struct trace_case {
+        bool verbose;
+        int lines;
+    };
+    const trace_case cases[] = {{true, 1}, {false, 0}};
+    const bool saved = param_verbose;
+    for (const trace_case& c : cases) {
+        param_verbose = c.verbose;
+        print_probe probe;
+        c_par_thing* thing = new c_par_thing();
+        param_verbose = saved;
+        EXPECT_EQ(probe.count("param_init_with for Par Thing"), c.lines) << "verbose " << c.verbose;
+        delete thing;
+    }
 }
 
 TEST_F(params_object, resets_to_defaults_and_initial_values)
