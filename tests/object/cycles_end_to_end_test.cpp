@@ -295,10 +295,18 @@ TEST(CyclesEndToEnd, TheGuidesTwoLayersDrawingEachOtherRunInTheDemo)
     const auto recipe = [&](const std::string& file) {
         return guide_block(section, "    # file demo/scene/" + file + ", in the user folder\n");
     };
-    const std::string group = recipe("fx.layers_param"), layer = recipe("fx_b.layer");
-    const std::string b = recipe("fx_b.multiple"), c = recipe("fx_c.multiple");
-    for (const std::string& file : {group, layer, b, c})
-        ASSERT_FALSE(file.empty()) << "docs/layers.md lacks a file of its two layers drawing each other\n" << section;
+    // The files the show loads are the test's fixtures, and each is the
+    // guide's block word for word.
+    const auto fixture = [](const std::string& file) {
+        return read_text(std::string(QVK_SOURCE_DIR) + "/tests/object/fixtures/guide_cycle/" + file);
+    };
+    for (const char* file : {"fx.layers_param", "fx_b.layer", "fx_b.multiple", "fx_c.multiple"}) {
+        ASSERT_FALSE(recipe(file).empty()) << "docs/layers.md lacks " << file << " of its two layers drawing each other\n"
+                                           << section;
+        EXPECT_EQ(recipe(file), fixture(file)) << file;
+    }
+    const std::string group = fixture("fx.layers_param"), layer = fixture("fx_b.layer");
+    const std::string b = fixture("fx_b.multiple"), c = fixture("fx_c.multiple");
     ASSERT_NE(section.find("Layer C's file is the same as B's (`demo/scene/fx_c.layer`)"), std::string::npos);
     xvfb_server server;
     if (server.name().empty())

@@ -130,7 +130,7 @@ TEST_F(GlDispatch, RealContextDrawAndReadBack)
 // A thread marked as running code with no context (a script hook a worker
 // runs) reaches no GL: its calls give zero while the other threads' calls
 // go on reaching the table; unmarked again, its calls reach it too.
-TEST(GlDispatch, CallsOfAMarkedThreadAreRefused)
+TEST_F(GlDispatch, CallsOfAMarkedThreadAreRefused)
 {
     gl_fake fake;
     fake.errors({}, GL_INVALID_ENUM);
