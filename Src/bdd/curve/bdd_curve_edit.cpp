@@ -15,7 +15,7 @@
 
 c_bdd_curve_edit* c_bdd_curve_edit::cur = nullptr;
 FLOAT32 c_bdd_curve_edit::published_phase = 0;
-c_control_key* c_bdd_curve_edit::published_phase_set = nullptr;
+c_obj_link<c_control_key> c_bdd_curve_edit::published_phase_set;
 FLOAT32 c_bdd_curve_edit::marker_size[4] = {0.1f, 0.1f, 0.05f, 0.05f};
 
 namespace {

@@ -16,6 +16,7 @@
 #include "base/clock.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/curve/control_key.h"
+#include "object/obj_link.h"
 
 class c_bdd_curve_edit : public c_bdd_multiple {
 public:
@@ -56,7 +57,8 @@ public:
     static FLOAT32 get_key_cur_value(INT32 n);
     static c_bdd_curve_edit* cur;                // the last editor updated
     static FLOAT32 published_phase;
-    static c_control_key* published_phase_set;
+    // The publishing editor's phase set (a link: null once that set goes).
+    static c_obj_link<c_control_key> published_phase_set;
 
     // ---- accessors (set numbers 1-based, clamped; a set made when none)
     FLOAT32 get_key_value(INT32 a, INT32 column);
@@ -93,8 +95,10 @@ public:
     // ---- state
     std::vector<std::unique_ptr<c_control_key>> sets;  // set n is entry n - 1
     std::unique_ptr<c_control_key> phase_set;
-    c_control_key* phase_set_in_use = nullptr;
-    c_control_key* current_set = nullptr;
+    // Links: the phase set in use may be another editor's, and the current
+    // set may be that one; each reads null once its set is destroyed.
+    c_obj_link<c_control_key> phase_set_in_use;
+    c_obj_link<c_control_key> current_set;
     INT32 channel_id = 1, channel_written = -1;
     INT32 control_id = 1, control_nb = 1, default_type = 0;
     INT32 visu_type = 0, visu_axe = 0;

@@ -8,6 +8,7 @@
 #include "bdd/gl/bdd_gl_part.h"
 #include "bdd/gl/fbx_module_rows.h"
 #include "bdd/gl/fbx_scene.h"
+#include "object/obj_link.h"
 
 // "bdd_draw_instance" ("Draw instanced", sub menu "GOL"): no geometry of
 // its own; its draw is one non-indexed call of vertex_nb vertices,
@@ -141,7 +142,9 @@ public:
     // The fade fraction of a cell at depth d.
     FLOAT32 fade(INT32 depth) const;
 
-    c_obj_ui* root = nullptr;
+    // The branch drawn, found at the update; a link: it reads null when the
+    // object is deleted before the draw.
+    c_obj_link<c_obj_ui> root;
     struct colour {
         FLOAT32 red = 1, green = 1, blue = 1, grey = 1, alpha = 1;
     };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bdd/bdd.h"
+#include "object/obj_link.h"
 
 class c_bdd_layer_selector : public c_bdd {
 public:
@@ -31,7 +32,8 @@ public:
     INT32 nb_selector = 0;
     group groups[GROUP_NB];
 
-    std::vector<c_obj_ui*> selected;
+    // Links: a layer deleted since it was chosen reads null and is skipped.
+    std::vector<c_obj_link<c_obj_ui>> selected;
 
     // A layer's update-and-draw sequence; set by the layers (null: nothing).
     static void (*run_layer)(c_obj_ui* layer);

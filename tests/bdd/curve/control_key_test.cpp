@@ -335,6 +335,25 @@ TEST_F(CurveEditor, FollowerReadsThePhasePublishedBefore)
     EXPECT_EQ(c_bdd_curve_edit::get(2), nullptr);
 }
 
+// A follower takes the leader's phase set as its own in use, and with
+// ui_phase as its current set: once the leader goes, both read nothing
+// before the follower's next update (its draw between reads neither).
+TEST_F(CurveEditor, FollowerDropsTheDeletedLeadersPhaseSetAtOnce)
+{
+    auto* leader = new c_bdd_curve_edit();
+    auto* follower = new c_bdd_curve_edit();
+    follower->phase_control = false;
+    follower->ui_phase = true;
+    tick(*leader, 1);
+    follower->update();
+    ASSERT_EQ(static_cast<c_control_key*>(follower->phase_set_in_use), leader->phase_set.get());
+    ASSERT_EQ(static_cast<c_control_key*>(follower->current_set), leader->phase_set.get());
+    delete leader;
+    EXPECT_EQ(static_cast<c_control_key*>(follower->phase_set_in_use), nullptr);
+    EXPECT_EQ(static_cast<c_control_key*>(follower->current_set), nullptr);
+    delete follower;
+}
+
 TEST_F(CurveEditor, SetsByNumberAndByName)
 {
     auto* e = new c_bdd_curve_edit();

@@ -193,3 +193,23 @@ TEST_F(CellDraw, UpdateMakesItCurrentAndItsEndForgetsIt)
     EXPECT_EQ(pref_links.cell_draw, nullptr);
     EXPECT_EQ(cell_draw_shape_current, nullptr);
 }
+
+// The branch found at the update is deleted before the draw: the module
+// reads none and draws nothing, instead of placing the freed cells.
+TEST_F(CellDraw, ABranchDeletedAfterTheUpdateIsNotDrawn)
+{
+    make_tree(2);
+    c_bdd_cell_draw m;
+    m.obj_begin_id = parent->_id & OBJ_INDEX_MASK;
+    m.update();
+    ASSERT_EQ(static_cast<c_obj_ui*>(m.root), parent);
+    for (c_obj_ui* child : children) {
+        parent->remove_branch(child);
+        delete child;
+    }
+    children.clear();
+    delete parent;
+    parent = nullptr;
+    ASSERT_EQ(static_cast<c_obj_ui*>(m.root), nullptr);
+    m.draw();
+}

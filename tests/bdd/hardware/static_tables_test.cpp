@@ -490,3 +490,23 @@ TEST_F(StaticTables, LibraryNamesRefuseAPeersChange)
     }
     EXPECT_EQ(param_remote_scope::current(), nullptr);
 }
+
+// The selector runs the objects it selected while they live: one deleted
+// since it was chosen is skipped, not handed to the layers' run.
+TEST_F(StaticTables, LayerSelectorSkipsADeletedSelection)
+{
+    static std::vector<c_obj_ui*> ran;
+    ran.clear();
+    void (*const saved)(c_obj_ui*) = c_bdd_layer_selector::run_layer;
+    c_bdd_layer_selector::run_layer = [](c_obj_ui* layer) { ran.push_back(layer); };
+    c_bdd_layer_selector selector;
+    auto* kept = new c_bdd_layer_selector();
+    auto* gone = new c_bdd_layer_selector();
+    selector.selected.push_back(gone);
+    selector.selected.push_back(kept);
+    delete gone;
+    selector.draw();
+    EXPECT_EQ(ran, std::vector<c_obj_ui*>{kept});
+    delete kept;
+    c_bdd_layer_selector::run_layer = saved;
+}
