@@ -375,7 +375,7 @@ TEST_F(lua_img_test, SamplingRules)
     };
     const sample_case cases[] = {
         {"-0.1, 0, 1, false, false", 10}, {"-0.3, 0, 1, false, false", 40}, {"1, 0, 1, false, false", 40},
-        {"1, 0, 1, false, true", 30},     {"1, 0, 1, true, false", 40},     {"-1, 0, 1, true, false", 10},
+        {"1, 0, 1, false, true", 40},     {"1, 0, 1, true, false", 40},     {"-1, 0, 1, true, false", 10},
         {"0.5, 0, 1, true, false", 30},   {"0.375, 0, 1, true, true", 25},  {"0.6, 0, 1, 1, 0", 30},
         {"1.3, 0, 1, false, false", 20},  {"0 / 0, 0, 1, true, false", 10},
     };
