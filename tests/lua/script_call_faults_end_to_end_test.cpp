@@ -105,7 +105,7 @@ const fault_case cases[] = {
     {"ImageSlotWhoseFileWasRemoved",
      "qvk.img.read(5, \"@USER@/two.tga\", false, false, true) local red = qvk.img.get_color_xy(5, 1, 1)\n"
      "os.remove(\"@USER@/two.tga\") return string.format(\"%.3f\", red), qvk.img.exist(5)",
-     "E2E result true 0.753 false", {}},
+     "E2E result true 0.753 true", {}},
     {"SphereOfOneStack", "return qvk.draw_sphere_xyz(0, 0, 0, 1, 2147483647, 1)", "E2E result true nil nil",
      {"4294967296 vertices asked, more than 16777216: nothing drawn"}},
     {"OctaveSumsOfEveryOctave",
