@@ -150,9 +150,9 @@
 bool start_verbose = false;
 bool wake_request = false;
 c_file_io* g_file_io = nullptr;
-c_pref_start* g_pref_start = nullptr;
-c_bind* g_text_bind = nullptr;
-c_bind* g_video_bind = nullptr;
+c_obj_link<c_pref_start> g_pref_start;
+c_obj_link<c_bind> g_text_bind;
+c_obj_link<c_bind> g_video_bind;
 start_services start_service;
 
 namespace {
@@ -212,7 +212,7 @@ T* create_under_pref()
 }
 
 // A bank made once: the existing one, else a new bank under "NODE_BIND".
-c_bind* bank_make(c_bind*& slot, C_PCHAR name)
+c_bind* bank_make(c_obj_link<c_bind>& slot, C_PCHAR name)
 {
     if (slot == nullptr)
         slot = c_bind_abstract::new_bank(name);

@@ -6,6 +6,7 @@
 // atexit, runs the environment teardown whenever the process ends through
 // the C run time.
 #include "base/types.h"
+#include "object/obj_link.h"
 
 class c_file_io;
 class c_pref_start;
@@ -20,10 +21,12 @@ extern bool wake_request;
 
 // Objects the phases make once: the whole-file reader, the starting
 // preferences, the text bank "text_bind" and the video bank "video_bind".
+// The three tree objects are links: a script may delete them, and they read
+// null from then on.
 extern c_file_io* g_file_io;
-extern c_pref_start* g_pref_start;
-extern c_bind* g_text_bind;
-extern c_bind* g_video_bind;
+extern c_obj_link<c_pref_start> g_pref_start;
+extern c_obj_link<c_bind> g_text_bind;
+extern c_obj_link<c_bind> g_video_bind;
 
 // The display-mode change asked by the starting preferences.
 struct display_mode_request {

@@ -28,7 +28,7 @@ void film_start_notice()
 
 void movie_players_plug()
 {
-    tex_video_movie_service.video_list = [] { return g_video_bind; };
+    tex_video_movie_service.video_list = []() -> c_bind* { return g_video_bind; };
     tex_video_movie_service.sound_volume = [] {
         return snd::c_snd_master::instance != nullptr ? snd::c_snd_master::instance->volume : 1.0f;
     };

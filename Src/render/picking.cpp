@@ -13,6 +13,7 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_start.h"
 #include "gol/core/gol_settings.h"
+#include "object/obj_link.h"
 #include "object/obj_ui.h"
 #include "object/root.h"
 #include "render/frame_pass.h"
@@ -29,8 +30,10 @@ constexpr UINT32 PLACEHOLDER = 0xFFFFFFFFu;
 
 // View thread only.
 struct picking_state {
-    c_picking* global = nullptr;  // made by picking_get_or_create
-    INT32 pass = 0;               // completed selection passes
+    // Made by picking_get_or_create; null once deleted (a script may delete
+    // it under the preferences): the next call makes another.
+    c_obj_link<c_picking> global;
+    INT32 pass = 0;  // completed selection passes
 };
 picking_state g_picking;
 
@@ -296,7 +299,7 @@ void picking_release()
 {
     if (pref_links.picking == g_picking.global)
         pref_links.picking = nullptr;
-    delete g_picking.global;
+    delete g_picking.global.get();
     g_picking.global = nullptr;
 }
 

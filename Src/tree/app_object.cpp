@@ -33,7 +33,7 @@
 #include "tree/viewport.h"
 
 c_app* c_app::cur = nullptr;
-c_obj_ui* c_app::multi_screen = nullptr;
+c_obj_link<c_obj_ui> c_app::multi_screen;
 
 namespace {
 

@@ -5,6 +5,7 @@
 // clock, the sleep and frame-timing settings, the grid and origin display,
 // free values for scripts. It owns the module list and makes the
 // multi-screen object. One instance while the program runs. View thread.
+#include "object/obj_link.h"
 #include "object/obj_ui.h"
 
 class c_modules;
@@ -76,7 +77,9 @@ public:
     o_str dummy_lua_string[8];
 
     static c_app* cur;
-    static c_obj_ui* multi_screen;
+    // The multi-screen object the application made; null once deleted (a
+    // script may delete it).
+    static c_obj_link<c_obj_ui> multi_screen;
 };
 
 // Whether a live object was made by the factory; when so it gets the

@@ -392,9 +392,9 @@ INT32 c_layers::reload(c_obj_ui* obj, C_PCHAR path)
     }
     // The module's own load sets the same context around each group: its
     // folder as the default one, the module current and being loaded.
-    c_obj_ui* saved_current = module_current;
-    c_obj_ui* saved_module_loading = module_being_loaded;
-    c_obj_ui* saved_group_loading = layers_being_loaded;
+    const c_obj_link<c_obj_ui> saved_current = module_current;
+    const c_obj_link<c_obj_ui> saved_module_loading = module_being_loaded;
+    const c_obj_link<c_obj_ui> saved_group_loading = layers_being_loaded;
     if (pushed) {
         module_current = module;
         module_being_loaded = module;

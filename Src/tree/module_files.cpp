@@ -253,8 +253,8 @@ void c_module::load_from_dir(c_module* module, load_mode mode)
         module->load_failed_dir.set("");
         const INT32 pushed = folder.len > 0 ? c_dir::push_def(folder, false) : c_dir::push_def("");
         if (pushed == QVK_OK) {
-            c_obj_ui* saved_current = module_current;
-            c_obj_ui* saved_loading = module_being_loaded;
+            const c_obj_link<c_obj_ui> saved_current = module_current;
+            const c_obj_link<c_obj_ui> saved_loading = module_being_loaded;
             module_current = module;
             module_being_loaded = module;
             if (module_load_only_one_file) {
@@ -352,7 +352,7 @@ void c_module::load_contents(c_module* module, C_PCHAR fname)
         o_str group_folder, group_name;
         split_bank_name(item.c_str(), group_folder, group_name);
         obj_set_file(group, &group_folder, &group_name);
-        c_obj_ui* saved_loading = layers_being_loaded;
+        const c_obj_link<c_obj_ui> saved_loading = layers_being_loaded;
         layers_being_loaded = group;
         group->load_group(item.c_str());
         layers_being_loaded = saved_loading;
@@ -392,7 +392,7 @@ void c_module::save_to_dir(c_module* module, C_PCHAR bank_name)
         pop_default_folder();
         return;
     }
-    c_obj_ui* saved_current = module_current;
+    const c_obj_link<c_obj_ui> saved_current = module_current;
     module_current = module;
     if (module_save_only_one_file) {
         o_str bundle(name.c_str());

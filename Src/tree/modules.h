@@ -5,6 +5,7 @@
 // (m001 .. m192 when empty, the module name when bound). Once a frame it
 // runs its global script, traxs, materials and lights, then updates and
 // draws its active modules in slot order. View thread only.
+#include "object/obj_link.h"
 #include "object/obj_ui.h"
 #include "object/speed.h"
 #include "tree/var_map.h"
@@ -118,8 +119,9 @@ public:
     bool module_param_prefix_always = false;
 
     static c_modules* cur;
-    // cur before the list's load or save began.
-    c_modules* cur_saved = nullptr;
+    // cur before the list's load or save began; null once that list is
+    // deleted (the load may run a script that deletes it).
+    c_obj_link<c_modules> cur_saved;
     // The folder of the list's file, relative to the default folder; the
     // module bank's names are relative to it.
     o_str list_folder;

@@ -41,7 +41,7 @@ void tree_object_links_plug()
         if (group)
             static_cast<c_traxs*>(group)->unplug_all();
     };
-    object_tree_service.module_current = [] { return module_current; };
+    object_tree_service.module_current = []() -> c_obj_ui* { return module_current; };
     object_tree_service.module_shown = []() -> c_obj_ui* { return c_module::cur; };
     object_tree_service.module_group = [](c_obj_ui* module) -> c_obj_ui* {
         return module_get_traxs ? module_get_traxs(module) : nullptr;

@@ -25,7 +25,7 @@ namespace {
 // The motion-capture module's elements as the navigation step reads them.
 class mocap_path : public c_quandrel_path {
 public:
-    const c_bdd_mocap* mocap = nullptr;
+    c_obj_link<c_bdd_mocap> mocap;  // null once deleted
     bool has_data() const override { return mocap && mocap->has_data; }
     INT32 element_nb() const override { return mocap ? mocap->node_nb : 0; }
     FLOAT32 length(INT32 index) const override { return mocap ? mocap->get_covered_len(index + 1) : 0; }
@@ -43,15 +43,9 @@ public:
 };
 mocap_path path_of_mocap;
 
-// Whether the object seen with that id still lives (its table slot holds it).
-bool still_there(const c_obj_ui* obj, UINT32 id)
-{
-    return obj && obj_table_get(id & OBJ_INDEX_MASK) == obj && obj->_id == id;
-}
-
 bool deform_camera(FLOAT32* xyz)
 {
-    c_def_node* node = static_cast<c_def_node*>(quandrel_lookup.def_node);
+    c_def_node* node = static_cast<c_def_node*>(quandrel_lookup.def_node.get());
     if (node == nullptr)
         return false;
     node->apply_dst(xyz, 1);
@@ -86,9 +80,9 @@ void lookup(quandrel_nav* q)
     f.lookup_due = object_due;
     f.module_lookup_due = module_due;
     if ((f.mocap_group = group_named("Mocap")))
-        f.mocap = module_of_first_layer(static_cast<c_layers*>(f.mocap_group), c_bdd_mocap::get_factory());
+        f.mocap = module_of_first_layer(static_cast<c_layers*>(f.mocap_group.get()), c_bdd_mocap::get_factory());
     if ((f.tube_group = group_named("Quandrel")))
-        f.tube = module_of_first_layer(static_cast<c_layers*>(f.tube_group), c_bdd_tube_path::get_factory());
+        f.tube = module_of_first_layer(static_cast<c_layers*>(f.tube_group.get()), c_bdd_tube_path::get_factory());
     if (c_layers* trallisk = group_named("Trallisk")) {
         c_layer* layer = static_cast<c_layer*>(trallisk->layer_get_from_index(0));
         if (c_def_node* node = layer ? layer->get_def_node() : nullptr) {
@@ -96,9 +90,7 @@ void lookup(quandrel_nav* q)
             f.def_node = node;
         }
     }
-    f.mocap_id = f.mocap ? f.mocap->_id : 0;
-    f.def_node_id = f.def_node ? f.def_node->_id : 0;
-    path_of_mocap.mocap = static_cast<const c_bdd_mocap*>(f.mocap);
+    path_of_mocap.mocap = static_cast<c_bdd_mocap*>(f.mocap.get());
     q->path = f.mocap ? &path_of_mocap : nullptr;
     q->deform_point = f.def_node ? &deform_camera : nullptr;
 }
@@ -135,13 +127,7 @@ void quandrel_nav_update(c_obj_ui* owner, quandrel_nav* q, bool module_form)
             q->freeze_position = false;
         return;
     }
-    // What was deleted since the lookup is no longer used.
-    if (f.mocap && !still_there(f.mocap, f.mocap_id)) {
-        f.mocap = nullptr;
-        path_of_mocap.mocap = nullptr;
-    }
-    if (f.def_node && !still_there(f.def_node, f.def_node_id))
-        f.def_node = nullptr;
+    // What was deleted since the lookup reads null and is no longer used.
     q->path = f.mocap ? &path_of_mocap : nullptr;
     q->deform_point = f.def_node ? &deform_camera : nullptr;
     if (q->path)

@@ -5,6 +5,7 @@
 // deformer node of its first layer); afterwards each frame runs one
 // navigation step along the motion-capture path. View thread only.
 #include "base/types.h"
+#include "object/obj_link.h"
 
 class c_obj_ui;
 class c_quandrel;
@@ -19,16 +20,14 @@ void quandrel_update(c_quandrel* q);
 // The same for either form (the module c_bdd_quandrel through
 // quandrel_service): owner's active flag, its own lookup once per process.
 void quandrel_nav_update(c_obj_ui* owner, quandrel_nav* q, bool module_form);
-// What the lookup found (null: none) with the objects' ids, and whether a
-// lookup is still due. An object deleted since is no longer used.
+// What the lookup found (null: none, or deleted since), and whether a
+// lookup is still due.
 struct quandrel_found {
-    UINT32 mocap_id = 0;
-    UINT32 def_node_id = 0;
-    c_obj_ui* mocap_group = nullptr;
-    c_obj_ui* mocap = nullptr;
-    c_obj_ui* tube_group = nullptr;
-    c_obj_ui* tube = nullptr;
-    c_obj_ui* def_node = nullptr;
+    c_obj_link<c_obj_ui> mocap_group;
+    c_obj_link<c_obj_ui> mocap;
+    c_obj_link<c_obj_ui> tube_group;
+    c_obj_link<c_obj_ui> tube;
+    c_obj_link<c_obj_ui> def_node;
     bool lookup_due = true;         // the object's lookup
     bool module_lookup_due = true;  // the module's
 };

@@ -28,7 +28,7 @@ c_traxs* auto_connect_group()
 {
     if (traxs_focus_on_layers)
         return c_layers::cur && layers_get_traxs ? layers_get_traxs(c_layers::cur) : nullptr;
-    c_obj_ui* module = module_current ? module_current : c_module::cur;
+    c_obj_ui* module = module_current ? module_current.get() : c_module::cur;
     return module && module_get_traxs ? module_get_traxs(module) : nullptr;
 }
 

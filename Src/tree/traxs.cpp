@@ -28,11 +28,11 @@
 
 c_obj_ui* traxs_app_object = nullptr;
 c_traxs* traxs_global = nullptr;
-c_obj_ui* layers_being_loaded = nullptr;
-c_obj_ui* module_being_loaded = nullptr;
+c_obj_link<c_obj_ui> layers_being_loaded;
+c_obj_link<c_obj_ui> module_being_loaded;
 c_traxs* (*layers_get_traxs)(c_obj_ui* layers) = nullptr;
 c_traxs* (*module_get_traxs)(c_obj_ui* module) = nullptr;
-c_obj_ui* module_current = nullptr;
+c_obj_link<c_obj_ui> module_current;
 bool traxs_focus_on_layers = false;
 const bool* traxs_update_allowed_ref = nullptr;
 const FLOAT32* trax_time_ref = nullptr;

@@ -17,6 +17,7 @@
 
 #include "base/o_str.h"
 
+#include "object/obj_link.h"
 #include "object/obj_ui.h"
 
 class c_averager;
@@ -202,17 +203,18 @@ private:
 extern c_obj_ui* traxs_app_object;
 extern c_traxs* traxs_global;
 
-// The layers group and the module being loaded (null outside their loads),
+// The layers group and the module being loaded (null outside their loads,
+// and once deleted: a load may delete them),
 // and how their traxs groups are reached (null while the module tree has not
 // set them: the groups are then absent).
-extern c_obj_ui* layers_being_loaded;
-extern c_obj_ui* module_being_loaded;
+extern c_obj_link<c_obj_ui> layers_being_loaded;
+extern c_obj_link<c_obj_ui> module_being_loaded;
 extern c_traxs* (*layers_get_traxs)(c_obj_ui* layers);
 extern c_traxs* (*module_get_traxs)(c_obj_ui* module);
 
 // The module being loaded, saved or edited (null when none); set_fname only
 // tests whether it is set.
-extern c_obj_ui* module_current;
+extern c_obj_link<c_obj_ui> module_current;
 
 // Whether the traxs last given the focus are a layers group's (the Local
 // Traxs) rather than a module's or the module list's; off at start.

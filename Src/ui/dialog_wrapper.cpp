@@ -378,6 +378,17 @@ INT32 dialog_wrappers_open_count()
 
 namespace {
 
+// The dialog's text bank while it lives: the object table's slot holds it
+// with the id it had when the dialog opened (a bank made later in the same
+// slot and storage is another one).
+c_bind_abstract* live_bank(const c_dialog_wrapper_str* str)
+{
+    if (str == nullptr || str->bank == nullptr)
+        return nullptr;
+    const c_obj_ui* obj = obj_table_get(str->bank_id & OBJ_INDEX_MASK);
+    return obj == str->bank && obj->_id == str->bank_id ? str->bank : nullptr;
+}
+
 void show_names(c_dialog_wrapper_str* w);
 void show_bank_name(const c_bind_abstract* bank, INT32 item, const std::string& text);
 
@@ -395,7 +406,7 @@ void text_refused(c_dialog_wrapper_str* str, const c_dialog_wrapper::event& ev)
         if (str->wake_window)
             str->wake_window();
     }
-    if (ev.bank_item < 0 || str->bank == nullptr || obj_table_get(str->bank_id & OBJ_INDEX_MASK) != str->bank)
+    if (ev.bank_item < 0 || live_bank(str) == nullptr)
         return;
     str->bank->set_item_name(ev.bank_item, &now);
     show_bank_name(str->bank, ev.bank_item, held);
@@ -432,7 +443,7 @@ void dialog_wrappers_update()
         for (const c_dialog_wrapper::event& ev : w->events) {
             if (ev.swap_a >= 0) {
                 auto* str = dynamic_cast<c_dialog_wrapper_str*>(w);
-                if (str && str->bank && obj_table_get(str->bank_id & OBJ_INDEX_MASK) == str->bank)
+                if (live_bank(str) != nullptr)
                     str->bank->swap_item_names(ev.swap_a, ev.swap_b);
                 continue;
             }
@@ -448,7 +459,7 @@ void dialog_wrappers_update()
                 }
                 w->param->set_value_str(ev.text.c_str());
                 auto* str = dynamic_cast<c_dialog_wrapper_str*>(w);
-                if (str && ev.bank_item >= 0 && str->bank && obj_table_get(str->bank_id & OBJ_INDEX_MASK) == str->bank) {
+                if (ev.bank_item >= 0 && live_bank(str) != nullptr) {
                     const o_str name(ev.text.c_str());
                     str->bank->set_item_name(ev.bank_item, &name);
                 }

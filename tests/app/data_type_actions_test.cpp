@@ -459,6 +459,36 @@ TEST_F(DataTypeActions, BankSlotsItemsAndImageSources)
     g_video_bind = saved_video;
 }
 
+// A start-up bank deleted (a script may delete it) reads as none from then
+// on: the video file chosen after names no item of a deleted bank.
+TEST_F(DataTypeActions, AStartBankDeletedReadsAsNone)
+{
+    const struct {
+        const char* name;
+        decltype(g_video_bind)* bank;
+    } banks[] = {
+        {"text_bind", &g_text_bind},
+        {"video_bind", &g_video_bind},
+    };
+    for (const auto& c : banks) {
+        c_bind* saved = *c.bank;
+        *c.bank = c_bind_abstract::new_bank(c.name);
+        ASSERT_NE(*c.bank, nullptr) << c.name;
+        c_bind* made = *c.bank;
+        delete made;
+        EXPECT_EQ(*c.bank, nullptr) << c.name;
+        *c.bank = saved;
+    }
+    c_bind* saved_video = g_video_bind;
+    g_video_bind = c_bind_abstract::new_bank("video_bind");
+    ASSERT_NE(g_video_bind, nullptr);
+    c_bind* made = g_video_bind;
+    delete made;
+    load(70, "/movies/lake.mp4");
+    EXPECT_EQ(g_video_bind, nullptr);
+    g_video_bind = saved_video;
+}
+
 // The saves of the snapshot taken when the save was asked for (written
 // under the chosen name, then freed, also when no name came), of the
 // focused layer, and of its current deformer alone.

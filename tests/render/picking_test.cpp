@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
+#include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "render/frame_pass.h"
 #include "render/node_render.h"
@@ -118,7 +119,8 @@ TEST_F(Picking, PositionOfAMouseAtTheEndsOfTheRange)
         EXPECT_NEAR(picking.position_y, c.position_y, 1e-3 * std::max(1.0, std::fabs(c.position_y))) << c.y;
     }
     // In the four-view layout the origin is the main view's own.
-    static INT32 view_type = 1;
+    static INT32 view_type;
+    view_type = 1;  // each run of the case starts in the four-view layout
     INT32* (*const saved_view_type)() = render_app_service.view_type;
     render_app_service.view_type = [] { return &view_type; };
     render_geometry.cx = 510;
@@ -310,4 +312,25 @@ TEST_F(Picking, ModuleItemsAreNamedAndTakenBack)
     picking_items_begin();
     picking_items_end();
     EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The process-wide picking node deleted (a script may delete it under the
+// preferences): the next request makes a new one instead of handing out the
+// deleted one, and the release deletes only the live one.
+TEST_F(Picking, TheGlobalNodeDeletedIsMadeAgain)
+{
+    const c_factory_base* factory = c_picking::get_factory();
+    const INT32 live_before = factory->nb_obj;
+    c_picking* first = picking_get_or_create();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(factory->nb_obj, live_before + 1);
+    delete first;
+    EXPECT_EQ(picking_current, nullptr);
+    c_picking* second = picking_get_or_create();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(factory->nb_obj, live_before + 1) << "a new node is made";
+    EXPECT_EQ(picking_current, second);
+    picking_release();
+    EXPECT_EQ(factory->nb_obj, live_before);
+    EXPECT_EQ(picking_current, nullptr);
 }

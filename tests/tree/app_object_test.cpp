@@ -240,3 +240,16 @@ TEST_F(App, BankNamesWrittenOnWindowsUseForwardSlashes)
     EXPECT_TRUE(module->_active) << "its parameter file was found";
     EXPECT_EQ(list_->name_map.find("show3"), module);
 }
+
+// The application's multi-screen object deleted (a script may delete it):
+// the application reads none from then on.
+TEST_F(App, TheMultiScreenObjectDeletedReadsAsNone)
+{
+    c_obj_ui* const saved = c_app::multi_screen;
+    c_obj_ui* screens = c_bind_abstract::new_bank("multi_screen_stand_in");
+    ASSERT_NE(screens, nullptr);
+    c_app::multi_screen = screens;
+    delete screens;
+    EXPECT_EQ(c_app::multi_screen, nullptr);
+    c_app::multi_screen = saved;
+}

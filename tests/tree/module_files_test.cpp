@@ -645,3 +645,19 @@ TEST_F(ModuleFiles, ReloadOfAGroupByScript)
     EXPECT_EQ(g->layers[5], nullptr);
     EXPECT_EQ(c_layers::reload(nullptr, "grpA/fx"), ERR_OBJ_NULL);
 }
+
+// The list current before a save, deleted while the save runs, is not put
+// back as the current list at the save's end: there is none then.
+TEST_F(ModuleFiles, TheListCurrentBeforeASaveDeletedDuringItIsNotPutBack)
+{
+    c_modules* const saved_cur = c_modules::cur;
+    c_modules* other = c_obj_ui::obj_new<c_modules>(app_);
+    ASSERT_NE(other, nullptr);
+    c_modules::cur = other;
+    list_->save_do_before(nullptr);
+    EXPECT_EQ(c_modules::cur, list_);
+    delete other;
+    list_->save_do_after((def_ + "/default.modules").c_str());
+    EXPECT_EQ(c_modules::cur, nullptr);
+    c_modules::cur = saved_cur;
+}

@@ -96,3 +96,32 @@ TEST_F(QuandrelLookup, FindsItsGroupsOnceThenSteps)
     EXPECT_EQ(q->last_time, 5);
     delete q;
 }
+
+// Each object the lookup found, deleted afterwards, reads as none: the found
+// record keeps no pointer to an object that is gone.
+TEST_F(QuandrelLookup, AFoundObjectDeletedReadsAsNone)
+{
+    list_->module_get_always_from_index(2)->layers_bind(1, "Mocap/take");
+    list_->module_get_always_from_index(5)->layers_bind(0, "Quandrel/tube");
+    c_quandrel* q = static_cast<c_quandrel*>(c_quandrel::get_factory()->create());
+    ASSERT_NE(q, nullptr);
+    q->_active = 1;
+    quandrel_update(q);
+    ASSERT_FALSE(quandrel_lookup.lookup_due);
+    const struct {
+        const char* name;
+        decltype(quandrel_found::mocap) quandrel_found::*field;
+    } found[] = {
+        {"mocap", &quandrel_found::mocap},
+        {"tube", &quandrel_found::tube},
+    };
+    for (const auto& c : found) {
+        c_obj_ui* obj = quandrel_lookup.*c.field;
+        ASSERT_NE(obj, nullptr) << c.name;
+        delete obj;
+        EXPECT_EQ(quandrel_lookup.*c.field, nullptr) << c.name;
+    }
+    quandrel_update(q);
+    EXPECT_EQ(q->path, nullptr) << "no path without its motion-capture module";
+    delete q;
+}

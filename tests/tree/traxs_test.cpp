@@ -870,3 +870,27 @@ TEST_F(Traxs, UpdatesAreProfilingRanges)
     nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
     spy::update_switches();
 }
+
+// The layers group, the module being loaded and the current module, deleted
+// (a load's script may delete them), read as none: a trax file read after
+// finds no local or module group of a deleted object.
+TEST_F(Traxs, AnObjectBeingLoadedDeletedReadsAsNone)
+{
+    const struct {
+        const char* name;
+        decltype(module_current)* global;
+    } globals[] = {
+        {"layers_being_loaded", &layers_being_loaded},
+        {"module_being_loaded", &module_being_loaded},
+        {"module_current", &module_current},
+    };
+    for (const auto& c : globals) {
+        c_obj_ui* const saved = *c.global;
+        c_obj_ui* obj = c_obj_ui::obj_new<c_traxs>(app_);
+        ASSERT_NE(obj, nullptr) << c.name;
+        *c.global = obj;
+        delete obj;
+        EXPECT_EQ(*c.global, nullptr) << c.name;
+        *c.global = saved;
+    }
+}

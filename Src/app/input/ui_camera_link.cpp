@@ -5,6 +5,7 @@
 #include "app/input/ui_camera_link.h"
 
 #include "app/input/mouse.h"
+#include "object/obj_link.h"
 #include "render/camera.h"
 
 namespace {
@@ -17,7 +18,9 @@ struct camera_values final : ui_camera {
 
 class camera_view final : public ui_camera {
 public:
-    c_quorvelcam* cam = nullptr;
+    // Null once the camera is deleted: a change pending for it is dropped,
+    // never written to a camera made later at the same place.
+    c_obj_link<c_quorvelcam> cam;
     // The values as last read from the camera.
     camera_values last;
 
