@@ -410,37 +410,41 @@ T* c_bind_img<T>::load_slot(INT32 slot)
 }
 
 template <class T>
-T* c_bind_img<T>::img_at_loaded(INT32 index)
+T* c_bind_img<T>::usable_or_loaded(INT32 index, INT32* slot, bool* loaded)
 {
-    INT32 slot = 0;
-    if (!resolve(index, &slot))
+    *loaded = true;
+    if (!resolve(index, slot))
         return nullptr;
     T* image = nullptr;
     {
         std::lock_guard<qvk::c_mutex> hold(mutex);
-        image = slots[static_cast<size_t>(slot)];
+        image = slots[static_cast<size_t>(*slot)];
     }
+    if (image_unusable(image))
+        return load_slot(*slot);
+    *loaded = false;
+    return image;
+}
+
+template <class T>
+T* c_bind_img<T>::img_at_loaded(INT32 index)
+{
     // A usable image is the answer as it is: its file is not looked at
     // again, so pixels written since stay, and a file changed or removed
     // since does not replace or empty the slot.
-    if (image_unusable(image))
-        return load_slot(slot);
-    return image;
+    INT32 slot = 0;
+    bool loaded = false;
+    return usable_or_loaded(index, &slot, &loaded);
 }
 
 template <class T>
 T* c_bind_img<T>::reread_slot(INT32 index)
 {
     INT32 slot = 0;
-    if (!resolve(index, &slot))
-        return nullptr;
-    T* image = nullptr;
-    {
-        std::lock_guard<qvk::c_mutex> hold(mutex);
-        image = slots[static_cast<size_t>(slot)];
-    }
-    if (image_unusable(image))
-        return load_slot(slot);
+    bool loaded = false;
+    T* image = usable_or_loaded(index, &slot, &loaded);
+    if (loaded)
+        return image;
     if (image->file_name.len == 0)
         return image;
     // An unchanged file, or a failed re-read, answers the image with its

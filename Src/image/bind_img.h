@@ -252,6 +252,9 @@ private:
     // 0 .. size - 1 (else the get_index_valid line); false when refused.
     bool resolve(INT32 index, INT32* slot);
     T* load_slot(INT32 slot);
+    // The slot's image when usable (loaded false); else what its file list
+    // reads into it (loaded true; null for a bad index or a failed read).
+    T* usable_or_loaded(INT32 index, INT32* slot, bool* loaded);
 };
 
 class c_print_repeat;
