@@ -41,8 +41,8 @@ TEST_F(SpotsImage, StartTakesRgbaImagesUpTo512)
         {8, 600, qvk::RGBA_INT8, false, "n_spots::start() image 8 x 600 is larger than 512 x 512"},
         {8, 8, qvk::PIXEL_FORMAT(0), false, "n_spots::start() only deal with RGBA format"},
     };
+    n_spots::sim_image = nullptr;
     for (const row& r : rows) {
-        n_spots::sim_image = nullptr;
         c_img_2d image;
         sized(image, r.w, r.h, r.format);
         print_probe probe;
@@ -55,8 +55,9 @@ TEST_F(SpotsImage, StartTakesRgbaImagesUpTo512)
         } else {
             EXPECT_TRUE(probe.has(r.message)) << r.message;
         }
+        // The hold goes before the image it names.
+        n_spots::sim_image = nullptr;
     }
-    n_spots::sim_image = nullptr;
 }
 
 TEST_F(SpotsImage, AnImageWithoutDataTakesTheSimulationImageSize)
