@@ -158,6 +158,18 @@ inline int lines_with(const std::string& text, const std::string& what)
     return n;
 }
 
+// How many lines of a text contain `what` and are not a repeat's count line
+// ("<line> (repeated N times)", which begins with the line it counts).
+inline int lines_said_in_full(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(what) != std::string::npos && line.find(" (repeated ") == std::string::npos)
+            n++;
+    return n;
+}
+
 // The error lines of a program's log, each with its line end: what a clean
 // run leaves empty (a missing optional library, the profiling tools among
 // them, is said as bad news, not as an error).

@@ -76,7 +76,7 @@ TEST_P(GolListLeftOpenEndToEnd, TheProgramDrawsOnAfterAScriptLeftAListOpen)
         << "the middle of the window\n" << tail_of(text);
     EXPECT_EQ(image[static_cast<size_t>(height / 20) * width + width / 20] & 0xFFFFFFul, 0ul)
         << "a corner of the window\n" << tail_of(text);
-    EXPECT_EQ(lines_with(text, c.line), 1) << c.name << "\n" << tail_of(text);
+    EXPECT_EQ(lines_said_in_full(text, c.line), 1) << c.name << "\n" << tail_of(text);
 
     ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"
                                                                      << tail_of(read_text(log));

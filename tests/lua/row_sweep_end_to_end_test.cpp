@@ -325,7 +325,10 @@ TEST_P(RowValuesEndToEnd, ASizeFromRowsIsRefusedWithoutOverflow)
                       "  end\n"
                       "  qvk.obj.update(E2E.layer)\n"
                       "  qvk.obj.draw(E2E.layer)\n"
-                      "else\n"
+                      // The exit is asked once: the frames that may run
+                      // while the program ends print nothing more.
+                      "elseif not E2E.said then\n"
+                      "  E2E.said = true\n"
                       "  qvk.print('E2E after ' .. qvk.obj.get_class(E2E.m))\n"
                       "  qvk.os.exit(false, false)\n"
                       "end\n");
