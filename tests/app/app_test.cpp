@@ -16,6 +16,8 @@
 #include "app/start_settings.h"
 #include "app/thread/view_thread.h"
 #include "base/print_probe.h"
+#include "base/thread.h"
+#include "files/env/env.h"
 #include "files/env/quit.h"
 #include "platform/system_context.h"
 
@@ -38,9 +40,17 @@ protected:
         saved_stereo = start_with_stereo;
         saved_request = context_request;
         app_end_requested = false;
+        env_was_alive = qvk_env::alive();
+        was_quitting = app_quitting.load();
     }
+    // A whole run ends its view loop with the quit's teardown (the process
+    // is left quitting, which stops every later loader and frame of the
+    // executable): the environment and the flag are given back as they were.
     void TearDown() override
     {
+        if (env_was_alive && !qvk_env::alive())
+            qvk_env::revive();
+        app_quitting.store(was_quitting);
         sleep_runner = saved_sleep;
         sleep_runner_millisec = saved_ms;
         start_with_stereo = saved_stereo;
@@ -54,6 +64,7 @@ protected:
     INT32 saved_ms = 1;
     bool saved_stereo = false;
     system_pixel_format saved_request;
+    bool env_was_alive = false, was_quitting = false;
 };
 
 }  // namespace
