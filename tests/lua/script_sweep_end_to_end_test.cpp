@@ -293,7 +293,8 @@ TEST(ScriptSweepFindingsEndToEnd, CallsTheSweepEndedTheProgramWithAreRefused)
          "output image: refused"},
         // Arrays of gigabytes were zeroed, and moved when resized, by
         // writing every page: seconds a call, and all of it resident though
-        // the script touched none.
+        // the script touched none. Half a gigabyte each, so that a machine
+        // busy with other work still has the room the arrays' budget asks.
         {"array pages", "local function resident()\n"
                         "  local f = io.open('/proc/self/statm')\n"
                         "  local _, pages = f:read('*n', '*n')\n"
@@ -301,16 +302,16 @@ TEST(ScriptSweepFindingsEndToEnd, CallsTheSweepEndedTheProgramWithAreRefused)
                         "  return pages * 4096\n"
                         "end\n"
                         "local before = resident()\n"
-                        "local a = qvk.array.new_fp32(2^29)\n"
+                        "local a = qvk.array.new_fp32(2^27)\n"
                         "local b = qvk.array.new_fp32(4)\n"
                         "b[4] = 3\n"
-                        "b:resize(2^29)\n"
-                        "b:resize(2^29 - 1)\n"
+                        "b:resize(2^27)\n"
+                        "b:resize(2^27 - 1)\n"
                         "local grown = resident() - before\n"
-                        "qvk.print('E2E made ' .. #a .. ' and ' .. #b .. (grown < 2^28 and ' untouched' or "
+                        "qvk.print('E2E made ' .. #a .. ' and ' .. #b .. (grown < 2^26 and ' untouched' or "
                         "' touched'))\n"
-                        "qvk.print('E2E after ' .. a[2^29] .. b[4] .. b[2^29 - 1])\n",
-         "E2E made 536870912 and 536870911 untouched"},
+                        "qvk.print('E2E after ' .. a[2^27] .. b[4] .. b[2^27 - 1])\n",
+         "E2E made 134217728 and 134217727 untouched"},
         // The keys of a point table near the 32-bit limit overflowed.
         {"point table keys", "local v = qvk.obj.create_by_cid('bdd_voxel')\n"
                              "qvk.bdd.add_point_line_y(v, 1, 2, 3, 0.5, 3, 7)\n"
