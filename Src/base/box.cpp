@@ -33,7 +33,9 @@ int box_show_counted(void* owner, const char* text, const char* title, UINT32 st
         title = "Null title";
     else if (!*title)
         title = "Empty title";
-    if (!text || !*text)
+    if (!text)
+        text = "Null message";
+    else if (!*text)
         text = "Empty message";
     if (!dialog_open_try_enter()) {
         print_error("dialog already used will return %d", busy_answer);

@@ -26,6 +26,12 @@ bool master_prints()
     return g_speed_master && g_speed_master->print_effective;
 }
 
+// The meter's master switch is on (true when it has none).
+bool master_switch_on(bool c_speed_master::*master_switch)
+{
+    return master_switch == nullptr || (g_speed_master && g_speed_master->*master_switch);
+}
+
 FLOAT32 master_print_limit()
 {
     return g_speed_master ? g_speed_master->print_limit : 0.0f;
@@ -79,7 +85,7 @@ UINT32 c_speed::stop()
     const UINT32 e = qpc_delta_us(stop_stamp, start_stamp);
     accumulate(e);
     dirty = true;
-    if (print_on && master_prints() && (enable == nullptr || *enable))
+    if (print_on && master_prints() && (enable == nullptr || *enable) && master_switch_on(master_switch))
         print_timing();
     return e;
 }

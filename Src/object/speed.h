@@ -13,6 +13,8 @@
 // Samples per statistics run.
 constexpr UINT32 SPEED_SAMPLE_NB = 100;
 
+class c_speed_master;
+
 class c_speed : public c_obj {
 public:
     // enable: a master switch that must be on for the meter to print (may be
@@ -45,6 +47,10 @@ public:
     INT64 start_stamp = 0;  // counter at start
     INT64 stop_stamp = 0;   // counter at stop
     bool* enable = nullptr;
+    // A switch of the speed master that must be on too for the meter to
+    // print (null: none): read through the process-wide master at each stop,
+    // so the meter keeps no pointer into the master.
+    bool c_speed_master::*master_switch = nullptr;
     UINT32 last = 0;
     UINT32 min = 0xFFFFFFFFu;
     UINT32 max = 0;

@@ -202,8 +202,10 @@ c_factory_base* c_layers::get_factory()
     return &factory;
 }
 
-c_layers::c_layers(c_factory_base* factory) : c_obj_ui(factory), meter(true, 1, nullptr, "total", this)
+c_layers::c_layers(c_factory_base* factory) : c_obj_ui(factory), meter(true, 2, nullptr, "total", this)
 {
+    // Its timing line also waits for the speed master's "print_group".
+    meter.master_switch = &c_speed_master::print_group;
     live_count++;
     if (live_count == 1)
         context_depth = 0;

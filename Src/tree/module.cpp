@@ -120,6 +120,8 @@ c_factory_base* c_module::get_factory()
 
 c_module::c_module(c_factory_base* factory) : c_obj_ui(factory), meter(true, 1, nullptr, "total", this)
 {
+    // Its timing line also waits for the speed master's "print_module".
+    meter.master_switch = &c_speed_master::print_module;
     meter_ui = c_obj_ui::obj_new<c_speed_ui>(this);
     if (meter_ui)
         meter_ui->speed = &meter;

@@ -105,7 +105,7 @@ TEST_F(BoxTest, ReplacementTitlesAndTexts)
         {nullptr, "t", "Null title", "t"},
         {"", "t", "Empty title", "t"},
         {"T", "", "T", "Empty message"},
-        {"T", nullptr, "T", "Empty message"},
+        {"T", nullptr, "T", "Null message"},
     };
     CaptureStdout();
     for (const row& r : rows) {

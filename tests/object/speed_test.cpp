@@ -280,6 +280,24 @@ TEST_F(Speed, TimingLinesFollowSwitchesAndLimit)
     }
 }
 
+TEST_F(Speed, MasterSwitchOfAMeterIsReadThroughTheMaster)
+{
+    bool c_speed_master::*const switches[] = {&c_speed_master::print_module, &c_speed_master::print_group,
+                                              &c_speed_master::print_layer, &c_speed_master::print_bdd};
+    run_and_print();
+    for (bool c_speed_master::*const s : switches) {
+        c_speed meter(true, 1, nullptr, "total");
+        meter.master_switch = s;
+        for (const bool on : {false, true}) {
+            master->print_module = master->print_group = master->print_layer = master->print_bdd = !on;
+            master->*s = on;
+            print_probe probe;
+            measure(meter, 2);
+            EXPECT_EQ(probe.count("total : "), on ? 1 : 0) << "switch on: " << on;
+        }
+    }
+}
+
 TEST_F(Speed, UiText)
 {
     c_speed meter;

@@ -385,3 +385,53 @@ TEST_F(Modules, ModuleRowsFlagsAndListedGroups)
     EXPECT_EQ(module->_params.nb_used, 126);
     EXPECT_EQ(module->layers_get_always_from_index(96), nullptr);
 }
+
+// The timing lines of the list, a module and a group: their indent and the
+// speed master's switch each one waits for.
+TEST_F(Modules, MetersOfTheListModulesAndGroupsFollowTheirSwitches)
+{
+    c_speed_master* const before = g_speed_master;
+    g_speed_master = nullptr;
+    c_speed_master* master = new c_speed_master();
+    ASSERT_EQ(g_speed_master, master);
+    master->_active = 1;
+    master->run = true;
+    master->print_run = true;
+    master->update();
+
+    c_module* module = list_->module_get_always_from_index(0);
+    ASSERT_NE(module, nullptr);
+    c_layers* group = module->layers_get_always_from_index(0);
+    ASSERT_NE(group, nullptr);
+    const struct {
+        const char* what;
+        c_speed* meter;
+        bool c_speed_master::*master_switch;  // null: none
+        const char* tabs;
+    } rows[] = {
+        {"list", &list_->meter, nullptr, ""},
+        {"module", &module->meter, &c_speed_master::print_module, "\t"},
+        {"group", &group->meter, &c_speed_master::print_group, "\t\t"},
+    };
+    for (const auto& row : rows) {
+        for (const bool on : {false, true}) {
+            master->print_module = master->print_group = !on;
+            if (row.master_switch)
+                master->*row.master_switch = on;
+            print_probe probe;
+            row.meter->start();
+            row.meter->start_stamp -= 2000000;  // two milliseconds ago
+            row.meter->stop();
+            const std::vector<std::string> lines = probe.lines();
+            const bool prints = on || row.master_switch == nullptr;
+            ASSERT_EQ(lines.size(), prints ? 1u : 0u) << row.what << " switch on: " << on;
+            if (prints) {
+                const std::string want = std::string("### TIMING->") + row.tabs;
+                EXPECT_EQ(lines[0].find(want), 0u) << row.what << ": " << lines[0];
+                EXPECT_NE(lines[0][want.size()], '\t') << row.what << ": " << lines[0];
+            }
+        }
+    }
+    delete master;
+    g_speed_master = before;
+}

@@ -135,9 +135,10 @@ struct c_bdd_img_face_tracker::images_rec {
 c_bdd_img_face_tracker::c_bdd_img_face_tracker(c_factory_base* factory)
     : c_bdd_img(factory),
       face_tracker(std::make_unique<c_face_tracker>()),
-      meter_update(std::make_unique<c_speed>(false, 0, nullptr, "update", this)),
+      meter_update(std::make_unique<c_speed>(false, 4, nullptr, "update", this)),
       images(std::make_unique<images_rec>())
 {
+    meter_update->master_switch = &c_speed_master::print_bdd;
     param_init_with(param_table(), PARAM_NB);
 }
 
