@@ -345,9 +345,11 @@ void snapshot_save(INT32, const o_str& name, c_obj_ui*, void* snapshot)
 
 // ---------------------------------------------------------------- layer, deformer
 
-// Type 8: the focused layer's current deformer, alone.
+// Type 8: the focused layer's current deformer, alone. Its line says that a
+// deformer saved alone is not yet a file the deformer list can take back.
 void deformer_one_save(INT32, const o_str& name, c_obj_ui*, void*)
 {
+    print_error("save one deformer not implemented");
     c_layer* l = layer_focused();
     c_def_node* node = l ? l->get_def_node() : nullptr;
     if (node && node->index_cur >= 0 && node->index_cur < node->deformer_count())

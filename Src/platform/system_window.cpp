@@ -293,6 +293,11 @@ void system_display_close()
     main_window.store(nullptr, std::memory_order_release);
     XCloseDisplay(display);
     display = nullptr;
+    // The errors went with their connection: a connection opened later
+    // counts its requests from the start again, and its traps must not take
+    // them for its own.
+    std::lock_guard<std::mutex> hold_errors(errors_lock);
+    errors.clear();
 }
 
 UINT64 system_x_trap_begin()
@@ -790,23 +795,29 @@ void system_window::set_fullscreen(INT32 x_, INT32 y_, INT32 width_, INT32 heigh
     _placement_lock.store(true, std::memory_order_release);
 }
 
-void system_window::set_title(C_PCHAR text)
+bool system_window::set_title(C_PCHAR text)
 {
     if (!text) {
         title.clear();
-        return;
+        return true;
     }
     if (text != title.c_str())
         title = text;
     Display* d = get_display();
     Window w = static_cast<Window>(native_window());
     if (!d || !w)
-        return;
+        return true;
+    const UINT64 trap = system_x_trap_begin();
     XStoreName(d, w, title.c_str());
     XChangeProperty(d, w, atom(d, "_NET_WM_NAME"), atom(d, "UTF8_STRING"), 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.c_str()),
                     static_cast<int>(strlen(title.c_str())));
-    XFlush(d);
+    const INT32 code = system_x_trap_end(trap);
+    if (code) {
+        platform_error_set("%s", system_x_error_text(code));
+        return false;
+    }
+    return true;
 }
 
 bool system_window::placement_get(window_placement_t& record)

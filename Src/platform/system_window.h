@@ -164,8 +164,9 @@ public:
     bool is_fullscreen() const { return _fullscreen.load(std::memory_order_acquire); }
 
     // Stores the text and sets it as the caption; null only clears the
-    // stored text.
-    void set_title(C_PCHAR text);
+    // stored text. False when the server refused the caption
+    // (platform_last_error() says why); the text stays stored.
+    bool set_title(C_PCHAR text);
     C_PCHAR get_title() const { return title.c_str(); }
 
     // The placement file "Quorvel.WinPos" (relative to the default folder),

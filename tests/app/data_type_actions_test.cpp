@@ -523,13 +523,27 @@ TEST_F(DataTypeActions, SnapshotLayerAndOneDeformerSaves)
 
     layer_->def_node = c_obj_ui::obj_new<c_def_node>(layer_);
     ASSERT_NE(layer_->def_node, nullptr);
-    save(8, user_ + "/none.def");
-    EXPECT_FALSE(fs::exists(user_ + "/none.def")) << "no current deformer";
     auto* deformer = static_cast<env_test::stand_in*>(add_class("deformer_stand_in", "def")->create_obj());
     ASSERT_NE(deformer, nullptr);
     deformer->value = 41;
-    layer_->def_node->insert_deformer(0, deformer);
-    layer_->def_node->index_cur = 0;
-    save(8, user_ + "/bend.def");
+    // Each save of one deformer says first that it is not implemented, with
+    // or without a current deformer to write.
+    struct one_deformer_case {
+        const char* file;
+        INT32 current;
+        bool written;
+    } const one_deformer[] = {{"none.def", -1, false}, {"bend.def", 0, true}};
+    for (const one_deformer_case& c : one_deformer) {
+        SCOPED_TRACE(c.file);
+        if (c.current >= 0 && layer_->def_node->deformer_count() == 0)
+            layer_->def_node->insert_deformer(0, deformer);
+        layer_->def_node->index_cur = c.current;
+        // The same line twice in a row is said once and counted otherwise.
+        print_repeats_reset();
+        print_probe probe;
+        save(8, user_ + "/" + c.file);
+        EXPECT_EQ(probe.count("save one deformer not implemented"), 1) << joined(probe);
+        EXPECT_EQ(fs::exists(user_ + "/" + c.file), c.written);
+    }
     EXPECT_NE(text_of(user_ + "/bend.def").find("41"), std::string::npos) << text_of(user_ + "/bend.def");
 }

@@ -20,6 +20,7 @@
 #include "base/print_probe.h"
 #include "files/file.h"
 #include "platform/monitors.h"
+#include "platform/system_error.h"
 #include "platform/system_window.h"
 
 // The application window on the X display (xvfb-run): creation, the modes,
@@ -287,6 +288,32 @@ TEST_F(SystemWindow, FailedResizeKeepsTheLock)
     EXPECT_TRUE(window->is_placement_locked());
     window->winpos_save();
     EXPECT_EQ(read_bytes(file()), saved);
+}
+
+// A caption refused on one connection (the window destroyed by another
+// client) is no error of the next connection, whose requests are counted
+// from the start again: the first window made on it is made.
+TEST_F(SystemWindow, ErrorsOfAClosedConnectionStayWithIt)
+{
+    // Many requests first, so that the refused one comes after every
+    // request the next connection makes before its first window.
+    for (int i = 0; i < 100; i++)
+        ASSERT_TRUE(window->set_title(i % 2 ? "odd" : "even"));
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, static_cast<Window>(window->native_window()));
+    XSync(other, False);
+    XCloseDisplay(other);
+    EXPECT_FALSE(window->set_title("gone"));
+    EXPECT_STREQ(window->get_title(), "gone");
+    EXPECT_NE(std::string(platform_last_error()).find("BadWindow"), std::string::npos) << platform_last_error();
+    delete window;
+    window = nullptr;
+
+    system_display_close();
+    ASSERT_NE(system_display(), nullptr);
+    window = new system_window(40, 50, 200, 100);
+    EXPECT_TRUE(window->init()) << platform_last_error();
 }
 
 TEST_F(SystemWindow, PostsReachTheWindowThread)

@@ -18,6 +18,9 @@
 #include "tree/compute_master.h"
 #include "ui/display_info.h"
 
+// Last: its macros (None, Bool) would change the names of the headers above.
+#include <X11/Xlib.h>
+
 using namespace env_test;
 
 class AppHelpers : public env_fixture {
@@ -231,6 +234,38 @@ TEST_F(AppHelpers, TitleIsPrefixThenMainPart)
     EXPECT_STREQ(window->get_title(), "AB");
     EXPECT_EQ(main_window_get_hwnd(), window.get());
     EXPECT_FALSE(main_window_is_fullscreen());
+    system_window::set_main_window(nullptr);
+}
+
+// A caption the server refuses (another client destroyed the window under
+// us) is said with the reason; the title text stays what was asked.
+TEST_F(AppHelpers, TitleRefusedByTheServerIsSaid)
+{
+    std::unique_ptr<system_window> window = open_window();
+    if (!window)
+        QVK_DISPLAY_MISSING("no X display");
+    struct title_case {
+        bool window_gone;
+        const char* main;
+        int refusals;
+    } const cases[] = {{false, "shown", 0}, {true, "refused", 1}};
+    main_window_set_title_prefix("T ");
+    for (const title_case& c : cases) {
+        SCOPED_TRACE(c.main);
+        if (c.window_gone) {
+            Display* other = XOpenDisplay(nullptr);
+            ASSERT_NE(other, nullptr);
+            XDestroyWindow(other, static_cast<Window>(window->native_window()));
+            XSync(other, False);
+            XCloseDisplay(other);
+        }
+        print_repeats_reset();
+        print_probe probe;
+        main_window_set_title(c.main);
+        const std::string said = std::string("Can't set window title to T ") + c.main + ": error was ";
+        EXPECT_EQ(probe.count(said), c.refusals) << said;
+        EXPECT_STREQ(window->get_title(), (std::string("T ") + c.main).c_str());
+    }
     system_window::set_main_window(nullptr);
 }
 

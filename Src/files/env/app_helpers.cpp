@@ -19,6 +19,7 @@
 #include "object/root.h"
 #include "platform/console.h"
 #include "platform/display_power.h"
+#include "platform/system_error.h"
 #include "platform/system_window.h"
 
 window_geometry_rec* window_geometry = nullptr;
@@ -225,9 +226,10 @@ bool main_window_title_apply()
     system_window* window = main_window();
     if (window == nullptr)
         return false;
-    // The window stores the text and sets its caption; a refusal is printed
-    // by the window layer.
-    window->set_title(title_text.c_str());
+    // The window stores the text and sets its caption; a refusal by the
+    // server is said here.
+    if (!window->set_title(title_text.c_str()))
+        print_debug("Can't set window title to %s: error was %s", title_text.c_str(), platform_last_error());
     return true;
 }
 
