@@ -104,7 +104,7 @@ bool cursor_and_modifiers_update(UINT32& modifiers);
 bool cursor_position_taken();
 void cursor_hide_in_render_flip();
 void cursor_hide_when_static_flip();
-// The type the choice gives now (step 1 of cursor_set).
+// The type the choice gives now (cursor_set's first test).
 INT32 cursor_choose_type();
 
 // Cursor values. The pending handle is written by the view thread and read

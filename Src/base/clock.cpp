@@ -78,7 +78,7 @@ void bells()
     console_write_text("\a\a\a");
 }
 
-// Steps 1-3 of a restart.
+// A restart: its line, then the counters start again from now.
 void restart()
 {
     print_good_news("Time Reset");

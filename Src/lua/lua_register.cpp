@@ -231,7 +231,7 @@ void lua_register_all(lua_State* L)
     if (lua_istable(L, -1))
         lua_register_fn(lua_context{L, "qvklua::create"}, "create", qvklua_create);
     lua_pop(L, 1);
-    // 5: qvk, on top until step 29.
+    // 5: qvk, on top until the last table below.
     lua_newtable(L);
     lua_setglobal(L, "qvk");
     lua_getglobal(L, "qvk");

@@ -39,8 +39,8 @@ void midi_patches_write(const midi_patch_list& list, FILE* file);
 void midi_trig_auto_patch();
 void midi_trig_auto_depatch();
 void midi_auto_connect_arm();
-// Steps 9 and 10 of the value road: completes an armed auto patch or
-// depatch and moves the last touched pair. Channels 1..15 only.
+// The end of the value road: completes an armed auto patch or depatch
+// and moves the last touched pair. Channels 1..15 only.
 void midi_auto_patch_input(INT32 channel, INT32 control);
 // Called by the value road when auto connect is armed: hands (channel,
 // control) to the view thread and disarms.

@@ -115,8 +115,8 @@ INT32 clamp_control(INT32 control)
     return control < 1 ? 1 : (control > MIDI_CONTROL_NB ? MIDI_CONTROL_NB : control);
 }
 
-// Step 4 of the value road over one list: each patch with an end at the
-// written controller copies the value to its other end.
+// The value road's patch stage over one list: each patch with an end at
+// the written controller copies the value to its other end.
 void follow_patches(midi_patch_list& list, INT32 channel, INT32 control, FLOAT32 value)
 {
     for (const midi_patch& p : list.patches) {

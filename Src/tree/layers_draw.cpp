@@ -132,7 +132,7 @@ private:
     bool outermost_;
 };
 
-// Steps 6 to 8 of the draw: script, the layers unless skipped, the finish.
+// The draw's body: script, the layers unless skipped, the finish.
 // Every draw of a group comes here, whatever asked for it (its module, a
 // multiple node, a script), and counts its depth: one drawn inside itself
 // nests 16 deep and no further.

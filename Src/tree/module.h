@@ -178,8 +178,8 @@ public:
     static c_module* ui;
 
 private:
-    // Update steps 1 and 2 (deferred load, script); false when the script
-    // asked to skip the rest.
+    // The update's beginning (deferred load, script); false when the
+    // script asked to skip the rest.
     bool update_begin();
     void update_rest();
     void common_draw(C_PCHAR label, bool picking);

@@ -126,7 +126,7 @@ public:
 protected:
     // Steps shared by the program's view: window thread, GL context, phase 3.
     void init_base();
-    // Steps 2 to 4 of the release.
+    // The release's common part, after the view's own.
     void release_base();
 };
 

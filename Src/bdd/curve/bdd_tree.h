@@ -37,8 +37,8 @@ public:
     void draw_multiple() override;
     void draw_single() override;
 
-    // Builds the tree from the parameters and the branch vectors (the
-    // update's steps 1 and 2 come first); false, the tree kept, when it
+    // Builds the tree from the parameters and the branch vectors (after the
+    // update's own checks); false, the tree kept, when it
     // would pass NODE_NB_MAX nodes.
     bool build();
 

@@ -35,7 +35,7 @@ public:
     // zeros outside it.
     bool get_point(FLOAT32* xyz, INT32 k) override;
 
-    // The frame's images and the tracker's work (update step 4.1); false
+    // The frame's images and the tracker's work (in the update); false
     // when the working image has a channel count the module can't take.
     bool prepare_and_process();
 

@@ -448,7 +448,7 @@ private:
     void error(C_PCHAR format, ...) QVK_PRINTF(2, 3);
     void prepare_box();
     void create_one(c_boid* b);
-    // Update step 32: the field's push per row and the repulse distances.
+    // In the update: the field's push per row and the repulse distances.
     void update_fields();
     // test_score from the two test counters.
     void score_tests();

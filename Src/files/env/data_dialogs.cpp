@@ -89,7 +89,8 @@ c_param* param_of(const data_dialog_request& request)
     return owner->_params.get_param(request.param_index);
 }
 
-// Steps 1 to 3 of every starter. False when the kind is busy.
+// What every starter does: the ended dialog's thread goes, the kind is
+// marked running and a thread of its own starts the dialog.
 void start_request(data_dialog_request& request, request_kind kind, C_PCHAR thread_name)
 {
     if (request.thread) {

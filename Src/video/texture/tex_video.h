@@ -290,7 +290,7 @@ public:
 private:
     // Releases a frame image taken from a ring (slot 0 refreshes is_bgr).
     void release_frame(INT32 slot, c_img_2d* image, bool locked);
-    // Steps 1 and 2 of the frame move: the remanence settings and the
+    // The frame move's first tests: the remanence settings and the
     // bank-index test; false when the call must end.
     bool prepare_move(bool& with_remanence, INT32 bind_index, INT32 remanence_dst_index);
     // The new-frame flags of the slots that have a stream.
