@@ -2,6 +2,7 @@
 // Callers queue on any thread (under the mutex); the worker reads alone.
 #include "files/files_async.h"
 
+#include <chrono>
 #include <climits>
 #include <mutex>
 
@@ -13,6 +14,10 @@
 
 namespace {
 constexpr UINT32 COLOR_ASYNC_READ = 0xff404000;
+constexpr UINT32 COLOR_ASYNC_WAIT = 0xff202020;
+// A wait also ends this often, so that the process's quitting flag, which
+// nobody signals, is seen.
+constexpr auto QUIT_LOOK = std::chrono::milliseconds(500);
 }
 
 c_thread_files::~c_thread_files()
@@ -31,7 +36,11 @@ void c_thread_files::run()
     print_good_news("THREAD start : %s", name.c_str());
     while (!app_quitting.load() && running.load()) {
         owner->step();
-        sleep_milliseconds(1, name.c_str());
+        // Nothing queued: the worker waits for a request or its stop
+        // (the wait is the profiled range named by the thread).
+        PUSH_RANGE_EVENT(name.c_str(), COLOR_ASYNC_WAIT);
+        owner->wait_for_work(running);
+        POP_RANGE_EVENT();
     }
     print_good_news("THREAD stop : %s", name.c_str());
 }
@@ -69,7 +78,15 @@ INT32 c_files_async::add(INT32 value, C_PCHAR file_name)
     requests.push_back(request);
     if (thread == nullptr)
         start();
+    work.notify_one();
     return 0;
+}
+
+void c_files_async::wait_for_work(const std::atomic<INT8>& running)
+{
+    std::unique_lock<qvk::c_mutex> hold(mutex);
+    work.wait_for(hold, QUIT_LOOK,
+                  [&] { return !requests.empty() || !running.load() || app_quitting.load(); });
 }
 
 INT32 c_files_async::pending()
@@ -119,8 +136,11 @@ void c_files_async::stop()
 {
     if (thread == nullptr)
         return;
-    if (!app_quitting.load() && thread->running.load())
+    if (!app_quitting.load() && thread->running.load()) {
+        std::lock_guard<qvk::c_mutex> hold(mutex);
         thread->running = 0;
+    }
+    work.notify_all();
     thread->resume();
     if (thread->handle) {
         print_debug("Joining thread: %s", thread->name.c_str());

@@ -4,6 +4,7 @@
 // whole into the object's own reader, first in first out, and hands the
 // reader to the on_read hook when one is set.
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <list>
 #include <string>
@@ -34,8 +35,8 @@ public:
     explicit c_thread_files(C_PCHAR thread_name) : c_thread(thread_name) {}
     // Stops the run loop and waits for it.
     ~c_thread_files() override;
-    // Serves requests every millisecond until the running flag or
-    // app_quitting stops it.
+    // Serves the requests, waiting while there is none, until the running
+    // flag or app_quitting stops it.
     void run() override;
 };
 
@@ -49,6 +50,7 @@ public:
 
     std::list<file_request*> requests;   // first in, first out (guarded by mutex)
     qvk::c_mutex mutex;
+    std::condition_variable_any work;    // a request came, or the stop
     c_thread_files* thread = nullptr;    // null until started
     c_file_io reader;                    // used by the worker alone
     read_hook on_read;
@@ -65,6 +67,9 @@ public:
     virtual INT32 add(INT32 value, C_PCHAR file_name);
     // Serves one request (worker side).
     virtual void step();
+    // Worker side: returns once a request waits, the running flag is
+    // cleared or the process quits (and at least every half second).
+    void wait_for_work(const std::atomic<INT8>& running);
     // Starts the worker thread if there is none.
     virtual void start();
     // Stops the worker and waits for it.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -263,6 +264,42 @@ TEST(FilesAsyncLife, AddAfterStopStartsANewWorker)
     ASSERT_TRUE(sink.wait_for(2));
     EXPECT_EQ(sink.got()[1].value, 2);
     EXPECT_EQ(sink.got()[1].content, "content");
+}
+
+// The switches of a thread of this process, read from /proc: every sleep
+// and every wait that blocks is one.
+long thread_switches(UINT32 system_id)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(system_id) + "/status");
+    long total = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            total += std::stol(line.substr(line.find(':') + 1));
+    return total;
+}
+
+// A worker with nothing queued waits for a request: over a third of a
+// second it wakes at most a few times (a worker that looks every
+// millisecond wakes hundreds of times), and the next request wakes it.
+TEST(FilesAsyncLife, AnIdleWorkerWaitsForTheNextRequest)
+{
+    scratch_folder folder;
+    ASSERT_TRUE(folder.ok());
+    folder.write("x", "x");
+    c_files_async reader;
+    collector sink;
+    sink.attach(reader);
+    reader.add(1, folder.path("x").c_str());
+    ASSERT_TRUE(sink.wait_for(1));
+    const UINT32 worker = sink.got()[0].system_id;
+    const long before = thread_switches(worker);
+    ASSERT_GT(before, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(330));
+    const long idle = thread_switches(worker) - before;
+    EXPECT_LE(idle, 10);
+    reader.add(2, folder.path("x").c_str());
+    ASSERT_TRUE(sink.wait_for(2));
+    EXPECT_EQ(sink.got()[1].system_id, worker);
 }
 
 TEST(FilesAsyncLife, QuittingEndsTheWorker)
