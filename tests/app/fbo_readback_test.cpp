@@ -285,6 +285,49 @@ TEST_F(FboReadbackTest, DepthReadBack)
     }
 }
 
+// The pack-buffer pairs that a module's read-back took go back to the pool
+// with the module, the pool's first slot among them.
+TEST_F(FboReadbackTest, ReadBackBuffersGoBackWithTheModule)
+{
+    FBO_GL_OR_SKIP();
+    ASSERT_TRUE(GOL::b_pbo_can);
+    struct read_case {
+        const char* what;
+        bool depth;
+    };
+    const read_case cases[] = {{"colour", false}, {"depth", true}};
+    for (const read_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        move_from_gpu_use_pbo = true;
+        const INT32 free_before = GOL::pbo_free_nb;
+        c_fbo* m = new_module();
+        m->_active = 1;
+        m->size_asked_x = 16;
+        m->size_asked_y = 8;
+        m->attachments[0].bind_2d_asked = 1;
+        m->attachments[0].on_cpu = !c.depth;
+        m->attachments[0].on_cpu_use_pbo = !c.depth;
+        m->depth_use = c.depth;
+        m->depth_as_texture = c.depth;
+        m->depth_format = 2;
+        m->depth_bind_2d_asked = 7;
+        m->depth_on_cpu = c.depth;
+        m->depth_on_cpu_use_pbo = c.depth;
+        render_colour(m, 1, 0, 0, 1);
+        leave_current();
+        const INT32* pair = c.depth ? m->depth_pbo : m->attachments[0].pbo;
+        const INT32 held[2] = {pair[0], pair[1]};
+        ASSERT_GE(held[0], 0);
+        ASSERT_GE(held[1], 0);
+        EXPECT_TRUE(held[0] == 0 || held[1] == 0) << "the pool hands out its first free slots";
+        EXPECT_EQ(GOL::pbo_free_nb, free_before - 2);
+        destroy(m);
+        for (INT32 slot : held)
+            EXPECT_TRUE(GOL::pbo_slot_free(slot)) << "slot " << slot;
+        EXPECT_EQ(GOL::pbo_free_nb, free_before);
+    }
+}
+
 TEST_F(FboReadbackTest, FiltersAndMipmapsWithoutDirectStateAccess)
 {
     FBO_GL_OR_SKIP();

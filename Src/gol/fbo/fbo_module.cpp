@@ -315,7 +315,7 @@ c_fbo::~c_fbo()
     for (fbo_attachment& a : attachments) {
         memory_move(a.memory_mb, 0);
         for (INT32& slot : a.pbo) {
-            if (slot > 0)
+            if (slot >= 0)
                 GOL::pbo_dealloc(slot);
             slot = -1;
         }
@@ -323,7 +323,7 @@ c_fbo::~c_fbo()
     memory_move(depth_mb, 0);
     memory_move(stencil_mb, 0);
     for (INT32& slot : depth_pbo) {
-        if (slot > 0)
+        if (slot >= 0)
             GOL::pbo_dealloc(slot);
         slot = -1;
     }
