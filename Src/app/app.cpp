@@ -43,6 +43,7 @@ void stop_runner_instance()
 
 // The runner's longest wait between two looks at the end request (ms).
 constexpr UINT32 RUNNER_WAIT_MS = 500;
+constexpr UINT32 COLOR_RUNNER_SLEEP = 0xff606060;
 
 // Sets or clears a flag bit of the request to match a preference, only
 // when it differs.
@@ -107,10 +108,17 @@ void runner::run(runner* self)
     do {
         if (app_end_requested.load())
             break;
-        if (sleep_runner.load())
-            sleep_milliseconds(sleep_runner_millisec.load(), "sleep_runner");
-        else
+        // The runner has nothing to do but wait for its stop: with the
+        // "sleep_runner" setting on too, a sleep of a set length would only
+        // wake it for nothing (or never let it rest, at 0 ms), so the same
+        // wait is taken, in the setting's profiling range.
+        if (sleep_runner.load()) {
+            PUSH_RANGE_EVENT("sleep_runner", COLOR_RUNNER_SLEEP);
             self->wake.wait(RUNNER_WAIT_MS);
+            POP_RANGE_EVENT();
+        } else {
+            self->wake.wait(RUNNER_WAIT_MS);
+        }
     } while (self->run_flag.load() != 0);
 }
 

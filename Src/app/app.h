@@ -50,10 +50,9 @@ public:
     // Deletes the instance; "%s() no instance" when there is none.
     static void release_instance();
 
-    // Sets the run flag, then loops until it reads 0: one sleep of
-    // sleep_runner_millisec per pass while sleep_runner is on (range
-    // "sleep_runner"); otherwise it waits for stop (the exit event), with
-    // nothing to do in between.
+    // Sets the run flag, then waits for stop (the exit event) until the
+    // flag reads 0, with nothing to do in between; while sleep_runner is on
+    // the wait is the profiling range "sleep_runner".
     static void run(runner* self);
     // Clears the run flag.
     static void stop(runner* self);

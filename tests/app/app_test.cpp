@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "files/env/env.h"
 #include "files/env/quit.h"
 #include "platform/system_context.h"
+#include "platform/thread_id.h"
 
 namespace {
 
@@ -133,6 +135,62 @@ TEST_F(AppTest, RunnerSleepsOrPolls)
         const double took = seconds_since(t0);
         // Without sleep the flag is seen at once; with one, within a pass.
         EXPECT_LT(took, c.min_seconds_between_passes + 0.2);
+    }
+}
+
+// What a thread of this process has cost since it began: its time on a
+// processor (ns) and its switches, from /proc.
+struct thread_cost {
+    long long cpu_ns = -1;
+    long switches = -1;
+};
+thread_cost cost_of(UINT32 tid)
+{
+    thread_cost c;
+    const std::string task = "/proc/self/task/" + std::to_string(tid);
+    std::ifstream sched(task + "/schedstat");
+    sched >> c.cpu_ns;
+    std::ifstream status(task + "/status");
+    long total = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            total += std::stol(line.substr(line.find(':') + 1));
+    c.switches = total;
+    return c;
+}
+
+// A runner with nothing to do rests whatever its sleep settings say: over a
+// quarter of a second it takes a few milliseconds of processor at most and
+// wakes a few times (a sleep of 0 ms kept a core busy, one of 1 ms woke it
+// hundreds of times), and its stop still ends it at once.
+TEST_F(AppTest, RunnerRestsWhateverItsSleepSettings)
+{
+    struct {
+        bool sleep;
+        INT32 ms;
+    } cases[] = {{false, 50}, {true, 0}, {true, 1}, {true, -5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sleep) + " " + std::to_string(c.ms));
+        sleep_runner = c.sleep;
+        sleep_runner_millisec = c.ms;
+        core::runner r;
+        std::atomic<UINT32> tid{0};
+        auto done = std::async(std::launch::async, [&] {
+            tid = system_thread_id();
+            core::runner::run(&r);
+        });
+        while (r.run_flag.load() == 0 || tid.load() == 0)
+            std::this_thread::yield();
+        const thread_cost before = cost_of(tid.load());
+        ASSERT_GE(before.cpu_ns, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const thread_cost after = cost_of(tid.load());
+        EXPECT_LT(after.cpu_ns - before.cpu_ns, 30000000LL);
+        EXPECT_LE(after.switches - before.switches, 10);
+        const auto t0 = clock_type::now();
+        core::runner::stop(&r);
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        EXPECT_LT(seconds_since(t0), 0.2);
     }
 }
 

@@ -235,12 +235,17 @@ void system_node::run()
         }
         empty_polls++;
         // Nothing to do: wait on the X connection (the stop request posts
-        // a message to the window, which ends the wait), or sleep as the
-        // settings ask.
-        if (sleep_message.load())
-            sleep_milliseconds(sleep_message_millisec.load(), "sleep_message");
-        else
+        // a message to the window, which ends the wait). With the
+        // "sleep_message" setting on, the same wait is its profiling range:
+        // a sleep of a set length would keep messages waiting, or never let
+        // the thread rest at 0 ms.
+        if (sleep_message.load()) {
+            PUSH_RANGE_EVENT("sleep_message", 0xFF606060);
             system_window::wait_event(MESSAGE_WAIT_MS);
+            POP_RANGE_EVENT();
+        } else {
+            system_window::wait_event(MESSAGE_WAIT_MS);
+        }
     }
 }
 
