@@ -11,7 +11,9 @@
 #include "files/pref/pref.h"
 #include "gol/core/color_cache.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_record.h"
 #include "gol/core/gol_start.h"
+#include "gol/core/gol_state.h"
 #include "gol/core/gol_settings.h"
 #include "object/obj_link.h"
 #include "object/obj_ui.h"
@@ -160,14 +162,15 @@ void c_picking::begin_pass()
     }
     const FLOAT32 c[4] = {show_grey * show_red, show_grey * show_green, show_grey * show_blue, show_alpha};
     GOL::color4fv_cached(c);
+    // Through the layer's shadows, so that the drawing after the pass
+    // switches back what it needs.
     if (GOL::alpha_test_allow) {
-        qgl::glEnable(GL_ALPHA_TEST);
+        GOL::set_switch(GOL::SWITCH_ALPHA_TEST, true);
         qgl::glAlphaFunc(GL_GREATER, 0.01f);
     }
-    qgl::glEnable(GL_BLEND);
+    GOL::set_switch(GOL::SWITCH_BLEND, true);
     GOL::set_blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (GOL::depth_allow)
-        qgl::glDepthFunc(GL_ALWAYS);
+    GOL::set_depth_func(GL_ALWAYS);
 }
 
 void c_picking::end_pass()

@@ -12,6 +12,10 @@
 #include "render/frame_pass.h"
 #include "render/node_render.h"
 #include "render/picking.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_record.h"
+#include "gol/core/gol_settings.h"
+#include "gol/core/gol_state.h"
 #include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
@@ -333,4 +337,35 @@ TEST_F(Picking, TheGlobalNodeDeletedIsMadeAgain)
     picking_release();
     EXPECT_EQ(factory->nb_obj, live_before);
     EXPECT_EQ(picking_current, nullptr);
+}
+
+TEST_F(Picking, ShownZonesLeaveTheLayersShadowsTrue)
+{
+    gl_test_context ctx(64, 64);
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const bool alpha_allow = GOL::alpha_test_allow;
+    const bool depth_allow = GOL::depth_allow;
+    GOL::alpha_test_allow = true;
+    GOL::depth_allow = true;
+    GOL::set_switch(GOL::SWITCH_BLEND, false);
+    GOL::set_switch(GOL::SWITCH_ALPHA_TEST, false);
+    GOL::set_depth_func(GL_LESS);
+    for (const INT32 show : {1, 2}) {
+        c_picking picking;
+        picking.show = show;
+        picking.begin_pass();
+        picking.end_pass();
+        // The drawing that follows switches back through the shadows: GL
+        // must follow.
+        GOL::set_switch(GOL::SWITCH_BLEND, false);
+        GOL::set_switch(GOL::SWITCH_ALPHA_TEST, false);
+        GOL::set_depth_func(GL_LESS);
+        EXPECT_FALSE(qgl::glIsEnabled(GL_BLEND)) << show;
+        EXPECT_FALSE(qgl::glIsEnabled(GL_ALPHA_TEST)) << show;
+        GLint func = 0;
+        qgl::glGetIntegerv(GL_DEPTH_FUNC, &func);
+        EXPECT_EQ(func, static_cast<GLint>(GL_LESS)) << show;
+    }
+    GOL::alpha_test_allow = alpha_allow;
+    GOL::depth_allow = depth_allow;
 }
