@@ -162,14 +162,14 @@ c_material* c_materials::find_material(INT32 index) const
 c_material* c_materials::get_material(INT32 index)
 {
     if (index < 0 || index >= BANK_NB) {
-        box_error("Index out of range, can't get material %d", index);
+        print_error("Index out of range, can't get material %d", index);
         return nullptr;
     }
     if (c_material* m = find_material(index))
         return m;
     c_material* m = c_obj_ui::obj_new<c_material>(this);
     if (m == nullptr) {
-        print_error("%s() can't allocate object", "c_materials::get_material");
+        print_error("%s() can't allocate object", "c_obj_ui::obj_new");
         return nullptr;
     }
     bank_[index] = m;
