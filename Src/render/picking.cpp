@@ -187,16 +187,31 @@ void c_picking::end_pass()
     if (n < 0)
         print_error("%s() selection buffer of %d entries too small, hits ignored", "c_picking::end_pass", buffer_len);
     g_picked.fill_from_select_buffer(n, buffer, buffer_len);
-    if (verbose && n > 0) {
-        print_line_prefixed("# PICKING : ", "%d : %d objects selected", g_picking.pass, n);
-        for (const picked_entry& e : g_picked.entries) {
-            print_line_prefixed("# PICKING : ", "%d : %u selected with z1 %g z2 %g", g_picking.pass, e.name, e.z1,
-                                e.z2);
-            for (UINT32 name : e.names)
-                print_line_prefixed("# PICKING : ", "%d : \t%u selected ", g_picking.pass, name);
-        }
-    }
+    if (verbose && n > 0)
+        print_hits();
     evaluate_hits();
+}
+
+void c_picking::print_hits() const
+{
+    if (hits <= 0 || buffer == nullptr)
+        return;
+    print_line_prefixed("# PICKING : ", "%d : %d objects selected", g_picking.pass, hits);
+    // Each record: its name count, zmin, zmax, then its names; read no
+    // further than the buffer holds.
+    INT32 at = 0;
+    for (INT32 h = 0; h < hits && at + 3 <= buffer_len; h++) {
+        const INT32 n = static_cast<INT32>(buffer[at]);
+        if (n < 1 || at + 3 + n > buffer_len)
+            break;
+        const UINT32* names = buffer + at + 3;
+        print_line_prefixed("# PICKING : ", "%d : %d selected with z1 %g z2 %g", g_picking.pass,
+                            static_cast<INT32>(names[0]), buffer[at + 1] * (1.0 / 2147483648.0),
+                            buffer[at + 2] * (1.0 / 2147483648.0));
+        for (INT32 k = 1; k < n; k++)
+            print_line_prefixed("# PICKING : ", "%d : \t%d selected ", g_picking.pass, static_cast<INT32>(names[k]));
+        at += 3 + n;
+    }
 }
 
 void c_picking::evaluate_hits()

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "base/print_probe.h"
@@ -283,8 +284,23 @@ TEST_F(Picking, ModuleItemsAreNamedAndTakenBack)
         picking_sub_item_end();
     }
     picking_items_end();
+    picking.verbose = true;
+    print_probe probe;
     picking.end_pass();
     ASSERT_EQ(picking.hits, 1);
+    // The verbose print shows the record's names as GL gave them: the
+    // layer's first, then the item, the sub-item and its priority.
+    const std::vector<std::string> lines = probe.lines();
+    std::vector<std::string> names;
+    for (const std::string& l : lines)
+        if (l.find(" selected") != std::string::npos)
+            names.push_back(l.substr(l.find(": ", l.find("PICKING")) + 2));
+    ASSERT_EQ(names.size(), 5u) << testing::PrintToString(lines);
+    EXPECT_NE(names[0].find("1 objects selected"), std::string::npos) << names[0];
+    EXPECT_NE(names[1].find("12 selected with z1"), std::string::npos) << names[1];
+    const char* const further[] = {"\t4 selected", "\t2 selected", "\t2 selected"};
+    for (size_t k = 0; k < 3; k++)
+        EXPECT_NE(names[k + 2].find(further[k]), std::string::npos) << names[k + 2];
     ASSERT_EQ(g_picked.entries.size(), 1u);
     EXPECT_EQ(g_picked.entries[0].names, (std::vector<UINT32>{4, 2}));
     EXPECT_EQ(g_picked.entries[0].priority, 2);
