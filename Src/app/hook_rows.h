@@ -694,6 +694,7 @@ HOOK(bdd_multiple_service, instance_sized)
 HOOK(bdd_multiple_service, material_selection)
 HOOK(bdd_multiple_service, material_select)
 HOOK(bdd_multiple_service, draw_allow)
+HOOK(bdd_multiple_service, list_drawable)
 // bdd/transfo.h
 HOOK_TABLE(transfo_services, transfo_service)
 HOOK(transfo_service, camera_position)

@@ -203,9 +203,18 @@ template <class F>
 void compile_into_ring(c_bdd_multiple* module, F draw_shape)
 {
     c_bdd::state& g = c_bdd::g;
-    if (g.ring_base == 0 || module == nullptr)
+    if (module == nullptr)
         return;
     const bdd_multiple_services& m = bdd_multiple_service;
+    // Only a fixed shape, and only while the preference allows it, goes
+    // into a list: a script or a group drawn as the instance runs anew for
+    // each instance.
+    if (m.list_drawable && !m.list_drawable()) {
+        module->display_list = 0;
+        return;
+    }
+    if (g.ring_base == 0)
+        return;
     void* node = m.node ? m.node() : nullptr;
     INT32 front = -1, back = -1;
     if (m.material_selection)

@@ -98,6 +98,10 @@ struct bdd_multiple_services {
     void (*material_select)(INT32 front, INT32 back) = nullptr;
     // The preference multiple_draw_allow (copies may be drawn).
     bool (*draw_allow)() = nullptr;
+    // The instance shape may go into a display list: the GL preference
+    // list_in_multiple_allow and a mode of a fixed shape (FACE_CROSS ..
+    // AXE). Without it a module draws each instance itself.
+    bool (*list_drawable)() = nullptr;
 };
 extern bdd_multiple_services bdd_multiple_service;
 

@@ -265,9 +265,10 @@ int qvk_edit_dialog(lua_State* L)
     const INT32 mode = lua_check_int(context, 1);
     c_param* param = lua_check_param_ref(context, 2);
     c_obj_ui* owner = n >= 3 ? lua_check_obj_optional(context, 3) : nullptr;
-    const bool small = n >= 4 && lua_toboolean(L, 4);
+    // The flags by the boolean rule: a number counts when it is not zero.
+    const bool small = n >= 4 && lua_read_bool(L, 4);
     const C_PCHAR title = n >= 5 && lua_type(L, 5) == LUA_TSTRING ? lua_tostring(L, 5) : nullptr;
-    const bool integer = n >= 6 && lua_toboolean(L, 6);
+    const bool integer = n >= 6 && lua_read_bool(L, 6);
     if (lua_edit_dialog_open)
         lua_edit_dialog_open(owner, param, small, title, mode, integer);
     return 0;

@@ -225,16 +225,26 @@ void c_net::osc_process_message(const osc_message_view* message)
     if (!message || !message->valid)
         return;
     trace_processed(*message);
-    for (osc_arg_iterator it = osc_arg_begin(*message); !osc_arg_at_end(it, *message); osc_arg_iterator_next(it)) {
+    auto run = [this](C_PCHAR text) {
+        if (g_net_targets.lua_set_script_from)
+            g_net_targets.lua_set_script_from(text, "osc", osc_sender_.empty() ? NET_PEER_LOCAL : osc_sender_.c_str());
+        else
+            ::print_error("%s() no network script to take \"%s\"", "c_net::osc_process_message", "osc");
+    };
+    osc_arg_iterator it = osc_arg_begin(*message);
+    if (osc_arg_at_end(it, *message)) {
+        // A message without its text: said, and an empty text runs.
+        osc_received_error("Missing Argument");
+        run("");
+        return;
+    }
+    for (; !osc_arg_at_end(it, *message); osc_arg_iterator_next(it)) {
         C_PCHAR text = "";
         if (*it.type_tag == 's')
             text = osc_arg_as_string_unchecked(it);
         else
             osc_received_error("Wrong Argument");
-        if (g_net_targets.lua_set_script_from)
-            g_net_targets.lua_set_script_from(text, "osc", osc_sender_.empty() ? NET_PEER_LOCAL : osc_sender_.c_str());
-        else
-            ::print_error("%s() no network script to take \"%s\"", "c_net::osc_process_message", "osc");
+        run(text);
     }
 }
 

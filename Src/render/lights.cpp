@@ -320,8 +320,10 @@ void c_lights_switch::param_attach()
     node_bind(*this, switch_rows);
     if (_params.nb < PARAM_NB)
         return;
-    // Each switch row is linked to its light of the current lights node.
-    c_lights* lights = c_lights::cur();
+    // Each switch row is linked to its light of the group that this switch
+    // last filled its buffers from; without one (none yet, or deleted
+    // since) the links are cleared.
+    c_lights* lights = last_group_alive();
     for (INT32 k = 0; k < PARAM_NB; k++)
         _params.get_param(k)->attach_obj(lights ? lights->lights[k] : nullptr);
 }

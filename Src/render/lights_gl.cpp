@@ -328,8 +328,10 @@ void c_lights::place_lights(const FLOAT32* m)
 void c_lights::psy_next()
 {
     psy = (psy + 1) % 3;
+    if (psy < 0)
+        psy = 0;
     static const char* const states[] = {"OFF", "Color", "Position"};
-    print_switch("Light Psy", "%s", states[psy < 0 ? 0 : psy]);
+    print_switch("Light Psy", "%s", states[psy]);
 }
 
 void c_lights::reset_ambient()

@@ -135,11 +135,10 @@ INT32 c_materials::make_bind()
 {
     if (bind() != nullptr)
         return 0;
+    // A failed allocation is said by obj_new.
     c_bind* b = c_obj_ui::obj_new<c_bind>(this);
-    if (b == nullptr) {
-        print_error("%s() can't allocate object", "c_obj_ui::obj_new");
+    if (b == nullptr)
         return -1;
-    }
     b->set(BANK_NB, "Material_Binds", "mat_bind", 4, true, true);
     bind_ = b;
     bind_id_ = b->_id;
@@ -162,16 +161,15 @@ c_material* c_materials::find_material(INT32 index) const
 c_material* c_materials::get_material(INT32 index)
 {
     if (index < 0 || index >= BANK_NB) {
-        box_error("Index out of range, can't get material %d", index);
+        print_error("Index out of range, can't get material %d", index);
         return nullptr;
     }
     if (c_material* m = find_material(index))
         return m;
+    // A failed allocation is said by obj_new.
     c_material* m = c_obj_ui::obj_new<c_material>(this);
-    if (m == nullptr) {
-        print_error("%s() can't allocate object", "c_materials::get_material");
+    if (m == nullptr)
         return nullptr;
-    }
     bank_[index] = m;
     bank_ids_[index] = m->_id;
     return m;

@@ -72,7 +72,7 @@ public:
 
     // The material at a bank index, made as a child on first use; an index
     // outside the bank says "Index out of range, can't get material %d"
-    // and gives null.
+    // through the table's error print (no box) and gives null.
     c_material* get_material(INT32 index);
     // The material at an index when it was made, else null (silent).
     c_material* find_material(INT32 index) const;

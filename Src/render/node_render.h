@@ -149,6 +149,10 @@ public:
     // evaluated.
     void end_pass();
     void evaluate_hits();
+    // The last pass's hit records as the selection buffer holds them: the
+    // count, then per record its first name with its depths and each
+    // further name, with the prefix "# PICKING : ".
+    void print_hits() const;
     // A one-shot pick by object id (nothing while allow is off).
     void request_pick();
     void set_pick_ref(UINT32 name);

@@ -11,7 +11,9 @@
 #include "files/pref/pref.h"
 #include "gol/core/color_cache.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_record.h"
 #include "gol/core/gol_start.h"
+#include "gol/core/gol_state.h"
 #include "gol/core/gol_settings.h"
 #include "object/obj_link.h"
 #include "object/obj_ui.h"
@@ -160,14 +162,15 @@ void c_picking::begin_pass()
     }
     const FLOAT32 c[4] = {show_grey * show_red, show_grey * show_green, show_grey * show_blue, show_alpha};
     GOL::color4fv_cached(c);
+    // Through the layer's shadows, so that the drawing after the pass
+    // switches back what it needs.
     if (GOL::alpha_test_allow) {
-        qgl::glEnable(GL_ALPHA_TEST);
+        GOL::set_switch(GOL::SWITCH_ALPHA_TEST, true);
         qgl::glAlphaFunc(GL_GREATER, 0.01f);
     }
-    qgl::glEnable(GL_BLEND);
+    GOL::set_switch(GOL::SWITCH_BLEND, true);
     GOL::set_blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (GOL::depth_allow)
-        qgl::glDepthFunc(GL_ALWAYS);
+    GOL::set_depth_func(GL_ALWAYS);
 }
 
 void c_picking::end_pass()
@@ -184,16 +187,31 @@ void c_picking::end_pass()
     if (n < 0)
         print_error("%s() selection buffer of %d entries too small, hits ignored", "c_picking::end_pass", buffer_len);
     g_picked.fill_from_select_buffer(n, buffer, buffer_len);
-    if (verbose && n > 0) {
-        print_line_prefixed("# PICKING : ", "%d : %d objects selected", g_picking.pass, n);
-        for (const picked_entry& e : g_picked.entries) {
-            print_line_prefixed("# PICKING : ", "%d : %u selected with z1 %g z2 %g", g_picking.pass, e.name, e.z1,
-                                e.z2);
-            for (UINT32 name : e.names)
-                print_line_prefixed("# PICKING : ", "%d : \t%u selected ", g_picking.pass, name);
-        }
-    }
+    if (verbose && n > 0)
+        print_hits();
     evaluate_hits();
+}
+
+void c_picking::print_hits() const
+{
+    if (hits <= 0 || buffer == nullptr)
+        return;
+    print_line_prefixed("# PICKING : ", "%d : %d objects selected", g_picking.pass, hits);
+    // Each record: its name count, zmin, zmax, then its names; read no
+    // further than the buffer holds.
+    INT32 at = 0;
+    for (INT32 h = 0; h < hits && at + 3 <= buffer_len; h++) {
+        const INT32 n = static_cast<INT32>(buffer[at]);
+        if (n < 1 || at + 3 + n > buffer_len)
+            break;
+        const UINT32* names = buffer + at + 3;
+        print_line_prefixed("# PICKING : ", "%d : %d selected with z1 %g z2 %g", g_picking.pass,
+                            static_cast<INT32>(names[0]), buffer[at + 1] * (1.0 / 2147483648.0),
+                            buffer[at + 2] * (1.0 / 2147483648.0));
+        for (INT32 k = 1; k < n; k++)
+            print_line_prefixed("# PICKING : ", "%d : \t%d selected ", g_picking.pass, static_cast<INT32>(names[k]));
+        at += 3 + n;
+    }
 }
 
 void c_picking::evaluate_hits()

@@ -320,6 +320,7 @@ void plug_multiple_services()
         n->index = row * row_length;
     };
     m.draw_allow = [] { return multiple_draw_allow; };
+    m.list_drawable = [] { return c_multiple::is_list_drawable(); };
     // The current material table's applied faces: kept around a list
     // compilation, forgotten after random colours so the next use applies.
     m.material_selection = [](INT32* front, INT32* back) {

@@ -118,11 +118,15 @@ struct edit_dialog_seen {
     static inline int count = 0;
     static inline c_obj_ui* owner = nullptr;
     static inline c_param* param = nullptr;
-    static void hook(c_obj_ui* o, c_param* p, bool, C_PCHAR, INT32, bool)
+    static inline bool small = false;
+    static inline bool integer = false;
+    static void hook(c_obj_ui* o, c_param* p, bool s, C_PCHAR, INT32, bool i)
     {
         count++;
         owner = o;
         param = p;
+        small = s;
+        integer = i;
     }
 };
 
@@ -163,6 +167,28 @@ TEST_F(LuaEditDialog, OwnerByReferenceOrNameOrNone)
         EXPECT_EQ(error_of(r.call), "") << r.call;
         EXPECT_EQ(edit_dialog_seen::param, a->_params.get_param(0)) << r.call;
         EXPECT_EQ(edit_dialog_seen::owner, r.owned_by_b ? static_cast<c_obj_ui*>(b) : nullptr) << r.call;
+    }
+}
+
+TEST_F(LuaEditDialog, FlagsReadAsBooleansOrNumbers)
+{
+    struct row {
+        const char* call;
+        bool small, integer;
+    };
+    const row rows[] = {
+        {"qvk.edit_dialog(0, R, nil, true, nil, true)", true, true},
+        {"qvk.edit_dialog(0, R, nil, false, nil, false)", false, false},
+        {"qvk.edit_dialog(0, R, nil, 0, nil, 0)", false, false},
+        {"qvk.edit_dialog(0, R, nil, 2, nil, 0.5)", true, true},
+        {"qvk.edit_dialog(0, R, nil, nil, nil, nil)", false, false},
+    };
+    for (const row& r : rows) {
+        edit_dialog_seen::small = !r.small;
+        edit_dialog_seen::integer = !r.integer;
+        EXPECT_EQ(error_of(r.call), "") << r.call;
+        EXPECT_EQ(edit_dialog_seen::small, r.small) << r.call;
+        EXPECT_EQ(edit_dialog_seen::integer, r.integer) << r.call;
     }
 }
 

@@ -74,7 +74,7 @@ bytes osc_message(const char* address, const char* text, bool as_int = false)
     s.BeginMessage(address);
     if (as_int)
         s.AddInt32(7);
-    else
+    else if (text)
         s.AddString(text);
     s.EndMessage();
     return bytes(buffer, buffer + s.Size());
@@ -580,6 +580,13 @@ TEST_F(NetHub, OscToTheHubBecomesTheNetworkScript)
     EXPECT_TRUE(probe.has("OSC received message : Wrong Argument"));
     ASSERT_EQ(scripts.size(), 2u);
     EXPECT_EQ(scripts[1].first, "");
+
+    // No argument at all: said, and an empty text runs.
+    arrive(0, osc_message("/qvk/lua", nullptr));
+    hub->update();
+    EXPECT_TRUE(probe.has("OSC received message : Missing Argument"));
+    ASSERT_EQ(scripts.size(), 3u);
+    EXPECT_EQ(scripts[2], std::make_pair(std::string(""), std::string("osc")));
 }
 
 TEST_F(NetHub, ObjectsTakeTheirOscPacketsFromTheHub)

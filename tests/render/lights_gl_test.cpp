@@ -13,6 +13,7 @@
 #include "gol/buffer/gl_buffer.h"
 #include "gol/core/gol_start.h"
 #include "object/object_model_fixture.h"
+#include "object/param.h"
 #include "render/camera.h"
 #include "render/lights.h"
 #include "render/render_state_helpers.h"
@@ -300,4 +301,33 @@ TEST_F(LightsGl, CameraPlacesTheLightsOfTheCurrentGroup)
     cam.switch_to();
     EXPECT_EQ(probe.count("c_quorvelcam::switch_to() No lights"), 1);
     c_quorvelcam::cur = nullptr;
+}
+
+TEST_F(LightsGl, SwitchRowsLinkTheLightsOfTheGroupItLastFilledFrom)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_lights_switch sw;
+    auto* used = new c_lights();
+    c_lights later;
+    used->update();
+    sw.update();
+    // Another group becomes current after the switch's update.
+    later.update();
+    ASSERT_EQ(c_lights::cur(), &later);
+    const struct {
+        bool delete_used;
+    } steps[] = {{false}, {true}};
+    for (const auto& step : steps) {
+        if (step.delete_used) {
+            delete used;
+            used = nullptr;
+        }
+        sw.param_attach();
+        for (INT32 k = 0; k < c_lights_switch::PARAM_NB; k++) {
+            const c_param_more* more = sw._params.get_param(k)->more;
+            EXPECT_EQ(more ? more->get_attached_obj() : nullptr, used ? used->lights[k] : nullptr)
+                << k << (step.delete_used ? " after the delete" : "");
+        }
+    }
 }

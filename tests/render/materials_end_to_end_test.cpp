@@ -86,3 +86,25 @@ TEST(MaterialsEndToEnd, SaveKeepsMaterialsInsideTheShowFolder)
 }
 
 }  // namespace
+
+// A script asks for the current front and back materials before any frame
+// has applied one (both indices still -1): each call prints the index error
+// and gives nil, and no box stops the program.
+TEST(MaterialsEndToEnd, ScriptAskingBeforeAnyFrameGetsAnErrorLineNotABox)
+{
+    QVK_E2E_OPEN(server, folder);
+    folder.set_script(R"LUA(
+qvk.hook_main_loop_begin = function(i)
+  qvk.print("E2E front " .. tostring(qvk.material.get_front_cur()))
+  qvk.print("E2E back " .. tostring(qvk.material.get_back_cur()))
+  qvk.os.exit(false, false)
+end
+)LUA");
+    ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
+        << tail_of(read_text(folder.log()));
+    const std::string log = read_text(folder.log());
+    EXPECT_EQ(count_of(log, "E2E front nil"), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "E2E back nil"), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "!!! ERR-> Index out of range, can't get material -1"), 2) << tail_of(log);
+    EXPECT_EQ(count_of(log, "[box]"), 0) << tail_of(log);
+}

@@ -2,11 +2,14 @@
 // a table's use touches, the index errors.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <vector>
 
 #include "base/print_probe.h"
 #include "gol/buffer/gl_buffer.h"
 #include "object/object_model_fixture.h"
+#include "platform/box.h"
 #include "render/materials.h"
 #include "render/render_state_helpers.h"
 #include "gol/core/gl_test_context.h"
@@ -112,14 +115,31 @@ TEST_F(MaterialsGl, BufferHoldsTheFrontMaterialAndUseTouchesChangedFacesOnly)
     EXPECT_EQ(material_buffer, nullptr);
 }
 
+namespace {
+
+std::atomic<int> boxes_shown{0};
+int count_box(const char*, const char*, int default_answer)
+{
+    ++boxes_shown;
+    return default_answer;
+}
+
+}  // namespace
+
 TEST_F(MaterialsGl, IndexErrorsCreateNothing)
 {
     c_materials table;
+    // The index error is printed, never shown in a box: a script asking for
+    // the current material between two updates would stop at every call.
+    boxes_shown = 0;
+    system_box_set_script_hook(count_box);
     for (INT32 index : {128, -1}) {
         print_probe probe;
         EXPECT_EQ(table.get_or_create_at(index), nullptr);
         EXPECT_TRUE(probe.has("Index out of range, can't get material " + std::to_string(index))) << index;
     }
+    system_box_set_script_hook(nullptr);
+    EXPECT_EQ(boxes_shown.load(), 0);
     for (INT32 i = 0; i < c_materials::BANK_NB; i++)
         EXPECT_EQ(table.find_material(i), nullptr);
     print_probe probe;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "base/print_probe.h"
@@ -12,6 +13,10 @@
 #include "render/frame_pass.h"
 #include "render/node_render.h"
 #include "render/picking.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_record.h"
+#include "gol/core/gol_settings.h"
+#include "gol/core/gol_state.h"
 #include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
@@ -279,8 +284,23 @@ TEST_F(Picking, ModuleItemsAreNamedAndTakenBack)
         picking_sub_item_end();
     }
     picking_items_end();
+    picking.verbose = true;
+    print_probe probe;
     picking.end_pass();
     ASSERT_EQ(picking.hits, 1);
+    // The verbose print shows the record's names as GL gave them: the
+    // layer's first, then the item, the sub-item and its priority.
+    const std::vector<std::string> lines = probe.lines();
+    std::vector<std::string> names;
+    for (const std::string& l : lines)
+        if (l.find(" selected") != std::string::npos)
+            names.push_back(l.substr(l.find(": ", l.find("PICKING")) + 2));
+    ASSERT_EQ(names.size(), 5u) << testing::PrintToString(lines);
+    EXPECT_NE(names[0].find("1 objects selected"), std::string::npos) << names[0];
+    EXPECT_NE(names[1].find("12 selected with z1"), std::string::npos) << names[1];
+    const char* const further[] = {"\t4 selected", "\t2 selected", "\t2 selected"};
+    for (size_t k = 0; k < 3; k++)
+        EXPECT_NE(names[k + 2].find(further[k]), std::string::npos) << names[k + 2];
     ASSERT_EQ(g_picked.entries.size(), 1u);
     EXPECT_EQ(g_picked.entries[0].names, (std::vector<UINT32>{4, 2}));
     EXPECT_EQ(g_picked.entries[0].priority, 2);
@@ -333,4 +353,35 @@ TEST_F(Picking, TheGlobalNodeDeletedIsMadeAgain)
     picking_release();
     EXPECT_EQ(factory->nb_obj, live_before);
     EXPECT_EQ(picking_current, nullptr);
+}
+
+TEST_F(Picking, ShownZonesLeaveTheLayersShadowsTrue)
+{
+    gl_test_context ctx(64, 64);
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const bool alpha_allow = GOL::alpha_test_allow;
+    const bool depth_allow = GOL::depth_allow;
+    GOL::alpha_test_allow = true;
+    GOL::depth_allow = true;
+    GOL::set_switch(GOL::SWITCH_BLEND, false);
+    GOL::set_switch(GOL::SWITCH_ALPHA_TEST, false);
+    GOL::set_depth_func(GL_LESS);
+    for (const INT32 show : {1, 2}) {
+        c_picking picking;
+        picking.show = show;
+        picking.begin_pass();
+        picking.end_pass();
+        // The drawing that follows switches back through the shadows: GL
+        // must follow.
+        GOL::set_switch(GOL::SWITCH_BLEND, false);
+        GOL::set_switch(GOL::SWITCH_ALPHA_TEST, false);
+        GOL::set_depth_func(GL_LESS);
+        EXPECT_FALSE(qgl::glIsEnabled(GL_BLEND)) << show;
+        EXPECT_FALSE(qgl::glIsEnabled(GL_ALPHA_TEST)) << show;
+        GLint func = 0;
+        qgl::glGetIntegerv(GL_DEPTH_FUNC, &func);
+        EXPECT_EQ(func, static_cast<GLint>(GL_LESS)) << show;
+    }
+    GOL::alpha_test_allow = alpha_allow;
+    GOL::depth_allow = depth_allow;
 }

@@ -1053,10 +1053,13 @@ TEST_F(RenderStateTables, LightRowsShowTheSwitchesOfTheInterfaceLayer)
     row(lights, "light_5")->set_value_num_from_bool(true);
     EXPECT_TRUE(sw.light_switch[5]);
     EXPECT_EQ(row(lights, "light_5")->more->get_attached_obj(), lights.lights[5]);
-    render_node_ptrs(render_node_kind::lights).current = &lights;
+    // The switch rows link the lights of the group the switch last filled
+    // its buffers from (as its update records it).
+    sw.last_group = &lights;
+    sw.last_group_id = lights._id;
     sw.param_attach();
+    ASSERT_NE(row(sw, "light_switch_2")->more, nullptr);
     EXPECT_EQ(row(sw, "light_switch_2")->more->get_attached_obj(), lights.lights[2]);
-    render_node_ptrs(render_node_kind::lights).current = nullptr;
     EXPECT_EQ(row(lights, "material_front")->get_value_as_int32(), 4);
     row(lights, "material_back")->set_value_num_from_double(9);
     EXPECT_EQ(back, 9);

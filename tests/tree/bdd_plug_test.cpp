@@ -28,6 +28,7 @@
 #include "render/map.h"
 #include "render/map_current.h"
 #include "render/map_uv.h"
+#include "gol/core/gol_settings.h"
 #include "render/materials.h"
 #include "render/node_model.h"
 #include "render/render_state_helpers.h"
@@ -423,4 +424,35 @@ TEST_F(BddPlug, MaterialSelectionIsTheCurrentTablesAppliedFaces)
     EXPECT_EQ(table.applied_front, 4);
     EXPECT_EQ(table.applied_back, 5);
     c_materials::cur = saved;
+}
+
+// A module may put the instance into a display list only while the GL
+// preference allows it and the current multiple node draws a fixed shape
+// (FACE_CROSS .. AXE); a script, a group, a module or a layer drawn as the
+// instance must run again for each instance.
+TEST_F(BddPlug, InstanceGoesIntoAListOnlyForFixedShapesWhenAllowed)
+{
+    const bdd_multiple_services& m = bdd_multiple_service;
+    ASSERT_NE(m.list_drawable, nullptr);
+    const bool saved_allow = GOL::list_in_multiple_allow;
+    c_obj_ui* const saved_cur = render_node_ptrs(render_node_kind::multiple).current;
+    c_multiple node;
+    render_node_ptrs(render_node_kind::multiple).current = &node;
+    const struct {
+        bool allow;
+        INT32 mode;
+        bool list;
+    } cases[] = {
+        {true, c_multiple::FACE_CROSS, true}, {true, c_multiple::AXE, true},    {true, c_multiple::FACE, false},
+        {true, c_multiple::LAYERS, false},    {true, c_multiple::LUA, false},   {false, c_multiple::CUBE, false},
+    };
+    for (const auto& c : cases) {
+        GOL::list_in_multiple_allow = c.allow;
+        node.mode_cur = c.mode;
+        EXPECT_EQ(m.list_drawable(), c.list) << c.allow << " " << c.mode;
+    }
+    render_node_ptrs(render_node_kind::multiple).current = nullptr;
+    EXPECT_FALSE(m.list_drawable());
+    render_node_ptrs(render_node_kind::multiple).current = saved_cur;
+    GOL::list_in_multiple_allow = saved_allow;
 }

@@ -182,3 +182,42 @@ TEST(MultipleDrawEndToEnd, TraxsReadTheCopiesNode)
         EXPECT_NEAR(number_of(app, r.row), r.value, 1e-4) << r.row << "\n" << app;
     EXPECT_EQ(read_text(log).find("This trax type unimplemented"), std::string::npos);
 }
+
+// A module that keeps its copy as a display list (the rotated faces, three
+// along their axis) while the multiple draw's script hook exists: the hook
+// is the instance, so it runs for every copy of every frame, not once into
+// a list that the copies then replay.
+TEST(MultipleDrawEndToEnd, ScriptHookRunsForEveryCopyOfAListModule)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Faces rotated\" ;\n"
+               "\tuse_multiple = Owner ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.multiple",
+               "multiple ( Version 0 )\n\t{\n\trender = Multiple ;\n\ttype = CUBE ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/copies.lua\" ;\n\t}\n");
+    write_text(user + "/copies.lua", R"LUA(
+if not HOOKED then
+  HOOKED = true
+  CALLS = 0
+  FRAMES = 0
+  qvk.bdd.hook_draw_multiple = function(i) CALLS = CALLS + 1 end
+  return
+end
+FRAMES = FRAMES + 1
+if FRAMES > 3 and FRAMES <= 8 then qvk.print("E2E calls " .. CALLS) end
+CALLS = 0
+if FRAMES == 9 then qvk.os.exit(false, false) end
+)LUA");
+    ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
+        << tail_of(read_text(folder.log()));
+    const std::string log = read_text(folder.log());
+    EXPECT_EQ(count_of(log, "E2E calls 3"), 5) << tail_of(log);
+}

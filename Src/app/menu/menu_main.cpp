@@ -637,13 +637,8 @@ bool lights_item(int n)
         return true;
     }
     if (n == 1910) {
-        if (lights) {
-            static const C_PCHAR names[] = {"OFF", "Color", "Position"};
-            lights->psy = (lights->psy + 1) % 3;
-            if (lights->psy < 0)
-                lights->psy = 0;
-            print_switch("Light Psy", "%s", names[lights->psy]);
-        }
+        if (lights)
+            lights->psy_next();
         return true;
     }
     if (n >= 2000 && n <= 2099) {

@@ -247,8 +247,14 @@ void c_bdd_face::draw_face(FLOAT32* p, const INT32* dirs, bool block, const FLOA
     if (angle[2] != 0)
         GOL::rotatef(angle[2] * 360.f, 0, 0, 1);
     GOL::translatef(offset[0], offset[1], offset[2]);
-    if (display_list != 0)
+    if (display_list != 0) {
         qgl::glCallList(display_list);
+    } else {
+        // No list of the instance: the node draws it here.
+        const bdd_multiple_services& m = bdd_multiple_service;
+        if (void* node = m.node ? m.node() : nullptr; node && m.instance_sized)
+            m.instance_sized(node, eff_size, face_axe);
+    }
     if (block) {
         GOL::set_matrix_mode_texture();
         pop_modelview();

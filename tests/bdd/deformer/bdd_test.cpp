@@ -251,6 +251,22 @@ TEST_F(Bdd, DisplayListRingIsReservedOnceAndWraps)
     for (UINT32 k = 0; k < 8; ++k)
         EXPECT_EQ(lists[k], base + k);
     EXPECT_EQ(lists[8], base);  // the ninth compile reuses the ring's first list
+
+    // A node whose instance may not go into a list: no list is compiled
+    // or taken from the ring, and the module holds none.
+    const struct {
+        bool drawable;
+    } cases[] = {{false}, {true}};
+    for (const auto& c : cases) {
+        bdd_multiple_service.list_drawable = c.drawable ? +[] { return true; } : +[] { return false; };
+        copy_module m;
+        m.display_list = 99;
+        const UINT32 next = c_bdd::g.ring_next;
+        c_bdd_multiple::make_display_list(&m, point, 0);
+        EXPECT_EQ(m.display_list, c.drawable ? next : 0u) << c.drawable;
+        EXPECT_EQ(c_bdd::g.ring_next, c.drawable ? next + 1 : next) << c.drawable;
+    }
+    bdd_multiple_service.list_drawable = nullptr;
     c_bdd::g.ring_base = c_bdd::g.ring_next = 0;
 }
 
