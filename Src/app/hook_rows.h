@@ -111,6 +111,8 @@ HOOK(context_service, get_integer)
 HOOK(context_service, swap_meter_stop)
 HOOK(context_service, swap_range_push)
 HOOK(context_service, swap_range_pop)
+HOOK(context_service, flush)
+HOOK(context_service, finish)
 HOOK(context_service, driver_loaded)
 // platform/system_error.h
 HOOK_ONE(platform_report_hook)

@@ -141,7 +141,8 @@ bool c_thread::join()
     if (handle == nullptr)
         return true;
     if (handle->get_id() == std::this_thread::get_id()) {
-        print_error("c_thread::join() thread %s can't wait for itself", name.c_str());
+        // A thread can't wait for its own end: the join fails.
+        print_error("Failed to join thread: %s", name.c_str());
         return false;
     }
     print_debug("Joining thread: %s", name.c_str());

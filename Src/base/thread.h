@@ -75,7 +75,8 @@ public:
     // "c_thread::join()"; debug lines "Joining thread: %s" then
     // "Successfully joined thread: %s") and releases the system thread.
     // True when the thread was joined or was never started (nothing
-    // printed); false when called from the thread itself.
+    // printed); false, with the error "Failed to join thread: %s", when
+    // called from the thread itself.
     bool join();
     // True once run() has returned (or the thread was never started).
     bool is_ended() const;

@@ -732,8 +732,14 @@ void system_context::swap()
         if (context_service.swap_range_pop)
             context_service.swap_range_pop();
     } else {
-        glFlush();
-        glFinish();
+        if (context_service.flush)
+            context_service.flush();
+        else
+            glFlush();
+        if (context_service.finish)
+            context_service.finish();
+        else
+            glFinish();
     }
     if (context_service.swap_meter_stop) {
         UINT32 us = context_service.swap_meter_stop();

@@ -36,6 +36,11 @@ struct system_context_services {
     // The profiler's range around the buffer swap (base, at start).
     void (*swap_range_push)() = nullptr;
     void (*swap_range_pop)() = nullptr;
+    // The GL layer's flush and finish, each inside its profiling range, for
+    // a frame that is not swapped (the GL folder); while null, glFlush and
+    // glFinish.
+    void (*flush)() = nullptr;
+    void (*finish)() = nullptr;
     // Told on the window's thread once a context is made and the GL entry
     // points are looked up: the GL driver and its compiler's libraries are
     // loaded then, and other loading (which takes the dynamic loader's lock)

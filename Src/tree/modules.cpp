@@ -352,7 +352,12 @@ bool c_modules::module_swap(c_param* slot_param, INT32 n)
 
 void c_modules::module_set_cur(INT32 i)
 {
+    const INT32 previous = module_index_cur;
     module_index_cur = wrap(i, SLOT_NB);
+    // A popup menu armed for the module left behind must not open over the
+    // next one.
+    if (module_index_cur != previous && tree_menus_attach)
+        tree_menus_attach();
     c_module::layers_ui_refresh(slots[module_index_cur]);
 }
 

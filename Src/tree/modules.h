@@ -83,6 +83,9 @@ public:
     // is not one of them.
     INT32 slot_of_param(const c_param* p) const;
     c_module* module_get_cur() const { return module_get_from_index(module_index_cur); }
+    // The selected slot becomes i (wrapped over the slots); when it changed,
+    // the context menus settle their attachments (tree_menus_attach). The
+    // user-interface module follows the slot's module.
     void module_set_cur(INT32 i);
     static void module_ui_prev(c_modules* list);
     static void module_ui_next(c_modules* list);

@@ -464,6 +464,46 @@ TEST_F(SystemContextGL, HandOverToAnotherThreadAndSwap)
     }
 }
 
+// A frame that is not swapped (single buffer, or the frame's swap flag
+// off) ends with the GL layer's flush and finish when they are plugged; a
+// swapped frame calls neither.
+namespace {
+int flush_calls = 0;
+int finish_calls = 0;
+}  // namespace
+
+TEST_F(SystemContextGL, AFrameNotSwappedEndsWithTheGlLayersFlushAndFinish)
+{
+    struct row {
+        bool double_buffer;
+        bool swap_flag;
+        int want;  // flushes and finishes
+    };
+    const row rows[] = {{false, true, 1}, {false, false, 1}, {true, false, 1}, {true, true, 0}};
+    const system_context_services saved = context_service;
+    context_service.flush = [] { flush_calls++; };
+    context_service.finish = [] { finish_calls++; };
+    for (const row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << "double " << r.double_buffer << " swap flag " << r.swap_flag);
+        context_request.reset();
+        context_request.set_double(r.double_buffer);
+        context = new system_context(window);
+        ASSERT_TRUE(context->choose_context(nullptr));
+        ASSERT_EQ(context->format.is_double(), r.double_buffer);
+        flush_calls = 0;
+        finish_calls = 0;
+        frame_swap_flag.store(r.swap_flag);
+        context->swap();
+        EXPECT_EQ(flush_calls, r.want);
+        EXPECT_EQ(finish_calls, r.want);
+        context->done_current();
+        delete context;
+        context = nullptr;
+    }
+    frame_swap_flag.store(false);
+    context_service = saved;
+}
+
 TEST(SystemContextNoWindow, MissingDrawableFails)
 {
     system_context context(nullptr);

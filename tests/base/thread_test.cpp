@@ -200,6 +200,34 @@ TEST(Thread, PauseRequestAndWake)
     }
 }
 
+// A thread that joins itself can't wait for its own end: the join fails
+// with its error line, and the owner's join afterwards succeeds.
+class self_joining_thread : public c_thread {
+public:
+    self_joining_thread() : c_thread("t_self") {}
+    void run() override
+    {
+        joined = join() ? 1 : 0;
+        done = true;
+    }
+    std::atomic<int> joined{-1};
+    std::atomic<bool> done{false};
+};
+
+TEST(Thread, JoiningItselfFailsWithTheJoinErrorLine)
+{
+    self_joining_thread thread;
+    print_probe probe;
+    ASSERT_TRUE(thread.start());
+    for (int i = 0; i < 1000 && !thread.done.load(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(thread.done.load());
+    EXPECT_EQ(thread.joined.load(), 0);
+    EXPECT_EQ(probe.count("Failed to join thread: t_self"), 1);
+    EXPECT_TRUE(thread.join());
+    EXPECT_TRUE(probe.has("Successfully joined thread: t_self"));
+}
+
 TEST(Thread, JoiningANeverStartedThreadPrintsNothing)
 {
     recording_thread thread("t_idle");

@@ -122,6 +122,46 @@ TEST_F(Modules, SelectionWrapsOverAllSlots)
     EXPECT_EQ(list_->module_get_always_from_index(-1), nullptr);
 }
 
+namespace {
+INT32 menus_attached = 0;
+void count_menus_attach()
+{
+    menus_attached++;
+}
+}  // namespace
+
+// Moving the selection to another slot settles the context menus (a popup
+// menu armed for the module left behind is disarmed); selecting the slot
+// already selected leaves them alone.
+TEST_F(Modules, ChangingTheSelectedSlotSettlesTheContextMenus)
+{
+    struct step {
+        const char* what;
+        void (*move)(c_modules* list);
+        INT32 want_index;
+        INT32 want_attached;
+    };
+    const step steps[] = {
+        {"set 5", [](c_modules* l) { l->module_set_cur(5); }, 5, 1},
+        {"set 5 again", [](c_modules* l) { l->module_set_cur(5); }, 5, 0},
+        {"set 197 (wraps to 5)", [](c_modules* l) { l->module_set_cur(197); }, 5, 0},
+        {"next", [](c_modules* l) { c_modules::module_ui_next(l); }, 6, 1},
+        {"prev", [](c_modules* l) { c_modules::module_ui_prev(l); }, 5, 1},
+        {"set 0", [](c_modules* l) { l->module_set_cur(0); }, 0, 1},
+        {"prev from 0", [](c_modules* l) { c_modules::module_ui_prev(l); }, 191, 1},
+    };
+    void (*const saved)() = tree_menus_attach;
+    tree_menus_attach = &count_menus_attach;
+    list_->module_index_cur = 0;
+    for (const step& s : steps) {
+        menus_attached = 0;
+        s.move(list_);
+        EXPECT_EQ(list_->module_index_cur, s.want_index) << s.what;
+        EXPECT_EQ(menus_attached, s.want_attached) << s.what;
+    }
+    tree_menus_attach = saved;
+}
+
 TEST_F(Modules, DrawRunsActiveModulesUpToTheEndSlot)
 {
     gl_test_context ctx;

@@ -19,6 +19,7 @@
 #include "platform/system_error.h"
 #include "platform/system_window.h"
 #include "platform/x_event_translate.h"
+#include "ui/multitouch_master.h"
 
 std::atomic<UINT64> view_loop_passes{0};
 
@@ -298,8 +299,16 @@ void system_node::init_multitouch()
         print_error("%s() no window main to attach multitouch", "system_node::init_multitouch");
         return;
     }
-    // No touch master on this system (no digitizer through X): nothing to
-    // attach.
+    // An enabled master asks for the window's touch input (when the display
+    // has a digitizer, with the master's fine-touch and palm flags); the
+    // master's target window is this window in any case.
+    c_multitouch_master* master = c_multitouch_master::instance;
+    if (master == nullptr)
+        return;
+    if (master->_active)
+        master->attach_window(main_window->native_window());
+    else
+        master->window = main_window->native_window();
 }
 
 // ---------------------------------------------------------------- handler

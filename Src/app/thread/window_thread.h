@@ -106,8 +106,10 @@ public:
 
     // Stop, Join, delete; "%s() null pointer" for a null node.
     static void release_ptr_wait(system_node* node);
-    // Attaches the main window to the touch master ("%s() no window main to
-    // attach multitouch" when there is no main window).
+    // Gives the touch master the main window: an enabled master asks for its
+    // touch input, any master keeps it as its target ("%s() no window main
+    // to attach multitouch" when there is no main window; nothing without
+    // a master).
     void init_multitouch();
 
     // Passes of the message loop that found no event (for the tests).

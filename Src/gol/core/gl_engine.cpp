@@ -306,6 +306,9 @@ void engine::plug_view_services()
 {
     context_service.loader_start = &GOL::OS::init;
     context_service.get_integer = [](UINT32 name, INT32* value) { GOL::get_integer(name, value); };
+    // A frame that is not swapped ends with the GL layer's flush and finish.
+    context_service.flush = &GOL::flush;
+    context_service.finish = &GOL::finish;
 }
 
 }  // namespace gl

@@ -18,9 +18,11 @@
 #include "base/print_probe.h"
 #include "base/thread.h"
 #include "files/env/env.h"
+#include "object/object_model_fixture.h"
 #include "platform/system_context.h"
 #include "platform/system_window.h"
 #include "platform/thread_id.h"
+#include "ui/multitouch_master.h"
 
 namespace {
 
@@ -441,6 +443,43 @@ TEST(WindowThread, NodeRoutesItsWindowThroughTheFilter)
     EXPECT_LT(seconds_since(t0), 3.0);
     EXPECT_EQ(system_window_proc_get(window), &system_event_handler::default_proc);
     EXPECT_EQ(system_event_handler::find(window), nullptr);
+}
+
+// The view thread's loop start gives the touch master the main window,
+// whether the master is enabled (it then asks for the window's touch input,
+// which needs a digitizer) or not.
+TEST(WindowThread, InitMultitouchGivesTheMasterTheMainWindow)
+{
+    object_model_start();
+    system_node* node = new system_node(200, 100, 0, 0, nullptr);
+    ASSERT_TRUE(node->start());
+    ASSERT_TRUE(node->wait_started());
+    if (node->window == nullptr || node->window->native_window() == 0) {
+        system_node::release_ptr_wait(node);
+        object_model_stop();
+        QVK_DISPLAY_MISSING("no X display");
+    }
+    ASSERT_EQ(system_window::get_main_window(), node->window);
+    const UINT64 window = node->window->native_window();
+    // Without a master nothing happens.
+    c_multitouch_master* const saved = c_multitouch_master::instance;
+    c_multitouch_master::instance = nullptr;
+    node->init_multitouch();
+    for (const bool active : {false, true}) {
+        SCOPED_TRACE(active ? "enabled master" : "disabled master");
+        c_multitouch_master* master = c_obj_ui::obj_new<c_multitouch_master>(nullptr);
+        ASSERT_NE(master, nullptr);
+        master->_active = active ? 1 : 0;
+        master->multitouch_possible = false;
+        c_multitouch_master::instance = master;
+        EXPECT_EQ(master->window, 0u);
+        node->init_multitouch();
+        EXPECT_EQ(master->window, window);
+        c_multitouch_master::instance = nullptr;
+    }
+    c_multitouch_master::instance = saved;
+    system_node::release_ptr_wait(node);
+    object_model_stop();
 }
 
 // The window thread's watch for a stuck view thread: the quit gestures

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/display_required.h"
+#include "gol/core/gol_start.h"
 #include "base/print_probe.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gl_engine.h"
@@ -510,6 +511,14 @@ TEST_F(GlEngineContextTest, FrameProtocolDrawsUnderTheLockOnTheViewThread)
 // Making a context starts the GL layer's extension loader there, once: its
 // version line names the loader's own version, the dispatch table is filled
 // by it, and a second start does nothing.
+// The view services the start plugs: a frame that is not swapped ends
+// with the GL layer's own flush and finish (each in its profiling range).
+TEST_F(GlEngineContextTest, AFrameNotSwappedUsesTheGlLayersFlushAndFinish)
+{
+    EXPECT_EQ(context_service.flush, &GOL::flush);
+    EXPECT_EQ(context_service.finish, &GOL::finish);
+}
+
 TEST_F(GlEngineContextTest, MakingAContextStartsTheLoaderOnce)
 {
     const bool saved_pending = GOL::OS::init_pending;
