@@ -559,15 +559,15 @@ TEST_F(Camera, ReceivedBlockIsCheckedForLength)
     c_quorvelcam sender, receiver;
     sender.focal = 75;
     sender.perspective = false;
-    std::vector<FLOAT32> block;
+    std::vector<UINT8> block;
     sender.net_pack(block);
-    ASSERT_EQ(static_cast<INT32>(block.size() * 4), receiver.net_block_length());
-    EXPECT_TRUE(receiver.net_apply_bytes(block.data(), static_cast<INT32>(block.size() * 4)));
+    ASSERT_EQ(static_cast<INT32>(block.size()), receiver.net_block_length());
+    EXPECT_TRUE(receiver.net_apply_bytes(block.data(), static_cast<INT32>(block.size())));
     EXPECT_FLOAT_EQ(receiver.focal, 75);
     EXPECT_FALSE(receiver.perspective);
     print_probe probe;
     receiver.focal = 10;
-    EXPECT_FALSE(receiver.net_apply_bytes(block.data(), static_cast<INT32>(block.size() * 4 - 4)));
+    EXPECT_FALSE(receiver.net_apply_bytes(block.data(), static_cast<INT32>(block.size() - 4)));
     EXPECT_FLOAT_EQ(receiver.focal, 10);
     EXPECT_EQ(probe.count("camera block of"), 1);
 }
