@@ -18,6 +18,7 @@
 #include "gol/tex/texturing.h"
 #include "image/convert/img_rows.h"
 #include "object/bind.h"
+#include "render/render_state_helpers.h"
 #include "image/bank_settings.h"
 #include "image/img_2d.h"
 #include "image/img_3d.h"
@@ -394,11 +395,14 @@ void bind_tex_for_map_dim(INT32 dimension, INT32 index)
 
 namespace {
 
+// The dimension that the mapping node of the layer in focus selects (its
+// tex_use): the node in effect when the interface layer last updated, not
+// the one the frame's drawing left current.
 INT32 map_dimension()
 {
-    if (texturing_service.map_current == nullptr || texturing_service.map_mode == nullptr)
+    if (texturing_service.map_mode == nullptr)
         return 0;
-    c_obj_ui* map = texturing_service.map_current();
+    c_obj_ui* map = render_node_ptrs(render_node_kind::map).focused;
     return map ? texturing_service.map_mode(map) : 0;
 }
 

@@ -10,6 +10,7 @@
 #include "net/net_blk.h"
 #include "net/net_peer.h"
 #include "object/factory.h"
+#include "object/params.h"
 #include "render/node_rows.h"
 
 FLOAT32 c_quorvelcam::rotation_step = 1;
@@ -226,19 +227,21 @@ void mark_names(c_params& params, std::initializer_list<C_PCHAR> names, bool unu
         mark(params, row_of(n), unused);
 }
 
-// Whether a row goes into a network block: a numeric value, saved, not an output.
-bool net_row(const node_row<cam>& r)
+// The bytes a row takes in a network block: 4 for the four-byte kinds, 8
+// for a double, nothing for a group or a name.
+INT32 net_size_of(const node_row<cam>& r)
 {
-    if (r.at == nullptr || (r.type & (NS | OUT)))
-        return false;
+    if (r.at == nullptr)
+        return 0;
     switch (r.type & PARAM_TYPE_MASK) {
     case param_type::Bool:
     case param_type::Int32:
+    case param_type::UInt32:
     case param_type::Fp32:
-    case param_type::Double:
     case param_type::Symbolic:
-    case param_type::Symbolic_zero: return true;
-    default: return false;
+    case param_type::Symbolic_zero: return 4;
+    case param_type::Double: return 8;
+    default: return 0;
     }
 }
 
@@ -303,22 +306,22 @@ void c_quorvelcam::param_update_flags()
     _params.get_param(row_of("sub_viewport"))->attach_obj(sub_viewport_obj.get());
 }
 
-void c_quorvelcam::net_pack(std::vector<FLOAT32>& out)
+void c_quorvelcam::net_pack(std::vector<UINT8>& out)
 {
-    out.clear();
     param_attach();
-    for (size_t i = 0; i < std::size(camera_rows); ++i)
-        if (net_row(camera_rows[i]))
-            out.push_back(static_cast<FLOAT32>(_params.get_param(static_cast<INT32>(i))->get_value_as_double()));
+    out.assign(static_cast<size_t>(net_block_length()), 0);
+    if (out.empty())
+        return;
+    const UINT8* end = write_to_mem(_params, out.data(), static_cast<INT64>(out.size()), PARAMS_MEM_NB);
+    out.resize(static_cast<size_t>(end - out.data()));
 }
 
 INT32 c_quorvelcam::net_block_length()
 {
     INT32 n = 0;
-    for (const node_row<cam>& r : camera_rows)
-        if (net_row(r))
-            n++;
-    return n * static_cast<INT32>(sizeof(FLOAT32));
+    for (INT32 i = 0; i < PARAMS_MEM_NB && i < static_cast<INT32>(std::size(camera_rows)); ++i)
+        n += net_size_of(camera_rows[i]);
+    return n;
 }
 
 bool c_quorvelcam::net_apply_bytes(const void* bytes, INT32 length)
@@ -329,15 +332,7 @@ bool c_quorvelcam::net_apply_bytes(const void* bytes, INT32 length)
         return false;
     }
     param_attach();
-    const UINT8* cursor = static_cast<const UINT8*>(bytes);
-    for (size_t i = 0; i < std::size(camera_rows); ++i) {
-        if (!net_row(camera_rows[i]))
-            continue;
-        FLOAT32 x;
-        std::memcpy(&x, cursor, sizeof x);
-        cursor += sizeof x;
-        _params.get_param(static_cast<INT32>(i))->set_value_num_from_double(x);
-    }
+    read_from_mem(_params, static_cast<const UINT8*>(bytes), length, PARAMS_MEM_NB);
     param_update_flags();
     return true;
 }

@@ -82,9 +82,11 @@ public:
     // of "Viewport Stuff..." naming the selected viewport.
     void param_update_flags() override;
 
-    // The rows sent in a network block: every numeric row that is saved and
-    // not an output, in row order, one float each.
-    void net_pack(std::vector<FLOAT32>& out);
+    // A network block: the first 165 rows in row order, in the parameters'
+    // flat value form (4 bytes a bool, integer, symbol or float, 8 a double;
+    // groups and names nothing); the rows of "Misc...", "Net..." and
+    // "Global..." are never exchanged.
+    void net_pack(std::vector<UINT8>& out);
     // The length in bytes of such a block.
     INT32 net_block_length();
     // Applies a received block to the rows; refused (false, with a message)

@@ -758,11 +758,10 @@ void c_quorvelcam::net_send()
 {
     if (net_channel == 0 || !net_is_master())
         return;
-    std::vector<FLOAT32> out;
+    std::vector<UINT8> out;
     net_pack(out);
     if (c_net::instance->active && !out.empty())
-        c_net::instance->sendto(0, static_cast<UINT32>(net_channel), 7, out.data(),
-                                static_cast<INT32>(out.size() * sizeof(FLOAT32)));
+        c_net::instance->sendto(0, static_cast<UINT32>(net_channel), 7, out.data(), static_cast<INT32>(out.size()));
 }
 
 // ---------------------------------------------------------------- operations

@@ -104,7 +104,7 @@ INT32 c_lenti::interlace(const std::vector<c_img_2d*>& sources, const std::vecto
     const bool forward = lens_vertical ? image_increasing : !image_increasing;
     for (INT32 j = 0; j < n; j++)
         order[static_cast<size_t>(j)] = sources[static_cast<size_t>(forward ? j : n - 1 - j)];
-    // Image after image in rank order; a dot every 64 source rows (lenses).
+    // Image after image in rank order; a dot every 64 source rows.
     for (INT32 m = 0; m < n; m++) {
         const c_img_2d* s = order[static_cast<size_t>(m)];
         const size_t bpp = static_cast<size_t>(s->bytes_per_pixel);
@@ -128,9 +128,9 @@ INT32 c_lenti::interlace(const std::vector<c_img_2d*>& sources, const std::vecto
                     UINT8* dst = out.data + static_cast<size_t>(lens * n * px + m * px + r) * out.stride;
                     for (INT32 x = 0; x < w; x++)
                         std::memcpy(dst + static_cast<size_t>(x) * 3, src + static_cast<size_t>(x) * bpp, 3);
+                    if ((lens * px + r) % PROGRESS_ROWS == 0)
+                        print_raw(".");
                 }
-                if (lens % PROGRESS_ROWS == 0)
-                    print_raw(".");
             }
         }
     }

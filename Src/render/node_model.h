@@ -99,6 +99,11 @@ public:
     c_obj_link<c_obj_ui> target_group;
     c_obj_link<c_obj_ui> target_module;
     c_obj_link<c_obj_ui> target_layer;
+    // The modes that pick their target at each copy's number ("LAYERS",
+    // "LAYER"): the group and the layer being drawn when the copies began,
+    // which no copy draws.
+    c_obj_link<c_obj_ui> origin_group;
+    c_obj_link<c_obj_ui> origin_layer;
     bool matrix_pushed = false;
     bool bounding_box_saved = false;
     INT32 point_op = -1;  // the alignment whose point operation runs; -1 none yet

@@ -3,13 +3,14 @@
 #include "render/snapshot.h"
 
 #include <cctype>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "base/clock.h"
 #include "base/print.h"
+#include "base/strnum.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_print.h"
@@ -38,29 +39,20 @@ std::string six_digits(INT32 n)
     return buf;
 }
 
-std::string two_digits(INT32 n)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d", n);
-    return buf;
-}
-
 // The name's part before the number: "QVKSnap_", or with the date
-// "QVKSnap_YYYY_MM_DD_HHhMM_".
+// "QVKSnap_YYYY_MM_DD_HHhMM_" from the application's calendar. Each field
+// is written over its template digits, which a negative value leaves.
 std::string snap_prefix()
 {
-    std::string prefix = "QVKSnap_";
-    if (image_save_filename_with_date) {
-        const std::time_t now = std::time(nullptr);
-        std::tm t{};
-        localtime_r(&now, &t);
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%04d_", t.tm_year + 1900);
-        prefix += buf;
-        prefix += two_digits(t.tm_mon + 1) + "_" + two_digits(t.tm_mday) + "_" + two_digits(t.tm_hour) + "h" +
-                  two_digits(t.tm_min) + "_";
-    }
-    return prefix;
+    if (!image_save_filename_with_date)
+        return "QVKSnap_";
+    char text[] = "QVKSnap_0000_00_00_00h00_";
+    strnum::make(text + 8, 4, date_year);
+    strnum::make(text + 13, 2, date_month);
+    strnum::make(text + 16, 2, date_day);
+    strnum::make(text + 19, 2, date_hour);
+    strnum::make(text + 22, 2, date_minute);
+    return text;
 }
 
 bool write_image(c_img_2d* image, C_PCHAR name, bool verbose)

@@ -99,6 +99,60 @@ void group_target(c_multiple* m, c_obj_ui* group)
     }
 }
 
+// "LAYERS": the current module's group at a copy's number, when it is
+// active and is not the group the copies began in; null otherwise.
+c_obj_ui* group_at_number(const c_multiple* m, INT32 number)
+{
+    if (c_module::cur == nullptr || number < 0 || number >= c_module::LAYERS_NB)
+        return nullptr;
+    c_obj_ui* group = c_module::cur->layers_get_from_index(number);
+    if (group == nullptr || group == m->origin_group.get() || !group->_active)
+        return nullptr;
+    return group;
+}
+
+// "LAYER": the layer of the group the copies began in at a copy's number
+// (modulo the layer count), when it is active and is not the layer being
+// drawn; null otherwise.
+c_obj_ui* layer_at_number(const c_multiple* m, INT32 number)
+{
+    const c_layers* group = dynamic_cast<const c_layers*>(m->origin_group.get());
+    if (group == nullptr)
+        return nullptr;
+    const INT32 slot = ((number % c_layers::LAYER_NB) + c_layers::LAYER_NB) % c_layers::LAYER_NB;
+    c_obj_ui* layer = group->layer_get_from_index(slot);
+    if (layer == nullptr || layer == m->origin_layer.get() || !layer->_active)
+        return nullptr;
+    return layer;
+}
+
+// The first target over the copies' numbers, null when no copy has one.
+c_obj_ui* first_target(const c_multiple* m, c_obj_ui* (*at)(const c_multiple*, INT32))
+{
+    for (INT64 n = m->first; n <= m->last; n++)
+        if (c_obj_ui* target = at(m, static_cast<INT32>(n)))
+            return target;
+    return nullptr;
+}
+
+}  // namespace
+
+c_obj_ui* multiple_copy_target(const c_multiple* m)
+{
+    switch (m->mode_cur) {
+    case c_multiple::LAYERS_PREV:
+    case c_multiple::LAYERS_NAME:
+        return m->target_group != nullptr && m->target_group->_active ? m->target_group.get() : nullptr;
+    case c_multiple::LAYERS: return m->target_group != nullptr ? group_at_number(m, m->number) : nullptr;
+    case c_multiple::MODULE_NAME:
+        return m->target_module != nullptr && m->target_module->_active ? m->target_module.get() : nullptr;
+    case c_multiple::LAYER: return m->target_layer != nullptr ? layer_at_number(m, m->number) : nullptr;
+    default: return nullptr;
+    }
+}
+
+namespace {
+
 // ---------------------------------------------------------------- shapes
 
 void print_number(INT32 index)
@@ -132,18 +186,20 @@ void shape_content(c_multiple* m)
     case c_multiple::LAYERS_PREV:
     case c_multiple::LAYERS_NAME:
     case c_multiple::LAYERS:
-        if (m->target_group != nullptr && m->target_group->_active)
-            m->target_group->draw();
+        // "LAYERS": the group of this copy's number, drawn only under the
+        // context the preparation saved.
+        if (c_obj_ui* group = multiple_copy_target(m))
+            group->draw();
         render_node_ptrs(render_node_kind::multiple).current = saved_node;
         call_hook(m->index);
         break;
     case c_multiple::MODULE_NAME:
-        if (m->target_module != nullptr && m->target_module->_active)
-            m->target_module->draw();
+        if (c_obj_ui* module = multiple_copy_target(m))
+            module->draw();
         break;
     case c_multiple::LAYER:
-        if (m->target_layer != nullptr)
-            static_cast<c_layer*>(m->target_layer.get())->update_and_draw();
+        if (c_layer* layer = dynamic_cast<c_layer*>(multiple_copy_target(m)))
+            layer->update_and_draw();
         break;
     case c_multiple::LUA: call_hook(m->index); break;
     default: print_error("please Wux debug multiple draw"); break;
@@ -445,6 +501,7 @@ bool multiple_pick_fn_for_align_then_draw(c_multiple* m)
 {
     bool result = true;
     m->target_group = m->target_module = m->target_layer = nullptr;
+    m->origin_group = m->origin_layer = nullptr;
     if (lua_fn_exists(HOOK)) {
         m->mode_cur = c_multiple::LUA;
     } else {
@@ -472,19 +529,16 @@ bool multiple_pick_fn_for_align_then_draw(c_multiple* m)
             break;
         }
         case c_multiple::LAYERS: {
-            c_obj_ui* target = nullptr;
-            if (c_module::cur != nullptr && m->number >= 0 && m->number < c_module::LAYERS_NB)
-                target = c_module::cur->layers_get_from_index(m->number);
-            group_target(m, target);
+            // Each copy draws the group of its own number; the context is
+            // saved once when any copy has one.
+            m->origin_group = c_layers::cur;
+            group_target(m, first_target(m, group_at_number));
             break;
         }
         case c_multiple::LAYER: {
-            c_obj_ui* target = nullptr;
-            if (c_layers::cur != nullptr) {
-                const INT32 slot = ((m->number % c_layers::LAYER_NB) + c_layers::LAYER_NB) % c_layers::LAYER_NB;
-                target = c_layers::cur->layer_get_from_index(slot);
-            }
-            if (target != nullptr && target != c_layer::cur() && target->_active) {
+            m->origin_group = c_layers::cur;
+            m->origin_layer = c_layer::cur();
+            if (c_obj_ui* target = first_target(m, layer_at_number)) {
                 m->target_layer = target;
                 layer_attrib_push();
             } else {

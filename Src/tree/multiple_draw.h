@@ -12,6 +12,11 @@ class c_multiple;
 // be drawn now; multiple_restore_context follows in every case.
 bool multiple_pick_fn_for_align_then_draw(c_multiple* node);
 void multiple_restore_context(c_multiple* node);
+// What the copy at the node's running number draws in the modes that draw
+// another object: the group ("LAYERS_PREV", "LAYERS_NAME", and "LAYERS" at
+// that number), the module ("MODULE_NAME") or the layer ("LAYER" at that
+// number); null when that copy draws none.
+c_obj_ui* multiple_copy_target(const c_multiple* node);
 // One copy at a point (the node's size and placement).
 void multiple_point_then_draw(c_multiple* node, const FLOAT32* point);
 // One copy in the frame of three vectors at a point.

@@ -272,7 +272,7 @@ void dadozidi_gl_state()
     qgl::glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     set_cap(GL_LINE_SMOOTH, o.character_Line_Smooth, sc.line_smooth);
     GOL::set_line_width(o.character_Line_Size > 0 ? o.character_Line_Size : 0.0001f);
-    qgl::glShadeModel(o.Interface_Gradient ? GL_SMOOTH : GL_FLAT);
+    GOL::set_shade_model(o.Interface_Gradient ? GL_SMOOTH : GL_FLAT);
 }
 
 // ---------------------------------------------------------------- areas

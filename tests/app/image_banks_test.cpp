@@ -17,6 +17,7 @@
 #include "object/object_model_fixture.h"
 #include "gol/core/fbo.h"
 #include "gol/tex/texturing.h"
+#include "render/render_state_helpers.h"
 #include "tree/layer.h"
 #include "tree/layer_current.h"
 #include "tree/trax_compute3.h"
@@ -394,12 +395,17 @@ TEST_F(ImageBankFiles, BindForMapSetsTheSelectedLayerFromTheIndex)
     bind_img_banks_create();
     const texturing_services saved_service = texturing_service;
     static INT32 dimension = 0;
-    // Any object stands for the current mapping node; its mode is dimension.
+    // Any object stands for the mapping node of the layer in focus; its mode
+    // is dimension. The node the drawing left current maps nothing.
     static c_obj_ui* mapping = nullptr;
-    c_layer stand_in;
+    c_layer stand_in, drawn;
     mapping = &stand_in;
-    texturing_service.map_current = []() { return mapping; };
-    texturing_service.map_mode = [](c_obj_ui*) { return dimension; };
+    render_node_pointers& map_nodes = render_node_ptrs(render_node_kind::map);
+    const render_node_pointers saved_nodes = map_nodes;
+    map_nodes.focused = &stand_in;
+    map_nodes.current = &drawn;
+    texturing_service.map_current = []() -> c_obj_ui* { return nullptr; };
+    texturing_service.map_mode = [](c_obj_ui* node) { return node == mapping ? dimension : 0; };
     // No selected layer: nothing is set, the index reads -1.
     dimension = 2;
     bind_tex_for_map_dim(2, 70);
@@ -454,6 +460,7 @@ TEST_F(ImageBankFiles, BindForMapSetsTheSelectedLayerFromTheIndex)
     c_layer::bank_2d_cur = saved_bank_cur;
     ui_layer = nullptr;
     mapping = nullptr;
+    map_nodes = saved_nodes;
     texturing_service = saved_service;
     // The tables: 13 is table 1, -1 table 11.
     EXPECT_EQ(color_table_1d(13), color_table_1d(1));

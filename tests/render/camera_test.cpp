@@ -559,15 +559,15 @@ TEST_F(Camera, ReceivedBlockIsCheckedForLength)
     c_quorvelcam sender, receiver;
     sender.focal = 75;
     sender.perspective = false;
-    std::vector<FLOAT32> block;
+    std::vector<UINT8> block;
     sender.net_pack(block);
-    ASSERT_EQ(static_cast<INT32>(block.size() * 4), receiver.net_block_length());
-    EXPECT_TRUE(receiver.net_apply_bytes(block.data(), static_cast<INT32>(block.size() * 4)));
+    ASSERT_EQ(static_cast<INT32>(block.size()), receiver.net_block_length());
+    EXPECT_TRUE(receiver.net_apply_bytes(block.data(), static_cast<INT32>(block.size())));
     EXPECT_FLOAT_EQ(receiver.focal, 75);
     EXPECT_FALSE(receiver.perspective);
     print_probe probe;
     receiver.focal = 10;
-    EXPECT_FALSE(receiver.net_apply_bytes(block.data(), static_cast<INT32>(block.size() * 4 - 4)));
+    EXPECT_FALSE(receiver.net_apply_bytes(block.data(), static_cast<INT32>(block.size() - 4)));
     EXPECT_FLOAT_EQ(receiver.focal, 10);
     EXPECT_EQ(probe.count("camera block of"), 1);
 }
@@ -600,7 +600,49 @@ TEST_F(Camera, RenderingNodeAppliesItsGlState)
         node.apply();
         node.apply();
         EXPECT_EQ(count(entry::glPolygonMode), 2u);
+        // The shade model is sent only when it changes.
+        EXPECT_EQ(count(entry::glShadeModel), 0u);
     }
+    // Point sprites with their origin: sent once, then only on a change.
+    {
+        const bool saved_can = GOL::b_point_sprite_can;
+        GOL::b_point_sprite_can = true;
+        struct sprite_case {
+            INT32 mode, tex, origin;
+            size_t enables, disables, origins;
+        };
+        const sprite_case sprite_cases[] = {
+            {1, 1, 0, 1, 0, 1},  // switched on with the lower-left origin
+            {1, 1, 0, 0, 0, 0},  // the same again: nothing
+            {1, 1, 1, 0, 0, 1},  // the origin changes
+            {0, 1, 1, 0, 1, 0},  // switched off
+            {0, 1, 1, 0, 0, 0},  // still off: nothing
+        };
+        for (const sprite_case& c : sprite_cases) {
+            node.point_mode = c.mode;
+            node.point_sprite_tex = c.tex != 0;
+            node.point_sprite_origin = c.origin;
+            gl_counting_scope count;
+            node.apply();
+            EXPECT_EQ(count(entry::glEnable), c.enables) << c.mode << c.origin;
+            EXPECT_EQ(count(entry::glDisable), c.disables) << c.mode << c.origin;
+            EXPECT_EQ(count(entry::glPointParameterf), c.origins) << c.mode << c.origin;
+            EXPECT_EQ(count(entry::glShadeModel), 0u);
+        }
+        GOL::b_point_sprite_can = saved_can;
+        node.point_mode = 0;
+    }
+    node.gouraud = false;
+    {
+        gl_counting_scope count;
+        node.apply();
+        node.apply();
+        EXPECT_EQ(count(entry::glShadeModel), 1u);
+    }
+    qgl::glGetIntegerv(GL_SHADE_MODEL, &shade);
+    EXPECT_EQ(shade, GL_FLAT);
+    node.gouraud = true;
+    node.apply();
     qgl::glGetIntegerv(GL_POLYGON_MODE, modes);
     EXPECT_EQ(modes[0], GL_LINE);
     EXPECT_EQ(modes[1], GL_FILL);

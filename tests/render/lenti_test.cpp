@@ -6,6 +6,8 @@
 // the parameter focus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 
@@ -92,6 +94,26 @@ TEST_F(Lenti, DefaultsInterlaceRowsOfTheFourImagesInIncreasingOrder)
         EXPECT_EQ(at(out, 5, r[0])[0], r[1]) << "row " << r[0];
         EXPECT_EQ(at(out, 5, r[0])[2], r[2] % 256) << "row " << r[0];
         EXPECT_EQ(at(out, 5, r[0])[1], 5) << "row " << r[0];
+    }
+}
+
+// The progress line: a dot every 64 source rows of every image, whichever
+// way the lenses run (4 images of 400 rows: 7 dots each).
+TEST_F(Lenti, ProgressDotsCountSourceRows)
+{
+    for (bool vertical : {false, true}) {
+        c_lenti lenti;
+        lenti.lens_vertical = vertical;
+        c_img_2d out;
+        testing::internal::CaptureStdout();
+        const INT32 built = lenti.build(out);
+        const std::string text = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(built, 0) << vertical;
+        const size_t at = text.find("Building lenticular image");
+        ASSERT_NE(at, std::string::npos) << vertical << ": " << text;
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        EXPECT_EQ(std::count(line.begin(), line.end(), '.'), 28) << vertical << ": " << line;
     }
 }
 

@@ -953,24 +953,41 @@ TEST_F(RenderStateTables, CameraBlockIsAppliedOnlyWhole)
     c_quorvelcam sender;
     row(sender, "focal")->set_value_num_from_double(33);
     row(sender, "tra_x")->set_value_num_from_double(2);
+    row(sender, "viewport")->set_value_num_from_double(3);
+    row(sender, "sub_viewport")->set_value_num_from_double(1);
+    row(sender, "sub_viewport_left")->set_value_num_from_double(0.1);
     row(sender, "net_channel")->set_value_num_from_double(5);
-    sender.angle_hori = 0.5f;
-    std::vector<FLOAT32> block;
+    row(sender, "rotation_step")->set_value_num_from_double(1);
+    std::vector<UINT8> block;
     sender.net_pack(block);
-    ASSERT_EQ(static_cast<INT32>(block.size() * sizeof(FLOAT32)), sender.net_block_length());
+    ASSERT_EQ(static_cast<INT32>(block.size()), sender.net_block_length());
+    // The block's head written out by hand: viewport (4 bytes), sub_viewport
+    // (4 bytes, 1 for on), then sub_viewport_left as an 8-byte double.
+    ASSERT_GE(block.size(), 16u);
+    INT32 viewport = 0, sub_on = 0;
+    double left = 0;
+    std::memcpy(&viewport, block.data(), 4);
+    std::memcpy(&sub_on, block.data() + 4, 4);
+    std::memcpy(&left, block.data() + 8, 8);
+    EXPECT_EQ(viewport, 3);
+    EXPECT_EQ(sub_on, 1);
+    EXPECT_EQ(left, 0.1);
 
     c_quorvelcam receiver;
-    const INT32 length = static_cast<INT32>(block.size() * sizeof(FLOAT32));
+    const INT32 length = static_cast<INT32>(block.size());
     // A block of another length changes nothing.
     EXPECT_FALSE(receiver.net_apply_bytes(block.data(), length - 4));
     EXPECT_FALSE(receiver.net_apply_bytes(block.data(), length + 4 > length ? 0 : length));
     EXPECT_FLOAT_EQ(receiver.focal, 60);
+    c_quorvelcam::rotation_step = 7;
     EXPECT_TRUE(receiver.net_apply_bytes(block.data(), length));
     EXPECT_FLOAT_EQ(receiver.focal, 33);
     EXPECT_FLOAT_EQ(receiver.tra[0], 2);
-    EXPECT_EQ(receiver.net_channel, 5);
-    // Outputs are not carried.
-    EXPECT_FLOAT_EQ(receiver.angle_hori, 0);
+    EXPECT_EQ(receiver.sub_viewport_left, 0.1);
+    // The rows of "Misc...", "Net..." and "Global..." are not exchanged.
+    EXPECT_EQ(receiver.net_channel, 0);
+    EXPECT_FLOAT_EQ(c_quorvelcam::rotation_step, 7);
+    c_quorvelcam::rotation_step = 1;
 
     // A block from a peer that may not drive this instance is refused.
     c_quorvelcam third;

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "base/clock.h"
 #include "base/print_probe.h"
 #include "image/image_settings.h"
 #include "render/snapshot.h"
@@ -76,7 +77,7 @@ TEST_F(SnapName, TakenNumbersAreSkippedWithAMessage)
     EXPECT_TRUE(probe.has("build_snap_filename() " + dir.string() + "/QVKSnap_000002 name already exist trying another one"));
 }
 
-TEST_F(SnapName, EmptyFolderGivesANameWithoutFolderAndDatedForm)
+TEST_F(SnapName, EmptyFolderGivesANameWithoutFolder)
 {
     const fs::path before = fs::current_path();
     fs::current_path(dir);
@@ -86,16 +87,43 @@ TEST_F(SnapName, EmptyFolderGivesANameWithoutFolderAndDatedForm)
     o_str name;
     ASSERT_TRUE(build_snap_filename(name));
     EXPECT_STREQ(name.c_str(), "QVKSnap_000002");
-    image_save_filename_with_date = true;
-    ASSERT_TRUE(build_snap_filename(name));
-    const std::string dated = name.c_str();
-    // QVKSnap_YYYY_MM_DD_HHhMM_000003
-    ASSERT_EQ(dated.size(), std::string("QVKSnap_2026_12_18_02h54_000003").size()) << dated;
-    EXPECT_EQ(dated.substr(0, 8), "QVKSnap_");
-    EXPECT_EQ(dated[12], '_');
-    EXPECT_EQ(dated[21], 'h');
-    EXPECT_EQ(dated.substr(dated.size() - 7), "_000003");
     fs::current_path(before);
+}
+
+// The dated form takes the application's calendar; a negative field keeps
+// its template digits and says so.
+TEST_F(SnapName, DatedNamesTakeTheApplicationCalendar)
+{
+    struct dated_case {
+        INT32 year, month, day, hour, minute;
+        const char* want;
+        bool negative;
+    };
+    const dated_case cases[] = {
+        {1999, 2, 3, 4, 5, "QVKSnap_1999_02_03_04h05_000001", false},
+        {2031, 12, 31, 23, 59, "QVKSnap_2031_12_31_23h59_000001", false},
+        {2031, -1, 31, 23, 59, "QVKSnap_2031_00_31_23h59_000001", true},
+    };
+    const INT32 saved[5] = {date_year, date_month, date_day, date_hour, date_minute};
+    image_save_filename_with_date = true;
+    for (const dated_case& c : cases) {
+        date_year = c.year;
+        date_month = c.month;
+        date_day = c.day;
+        date_hour = c.hour;
+        date_minute = c.minute;
+        image_save_index = 0;
+        print_probe probe;
+        o_str name;
+        ASSERT_TRUE(build_snap_filename(name));
+        EXPECT_EQ(std::string(name.c_str()), dir.string() + "/" + c.want) << c.want;
+        EXPECT_EQ(probe.has("number negative in strnum::make()"), c.negative) << c.want;
+    }
+    date_year = saved[0];
+    date_month = saved[1];
+    date_day = saved[2];
+    date_hour = saved[3];
+    date_minute = saved[4];
 }
 
 TEST_F(SnapName, MissingFolderStillGivesTheNextName)

@@ -17,6 +17,7 @@
 #include "gol/tex/texturing.h"
 #include "object/factory.h"
 #include "object/speed.h"
+#include "render/materials.h"
 #include "render/node_render.h"
 #include "render/node_model.h"
 #include "tree/layer.h"
@@ -308,16 +309,24 @@ TEST_F(LayerUi, FocusSyncFindsTheNodeOfTheSameKind)
     // interface layer is updated.
     c_def_node deformers;
     c_texturing texturing;
+    c_materials materials;
+    c_materials* const saved_materials = c_materials::cur;
+    c_materials* const saved_materials_ui = c_materials::ui;
     c_layer::tex_video_cur = &texturing;
     c_def_node::cur = &deformers;
     c_texturing::current = &texturing;
+    c_materials::cur = &materials;
+    c_materials::ui = nullptr;
     layer_ui_snapshot_run();
     EXPECT_EQ(c_def_node::ui, &deformers);
     EXPECT_EQ(c_texturing::ui, &texturing);
     EXPECT_EQ(c_layer::tex_video_ui, &texturing);
+    EXPECT_EQ(c_materials::ui, &materials);
     c_layer::tex_video_cur = c_layer::tex_video_ui = nullptr;
     c_def_node::cur = nullptr;
     c_texturing::current = nullptr;
+    c_materials::cur = saved_materials;
+    c_materials::ui = saved_materials_ui;
 
     // A module's focus goes to the interface layer's module.
     auto* shown = new module_view;

@@ -109,6 +109,45 @@ TEST_F(MultipleDraw, NestedGroupDrawsPastTheTableComeBackToDepthZero)
     EXPECT_EQ(c_layers::context_depth_get(), 0);
 }
 
+// "LAYERS" and "LAYER" draw, at each copy, the group or the layer of that
+// copy's own number; the group and the layer the copies began in, an
+// inactive one and a missing one give nothing.
+TEST_F(MultipleDraw, LayersAndLayerModesTakeEachCopysNumber)
+{
+    c_layers* group = active_group(0, 0);
+    c_layers* second = active_group(0, 1);
+    c_layers* third = active_group(0, 2);
+    c_layers* idle = active_group(0, 3);
+    idle->set_active(false);
+    c_module::cur = list_->module_get_from_index(0);
+    c_layers::cur = group;
+    c_obj_ui* l0 = active_layer(group, 0);
+    c_obj_ui* l1 = active_layer(group, 1);
+    c_obj_ui* l2 = active_layer(group, 2);
+    l2->set_active(false);
+    struct copy_case {
+        INT32 mode, number;
+        c_obj_ui* want;
+    };
+    const copy_case cases[] = {
+        {c_multiple::LAYERS, 0, nullptr}, {c_multiple::LAYERS, 1, second}, {c_multiple::LAYERS, 2, third},
+        {c_multiple::LAYERS, 3, nullptr}, {c_multiple::LAYERS, 4, nullptr}, {c_multiple::LAYER, 0, l0},
+        {c_multiple::LAYER, 1, l1},       {c_multiple::LAYER, 2, nullptr},  {c_multiple::LAYER, 3, nullptr},
+        {c_multiple::LAYER, 26, l0},      {c_multiple::LAYER, 27, l1},
+    };
+    node->start = 0;
+    node->stop = 30;
+    node->prepare();
+    for (const copy_case& c : cases) {
+        node->type = c.mode;
+        ASSERT_TRUE(multiple_pick_fn_for_align_then_draw(node)) << c.mode;
+        node->number = c.number;
+        EXPECT_EQ(multiple_copy_target(node), c.want) << "mode " << c.mode << ", number " << c.number;
+        multiple_restore_context(node);
+        EXPECT_EQ(c_layers::context_depth_get(), 0);
+    }
+}
+
 TEST_F(MultipleDraw, ScriptHookTakesEveryDrawWhileItExists)
 {
     node->type = c_multiple::BOX;

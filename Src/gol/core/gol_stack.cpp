@@ -338,6 +338,14 @@ void disable_color_material()
     state_cache.color_material_on = false;
 }
 
+void set_shade_model(UINT32 mode)
+{
+    if (mode == state_cache.shade_model)
+        return;
+    state_cache.shade_model = mode;
+    qgl::glShadeModel(mode);
+}
+
 void set_line_width(FLOAT32 width)
 {
     if (width <= 0)

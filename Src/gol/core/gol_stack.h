@@ -100,6 +100,8 @@ void disable_lighting();
 void enable_color_material(UINT32 face, UINT32 mode);
 // When the colour-material shadow is on: glDisable(GL_COLOR_MATERIAL).
 void disable_color_material();
+// glShadeModel when the mode differs from the shadow.
+void set_shade_model(UINT32 mode);
 // Width 0.0001 for a value <= 0; glLineWidth when it differs from the shadow.
 void set_line_width(FLOAT32 width);
 // The same with glPointSize.

@@ -511,6 +511,7 @@ void reset_draw_state()
     if (!is_core_profile()) {
         qgl::glColor4fv(color_shadow);
         qgl::glShadeModel(GL_SMOOTH);
+        state_cache.shade_model = GL_SMOOTH;
     }
     qgl::glDisable(GL_POLYGON_OFFSET_FILL);
     qgl::glDisable(GL_POLYGON_OFFSET_LINE);

@@ -49,6 +49,11 @@ struct state_cache_rec {
     GLenum front_face = GL_CCW;
     bool cull_face = false;
     GLenum cull_face_mode = GL_BACK;
+    // Shade model (start-up sets GL_SMOOTH); point sprites and their
+    // coordinate origin.
+    GLenum shade_model = GL_SMOOTH;
+    bool point_sprite = false;
+    GLenum point_sprite_origin = GL_UPPER_LEFT;
     // Client arrays.
     bool vertex_array = false;
     bool normal_array = false;
