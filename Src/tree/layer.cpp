@@ -539,6 +539,11 @@ c_obj_ui* c_layer::get_named_node(c_obj_ui*& slot, C_PCHAR class_name)
     return slot;
 }
 
+C_PCHAR c_layer::logic_op_name(INT32 op)
+{
+    return op >= 0 && op < static_cast<INT32>(std::size(logic_names)) ? logic_names[op] : logic_names[3];
+}
+
 void c_layer::set_bdd_index(INT32 i)
 {
     bdd = wrap(i, c_bdd::class_count());

@@ -148,6 +148,21 @@ TEST_F(LayerUi, CommentsOfTheSummaryRows)
     layer_->clip_plane = 2;
     layer_->param_update_ui();
     EXPECT_EQ(comment_of("Misc..."), "Shader_bdd_only FOG Clip ");
+    // The logic operation in use shows by its name.
+    struct logic_case {
+        INT32 op;
+        const char* want;
+    };
+    const logic_case logic_ops[] = {{0, "Shader_bdd_only FOG CLEAR Clip "},
+                                    {6, "Shader_bdd_only FOG XOR Clip "},
+                                    {15, "Shader_bdd_only FOG SET Clip "}};
+    layer_->use_logic_op = true;
+    for (const logic_case& l : logic_ops) {
+        layer_->logic_op = l.op;
+        layer_->param_update_ui();
+        EXPECT_EQ(comment_of("Misc..."), l.want) << "logic_op " << l.op;
+    }
+    layer_->use_logic_op = false;
 
     struct bind_case {
         INT32 bank, slot;
