@@ -33,6 +33,7 @@
 #include "render/frame_pass.h"
 #include "gol/shader/uniforms.h"
 #include "render/map.h"
+#include "render/materials.h"
 #include "render/node_model.h"
 #include "render/node_render.h"
 #include "tree/app_object.h"
@@ -994,6 +995,7 @@ void layer_ui_snapshot_run()
     c_tex_anim::ui = c_tex_anim::current;
     c_layer::tex_video_ui = c_layer::tex_video_cur;
     c_stencil::ui = c_stencil::cur;
+    c_materials::ui = c_materials::cur;
     for (render_node_kind k : {render_node_kind::color, render_node_kind::fog, render_node_kind::model,
                                render_node_kind::multiple, render_node_kind::map, render_node_kind::lights,
                                render_node_kind::lights_switch})

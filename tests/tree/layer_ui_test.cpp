@@ -17,6 +17,7 @@
 #include "gol/tex/texturing.h"
 #include "object/factory.h"
 #include "object/speed.h"
+#include "render/materials.h"
 #include "render/node_render.h"
 #include "render/node_model.h"
 #include "tree/layer.h"
@@ -323,16 +324,29 @@ TEST_F(LayerUi, FocusSyncFindsTheNodeOfTheSameKind)
     // interface layer is updated.
     c_def_node deformers;
     c_texturing texturing;
+    // So are the materials: a module's own materials, current when the
+    // interface layer draws, are those its material rows show.
+    c_materials module_materials;
+    c_materials* const materials_cur = c_materials::cur;
+    c_materials* const materials_ui = c_materials::ui;
     c_layer::tex_video_cur = &texturing;
     c_def_node::cur = &deformers;
     c_texturing::current = &texturing;
+    c_materials::cur = &module_materials;
     layer_ui_snapshot_run();
     EXPECT_EQ(c_def_node::ui, &deformers);
     EXPECT_EQ(c_texturing::ui, &texturing);
     EXPECT_EQ(c_layer::tex_video_ui, &texturing);
+    EXPECT_EQ(c_materials::ui, &module_materials);
+    layer_->material_front_res = 3;
+    const c_obj_ui* front = layer_->get_material_front();
+    EXPECT_NE(front, nullptr);
+    EXPECT_EQ(front, module_materials.find_material(3));
     c_layer::tex_video_cur = c_layer::tex_video_ui = nullptr;
     c_def_node::cur = nullptr;
     c_texturing::current = nullptr;
+    c_materials::cur = materials_cur;
+    c_materials::ui = materials_ui;
 
     // A module's focus goes to the interface layer's module.
     auto* shown = new module_view;
