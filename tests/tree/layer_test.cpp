@@ -26,6 +26,7 @@
 #include "bdd/object/bdd_mocap.h"
 #include "gol/core/fbo.h"
 #include "gol/core/gl_counting.h"
+#include "gol/core/gol_error.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "gol/shader/shading.h"
@@ -91,7 +92,11 @@ public:
         qgl::glVertex3f(1, 1, -0.5f);
         qgl::glVertex3f(-1, 1, -0.5f);
         qgl::glEnd();
+        // A module that leaves a GL error behind it.
+        if (gl_error)
+            qgl::glEnable(0x1234);
     }
+    bool gl_error = false;
     INT32 updates = 0;
     INT32 records = 0;
     INT32 draws = 0;
@@ -780,6 +785,52 @@ TEST_F(Layer, ShaderPathTouchesOnlyShadingAndModule)
     EXPECT_EQ(m->updates, 1);
     EXPECT_EQ(m->draws, 1);
     EXPECT_EQ(layer_current(), &shader);
+}
+
+// The shader path takes what its module reads of the layer as the plain
+// path does: the normal flags of the render state in force and the
+// multi-texture-coordinate selection; and with error checking on it reports
+// a GL error its module left.
+TEST_F(Layer, ShaderPathGivesItsModuleNormalsCoordinatesAndChecks)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_layer shader;
+    c_render* const render_before = c_render::cur;
+    c_render lit;
+    c_render::cur = &lit;
+    shader.shader_bdd_only = true;
+    shader.bdd = quad_index();
+    shader.use_bdd = 2;
+    const struct {
+        bool light, normals;
+    } cases[] = {{true, true}, {false, false}, {true, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "light " << k.light);
+        lit.light = k.light;
+        shader.multitexcoord = 7;
+        shader.update_and_draw();
+        EXPECT_EQ(shader.need_normal_light, k.normals);
+        EXPECT_EQ(shader.need_normal, k.normals);
+        EXPECT_EQ(shader.multitexcoord, GOL::multitexcoord_select() ? 1 : 0);
+    }
+    auto* m = dynamic_cast<quad_module*>(shader.bdd_sel.get());
+    ASSERT_NE(m, nullptr);
+    m->gl_error = true;
+    GOL::error_flood_reset();
+    const bool check_before = GOL::error_check;
+    GOL::error_check = true;
+    {
+        print_probe probe;
+        shader.update_and_draw();
+        EXPECT_EQ(probe.count("check after c_layer::update_draw_shader_bdd()"), 1);
+    }
+    GOL::error_check = check_before;
+    m->gl_error = false;
+    while (qgl::glGetError() != GL_NO_ERROR) {
+    }
+    GOL::error_flood_reset();
+    c_render::cur = render_before;
 }
 
 // Before a shading's render uniforms go up, both paths set the texture
