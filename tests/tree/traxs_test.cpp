@@ -525,6 +525,36 @@ TEST_F(Traxs, ThreeComponentTypesWritePoints)
     EXPECT_EQ(other_->Offset, 7);
 }
 
+// The constant points of three-component traxs are shaped as the
+// one-component constants are: gain, bias and rounding act on each
+// component, and the point is the last raw point.
+TEST_F(Traxs, ThreeComponentConstantsAreShaped)
+{
+    c_connex::connect(other_, row(other_, "Min"), trax_, nullptr);
+    trax_->Fn = 187;  // 3D_COPY: never computed below
+    const struct {
+        INT32 output;
+        FLOAT32 gain, bias, round, want, raw;
+    } rows[] = {
+        {7, 1, 0.5f, 0, 1, 0.5f},            // MIDDLE, gain 1: a step at one half
+        {7, 0.5f, 0.25f, 0, 0.25f, 0.5f},    // MIDDLE, bias 0.25
+        {8, 0.5f, 0.5f, 0.3f, 0.9f, 1},      // MAX, rounded down to steps of 0.3
+        {6, 0.5f, 0.75f, 0, 0, 0},           // MIN stays 0
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.output);
+        trax_->Output = r.output;
+        trax_->Gain = r.gain;
+        trax_->Bias = r.bias;
+        trax_->Round = r.round;
+        trax_->compute_fn_1d();
+        EXPECT_NEAR(other_->Min, r.want, 1e-5);
+        EXPECT_NEAR(other_->Max, r.want, 1e-5);
+        EXPECT_NEAR(other_->Offset, r.want, 1e-5);
+        EXPECT_FLOAT_EQ(trax_->raw_last[1], r.raw);
+    }
+}
+
 TEST_F(Traxs, ThreeComponentWritesRespectTypeAndLock)
 {
     // out_0 .. out_2 of other_ are locked outputs; out_selector_0 after them
