@@ -658,6 +658,34 @@ void c_traxs::draw()
             trax->draw();
 }
 
+void c_traxs::draw_cell(FLOAT32 size)
+{
+    draw_cube(size);
+}
+
+void c_traxs::param_update_flags()
+{
+    for (INT32 s = 0; s < get_nb() && s < _params.nb; s++) {
+        c_trax* trax = static_cast<c_trax*>(obj_of_id(_trax_ids[static_cast<size_t>(s)]));
+        c_param* row = _params.get_param(s);
+        if (trax)
+            trax->param_update_flags();
+        if (row == nullptr)
+            continue;
+        // The row names the trax and opens it; it keeps no value or
+        // connection of the trax's own, which go with the trax.
+        const c_param* header = trax ? trax->get_param_header() : nullptr;
+        if (header) {
+            row->set_name(header->get_name());
+        } else {
+            o_str name("T");
+            name.add_digits(s + 1, 2);
+            row->set_name(name.c_str());
+        }
+        row->attach_obj(trax);
+    }
+}
+
 void c_traxs::make_slot_fname(o_str& out, C_PCHAR group_fname, INT32 s) const
 {
     out.set(group_fname ? group_fname : "");
