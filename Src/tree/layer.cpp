@@ -793,6 +793,7 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
     bdd = wrap(bdd, c_bdd::class_count());
     if (use_bdd >= 2 && bdd != bdd_index_cur) {
         bdd_index_cur = bdd;
+        delete_list();
         c_factory_base* f = bdd > 0 ? c_bdd::class_at(bdd) : nullptr;
         bdd_sel = f ? get_sub_obj_of(f) : c_bdd::empty;
     }

@@ -1663,6 +1663,41 @@ TEST_F(Layer, MappingComesFromTheRenderFileOnlyInTheOlderLayout)
     EXPECT_EQ(read_file(base + ".ren"), "rendering ( Version 1 )\n\t{\n\tdepth = ON ;\n\t}\n");
 }
 
+// A load that selects another module class drops the display list of the
+// module drawn before, as a selection at update does.
+TEST_F(Layer, LoadSelectingAnotherModuleDropsTheDisplayList)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    scratch_folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string base = folder.path + "/fx_b";
+    c_layer layer;
+    pass_layer(layer);
+    layer.list_in_use = true;
+    layer.update();
+    layer.draw();
+    ASSERT_NE(layer.list_id, 0u);
+    const INT32 drawn_class = layer.bdd_index_cur;
+    struct load_case {
+        const char* use_bdd;
+        bool dropped;
+    };
+    // "none" selects nothing at load; update_and_draw selects the file's
+    // class, the quad module.
+    const load_case cases[] = {{"none", false}, {"update_and_draw", true}};
+    for (const load_case& c : cases) {
+        SCOPED_TRACE(c.use_bdd);
+        write_file(base + ".layer", std::string("layer ( Version 0 )\n\t{\n\tuse_bdd = ") + c.use_bdd +
+                                        " ;\n\tbdd = \"Test Quad\" ;\n\t}\n");
+        layer.load((base + ".layer").c_str());
+        ASSERT_EQ(layer.bdd, quad_index());
+        ASSERT_NE(layer.bdd, drawn_class);
+        EXPECT_EQ(layer.list_id == 0, c.dropped);
+    }
+    layer.reset_bdd();
+}
+
 // The transforms keep the name of their file in the layer's set.
 TEST_F(Layer, TransformsAreNamedAfterTheirFiles)
 {
