@@ -24,6 +24,7 @@
 #include "base/box.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
+#include "base/spy.h"
 #include "files/env/app_helpers.h"
 #include "files/file_io.h"
 #include "tree/tree_settings.h"
@@ -768,6 +769,8 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
     }
     const std::vector<c_factory_base*> listed =
         c_bdd::g.branch ? c_bdd::g.branch->factories : std::vector<c_factory_base*>{};
+    PUSH_RANGE_DIRECT("load bdd", 0xFF0080FF);
+    PUSH_RANGE_DIRECT(_filename.len ? _filename.c_str() : "no filename", 0xFF0080FF);
     for (c_factory_base* f : listed) {
         if (f == nullptr || f == c_bdd_empty::get_factory())
             continue;
@@ -790,6 +793,8 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
             forget_bdd();
         }
     }
+    POP_RANGE_DIRECT();
+    POP_RANGE_DIRECT();
     bdd = wrap(bdd, c_bdd::class_count());
     if (use_bdd >= 2 && bdd != bdd_index_cur) {
         bdd_index_cur = bdd;

@@ -6,6 +6,8 @@
 // back in pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "render/render_state_helpers.h"
 #include "base/clock.h"
 #include "base/print_probe.h"
+#include "base/spy_fixture.h"
 #include "bdd/bdd.h"
 #include "bdd/bdd_factory.h"
 #include "bdd/deformer/def_node.h"
@@ -1661,6 +1664,49 @@ TEST_F(Layer, MappingComesFromTheRenderFileOnlyInTheOlderLayout)
     layer.get_render()->depth = true;
     ASSERT_EQ(c_obj_ui::save_to_file(&layer, base.c_str(), "layer"), 0);
     EXPECT_EQ(read_file(base + ".ren"), "rendering ( Version 1 )\n\t{\n\tdepth = ON ;\n\t}\n");
+}
+
+// The shader path and the reading of a layer's module files are profiling
+// ranges, each named with the layer's file, and closed as they are opened.
+TEST_F(Layer, ShaderPathAndModuleLoadingAreProfilingRanges)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    scratch_folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string file = folder.path + "/fx_d.layer";
+    write_file(file, "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    c_layer shader;
+    shader.shader_bdd_only = true;
+    shader.bdd = quad_index();
+    shader.use_bdd = 2;
+    capture([] { nsight::bind_entry_points(fake_push_ex, fake_push, fake_pop, fake_mark); });
+    nsight_active = true;
+    spy::update_switches();
+    const struct {
+        C_PCHAR range;
+        std::function<void()> work;
+    } rows[] = {
+        {"layer::update_draw_shader_bdd", [&shader] { shader.update_and_draw(); }},
+        {"load bdd", [&shader, &file] { shader.load(file.c_str()); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.range);
+        fake_calls.clear();
+        r.work();
+        const auto at = std::find_if(fake_calls.begin(), fake_calls.end(),
+                                     [&](const fake_call& c) { return c.kind == 'P' && c.message == r.range; });
+        ASSERT_NE(at, fake_calls.end());
+        // The layer's file name names the second range.
+        ASSERT_NE(at + 1, fake_calls.end());
+        EXPECT_EQ((at + 1)->kind, 'P');
+        const auto pushes = std::count_if(fake_calls.begin(), fake_calls.end(), [](const fake_call& c) { return c.kind == 'P'; });
+        const auto pops = std::count_if(fake_calls.begin(), fake_calls.end(), [](const fake_call& c) { return c.kind == 'p'; });
+        EXPECT_EQ(pushes, pops);
+    }
+    nsight_active = false;
+    nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
+    spy::update_switches();
 }
 
 // A load that selects another module class drops the display list of the
