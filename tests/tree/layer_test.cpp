@@ -1667,7 +1667,8 @@ TEST_F(Layer, MappingComesFromTheRenderFileOnlyInTheOlderLayout)
 }
 
 // The shader path and the reading of a layer's module files are profiling
-// ranges, each named with the layer's file, and closed as they are opened.
+// ranges, each named with the layer's file, and so is a group's first set-up
+// (named with the group's key); each is closed as it is opened.
 TEST_F(Layer, ShaderPathAndModuleLoadingAreProfilingRanges)
 {
     gl_test_context ctx;
@@ -1689,6 +1690,10 @@ TEST_F(Layer, ShaderPathAndModuleLoadingAreProfilingRanges)
     } rows[] = {
         {"layer::update_draw_shader_bdd", [&shader] { shader.update_and_draw(); }},
         {"load bdd", [&shader, &file] { shader.load(file.c_str()); }},
+        {"layers::init()", [] {
+             c_layers group;
+             group.init();
+         }},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.range);
