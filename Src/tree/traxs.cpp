@@ -14,6 +14,7 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "draw/shapes.h"
+#include "files/env/app_helpers.h"
 #include "files/file.h"
 #include "files/vfile.h"
 #include "gol/core/gol_stack.h"
@@ -730,6 +731,7 @@ INT32 c_traxs::load_do_after(C_PCHAR fname)
         make_slot_fname(name, fname, s);
         if (!c_file::is_exist(name.c_str()))
             continue;
+        const bool made = obj_of_id(_trax_ids[static_cast<size_t>(s)]) == nullptr;
         c_trax* trax = get(s);
         if (trax == nullptr)
             continue;
@@ -738,6 +740,13 @@ INT32 c_traxs::load_do_after(C_PCHAR fname)
             _trax_ids[static_cast<size_t>(s)] = 0;
             delete trax;
             continue;
+        }
+        // A trax made by the load is located by its file's pure name alone.
+        if (made && name.len > 0) {
+            const o_str folder;
+            o_str pure;
+            pure.set_fname_pure(name);
+            obj_set_file(trax, &folder, &pure);
         }
         trax->set_slot(s, prefix.c_str());
         // A trax loaded on a machine that follows the master receives what

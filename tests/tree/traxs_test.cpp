@@ -467,6 +467,14 @@ TEST_F(Traxs, SavingSlotsWritesTheirFilesAndRemovesEmptyOnes)
     EXPECT_EQ(h->find(5)->Freq, 3);
     EXPECT_EQ(h->find(4), nullptr);
     EXPECT_STREQ(h->find(5)->get_param_header()->get_name(), "LocT06  None  ");
+    // A trax the load made is located by its file's pure name (no folder,
+    // no extensions).
+    for (INT32 slot : {2, 5}) {
+        const c_file_location* where = c_obj_ui::get_file_location(h->find(slot));
+        ASSERT_NE(where, nullptr) << "slot " << slot;
+        EXPECT_STREQ(where->name.c_str(), "Local Traxs") << "slot " << slot;
+        EXPECT_EQ(where->dir.len, 0) << "slot " << slot;
+    }
     delete h;
     std::filesystem::remove_all(dir);
 }
