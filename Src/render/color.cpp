@@ -8,6 +8,7 @@
 #include "render/render_state_helpers.h"
 #include "base/print.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "object/factory.h"
 #include "render/node_rows.h"
@@ -55,8 +56,15 @@ void modify(FLOAT32* rgba)
         c_color_mod::instance->apply(rgba);
 }
 
+// Four two-float corners as one quad strip: a vertex array where vertex
+// calls are avoided, else one call a vertex.
 void quad_strip(const FLOAT32 (&v)[8])
 {
+    if (GOL::vertex_call_avoid) {
+        qgl::glVertexPointer(2, GL_FLOAT, 0, v);
+        qgl::glDrawArrays(GL_QUAD_STRIP, 0, 4);
+        return;
+    }
     qgl::glBegin(GL_QUAD_STRIP);
     for (INT32 i = 0; i < 4; ++i)
         qgl::glVertex2fv(v + 2 * i);

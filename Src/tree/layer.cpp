@@ -24,6 +24,7 @@
 #include "base/box.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
+#include "base/spy.h"
 #include "files/env/app_helpers.h"
 #include "files/file_io.h"
 #include "tree/tree_settings.h"
@@ -539,6 +540,11 @@ c_obj_ui* c_layer::get_named_node(c_obj_ui*& slot, C_PCHAR class_name)
     return slot;
 }
 
+C_PCHAR c_layer::logic_op_name(INT32 op)
+{
+    return op >= 0 && op < static_cast<INT32>(std::size(logic_names)) ? logic_names[op] : logic_names[3];
+}
+
 void c_layer::set_bdd_index(INT32 i)
 {
     bdd = wrap(i, c_bdd::class_count());
@@ -763,6 +769,8 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
     }
     const std::vector<c_factory_base*> listed =
         c_bdd::g.branch ? c_bdd::g.branch->factories : std::vector<c_factory_base*>{};
+    PUSH_RANGE_DIRECT("load bdd", 0xFF0080FF);
+    PUSH_RANGE_DIRECT(_filename.len ? _filename.c_str() : "no filename", 0xFF0080FF);
     for (c_factory_base* f : listed) {
         if (f == nullptr || f == c_bdd_empty::get_factory())
             continue;
@@ -785,9 +793,12 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
             forget_bdd();
         }
     }
+    POP_RANGE_DIRECT();
+    POP_RANGE_DIRECT();
     bdd = wrap(bdd, c_bdd::class_count());
     if (use_bdd >= 2 && bdd != bdd_index_cur) {
         bdd_index_cur = bdd;
+        delete_list();
         c_factory_base* f = bdd > 0 ? c_bdd::class_at(bdd) : nullptr;
         bdd_sel = f ? get_sub_obj_of(f) : c_bdd::empty;
     }

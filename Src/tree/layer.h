@@ -72,6 +72,8 @@ public:
     void get_summary_text(o_str& out) const;
     // "%s %s": the label and the class of bdd_index_cur ("none" when < 0).
     void get_list_label(o_str& out);
+    // The name of a logic_op value ("CLEAR" .. "SET"); "COPY" outside 0 .. 15.
+    static C_PCHAR logic_op_name(INT32 op);
 
     // Update then draw, or the shader path when shader_bdd_only is on.
     void update_and_draw();

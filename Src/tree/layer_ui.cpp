@@ -158,7 +158,7 @@ void c_layer::param_update_ui()
     else if (use_fog == SW_OWNER)
         text += "FOG ";
     if (use_logic_op)
-        text += "logic_op " + std::to_string(logic_op) + " ";
+        text += std::string(logic_op_name(logic_op)) + " ";
     if (clip_plane == SW_OWNER)
         text += "Clip ";
     comment_row(this, "Misc...", text.c_str());

@@ -194,6 +194,17 @@ bool map_generates_from_normals()
     return map && (map->tex_mode == 2 || map->tex_mode == 3 || map->tex_mode == 4);
 }
 
+// Whether the module needs normals: for shading (coordinates generated from
+// them, lighting, normal-driven drawing) and for any purpose (also the
+// normals pass and the multiple node).
+void normal_flags_set(c_layer* l)
+{
+    const c_render* r = c_render::cur;
+    l->need_normal_light = map_generates_from_normals() || (r && (r->light || r->draw_using_normal));
+    const c_multiple* m = c_multiple::cur();
+    l->need_normal = l->need_normal_light || (r && r->normal_pass) || (m && m->prepared);
+}
+
 void logic_op_step(c_layer* l)
 {
     static const GLenum ops[16] = {GL_CLEAR,  GL_AND,   GL_AND_REVERSE,  GL_COPY,        GL_AND_INVERTED, GL_NOOP,
@@ -450,10 +461,7 @@ void c_layer::update_run()
     model_in_effect = render_node_ptrs(render_node_kind::model).current;
     color_in_effect = c_color::cur();
     module_step(this);
-    const c_render* r = c_render::cur;
-    need_normal_light = map_generates_from_normals() || (r && (r->light || r->draw_using_normal));
-    const c_multiple* m = c_multiple::cur();
-    need_normal = need_normal_light || (r && r->normal_pass) || (m && m->prepared);
+    normal_flags_set(this);
     if (bdd_update && c_bdd::cur)
         module_update(c_bdd::cur, FN_UPDATE);
 
@@ -815,6 +823,7 @@ void c_layer::update_draw_shader_run()
 {
     // What it runs (its module, a multiple's hook) may not delete it meanwhile.
     const c_obj_busy busy(this);
+    const layer_ranges ranges("layer::update_draw_shader_bdd", this);
     layer_current_set(this, _filename.c_str());
     resolve_binds();
     c_shading* refreshed = shading_current;
@@ -827,6 +836,8 @@ void c_layer::update_draw_shader_run()
     model_in_effect = render_node_ptrs(render_node_kind::model).current;
     color_in_effect = c_color::cur();
     module_step(this);
+    multitexcoord = GOL::multitexcoord_select() ? 1 : 0;
+    normal_flags_set(this);
     if (bdd_update && c_bdd::cur)
         module_update(c_bdd::cur, FN_SHADER);
     if (this == ui() && !picking_running())
@@ -845,6 +856,7 @@ void c_layer::update_draw_shader_run()
     // passes), without a pick name or a display list.
     if (drawing && c_bdd::cur)
         module_draw(this, c_bdd::cur, FN_SHADER);
+    GOL::check_point("check after c_layer::update_draw_shader_bdd()");
 }
 
 // ---------------------------------------------------------------- attribute stack

@@ -254,6 +254,7 @@ void c_layers::init_cameras()
 void c_layers::init()
 {
     PUSH_RANGE_DIRECT("layers::init()", 0xFF8080FF);
+    PUSH_RANGE_DIRECT(_name.c_str(), 0xFF8080FF);
     init_cameras();
     camera_index_view = 0;
     camera_index_ui = 0;
@@ -265,6 +266,7 @@ void c_layers::init()
         meter_ui = c_obj_ui::obj_new<c_speed_ui>(this);
     if (meter_ui)
         meter_ui->speed = &meter;
+    POP_RANGE_DIRECT();
     POP_RANGE_DIRECT();
 }
 

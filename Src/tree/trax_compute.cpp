@@ -816,22 +816,24 @@ void c_trax::compute_fn_3d(c_param* header)
             trax_point_of_type(*this, v, phase);
             break;
         }
-        for (int c = 0; c < 3; c++)
-            raw_last[c] = v[c];
-        for (int c = 0; c < 3; c++) {
-            if (Fn != 191 && Fn != 192)
-                v[c] = trax_gain_bias(v[c], Gain, Bias);
-            if (Round != 0)
-                v[c] = std::floor(v[c] * (1 / Round)) * Round;
-            const bool n = v[c] >= Threshold;
-            if (Output == 1) {
-                v[c] = n ? 1.f : 0.f;
-            } else if (Output >= 2 && Output <= 4) {
-                const bool st = trig_state[c];
-                const bool fire = Output == 2 ? n != st : Output == 3 ? (!n && n != st) : (n && n != st);
-                v[c] = fire ? 1.f : 0.f;
-                trig_state[c] = n;
-            }
+    }
+    // A constant point is shaped as a computed one.
+    for (int c = 0; c < 3; c++)
+        raw_last[c] = v[c];
+    const bool change_type = (Fn == 191 || Fn == 192) && !(Output >= 6 && Output <= 9);
+    for (int c = 0; c < 3; c++) {
+        if (!change_type)
+            v[c] = trax_gain_bias(v[c], Gain, Bias);
+        if (Round != 0)
+            v[c] = std::floor(v[c] * (1 / Round)) * Round;
+        const bool n = v[c] >= Threshold;
+        if (Output == 1) {
+            v[c] = n ? 1.f : 0.f;
+        } else if (Output >= 2 && Output <= 4) {
+            const bool st = trig_state[c];
+            const bool fire = Output == 2 ? n != st : Output == 3 ? (!n && n != st) : (n && n != st);
+            v[c] = fire ? 1.f : 0.f;
+            trig_state[c] = n;
         }
     }
     for (int c = 0; c < 3; c++)

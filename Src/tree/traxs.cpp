@@ -14,6 +14,7 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "draw/shapes.h"
+#include "files/env/app_helpers.h"
 #include "files/file.h"
 #include "files/vfile.h"
 #include "gol/core/gol_stack.h"
@@ -658,6 +659,34 @@ void c_traxs::draw()
             trax->draw();
 }
 
+void c_traxs::draw_cell(FLOAT32 size)
+{
+    draw_cube(size);
+}
+
+void c_traxs::param_update_flags()
+{
+    for (INT32 s = 0; s < get_nb() && s < _params.nb; s++) {
+        c_trax* trax = static_cast<c_trax*>(obj_of_id(_trax_ids[static_cast<size_t>(s)]));
+        c_param* row = _params.get_param(s);
+        if (trax)
+            trax->param_update_flags();
+        if (row == nullptr)
+            continue;
+        // The row names the trax and opens it; it keeps no value or
+        // connection of the trax's own, which go with the trax.
+        const c_param* header = trax ? trax->get_param_header() : nullptr;
+        if (header) {
+            row->set_name(header->get_name());
+        } else {
+            o_str name("T");
+            name.add_digits(s + 1, 2);
+            row->set_name(name.c_str());
+        }
+        row->attach_obj(trax);
+    }
+}
+
 void c_traxs::make_slot_fname(o_str& out, C_PCHAR group_fname, INT32 s) const
 {
     out.set(group_fname ? group_fname : "");
@@ -702,6 +731,7 @@ INT32 c_traxs::load_do_after(C_PCHAR fname)
         make_slot_fname(name, fname, s);
         if (!c_file::is_exist(name.c_str()))
             continue;
+        const bool made = obj_of_id(_trax_ids[static_cast<size_t>(s)]) == nullptr;
         c_trax* trax = get(s);
         if (trax == nullptr)
             continue;
@@ -710,6 +740,13 @@ INT32 c_traxs::load_do_after(C_PCHAR fname)
             _trax_ids[static_cast<size_t>(s)] = 0;
             delete trax;
             continue;
+        }
+        // A trax made by the load is located by its file's pure name alone.
+        if (made && name.len > 0) {
+            const o_str folder;
+            o_str pure;
+            pure.set_fname_pure(name);
+            obj_set_file(trax, &folder, &pure);
         }
         trax->set_slot(s, prefix.c_str());
         // A trax loaded on a machine that follows the master receives what

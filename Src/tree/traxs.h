@@ -181,6 +181,12 @@ public:
     void update(INT32 channel_offset, INT32 control_offset);
     void update() override { update(0, 0); }
     void draw() override;
+    // Its symbol in the cell drawing: a cube of the given size.
+    void draw_cell(FLOAT32 size) override;
+    // Before the parameter list shows the group: each trax refreshes its
+    // header, and the row of its slot takes the header's name and opens the
+    // trax (an empty slot's row is "T" and its number again, opening nothing).
+    void param_update_flags() override;
     INT32 load_do_before(C_PCHAR fname) override;
     INT32 load_do_after(C_PCHAR fname) override;
     INT32 save_do_before(C_PCHAR fname) override;

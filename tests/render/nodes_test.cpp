@@ -297,6 +297,37 @@ TEST_F(Nodes, ColourIsSentOnceAndFogSettingsReachGl)
     GOL::fog_allow = true;
 }
 
+// The colour swatch: a black and a white square under the node's colour,
+// three quad strips sent as vertex arrays where vertex calls are avoided,
+// else one call a vertex.
+TEST_F(Nodes, ColourPreviewSendsItsStripsAsTheVertexSettingAsks)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const bool saved_avoid = GOL::vertex_call_avoid;
+    qgl::glEnableClientState(GL_VERTEX_ARRAY);
+    GOL::state_cache.vertex_array = true;
+    c_color color;
+    EXPECT_TRUE(color.has_preview());
+    const struct {
+        bool arrays;
+        unsigned draw_arrays, begins, vertices;
+    } cases[] = {{true, 3, 0, 0}, {false, 0, 3, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arrays ? "vertex arrays" : "vertex calls");
+        GOL::vertex_call_avoid = c.arrays;
+        gl_counting_scope count;
+        color.draw_preview();
+        EXPECT_EQ(count(entry::glDrawArrays), c.draw_arrays);
+        EXPECT_EQ(count(entry::glBegin), c.begins);
+        EXPECT_EQ(count(entry::glVertex2fv), c.vertices);
+    }
+    EXPECT_EQ(c_color::cur(), &color);
+    GOL::vertex_call_avoid = saved_avoid;
+    qgl::glDisableClientState(GL_VERTEX_ARRAY);
+    GOL::state_cache.vertex_array = false;
+}
+
 TEST_F(Nodes, FogModeReadsAliasesAndWritesFirstNames)
 {
     c_fog fog;

@@ -6,6 +6,8 @@
 // back in pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "render/render_state_helpers.h"
 #include "base/clock.h"
 #include "base/print_probe.h"
+#include "base/spy_fixture.h"
 #include "bdd/bdd.h"
 #include "bdd/bdd_factory.h"
 #include "bdd/deformer/def_node.h"
@@ -26,6 +29,7 @@
 #include "bdd/object/bdd_mocap.h"
 #include "gol/core/fbo.h"
 #include "gol/core/gl_counting.h"
+#include "gol/core/gol_error.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "gol/shader/shading.h"
@@ -91,7 +95,11 @@ public:
         qgl::glVertex3f(1, 1, -0.5f);
         qgl::glVertex3f(-1, 1, -0.5f);
         qgl::glEnd();
+        // A module that leaves a GL error behind it.
+        if (gl_error)
+            qgl::glEnable(0x1234);
     }
+    bool gl_error = false;
     INT32 updates = 0;
     INT32 records = 0;
     INT32 draws = 0;
@@ -780,6 +788,52 @@ TEST_F(Layer, ShaderPathTouchesOnlyShadingAndModule)
     EXPECT_EQ(m->updates, 1);
     EXPECT_EQ(m->draws, 1);
     EXPECT_EQ(layer_current(), &shader);
+}
+
+// The shader path takes what its module reads of the layer as the plain
+// path does: the normal flags of the render state in force and the
+// multi-texture-coordinate selection; and with error checking on it reports
+// a GL error its module left.
+TEST_F(Layer, ShaderPathGivesItsModuleNormalsCoordinatesAndChecks)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_layer shader;
+    c_render* const render_before = c_render::cur;
+    c_render lit;
+    c_render::cur = &lit;
+    shader.shader_bdd_only = true;
+    shader.bdd = quad_index();
+    shader.use_bdd = 2;
+    const struct {
+        bool light, normals;
+    } cases[] = {{true, true}, {false, false}, {true, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "light " << k.light);
+        lit.light = k.light;
+        shader.multitexcoord = 7;
+        shader.update_and_draw();
+        EXPECT_EQ(shader.need_normal_light, k.normals);
+        EXPECT_EQ(shader.need_normal, k.normals);
+        EXPECT_EQ(shader.multitexcoord, GOL::multitexcoord_select() ? 1 : 0);
+    }
+    auto* m = dynamic_cast<quad_module*>(shader.bdd_sel.get());
+    ASSERT_NE(m, nullptr);
+    m->gl_error = true;
+    GOL::error_flood_reset();
+    const bool check_before = GOL::error_check;
+    GOL::error_check = true;
+    {
+        print_probe probe;
+        shader.update_and_draw();
+        EXPECT_EQ(probe.count("check after c_layer::update_draw_shader_bdd()"), 1);
+    }
+    GOL::error_check = check_before;
+    m->gl_error = false;
+    while (qgl::glGetError() != GL_NO_ERROR) {
+    }
+    GOL::error_flood_reset();
+    c_render::cur = render_before;
 }
 
 // Before a shading's render uniforms go up, both paths set the texture
@@ -1610,6 +1664,89 @@ TEST_F(Layer, MappingComesFromTheRenderFileOnlyInTheOlderLayout)
     layer.get_render()->depth = true;
     ASSERT_EQ(c_obj_ui::save_to_file(&layer, base.c_str(), "layer"), 0);
     EXPECT_EQ(read_file(base + ".ren"), "rendering ( Version 1 )\n\t{\n\tdepth = ON ;\n\t}\n");
+}
+
+// The shader path and the reading of a layer's module files are profiling
+// ranges, each named with the layer's file, and so is a group's first set-up
+// (named with the group's key); each is closed as it is opened.
+TEST_F(Layer, ShaderPathAndModuleLoadingAreProfilingRanges)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    scratch_folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string file = folder.path + "/fx_d.layer";
+    write_file(file, "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    c_layer shader;
+    shader.shader_bdd_only = true;
+    shader.bdd = quad_index();
+    shader.use_bdd = 2;
+    capture([] { nsight::bind_entry_points(fake_push_ex, fake_push, fake_pop, fake_mark); });
+    nsight_active = true;
+    spy::update_switches();
+    const struct {
+        C_PCHAR range;
+        std::function<void()> work;
+    } rows[] = {
+        {"layer::update_draw_shader_bdd", [&shader] { shader.update_and_draw(); }},
+        {"load bdd", [&shader, &file] { shader.load(file.c_str()); }},
+        {"layers::init()", [] {
+             c_layers group;
+             group.init();
+         }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.range);
+        fake_calls.clear();
+        r.work();
+        const auto at = std::find_if(fake_calls.begin(), fake_calls.end(),
+                                     [&](const fake_call& c) { return c.kind == 'P' && c.message == r.range; });
+        ASSERT_NE(at, fake_calls.end());
+        // The layer's file name names the second range.
+        ASSERT_NE(at + 1, fake_calls.end());
+        EXPECT_EQ((at + 1)->kind, 'P');
+        const auto pushes = std::count_if(fake_calls.begin(), fake_calls.end(), [](const fake_call& c) { return c.kind == 'P'; });
+        const auto pops = std::count_if(fake_calls.begin(), fake_calls.end(), [](const fake_call& c) { return c.kind == 'p'; });
+        EXPECT_EQ(pushes, pops);
+    }
+    nsight_active = false;
+    nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
+    spy::update_switches();
+}
+
+// A load that selects another module class drops the display list of the
+// module drawn before, as a selection at update does.
+TEST_F(Layer, LoadSelectingAnotherModuleDropsTheDisplayList)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    scratch_folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string base = folder.path + "/fx_b";
+    c_layer layer;
+    pass_layer(layer);
+    layer.list_in_use = true;
+    layer.update();
+    layer.draw();
+    ASSERT_NE(layer.list_id, 0u);
+    const INT32 drawn_class = layer.bdd_index_cur;
+    struct load_case {
+        const char* use_bdd;
+        bool dropped;
+    };
+    // "none" selects nothing at load; update_and_draw selects the file's
+    // class, the quad module.
+    const load_case cases[] = {{"none", false}, {"update_and_draw", true}};
+    for (const load_case& c : cases) {
+        SCOPED_TRACE(c.use_bdd);
+        write_file(base + ".layer", std::string("layer ( Version 0 )\n\t{\n\tuse_bdd = ") + c.use_bdd +
+                                        " ;\n\tbdd = \"Test Quad\" ;\n\t}\n");
+        layer.load((base + ".layer").c_str());
+        ASSERT_EQ(layer.bdd, quad_index());
+        ASSERT_NE(layer.bdd, drawn_class);
+        EXPECT_EQ(layer.list_id == 0, c.dropped);
+    }
+    layer.reset_bdd();
 }
 
 // The transforms keep the name of their file in the layer's set.

@@ -149,6 +149,21 @@ TEST_F(LayerUi, CommentsOfTheSummaryRows)
     layer_->clip_plane = 2;
     layer_->param_update_ui();
     EXPECT_EQ(comment_of("Misc..."), "Shader_bdd_only FOG Clip ");
+    // The logic operation in use shows by its name.
+    struct logic_case {
+        INT32 op;
+        const char* want;
+    };
+    const logic_case logic_ops[] = {{0, "Shader_bdd_only FOG CLEAR Clip "},
+                                    {6, "Shader_bdd_only FOG XOR Clip "},
+                                    {15, "Shader_bdd_only FOG SET Clip "}};
+    layer_->use_logic_op = true;
+    for (const logic_case& l : logic_ops) {
+        layer_->logic_op = l.op;
+        layer_->param_update_ui();
+        EXPECT_EQ(comment_of("Misc..."), l.want) << "logic_op " << l.op;
+    }
+    layer_->use_logic_op = false;
 
     struct bind_case {
         INT32 bank, slot;
@@ -309,24 +324,30 @@ TEST_F(LayerUi, FocusSyncFindsTheNodeOfTheSameKind)
     // interface layer is updated.
     c_def_node deformers;
     c_texturing texturing;
-    c_materials materials;
-    c_materials* const saved_materials = c_materials::cur;
-    c_materials* const saved_materials_ui = c_materials::ui;
+    // So are the materials: a module's own materials, current when the
+    // interface layer draws, are those its material rows show.
+    c_materials module_materials;
+    c_materials* const materials_cur = c_materials::cur;
+    c_materials* const materials_ui = c_materials::ui;
     c_layer::tex_video_cur = &texturing;
     c_def_node::cur = &deformers;
     c_texturing::current = &texturing;
-    c_materials::cur = &materials;
+    c_materials::cur = &module_materials;
     c_materials::ui = nullptr;
     layer_ui_snapshot_run();
     EXPECT_EQ(c_def_node::ui, &deformers);
     EXPECT_EQ(c_texturing::ui, &texturing);
     EXPECT_EQ(c_layer::tex_video_ui, &texturing);
-    EXPECT_EQ(c_materials::ui, &materials);
+    EXPECT_EQ(c_materials::ui, &module_materials);
+    layer_->material_front_res = 3;
+    const c_obj_ui* front = layer_->get_material_front();
+    EXPECT_NE(front, nullptr);
+    EXPECT_EQ(front, module_materials.find_material(3));
     c_layer::tex_video_cur = c_layer::tex_video_ui = nullptr;
     c_def_node::cur = nullptr;
     c_texturing::current = nullptr;
-    c_materials::cur = saved_materials;
-    c_materials::ui = saved_materials_ui;
+    c_materials::cur = materials_cur;
+    c_materials::ui = materials_ui;
 
     // A module's focus goes to the interface layer's module.
     auto* shown = new module_view;

@@ -146,3 +146,37 @@ TEST(TraxsEndToEnd, AGridFileReadAgainOnChangeTriggersOneSaveEachTime)
                                                                      << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }
+
+// A three-component trax's constant point in the running program: global
+// trax 01 ("3D_COPY", output "MIDDLE", Gain 1: the point (0.5, 0.5, 0.5)
+// shaped to (1, 1, 1)) drives the Min, Max and Offset of global trax 02;
+// trax 04 triggers the save, which writes the driven rows.
+TEST(TraxsEndToEnd, ThreeComponentConstantPointIsShapedBeforeItIsWritten)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    const std::string log = folder.log();
+    write_text(user + "/default.app", "app ( Version 0 )\n\t{\n\tsave_trig = OFF TraxGlo04Out ;\n\t}\n");
+    write_text(user + "/default.01.trax", "trax ( Version 0 )\n\t{\n\tActive = ON ;\n\tFn = 3D_COPY ;\n"
+                                          "\tOutput = MIDDLE ;\n\tGain = 1 ;\n\t}\n");
+    write_text(user + "/default.02.trax", "trax ( Version 0 )\n\t{\n\tMin = 0 TraxGlo01Out ;\n\t}\n");
+    write_text(user + "/default.04.trax", "trax ( Version 0 )\n\t{\n\tActive = ON ;\n\tFn = min_TO_MAX_LINEAR ;\n"
+                                          "\tOutput = FN_TRIGGER_UP ;\n\tPhase = -2 ;\n\t}\n");
+
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    std::string trax2;
+    ASSERT_TRUE(wait_until(quorvel, 60, [&] {
+        trax2 = read_text(user + "/default.02.trax");
+        return count_of(read_text(log), "Environment saved") >= 1 && trax2.find("TraxGlo01Out") != std::string::npos;
+    })) << tail_of(read_text(log));
+    sleep_ms(300);
+    trax2 = read_text(user + "/default.02.trax");
+    EXPECT_NE(trax2.find("Min = 1 TraxGlo01Out ;"), std::string::npos) << trax2;
+    EXPECT_NE(trax2.find("Offset = 1"), std::string::npos) << trax2;
+    EXPECT_EQ(trax2.find("= 0.5"), std::string::npos) << trax2;
+
+    ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"
+                                                                     << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}

@@ -467,6 +467,14 @@ TEST_F(Traxs, SavingSlotsWritesTheirFilesAndRemovesEmptyOnes)
     EXPECT_EQ(h->find(5)->Freq, 3);
     EXPECT_EQ(h->find(4), nullptr);
     EXPECT_STREQ(h->find(5)->get_param_header()->get_name(), "LocT06  None  ");
+    // A trax the load made is located by its file's pure name (no folder,
+    // no extensions).
+    for (INT32 slot : {2, 5}) {
+        const c_file_location* where = c_obj_ui::get_file_location(h->find(slot));
+        ASSERT_NE(where, nullptr) << "slot " << slot;
+        EXPECT_STREQ(where->name.c_str(), "Local Traxs") << "slot " << slot;
+        EXPECT_EQ(where->dir.len, 0) << "slot " << slot;
+    }
     delete h;
     std::filesystem::remove_all(dir);
 }
@@ -523,6 +531,36 @@ TEST_F(Traxs, ThreeComponentTypesWritePoints)
     EXPECT_NEAR(other_->Min, 0.1f, 1e-6);
     EXPECT_NEAR(other_->Max, -0.3f, 1e-6);
     EXPECT_EQ(other_->Offset, 7);
+}
+
+// The constant points of three-component traxs are shaped as the
+// one-component constants are: gain, bias and rounding act on each
+// component, and the point is the last raw point.
+TEST_F(Traxs, ThreeComponentConstantsAreShaped)
+{
+    c_connex::connect(other_, row(other_, "Min"), trax_, nullptr);
+    trax_->Fn = 187;  // 3D_COPY: never computed below
+    const struct {
+        INT32 output;
+        FLOAT32 gain, bias, round, want, raw;
+    } rows[] = {
+        {7, 1, 0.5f, 0, 1, 0.5f},            // MIDDLE, gain 1: a step at one half
+        {7, 0.5f, 0.25f, 0, 0.25f, 0.5f},    // MIDDLE, bias 0.25
+        {8, 0.5f, 0.5f, 0.3f, 0.9f, 1},      // MAX, rounded down to steps of 0.3
+        {6, 0.5f, 0.75f, 0, 0, 0},           // MIN stays 0
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.output);
+        trax_->Output = r.output;
+        trax_->Gain = r.gain;
+        trax_->Bias = r.bias;
+        trax_->Round = r.round;
+        trax_->compute_fn_1d();
+        EXPECT_NEAR(other_->Min, r.want, 1e-5);
+        EXPECT_NEAR(other_->Max, r.want, 1e-5);
+        EXPECT_NEAR(other_->Offset, r.want, 1e-5);
+        EXPECT_FLOAT_EQ(trax_->raw_last[1], r.raw);
+    }
 }
 
 TEST_F(Traxs, ThreeComponentWritesRespectTypeAndLock)
@@ -640,6 +678,41 @@ TEST_F(Traxs, HeaderNameCountsAndDescription)
 
 // The refresh before the list is shown puts the description on the What...
 // row, without the control characters a Name may carry.
+// The group's list shows each trax under the row of its slot: the row takes
+// the trax's refreshed header name and opens the trax; an empty slot's row
+// keeps its number and opens nothing.
+TEST_F(Traxs, GroupRowsShowTheirTraxs)
+{
+    drive("Offset");
+    group_->param_update_flags();
+    struct row_case {
+        INT32 slot;
+        c_obj_ui* trax;
+    };
+    const row_case rows[] = {{0, trax_}, {1, other_}, {2, nullptr}, {31, nullptr}};
+    for (const row_case& r : rows) {
+        SCOPED_TRACE(r.slot);
+        const c_param* p = group_->_params.get_param(r.slot);
+        ASSERT_NE(p, nullptr);
+        if (r.trax) {
+            EXPECT_STREQ(p->get_name(), r.trax->get_param_header()->get_name());
+        } else {
+            char name[16];
+            std::snprintf(name, sizeof name, "T%02d", r.slot + 1);
+            EXPECT_STREQ(p->get_name(), name);
+        }
+        EXPECT_EQ(p->more ? p->more->get_attached_obj() : nullptr, r.trax);
+    }
+    // The driving trax's name counts its target, refreshed through the group.
+    EXPECT_NE(std::string(group_->_params.get_param(0)->get_name()).find("o01"), std::string::npos);
+    // A swap takes the rows along; the next refresh names them again.
+    ASSERT_TRUE(group_->swap(1, 3));
+    group_->param_update_flags();
+    EXPECT_STREQ(group_->_params.get_param(2)->get_name(), trax_->get_param_header()->get_name());
+    EXPECT_STREQ(group_->_params.get_param(0)->get_name(), "T01");
+    EXPECT_EQ(group_->_params.get_param(2)->more->get_attached_obj(), trax_);
+}
+
 TEST_F(Traxs, WhatRowShowsTheDescription)
 {
     c_param* what = row(trax_, "What...");
@@ -795,7 +868,7 @@ TEST_F(Traxs, TimeTextAndMidiInputTypes)
 namespace {
 
 // A trax's symbol in the cell drawing is a flat box: side s, height s / 10,
-// centred on the origin.
+// centred on the origin; a group's is a cube of side s.
 TEST_F(Traxs, CellSymbolIsAFlatBox)
 {
     gl_test_context ctx;
@@ -806,12 +879,14 @@ TEST_F(Traxs, CellSymbolIsAFlatBox)
     struct cell_case {
         FLOAT32 size;
         bool arrays;  // through vertex arrays, else one vertex a call
+        bool group;   // the group's symbol, else the trax's
     };
-    const cell_case cases[] = {{2.f, true}, {1.f, false}, {3.5f, true}, {3.5f, false}};
+    const cell_case cases[] = {{2.f, true, false}, {1.f, false, false}, {3.5f, true, false},
+                               {3.5f, false, false}, {2.f, true, true},  {3.5f, false, true}};
     for (const cell_case& c : cases) {
         const FLOAT32 size = c.size;
         GOL::vertex_call_avoid = c.arrays;
-        c_obj_ui* obj = trax_;
+        c_obj_ui* obj = c.group ? static_cast<c_obj_ui*>(group_) : trax_;
         const std::vector<fb_prim> prims = feedback_capture([&] { obj->draw_cell(size); });
         ASSERT_FALSE(prims.empty()) << "size " << size;
         float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
@@ -823,10 +898,10 @@ TEST_F(Traxs, CellSymbolIsAFlatBox)
                     hi[k] = std::max(hi[k], xyz[k]);
                 }
             }
-        const float want[3] = {size / 2, size / 20, size / 2};
+        const float want[3] = {size / 2, c.group ? size / 2 : size / 20, size / 2};
         for (int k = 0; k < 3; k++) {
-            EXPECT_NEAR(hi[k], want[k], 1e-3) << "size " << size << " axis " << k;
-            EXPECT_NEAR(lo[k], -want[k], 1e-3) << "size " << size << " axis " << k;
+            EXPECT_NEAR(hi[k], want[k], 1e-3) << "size " << size << " axis " << k << " group " << c.group;
+            EXPECT_NEAR(lo[k], -want[k], 1e-3) << "size " << size << " axis " << k << " group " << c.group;
         }
     }
     GOL::vertex_call_avoid = saved_avoid;
