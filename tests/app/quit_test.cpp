@@ -83,6 +83,8 @@ protected:
         global_events_plug();
         saved_end_ = stop::process_end;
         saved_power_ = stop::power_command;
+        saved_modifiers_ = key_modifiers;
+        saved_shutdown_allow_ = shutdown_allow;
         stop::process_end = record_end;
         stop::power_command = power_record::run;
         ends().clear();
@@ -99,6 +101,8 @@ protected:
         evt::unsubscribe(evt::app_exit, &exit_, &exit_probe::on_exit);
         stop::process_end = saved_end_;
         stop::power_command = saved_power_;
+        key_modifiers = saved_modifiers_;
+        shutdown_allow = saved_shutdown_allow_;
         delete c_net::instance;
         env_fixture::TearDown();
     }
@@ -110,6 +114,8 @@ protected:
 
 private:
     stop::power_command_fn saved_power_ = nullptr;
+    UINT32 saved_modifiers_ = 0;
+    bool saved_shutdown_allow_ = false;
 };
 
 // ---------------------------------------------------------------- confirmation
