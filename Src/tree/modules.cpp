@@ -19,6 +19,8 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_shader.h"
+#include "gol/shader/shading.h"
+#include "gol/tex/texturing.h"
 #include "gol/core/gol_start.h"
 #include "gol/tex/tex_names.h"
 #include "lua/lua_wrap.h"
@@ -352,7 +354,12 @@ bool c_modules::module_swap(c_param* slot_param, INT32 n)
 
 void c_modules::module_set_cur(INT32 i)
 {
-    module_index_cur = wrap(i, SLOT_NB);
+    const INT32 next = wrap(i, SLOT_NB);
+    const bool changed = next != module_index_cur;
+    module_index_cur = next;
+    // The context menus name the current slot's module: attached again.
+    if (changed && tree_menus_attach)
+        tree_menus_attach();
     c_module::layers_ui_refresh(slots[module_index_cur]);
 }
 
@@ -447,12 +454,16 @@ void c_modules::draw_begin()
 {
     if (camera_service.set_current)
         camera_service.set_current(nullptr);
+    // A frame buffer object still current is ended first (its read-back
+    // reads the bound framebuffer); then no framebuffer stays bound, also
+    // one bound without an FBO object, wherever the context has them.
     if (fbo::usable() && c_fbo::current) {
         fbo::leave();
         c_fbo::previous = c_fbo::current;
         c_fbo::current = nullptr;
-        GOL::bind_framebuffer(0);
     }
+    if (GOL::fbo_can)
+        GOL::bind_framebuffer(0);
     c_fbo::previous = nullptr;
     // The modules start from the empty module and the list's own transforms.
     c_bdd::cur = c_bdd::empty;
@@ -488,6 +499,7 @@ void c_modules::draw_begin()
     // Every pass starts with the default UI colours.
     c_bdd_ui_pref::select_global();
     frame_count++;
+    shading_current = nullptr;
 }
 
 void c_modules::draw_end()
@@ -496,7 +508,9 @@ void c_modules::draw_end()
         qgl::glBindVertexArray(0);
         GOL::state_cache.vertex_array_bound = 0;
     }
+    c_texturing::current = nullptr;
     GOL::use_program(0);
+    shading_current = nullptr;
     if (fbo::usable() && c_fbo::current) {
         fbo::leave();
         c_fbo::previous = c_fbo::current;

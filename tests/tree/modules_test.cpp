@@ -17,6 +17,9 @@
 #include "object/row_binding_check.h"
 #include "tree/tree_fixture.h"
 #include "tree/tree_state.h"
+#include "gol/core/gol_start.h"
+#include "gol/shader/shading.h"
+#include "gol/tex/texturing.h"
 // After the tree headers: the X headers define None and Bool.
 #include "gol/core/gl_test_context.h"
 #undef Bool
@@ -120,6 +123,81 @@ TEST_F(Modules, SelectionWrapsOverAllSlots)
     EXPECT_EQ(list_->module_index_cur, 191);
     EXPECT_EQ(list_->module_get_always_from_index(192), nullptr);
     EXPECT_EQ(list_->module_get_always_from_index(-1), nullptr);
+}
+
+// The context menus are attached again each time the current slot changes,
+// and only then.
+namespace {
+INT32 menus_attached = 0;
+void count_menus_attached()
+{
+    menus_attached++;
+}
+}  // namespace
+
+TEST_F(Modules, ASlotChangeAttachesTheMenusAgain)
+{
+    void (*const saved)() = tree_menus_attach;
+    tree_menus_attach = &count_menus_attached;
+    // Per row: the slot set, through module_set_cur, module_ui_next or
+    // module_ui_prev (0, 1, 2), and whether the menus are attached.
+    struct select_case {
+        INT32 how;
+        INT32 slot;
+        bool attached;
+    };
+    const select_case cases[] = {{0, 7, true}, {0, 7, false}, {0, 7 + 192, false}, {1, 8, true},
+                                 {2, 7, true}, {0, -1, true}, {0, 191, false}, {1, 0, true}};
+    list_->module_set_cur(0);
+    for (const select_case& c : cases) {
+        menus_attached = 0;
+        if (c.how == 0)
+            list_->module_set_cur(c.slot);
+        else if (c.how == 1)
+            c_modules::module_ui_next(list_);
+        else
+            c_modules::module_ui_prev(list_);
+        EXPECT_EQ(menus_attached, c.attached ? 1 : 0) << "how " << c.how << " slot " << c.slot;
+        EXPECT_EQ(list_->module_index_cur, ((c.slot % 192) + 192) % 192);
+    }
+    tree_menus_attach = saved;
+    menus_attached = 0;
+}
+
+// Around the modules' draw: no framebuffer stays bound, also one bound
+// without a frame buffer object, and no shading or texturing node stays
+// current.
+TEST_F(Modules, DrawLeavesNoFramebufferNorCurrentNodes)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    ASSERT_NE(active_layer(active_group(0), 0), nullptr);
+    c_shading* shading = new c_shading();
+    c_texturing* texturing = new c_texturing();
+    const bool fbo_can = GOL::fbo_can;
+    GOL::fbo_can = true;
+    const GLuint name = GOL::gen_framebuffer();
+    ASSERT_NE(name, 0u);
+    for (bool active : {true, false}) {
+        list_->set_active(active);
+        GOL::bind_framebuffer(static_cast<INT32>(name));
+        GLint bound = 0;
+        qgl::glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        ASSERT_EQ(bound, static_cast<GLint>(name));
+        shading_current = shading;
+        c_texturing::current = texturing;
+        list_->draw();
+        qgl::glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        EXPECT_EQ(bound, 0) << "active " << active;
+        EXPECT_EQ(GOL::state_cache.framebuffer_bound, 0) << "active " << active;
+        EXPECT_EQ(shading_current, nullptr) << "active " << active;
+        EXPECT_EQ(c_texturing::current, nullptr) << "active " << active;
+    }
+    GOL::delete_framebuffer(name);
+    GOL::fbo_can = fbo_can;
+    delete shading;
+    delete texturing;
+    list_->set_active(true);
 }
 
 TEST_F(Modules, DrawRunsActiveModulesUpToTheEndSlot)
