@@ -26,6 +26,23 @@ bool master_prints()
     return g_speed_master && g_speed_master->print_effective;
 }
 
+// Whether the master's switch of that kind is on (no switch: yes; no
+// master: no).
+bool master_switch_on(INT32 kind)
+{
+    if (kind == SPEED_SWITCH_NONE)
+        return true;
+    if (g_speed_master == nullptr)
+        return false;
+    switch (kind) {
+    case SPEED_SWITCH_MODULE: return g_speed_master->print_module;
+    case SPEED_SWITCH_GROUP: return g_speed_master->print_group;
+    case SPEED_SWITCH_LAYER: return g_speed_master->print_layer;
+    case SPEED_SWITCH_BDD: return g_speed_master->print_bdd;
+    default: return false;
+    }
+}
+
 FLOAT32 master_print_limit()
 {
     return g_speed_master ? g_speed_master->print_limit : 0.0f;
@@ -79,7 +96,7 @@ UINT32 c_speed::stop()
     const UINT32 e = qpc_delta_us(stop_stamp, start_stamp);
     accumulate(e);
     dirty = true;
-    if (print_on && master_prints() && (enable == nullptr || *enable))
+    if (print_on && master_prints() && (enable == nullptr || *enable) && master_switch_on(master_switch))
         print_timing();
     return e;
 }

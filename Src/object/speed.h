@@ -13,6 +13,17 @@
 // Samples per statistics run.
 constexpr UINT32 SPEED_SAMPLE_NB = 100;
 
+// The speed master's switch that a meter's timing lines also wait for, read
+// from the master at each print: none, print_module, print_group,
+// print_layer, print_bdd.
+enum speed_master_switch : INT32 {
+    SPEED_SWITCH_NONE = 0,
+    SPEED_SWITCH_MODULE,
+    SPEED_SWITCH_GROUP,
+    SPEED_SWITCH_LAYER,
+    SPEED_SWITCH_BDD,
+};
+
 class c_speed : public c_obj {
 public:
     // enable: a master switch that must be on for the meter to print (may be
@@ -45,6 +56,7 @@ public:
     INT64 start_stamp = 0;  // counter at start
     INT64 stop_stamp = 0;   // counter at stop
     bool* enable = nullptr;
+    INT32 master_switch = SPEED_SWITCH_NONE;
     UINT32 last = 0;
     UINT32 min = 0xFFFFFFFFu;
     UINT32 max = 0;

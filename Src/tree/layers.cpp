@@ -204,6 +204,8 @@ c_factory_base* c_layers::get_factory()
 
 c_layers::c_layers(c_factory_base* factory) : c_obj_ui(factory), meter(true, 1, nullptr, "total", this)
 {
+    // Its timing lines also wait for the speed master's switch of its kind.
+    meter.master_switch = SPEED_SWITCH_GROUP;
     live_count++;
     if (live_count == 1)
         context_depth = 0;

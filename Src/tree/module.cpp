@@ -120,6 +120,8 @@ c_factory_base* c_module::get_factory()
 
 c_module::c_module(c_factory_base* factory) : c_obj_ui(factory), meter(true, 1, nullptr, "total", this)
 {
+    // Its timing lines also wait for the speed master's switch of its kind.
+    meter.master_switch = SPEED_SWITCH_MODULE;
     meter_ui = c_obj_ui::obj_new<c_speed_ui>(this);
     if (meter_ui)
         meter_ui->speed = &meter;

@@ -280,6 +280,40 @@ TEST_F(Speed, TimingLinesFollowSwitchesAndLimit)
     }
 }
 
+// A meter of a kind prints its timing lines only while the master's switch
+// of that kind is on; a meter of no kind follows the master alone.
+TEST_F(Speed, TimingLinesWaitForTheMastersSwitchOfTheirKind)
+{
+    bool* const switches[] = {&master->print_module, &master->print_group, &master->print_layer,
+                              &master->print_bdd};
+    // Per row: the meter's kind, the switch turned on (-1 none), whether it
+    // prints.
+    struct kind_case {
+        INT32 kind;
+        INT32 on;
+        bool prints;
+    };
+    const kind_case cases[] = {
+        {SPEED_SWITCH_NONE, -1, true},   {SPEED_SWITCH_MODULE, -1, false}, {SPEED_SWITCH_MODULE, 1, false},
+        {SPEED_SWITCH_MODULE, 0, true},  {SPEED_SWITCH_GROUP, 0, false},   {SPEED_SWITCH_GROUP, 1, true},
+        {SPEED_SWITCH_LAYER, 2, true},   {SPEED_SWITCH_LAYER, 3, false},   {SPEED_SWITCH_BDD, 3, true},
+    };
+    run_and_print();
+    for (const kind_case& c : cases) {
+        for (bool* sw : switches)
+            *sw = false;
+        if (c.on >= 0)
+            *switches[c.on] = true;
+        c_speed meter(true, 1, nullptr, "kind_meter");
+        meter.master_switch = c.kind;
+        print_probe probe;
+        measure(meter, 2);
+        EXPECT_EQ(probe.count("kind_meter : "), c.prints ? 1 : 0) << "kind " << c.kind << " on " << c.on;
+    }
+    for (bool* sw : switches)
+        *sw = false;
+}
+
 TEST_F(Speed, UiText)
 {
     c_speed meter;

@@ -18,6 +18,8 @@
 #include "tree/tree_fixture.h"
 #include "tree/tree_state.h"
 #include "gol/core/gol_start.h"
+#include "object/speed.h"
+#include "base/clock.h"
 #include "gol/shader/shading.h"
 #include "gol/tex/texturing.h"
 // After the tree headers: the X headers define None and Bool.
@@ -198,6 +200,56 @@ TEST_F(Modules, DrawLeavesNoFramebufferNorCurrentNodes)
     delete shading;
     delete texturing;
     list_->set_active(true);
+}
+
+// A module's meter prints with the speed master's print_module switch, a
+// layers group's with print_group, and the list's with neither.
+TEST_F(Modules, MetersWaitForTheSwitchOfTheirKind)
+{
+    c_speed_master* own = g_speed_master ? nullptr : new c_speed_master();
+    c_speed_master* master = g_speed_master;
+    ASSERT_NE(master, nullptr);
+    const INT32 active = master->_active;
+    const bool run = master->run, print_run = master->print_run;
+    const FLOAT32 limit = master->print_limit;
+    master->_active = 1;
+    master->run = true;
+    master->print_run = true;
+    master->print_limit = 0;
+    master->update();
+    c_module* module = list_->module_get_always_from_index(0);
+    c_layers* group = module->layers_get_always_from_index(0);
+    // Per row: print_module, print_group, and whether the list's, the
+    // module's and the group's meters print.
+    struct meter_case {
+        bool module_on, group_on;
+        bool list_prints, module_prints, group_prints;
+    };
+    const meter_case cases[] = {{false, false, true, false, false},
+                                {true, false, true, true, false},
+                                {false, true, true, false, true}};
+    for (const meter_case& c : cases) {
+        master->print_module = c.module_on;
+        master->print_group = c.group_on;
+        c_speed* const meters[] = {&list_->meter, &module->meter, &group->meter};
+        const bool prints[] = {c.list_prints, c.module_prints, c.group_prints};
+        for (int k = 0; k < 3; k++) {
+            meters[k]->start();
+            ASSERT_TRUE(meters[k]->running);
+            meters[k]->start_stamp -= 2 * clock_frequency / 1000;
+            print_probe probe;
+            meters[k]->stop();
+            EXPECT_EQ(probe.count("total : "), prints[k] ? 1 : 0)
+                << "meter " << k << " print_module " << c.module_on << " print_group " << c.group_on;
+        }
+    }
+    master->print_module = master->print_group = false;
+    master->_active = active;
+    master->run = run;
+    master->print_run = print_run;
+    master->print_limit = limit;
+    master->update();
+    delete own;
 }
 
 TEST_F(Modules, DrawRunsActiveModulesUpToTheEndSlot)
