@@ -422,8 +422,8 @@ void c_modules::update()
                 return;
         }
     }
-    if (traxs_global_update && Traxs_Global && traxs)
-        traxs->update();
+    if (traxs_global_update)
+        traxs_update();
     if (c_obj_ui* materials = tree_first_of("materials"))
         materials->update();
     if (c_obj_ui* lights = tree_first_of("lights"))
@@ -551,6 +551,12 @@ c_module* c_modules::module_load(INT32 i, C_PCHAR path)
         return nullptr;
     module->load_path(path);
     return module;
+}
+
+void c_modules::traxs_update()
+{
+    if (Traxs_Global && traxs)
+        traxs->update();
 }
 
 void c_modules::traxs_draw_all()
