@@ -1,13 +1,10 @@
 // c_cameras (cameras.h): slots, file names, load and save. View thread only.
 #include "tree/cameras.h"
 
-#include <cstdio>
-
 #include "base/fname_stack.h"
 #include "base/print.h"
 #include "files/env/app_helpers.h"
 #include "files/file.h"
-#include "files/vfile.h"
 #include "object/factory.h"
 #include "object/param.h"
 
@@ -197,26 +194,18 @@ INT32 c_cameras::load_do_after(C_PCHAR fname)
 INT32 c_cameras::save_do_after(C_PCHAR fname)
 {
     o_str* name = fname_stack_push(fname);
-    // The file of a slot that holds no camera is removed (outside a bundle,
-    // which is written whole), so that a deleted camera does not come back.
-    auto remove_stale = [](const o_str& file) {
-        if (!vfile_on && c_file::is_exist_low(file.c_str()))
-            std::remove(file.c_str());
-    };
+    // Only the cameras present are written: the files of the other slots
+    // stay, and a later load makes those cameras again.
     name->set_ext("cam");
     if (get_nb() >= 1 && cams[0])
         cams[0]->save_to_this_file(name->c_str());
-    else
-        remove_stale(*name);
     name->set_ext("00.cam");
-    // A set holds at most 16 cameras: files 01 .. 15 beyond it are stale.
-    for (INT32 i = 1; i < 16; i++) {
+    for (INT32 i = 1; i < get_nb(); i++) {
+        c_obj_ui* cam = cams[static_cast<size_t>(i)];
+        if (cam == nullptr)
+            continue;
         put_digits(*name, i);
-        c_obj_ui* cam = i < get_nb() ? cams[static_cast<size_t>(i)] : nullptr;
-        if (cam)
-            cam->save_to_this_file(name->c_str());
-        else
-            remove_stale(*name);
+        cam->save_to_this_file(name->c_str());
     }
     fname_stack_pop();
     return 0;

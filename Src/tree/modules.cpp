@@ -19,6 +19,8 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_shader.h"
+#include "gol/shader/shading.h"
+#include "gol/tex/texturing.h"
 #include "gol/core/gol_start.h"
 #include "gol/tex/tex_names.h"
 #include "lua/lua_wrap.h"
@@ -420,8 +422,8 @@ void c_modules::update()
                 return;
         }
     }
-    if (traxs_global_update && Traxs_Global && traxs)
-        traxs->update();
+    if (traxs_global_update)
+        traxs_update();
     if (c_obj_ui* materials = tree_first_of("materials"))
         materials->update();
     if (c_obj_ui* lights = tree_first_of("lights"))
@@ -452,12 +454,16 @@ void c_modules::draw_begin()
 {
     if (camera_service.set_current)
         camera_service.set_current(nullptr);
+    // A frame buffer object still current is ended first (its read-back
+    // reads the bound framebuffer); then no framebuffer stays bound, also
+    // one bound without an FBO object, wherever the context has them.
     if (fbo::usable() && c_fbo::current) {
         fbo::leave();
         c_fbo::previous = c_fbo::current;
         c_fbo::current = nullptr;
-        GOL::bind_framebuffer(0);
     }
+    if (GOL::fbo_can)
+        GOL::bind_framebuffer(0);
     c_fbo::previous = nullptr;
     // The modules start from the empty module and the list's own transforms.
     c_bdd::cur = c_bdd::empty;
@@ -493,6 +499,7 @@ void c_modules::draw_begin()
     // Every pass starts with the default UI colours.
     c_bdd_ui_pref::select_global();
     frame_count++;
+    shading_current = nullptr;
 }
 
 void c_modules::draw_end()
@@ -501,7 +508,9 @@ void c_modules::draw_end()
         qgl::glBindVertexArray(0);
         GOL::state_cache.vertex_array_bound = 0;
     }
+    c_texturing::current = nullptr;
     GOL::use_program(0);
+    shading_current = nullptr;
     if (fbo::usable() && c_fbo::current) {
         fbo::leave();
         c_fbo::previous = c_fbo::current;
@@ -542,6 +551,12 @@ c_module* c_modules::module_load(INT32 i, C_PCHAR path)
         return nullptr;
     module->load_path(path);
     return module;
+}
+
+void c_modules::traxs_update()
+{
+    if (Traxs_Global && traxs)
+        traxs->update();
 }
 
 void c_modules::traxs_draw_all()

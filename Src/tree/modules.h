@@ -72,6 +72,8 @@ public:
     c_module* module_load_cur(C_PCHAR path) { return module_load(module_index_cur, path); }
     // Draws the traxs of the list, of each module up to module_index_end and
     // of their groups (each trax's draw).
+    // The global traxs computed (offsets 0 and 0) while Traxs_Global is on.
+    void traxs_update();
     void traxs_draw_all();
     // Empties slot i (modulo 192): bank name, module and name-map entries.
     void module_forget(INT32 i);

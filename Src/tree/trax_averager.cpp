@@ -3,8 +3,8 @@
 #include "tree/trax_averager.h"
 
 #include <cmath>
-#include <new>
 
+#include "base/mem.h"
 #include "base/print.h"
 #include "gol/core/color_cache.h"
 #include "gol/core/gl_dispatch.h"
@@ -14,13 +14,22 @@
 
 namespace {
 
-FLOAT32* make_ring(INT32 n)
+constexpr C_PCHAR TAG_GROW = "REALLOC_ALIGNED";
+constexpr C_PCHAR TAG_FREE = "c_averager::~c_averager";
+
+// The ring grown (or shrunk) to n floats through the memory layer; null when
+// it gives nothing, the old ring then left as it was.
+FLOAT32* ring_realloc(FLOAT32* ring, INT32 n)
 {
-    FLOAT32* ring = new (std::nothrow) FLOAT32[static_cast<size_t>(n)];
+    return static_cast<FLOAT32*>(
+        mem::realloc_aligned(ring, sizeof(FLOAT32) * static_cast<UINT64>(n), 0, TAG_GROW));
+}
+
+void ring_free(FLOAT32*& ring)
+{
     if (ring)
-        for (INT32 i = 0; i < n; i++)
-            ring[i] = 0;
-    return ring;
+        mem::free_aligned(ring, TAG_FREE);
+    ring = nullptr;
 }
 
 INT32 wrap_once(INT32 i, INT32 size)
@@ -37,28 +46,31 @@ c_averager::c_averager()
 
 c_averager::~c_averager()
 {
-    delete[] filtered;
-    delete[] raw;
-    filtered = nullptr;
-    raw = nullptr;
+    ring_free(filtered);
+    ring_free(raw);
 }
 
 void c_averager::resize(INT32 n)
 {
     if (n < 1)
         n = 1;
-    delete[] filtered;
-    delete[] raw;
-    filtered = make_ring(n);
-    raw = make_ring(n);
-    if (filtered == nullptr || raw == nullptr) {
-        delete[] filtered;
-        delete[] raw;
-        filtered = raw = nullptr;
+    FLOAT32* grown_filtered = ring_realloc(filtered, n);
+    if (grown_filtered)
+        filtered = grown_filtered;
+    FLOAT32* grown_raw = ring_realloc(raw, n);
+    if (grown_raw)
+        raw = grown_raw;
+    if (grown_filtered == nullptr || grown_raw == nullptr) {
+        ring_free(filtered);
+        ring_free(raw);
         size = 0;
         index = 0;
         print_error("%s() can't allocate %d values", "c_averager::resize", n);
         return;
+    }
+    for (INT32 i = 0; i < n; i++) {
+        filtered[i] = 0;
+        raw[i] = 0;
     }
     size = n;
     index = 0;
@@ -68,7 +80,7 @@ bool c_averager::put(FLOAT32 x, c_obj_ui* caller)
 {
     if (!std::isfinite(x)) {
         if (caller)
-            print_error("c_averager::put() called by %s : Not a number", caller->_name.c_str());
+            print_error("c_averager::put() called by %s : Not a number", caller->_filename.c_str());
         else
             print_error("c_averager::put() : Not a number");
         return true;

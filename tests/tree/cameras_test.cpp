@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/print_probe.h"
 #include "tree/cameras.h"
@@ -93,4 +94,40 @@ TEST_F(Cameras, SaveWritesOnlyTheCamerasPresentAndLoadMakesThemAgain)
     bare->load_do_after((base + ".cams").c_str());
     EXPECT_TRUE(probe.has("Index out of range, can't get camera 0"));
     delete bare;
+}
+
+// A save writes the cameras present and touches no other file: a camera
+// file of a slot now empty stays and the next load makes that camera again;
+// every slot of the container counts, past 16 too.
+TEST_F(Cameras, SaveKeepsTheFilesOfEmptySlotsAndCoversEverySlot)
+{
+    const std::string base = user_ + "/keep";
+    const std::string file = base + ".cams";
+    struct save_case {
+        INT32 slot_nb;
+        std::vector<INT32> present;
+    };
+    // The first save leaves files for 0, 5 and 18; the second holds 0 and 3
+    // only.
+    const save_case saves[] = {{20, {0, 5, 18}}, {20, {0, 3}}};
+    for (const save_case& c : saves) {
+        c_cameras* cams = c_obj_ui::obj_new<c_cameras>(c_root::root);
+        cams->set_nb(c.slot_nb);
+        for (INT32 i : c.present)
+            static_cast<env_test::stand_in*>(cams->get(i))->value = 100 + i;
+        cams->save_do_after(file.c_str());
+        delete cams;
+    }
+    for (C_PCHAR suffix : {".cam", ".03.cam", ".05.cam", ".18.cam"})
+        EXPECT_TRUE(exists(base + suffix)) << suffix;
+    c_cameras* loaded = c_obj_ui::obj_new<c_cameras>(c_root::root);
+    loaded->set_nb(20);
+    loaded->load_do_after(file.c_str());
+    for (INT32 i : {0, 3, 5, 18}) {
+        ASSERT_NE(loaded->find(i), nullptr) << i;
+        EXPECT_EQ(static_cast<env_test::stand_in*>(loaded->find(i))->value, 100 + i) << i;
+    }
+    EXPECT_EQ(loaded->find(1), nullptr);
+    EXPECT_EQ(loaded->highest, 18);
+    delete loaded;
 }

@@ -349,7 +349,8 @@ TEST_F(ModuleFiles, MissingFolderMessages)
     EXPECT_TRUE(list_->slots[0]->loaded);
 }
 
-// Deleted layers, cameras and traxs lose their files at the next save.
+// Deleted layers and traxs lose their files at the next save; a camera's
+// file stays, and the next load makes that camera again.
 TEST_F(ModuleFiles, RemovedSlotsLoseTheirFiles)
 {
     build_show();
@@ -367,12 +368,12 @@ TEST_F(ModuleFiles, RemovedSlotsLoseTheirFiles)
     delete trax;
     save_show();
     EXPECT_FALSE(fs::exists(grp + "fx_d.layer"));
-    EXPECT_FALSE(fs::exists(grp + "fx.04.cam"));
+    EXPECT_TRUE(fs::exists(grp + "fx.04.cam"));
     EXPECT_FALSE(fs::exists(grp + "fx.02.trax"));
     reload_show();
     g = list_->slots[0]->slots[0];
     EXPECT_EQ(g->layers[3], nullptr);
-    EXPECT_EQ(g->cameras->find(4), nullptr);
+    EXPECT_NE(g->cameras->find(4), nullptr);
     EXPECT_EQ(g->traxs->find(1), nullptr);
 }
 

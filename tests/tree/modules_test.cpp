@@ -17,6 +17,12 @@
 #include "object/row_binding_check.h"
 #include "tree/tree_fixture.h"
 #include "tree/tree_state.h"
+#include "gol/core/gol_start.h"
+#include "object/speed.h"
+#include "object/connex.h"
+#include "base/clock.h"
+#include "gol/shader/shading.h"
+#include "gol/tex/texturing.h"
 // After the tree headers: the X headers define None and Bool.
 #include "gol/core/gl_test_context.h"
 #undef Bool
@@ -160,6 +166,42 @@ TEST_F(Modules, ChangingTheSelectedSlotSettlesTheContextMenus)
         EXPECT_EQ(menus_attached, s.want_attached) << s.what;
     }
     tree_menus_attach = saved;
+}
+
+// Around the modules' draw: no framebuffer stays bound, also one bound
+// without a frame buffer object, and no shading or texturing node stays
+// current.
+TEST_F(Modules, DrawLeavesNoFramebufferNorCurrentNodes)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    ASSERT_NE(active_layer(active_group(0), 0), nullptr);
+    c_shading* shading = new c_shading();
+    c_texturing* texturing = new c_texturing();
+    const bool fbo_can = GOL::fbo_can;
+    GOL::fbo_can = true;
+    const GLuint name = GOL::gen_framebuffer();
+    ASSERT_NE(name, 0u);
+    for (bool active : {true, false}) {
+        list_->set_active(active);
+        GOL::bind_framebuffer(static_cast<INT32>(name));
+        GLint bound = 0;
+        qgl::glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        ASSERT_EQ(bound, static_cast<GLint>(name));
+        shading_current = shading;
+        c_texturing::current = texturing;
+        list_->draw();
+        qgl::glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        EXPECT_EQ(bound, 0) << "active " << active;
+        EXPECT_EQ(GOL::state_cache.framebuffer_bound, 0) << "active " << active;
+        EXPECT_EQ(shading_current, nullptr) << "active " << active;
+        EXPECT_EQ(c_texturing::current, nullptr) << "active " << active;
+    }
+    GOL::delete_framebuffer(name);
+    GOL::fbo_can = fbo_can;
+    delete shading;
+    delete texturing;
+    list_->set_active(true);
 }
 
 TEST_F(Modules, DrawRunsActiveModulesUpToTheEndSlot)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/mem.h"
 #include "base/spy_fixture.h"
 #include "common/case_folder.h"
 #include "files/vfile.h"
@@ -154,6 +155,45 @@ TEST(TraxAverager, FilterAndFactorChange)
     for (int k = 0; k < 3; k++)
         a.put(2);
     EXPECT_EQ(a.index, 0);
+}
+
+// The rings are blocks of the memory layer: counted when made, grown and
+// freed, and zeroed by a resize.
+TEST(TraxAverager, RingsAreMemoryLayerBlocks)
+{
+    const INT32 grown = realloc_aligned_count;
+    const INT32 freed = free_aligned_count;
+    {
+        c_averager a;
+        EXPECT_EQ(realloc_aligned_count - grown, 2);
+        a.put(3);
+        a.resize(5);
+        EXPECT_EQ(realloc_aligned_count - grown, 4);
+        EXPECT_EQ(a.size, 5);
+        for (INT32 i = 0; i < a.size; i++) {
+            EXPECT_EQ(a.raw[i], 0.f) << i;
+            EXPECT_EQ(a.filtered[i], 0.f) << i;
+        }
+        EXPECT_EQ(free_aligned_count - freed, 0);
+    }
+    EXPECT_EQ(free_aligned_count - freed, 2);
+}
+
+// A value that is not finite is reported with the file name of the object
+// that put it.
+TEST_F(Traxs, NotFiniteValueNamesTheCallersFile)
+{
+    trax_->set_fname("averager_caller_file");
+    trax_->_name.set("averager_caller_display");
+    ASSERT_GT(trax_->_filename.len, 0);
+    c_averager a;
+    testing::internal::CaptureStdout();
+    a.put(NAN, trax_);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(std::string("c_averager::put() called by ") + trax_->_filename.c_str() + " : Not a number"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("averager_caller_display"), std::string::npos) << out;
 }
 
 // One row: type, Freq, Phase, input values (NaN ends), expected output.
@@ -636,7 +676,8 @@ TEST_F(Traxs, TraxDistanceAndRelativeMidiTypes)
     other_->draw_blue = 0;
     EXPECT_FLOAT_EQ(run(), 5);
     // MIDI CONTROLLER RELATIVE stays still near 0.5 and moves otherwise.
-    static FLOAT32 midi_value = 0.51f;
+    static FLOAT32 midi_value;
+    midi_value = 0.51f;
     trax_midi_control_read = [](INT32, INT32) { return midi_value; };
     trax_->Fn = 94;
     trax_->Freq = 1;
