@@ -204,6 +204,36 @@ TEST_F(Modules, DrawLeavesNoFramebufferNorCurrentNodes)
     list_->set_active(true);
 }
 
+// The global traxs are computed by the list's trax update only while
+// Traxs_Global is on.
+TEST_F(Modules, GlobalTraxsUpdateFollowsTheirSwitch)
+{
+    ASSERT_NE(list_->traxs, nullptr);
+    c_trax* trax = list_->traxs->get(0);
+    c_trax* other = list_->traxs->get(1);
+    ASSERT_NE(trax, nullptr);
+    ASSERT_NE(other, nullptr);
+    trax->_active = 1;
+    trax->Freq = 0;
+    trax->Fn = 18;
+    c_connex::connect(other, other->_params.get_param_by_name("Offset"), trax, nullptr);
+    c_connex::connect(trax, nullptr, other, other->_params.get_param_by_name("Threshold"));
+    const bool saved = list_->Traxs_Global;
+    struct switch_case {
+        bool on;
+        FLOAT32 in, want;
+    };
+    const switch_case cases[] = {{false, 0.4f, 0}, {true, 0.4f, 0.4f}, {false, 0.9f, 0.4f}, {true, 0.7f, 0.7f}};
+    other->Offset = 0;
+    for (const switch_case& c : cases) {
+        list_->Traxs_Global = c.on;
+        other->Threshold = c.in;
+        list_->traxs_update();
+        EXPECT_FLOAT_EQ(other->Offset, c.want) << "on " << c.on << " in " << c.in;
+    }
+    list_->Traxs_Global = saved;
+}
+
 TEST_F(Modules, DrawRunsActiveModulesUpToTheEndSlot)
 {
     gl_test_context ctx;
