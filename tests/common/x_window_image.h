@@ -5,6 +5,8 @@
 #include <X11/Xutil.h>
 
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,12 +14,23 @@ namespace qvk_e2e {
 
 // X errors of the test's own requests (a window that went away while the
 // tree was walked, an image of a window not shown yet) are counted, not
-// fatal: the default handler would end the test process.
+// fatal: the default handler would end the test process. The errors of
+// every other connection of the process (the program's own layers, which
+// trap theirs) go on to the handler that was there before.
 inline int x_errors = 0;
-inline int count_x_error(Display*, XErrorEvent*)
+inline std::mutex x_connections_lock;
+inline std::set<Display*> x_connections;
+inline XErrorHandler x_handler_before = nullptr;
+inline int count_x_error(Display* display, XErrorEvent* event)
 {
-    x_errors++;
-    return 0;
+    {
+        std::lock_guard<std::mutex> hold(x_connections_lock);
+        if (x_connections.count(display)) {
+            x_errors++;
+            return 0;
+        }
+    }
+    return x_handler_before ? x_handler_before(display, event) : 0;
 }
 
 // A connection to the test's display.
@@ -25,12 +38,19 @@ class display_connection {
 public:
     explicit display_connection(const std::string& name) : display_(XOpenDisplay(name.c_str()))
     {
-        XSetErrorHandler(count_x_error);
+        static std::once_flag installed;
+        std::call_once(installed, [] { x_handler_before = XSetErrorHandler(count_x_error); });
+        std::lock_guard<std::mutex> hold(x_connections_lock);
+        if (display_)
+            x_connections.insert(display_);
     }
     ~display_connection()
     {
-        if (display_)
+        if (display_) {
             XCloseDisplay(display_);
+            std::lock_guard<std::mutex> hold(x_connections_lock);
+            x_connections.erase(display_);
+        }
     }
     Display* get() const { return display_; }
 

@@ -253,7 +253,10 @@ TEST_F(AppHelpers, TitleRefusedByTheServerIsSaid)
     for (const title_case& c : cases) {
         SCOPED_TRACE(c.main);
         if (c.window_gone) {
-            Display* other = XOpenDisplay(nullptr);
+            // Another client of the server the window is on.
+            Display* own = static_cast<Display*>(window->native_display());
+            ASSERT_NE(own, nullptr);
+            Display* other = XOpenDisplay(DisplayString(own));
             ASSERT_NE(other, nullptr);
             XDestroyWindow(other, static_cast<Window>(window->native_window()));
             XSync(other, False);
