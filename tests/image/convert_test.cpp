@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
+#include "image/convert/bitcon.h"
 #include "image/convert/half.h"
 #include "image/convert/imgcon.h"
 #include "image/convert/img_conv.h"
@@ -399,6 +400,35 @@ TEST(Converters, SixteenBitGreyWindow)
     EXPECT_EQ(out[1], 0xC8000000u);
     EXPECT_EQ(out[2] & 0xFF, 128u);
     EXPECT_EQ(out[3], 0xC8FFFFFFu);
+}
+
+// The fast black-and-white coding tests the window's low end first: values at
+// or below it are black even where they also reach the high end.
+TEST(Converters, SixteenBitGreyFastWindowEnds)
+{
+    struct end_case {
+        FLOAT32 low, high;
+        UINT16 value;
+        UINT32 want;
+    };
+    const end_case cases[] = {
+        {0.5f, 0.5f, 32639, 0xC8000000u},   // at both ends: black
+        {0.5f, 0.5f, 32640, 0xC8FFFFFFu},   // above them: white
+        {0.75f, 0.25f, 16319, 0xC8000000u}, // crossed ends, below the low one
+        {0.75f, 0.25f, 48959, 0xC8000000u}, // crossed ends, at the low one
+        {0.75f, 0.25f, 48960, 0xC8FFFFFFu}, // crossed ends, above the low one
+        {0.75f, 0.25f, 0xFF00, 0xC8FFFFFFu},
+        {0.0f, 1.0f, 0, 0xC8000000u},
+        {0.0f, 1.0f, 65279, 0xC8FFFFFFu},
+    };
+    for (const end_case& c : cases) {
+        const UINT16 values[2] = {c.value, c.value};
+        UINT32 out[2] = {0x12345678u, 0x12345678u};
+        bitcon::r16_to_rgba8_fast(reinterpret_cast<const UINT8*>(values), reinterpret_cast<UINT8*>(out), 2, c.low,
+                                  c.high, 200);
+        EXPECT_EQ(out[0], c.want) << "window " << c.low << ".." << c.high << " value " << c.value;
+        EXPECT_EQ(out[1], c.want) << "window " << c.low << ".." << c.high << " value " << c.value;
+    }
 }
 
 TEST(Converters, BinaryRowsAndGreyToRgba)
