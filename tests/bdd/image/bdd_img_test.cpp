@@ -532,7 +532,10 @@ TEST_F(ImageModule, EachOpenCvStepIsAProfilingRange)
             EXPECT_GE(depth, 0);
         }
         EXPECT_EQ(depth, 0) << "every range is closed";
-        EXPECT_EQ(pushed, c.want);
+        // The source read runs inside the worker's own range.
+        std::vector<std::string> want = {"c_bdd_img::update_mat_src_private"};
+        want.insert(want.end(), c.want.begin(), c.want.end());
+        EXPECT_EQ(pushed, want);
     }
     nsight_active = false;
     nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
