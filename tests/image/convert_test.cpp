@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/print_probe.h"
+#include "base/spy_fixture.h"
+#include "image/convert/bitcon.h"
 #include "image/convert/half.h"
 #include "image/convert/imgcon.h"
 #include "image/convert/img_conv.h"
@@ -399,6 +401,84 @@ TEST(Converters, SixteenBitGreyWindow)
     EXPECT_EQ(out[1], 0xC8000000u);
     EXPECT_EQ(out[2] & 0xFF, 128u);
     EXPECT_EQ(out[3], 0xC8FFFFFFu);
+}
+
+// The fast black-and-white coding tests the window's low end first: values at
+// or below it are black even where they also reach the high end.
+TEST(Converters, SixteenBitGreyFastWindowEnds)
+{
+    struct end_case {
+        FLOAT32 low, high;
+        UINT16 value;
+        UINT32 want;
+    };
+    const end_case cases[] = {
+        {0.5f, 0.5f, 32639, 0xC8000000u},   // at both ends: black
+        {0.5f, 0.5f, 32640, 0xC8FFFFFFu},   // above them: white
+        {0.75f, 0.25f, 16319, 0xC8000000u}, // crossed ends, below the low one
+        {0.75f, 0.25f, 48959, 0xC8000000u}, // crossed ends, at the low one
+        {0.75f, 0.25f, 48960, 0xC8FFFFFFu}, // crossed ends, above the low one
+        {0.75f, 0.25f, 0xFF00, 0xC8FFFFFFu},
+        {0.0f, 1.0f, 0, 0xC8000000u},
+        {0.0f, 1.0f, 65279, 0xC8FFFFFFu},
+    };
+    for (const end_case& c : cases) {
+        const UINT16 values[2] = {c.value, c.value};
+        UINT32 out[2] = {0x12345678u, 0x12345678u};
+        bitcon::r16_to_rgba8_fast(reinterpret_cast<const UINT8*>(values), reinterpret_cast<UINT8*>(out), 2, c.low,
+                                  c.high, 200);
+        EXPECT_EQ(out[0], c.want) << "window " << c.low << ".." << c.high << " value " << c.value;
+        EXPECT_EQ(out[1], c.want) << "window " << c.low << ".." << c.high << " value " << c.value;
+    }
+}
+
+// The four-byte copy's profiling ranges: the plain red/blue exchange runs in
+// a second range of the routine's name inside the first; the unchanged copy
+// (one block) in none of the converters' own.
+TEST(Converters, FourByteCopyRanges)
+{
+    struct range_case {
+        C_PCHAR name;
+        UINT8 swap_rb;
+        std::vector<std::string> want;
+    };
+    const range_case cases[] = {
+        {"plain exchange", 1, {"imgcon::bgra8_to_rgba8", "imgcon::bgra8_to_rgba8"}},
+        {"unchanged copy", 0, {"imgcon::bgra8_to_rgba8"}},
+    };
+    const bool sse2_was = convert_use_SSE2;
+    convert_use_SSE2 = false;
+    capture([] { nsight::bind_entry_points(fake_push_ex, fake_push, fake_pop, fake_mark); });
+    nsight_active = true;
+    spy::update_switches();
+    for (const range_case& c : cases) {
+        switches s(false, false, false);
+        const UINT8 source[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        UINT8 destination[8] = {};
+        st_img_conv request(2, 1, false);
+        request.swap_rb = c.swap_rb;
+        fake_calls.clear();
+        EXPECT_FALSE(imgcon::bgra8_to_rgba8(source, 8, destination, 8, request)) << c.name;
+        std::vector<std::string> pushed;
+        INT32 depth = 0;
+        for (const fake_call& call : fake_calls) {
+            if (call.kind == 'P') {
+                if (call.message.rfind("imgcon::", 0) == 0)
+                    pushed.push_back(call.message);
+                depth++;
+            } else if (call.kind == 'p') {
+                depth--;
+            }
+        }
+        EXPECT_EQ(depth, 0) << c.name << ": every range is closed";
+        EXPECT_EQ(pushed, c.want) << c.name;
+        const UINT8 swapped[8] = {3, 2, 1, 4, 7, 6, 5, 8};
+        EXPECT_EQ(0, std::memcmp(destination, c.swap_rb ? swapped : source, 8)) << c.name;
+    }
+    nsight_active = false;
+    nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
+    spy::update_switches();
+    convert_use_SSE2 = sse2_was;
 }
 
 TEST(Converters, BinaryRowsAndGreyToRgba)

@@ -1,7 +1,8 @@
 // The real program with a stand-in NVIDIA Tools Extension library on its
 // library path and the ranges switched on ("nsight_active"): the overlay's
-// render is the range "Callback RENDER", an image module's crop and resize
-// are the ranges "crop" and "cv::resize", and a GL error left pending inside
+// render is the range "Callback RENDER", an image module's source read is the
+// range "c_bdd_img::update_mat_src_private" and its crop and resize the ranges
+// "crop" and "cv::resize", and a GL error left pending inside
 // the overlay's range is reported at the place "dadozidi render" when no
 // layer is current.
 #include <gtest/gtest.h>
@@ -103,7 +104,7 @@ TEST(ProfilingRangesEndToEnd, TheOverlayAndTheImageStepsAreRangesAndTheOverlayNa
         // No layer: the overlay's own place names the error.
         {"no show", false, {"Callback RENDER"}, "GL Error in dadozidi render : While before flatland"},
         // A layer drawn last stays the place of messages (its name first).
-        {"image module", true, {"Callback RENDER", "crop", "cv::resize"},
+        {"image module", true, {"Callback RENDER", "c_bdd_img::update_mat_src_private", "crop", "cv::resize"},
          "GL Error in grp/fx_a.layer : While before flatland"},
     };
     for (const ranges_case& c : cases)

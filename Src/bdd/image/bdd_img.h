@@ -78,7 +78,7 @@ public:
     // image), or its one-channel grey copy by image_component when mono is on
     // and the image is not float; false without a new source or with one
     // whose pixels the header can't show. ipl_src() is the view made.
-    bool update_ipl_src();
+    virtual bool update_img_ipl();
     struct _IplImage* ipl_src() const { return _ipl_src; }
     static bool is_mat_equal(const cv::UMat& a, const cv::UMat& b);
 

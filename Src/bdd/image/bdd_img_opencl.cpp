@@ -190,7 +190,7 @@ bool c_bdd_img_opencl::params_changed()
     return changed;
 }
 
-bool c_bdd_img_opencl::update_ipl_src()
+bool c_bdd_img_opencl::update_img_ipl()
 {
     _ipl_src = nullptr;
     c_img_2d* image = update_part_low(image_src, &src_change_id, &size_x, &size_prev_x, &size_y, &size_prev_y);
@@ -243,7 +243,7 @@ void c_bdd_img_opencl::update()
             return;
     }
     const bool changed = params_changed();
-    if (update_ipl_src()) {
+    if (update_img_ipl()) {
         if (size_changed || !data_ready)
             alloc_data();
         do_process();

@@ -28,7 +28,7 @@ public:
     void param_bind() override;
 
     // A new source image: the source is taken and its format noted.
-    bool update_ipl_src();
+    bool update_img_ipl() override;
     void alloc_data();
     void dealloc_data();
     void load_kernels();

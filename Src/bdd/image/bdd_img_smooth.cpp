@@ -80,7 +80,7 @@ void c_bdd_img_smooth::param_bind()
 
 void c_bdd_img_smooth::update()
 {
-    if (update_ipl_src())
+    if (update_img_ipl())
         process();
 }
 

@@ -123,6 +123,7 @@ bool c_bdd_img::update_mat_src(bool* converted)
 
 bool c_bdd_img::update_mat_src_private(bool* converted)
 {
+    const spy_range_scope worker_range("c_bdd_img::update_mat_src_private", OPENCV_RANGE_COLOR);
     *converted = false;
     src_is_float = false;
     cv::ocl::setUseOpenCL(use_opencl && opencv_opencl_use);

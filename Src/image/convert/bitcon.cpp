@@ -91,10 +91,14 @@ void r16_to_rgba8_fast(const UINT8* source, UINT8* destination, INT32 len, FLOAT
         UINT16 v;
         std::memcpy(&v, source + 2 * i, 2);
         UINT32 pixel;
-        if (v >= 0xFF00 || v >= w.hi)
+        // The window's low end is tested before its high end, so that with
+        // equal (or crossed) ends a value at or below the low end is black.
+        if (v >= 0xFF00)
             pixel = a | 0xFFFFFF;
         else if (v <= w.lo)
             pixel = a;
+        else if (v >= w.hi)
+            pixel = a | 0xFFFFFF;
         else
             pixel = a | (w.grey(v) * 0x010101u);
         put32(destination + 4 * i, pixel);

@@ -505,6 +505,8 @@ bool bgra8_to_rgba8(const UINT8* source, INT32 source_stride, UINT8* destination
                  });
         return true;
     }
+    // The plain exchange has a range of its own inside the routine's.
+    img_range exchange_range("imgcon::bgra8_to_rgba8");
     each_row(source, source_stride, destination, destination_stride, request.height,
              [&](const UINT8* s, UINT8* d) { bitcon::rgba8_swap_rb(s, d, width); });
     return false;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <opencv2/core.hpp>
+#include <opencv2/core/core_c.h>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,33 @@ TEST_F(ImageModule, SameImageTwiceIsReadOnce)
     module.force_compute = true;
     EXPECT_TRUE(module.update_mat_src(&converted));
     EXPECT_EQ(index + 1, module.process_index);
+}
+
+// The classic-header read: a header made anew (first image, or a new channel
+// count at the same size) marks the size as changed; the same header kept
+// does not.
+TEST_F(ImageModule, ClassicHeaderMadeAnewIsASizeChange)
+{
+    struct header_case {
+        const char* name;
+        qvk::PIXEL_FORMAT format;
+        bool want_changed;
+        INT32 want_channels;
+    };
+    const header_case cases[] = {
+        {"first image", qvk::RED_INT8, true, 1},
+        {"same size and format", qvk::RED_INT8, false, 1},
+        {"three channels, same size", qvk::RGB_INT8, true, 3},
+        {"three channels again", qvk::RGB_INT8, false, 3},
+    };
+    c_img_probe<false> module;
+    for (const header_case& c : cases) {
+        put_image(0, 8, 4, c.format);
+        ASSERT_TRUE(module.update_img_ipl()) << c.name;
+        EXPECT_EQ(c.want_changed, module.size_changed) << c.name;
+        ASSERT_NE(module.ipl_src(), nullptr) << c.name;
+        EXPECT_EQ(c.want_channels, module.ipl_src()->nChannels) << c.name;
+    }
 }
 
 TEST_F(ImageModule, MissingSourceIsReported)
@@ -532,7 +560,10 @@ TEST_F(ImageModule, EachOpenCvStepIsAProfilingRange)
             EXPECT_GE(depth, 0);
         }
         EXPECT_EQ(depth, 0) << "every range is closed";
-        EXPECT_EQ(pushed, c.want);
+        // The source read runs inside the worker's own range.
+        std::vector<std::string> want = {"c_bdd_img::update_mat_src_private"};
+        want.insert(want.end(), c.want.begin(), c.want.end());
+        EXPECT_EQ(pushed, want);
     }
     nsight_active = false;
     nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
