@@ -17,6 +17,7 @@
 #include "files/vfile.h"
 #include "gol/core/gol_settings.h"
 #include "image/image_settings.h"
+#include "image/convert/img_rows.h"
 #include "image/img_2d.h"
 #include "image/img_libs.h"
 #include "image/img_master.h"
@@ -379,6 +380,9 @@ INT32 c_img_2d::write(const o_str& given_name, INT32 type)
 c_img_2d* img_file_read_2d(c_img_2d* image, C_PCHAR name, UINT8 free_when_on_board, UINT8 cpu_keep,
                            UINT8 premultiply)
 {
+    // The read is one profiling range, with the file's own inside it.
+    img_range read_range("img_read");
+    img_range file_range(name ? name : "");
     if (name == nullptr || name[0] == 0) {
         if (image)
             image->no_data = 1;
