@@ -27,6 +27,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string read_text_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class ImageFile : public ::testing::Test {
 protected:
     void SetUp() override
@@ -382,6 +388,14 @@ TEST_F(ImageFile, FirstChannelAsAlphaOnlyInTheFile)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->data[3], 200);
     delete back;
+    // The C source export writes the rebuilt pixel too, white with the
+    // first channel as alpha; the image keeps its own.
+    ASSERT_EQ(image.write(o_str(file("alpha").c_str()), 6), 0);
+    const std::string source = read_text_file(file("alpha.cpp"));
+    EXPECT_NE(source.find("0xff,0xff,0xff,0xc8,"), std::string::npos) << source;
+    EXPECT_EQ(source.find("0xc8,0x0a,0x14,0x1e,"), std::string::npos) << source;
+    EXPECT_EQ(image.data[0], 200);
+    EXPECT_EQ(image.data[3], 30);
 }
 
 TEST_F(ImageFile, RescaleOnLoadKeepsASmallerCopy)
