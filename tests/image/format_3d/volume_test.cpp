@@ -23,6 +23,9 @@
 #include "image/format_3d/volume_file.h"
 #include "image/image_settings.h"
 #include "image/img_3d.h"
+#include "gol/core/gl_test_context.h"
+#include "gol/tex/tex_fixture.h"
+#include "gol/tex/texture.h"
 
 namespace fs = std::filesystem;
 
@@ -336,6 +339,40 @@ TEST_F(Volume, PvmPlainAndPacked)
     print_probe refused;
     EXPECT_EQ(image.read_from_existing_file(o_str(file("f.pvm").c_str())), -1);
     EXPECT_TRUE(refused.has("c_img_3d::read_pvm() failed using readPVMvolume on"));
+}
+
+// A volume freed once it is on the GPU gives the file reader its voxels
+// viewed back to the pool: the next volume read takes that same reader.
+TEST_F(Volume, FreedOnBoardTheReaderGoesBackToThePool)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    tex_settings_saved saved;
+    tex_settings_plain();
+    const std::string path = file("pooled.vtk");
+    std::string text = "STRUCTURED_POINTS DIMENSIONS 4 2 2\n";
+    bytes b(text.begin(), text.end());
+    for (UINT8 v = 1; v <= 16; v++)
+        b.push_back(v);
+    write_bytes(path, b);
+    c_tex3d_base::alloc(2);
+    c_tex3d::bind_slot(0);
+    c_img_3d* first = img_read_3d(nullptr, path.c_str(), 1, 0);
+    ASSERT_NE(first, nullptr);
+    void* reader = first->file_reader;
+    ASSERT_NE(reader, nullptr);
+    first->move_to_gpu();
+    EXPECT_EQ(c_tex3d_base::table[0].depth, 2);
+    EXPECT_EQ(first->file_reader, nullptr);
+    EXPECT_EQ(first->data, nullptr);
+    c_img_3d* second = img_read_3d(nullptr, path.c_str(), 0, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->file_reader, reader);
+    EXPECT_EQ(second->data[15], 16);
+    delete second;
+    delete first;
+    tex_tables_reset();
+    saved.restore();
 }
 
 TEST_F(Volume, ReaderBehindImgRead3d)
