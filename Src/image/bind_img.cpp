@@ -527,7 +527,8 @@ c_img_2d* c_bind_img<c_img_2d>::get_img_ignore_bgr(INT32 index, INT32 pixel_form
     const qvk::PIXEL_FORMAT twin = pixel_format_get(pixel_format).swapped_format;
     if (image != nullptr && twin != qvk::UNKNOWN && image->format == twin && image_fits(image, width, height, exact))
         return image;
-    return get_img(index, pixel_format, width, height, exact, fill_colour, "c_tex_video::move_video_flux");
+    return get_img(index, pixel_format, width, height, exact, fill_colour, "c_tex_video::move_video_flux",
+                   "c_bind_img_2d::get_img_ignore_bgr");
 }
 
 template <>

@@ -185,9 +185,10 @@ public:
     // format in the slot, made or reallocated when needed (power-of-two
     // sizes unless non-power-of-two textures are allowed), cpu_keep set,
     // filled when a colour is given. Null when the index is refused or the
-    // allocation fails (the failure is reported).
+    // allocation fails (the failure is reported). The line said when a new
+    // image is made names the creator.
     T* get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact, const FLOAT32* fill_colour,
-               C_PCHAR caller);
+               C_PCHAR caller, C_PCHAR creator = "c_bind_img_2d::get_img");
     // 3D only: a "Red Int8" volume of at least (or, with exact, just) that
     // size in the slot, made or reallocated as the 2D form does. Null when
     // the index is refused or the allocation fails (the failure is reported).
@@ -204,11 +205,12 @@ public:
     // 2D only: whether an image already in a slot serves an ask of that
     // size (rounded as get_img rounds it), whatever its format.
     bool image_fits(const T* image, INT32 width, INT32 height, bool exact) const;
-    // 2D only, GL context current: the current slot's image declared
-    // computed (file name emptied, stamped, data present, kept on the CPU),
-    // the bound-texture record reset and the slot uploaded; with nearest,
-    // the upload runs with nearest filtering (no mipmaps) when the GL
-    // preference is off. Nothing when the current slot has no image.
+    // GL context current: the current slot's image (the current layer's
+    // 2D or 3D slot) declared computed (file name emptied, stamped, data
+    // present, kept on the CPU), the bound-texture record reset and the
+    // slot uploaded; with nearest, the upload runs with nearest filtering
+    // (no mipmaps) when the GL preference is off. Nothing when the current
+    // slot has no image.
     void cur_img_changed(bool nearest);
 
     // "c_bind_img<class c_img_2d>" or "c_bind_img<class c_img_3d>".
@@ -279,10 +281,10 @@ template <>
 c_img_3d* c_bind_img<c_img_3d>::get_with_image_size(INT32 index, INT32 width, INT32 height, INT32 pixel_format);
 template <>
 c_img_2d* c_bind_img<c_img_2d>::get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
-                                        const FLOAT32* fill_colour, C_PCHAR caller);
+                                        const FLOAT32* fill_colour, C_PCHAR caller, C_PCHAR creator);
 template <>
 c_img_3d* c_bind_img<c_img_3d>::get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
-                                        const FLOAT32* fill_colour, C_PCHAR caller);
+                                        const FLOAT32* fill_colour, C_PCHAR caller, C_PCHAR creator);
 template <>
 c_img_2d* c_bind_img<c_img_2d>::get_img(INT32 index, INT32 width, INT32 height, INT32 depth, bool exact,
                                         C_PCHAR caller);

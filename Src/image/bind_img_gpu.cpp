@@ -91,7 +91,7 @@ bool c_bind_img<c_img_3d>::image_fits(const c_img_3d*, INT32, INT32, bool) const
 
 template <>
 c_img_2d* c_bind_img<c_img_2d>::get_img(INT32 index, INT32 pixel_format, INT32 width, INT32 height, bool exact,
-                                        const FLOAT32* fill_colour, C_PCHAR caller)
+                                        const FLOAT32* fill_colour, C_PCHAR caller, C_PCHAR creator)
 {
     if (!is_index_valid(index))
         return nullptr;
@@ -106,7 +106,7 @@ c_img_2d* c_bind_img<c_img_2d>::get_img(INT32 index, INT32 pixel_format, INT32 w
         print_debug("%s() recreate image2d %d : %d x %d with %s", caller, index, w, h,
                     pixel_format_get(pixel_format).name);
     } else {
-        print_debug("%s() create new image %d", "c_bind_img_2d::get_img", index);
+        print_debug("%s() create new image %d", creator, index);
         image = new c_img_2d();
         set_img(index, image);
     }
@@ -122,7 +122,7 @@ c_img_2d* c_bind_img<c_img_2d>::get_img(INT32 index, INT32 pixel_format, INT32 w
 }
 
 template <>
-c_img_3d* c_bind_img<c_img_3d>::get_img(INT32, INT32, INT32, INT32, bool, const FLOAT32*, C_PCHAR)
+c_img_3d* c_bind_img<c_img_3d>::get_img(INT32, INT32, INT32, INT32, bool, const FLOAT32*, C_PCHAR, C_PCHAR)
 {
     debug_break("%s() is for 2D banks", "c_bind_img<class c_img_3d>::get_img");
     return nullptr;
@@ -190,9 +190,22 @@ void c_bind_img<c_img_2d>::cur_img_changed(bool nearest)
 }
 
 template <>
-void c_bind_img<c_img_3d>::cur_img_changed(bool)
+void c_bind_img<c_img_3d>::cur_img_changed(bool nearest)
 {
-    debug_break("%s() is for 2D banks", "c_bind_img<class c_img_3d>::cur_img_changed");
+    c_img_3d* image = img_at(-1);
+    if (image == nullptr)
+        return;
+    image->file_name.clear();
+    image->stamp();
+    image->no_data = 0;
+    image->cpu_keep = 1;
+    c_tex3d_base::index_cur = -2;
+    const bool hold = nearest && !GOL::texture_3d_force_nearest;
+    if (hold)
+        GOL::texture_3d_force_nearest = true;
+    load_data_and_move_to_gpu(-1);
+    if (hold)
+        GOL::texture_3d_force_nearest = false;
 }
 
 template <>

@@ -17,6 +17,7 @@
 #include "files/vfile.h"
 #include "gol/core/gol_settings.h"
 #include "image/image_settings.h"
+#include "image/convert/img_rows.h"
 #include "image/img_2d.h"
 #include "image/img_libs.h"
 #include "image/img_master.h"
@@ -331,39 +332,34 @@ INT32 c_img_2d::write(const o_str& given_name, INT32 type)
         print_error("%s() : Can't write %s ", "c_img_2d::write", path.c_str());
         return 773;
     }
+    // The alpha rebuilt from the first channel goes to the file only: the
+    // image in memory keeps its own alpha, and a copy is written.
+    c_img_2d* copy = nullptr;
+    c_img_2d* source = this;
     INT32 result = -1;
-    if (type == 0) {
-        // The alpha rebuilt from the first channel goes to the file only: the
-        // image in memory keeps its own alpha.
-        if (image_save_compo_in_alpha && channel_nb == 4) {
-            c_img_2d* copy = new_like();
-            if (copy && copy->copy_from_img(this, false, false)) {
-                move_compo_to_alpha(copy);
-                result = copy->write_tga(path.c_str(), image_save_compression > 0.5f,
-                                         channel_nb == 1 || image_save_tga_grey);
-            }
-            delete copy;
+    if (image_save_compo_in_alpha && channel_nb == 4) {
+        copy = new_like();
+        if (copy && copy->copy_from_img(this, false, false)) {
+            move_compo_to_alpha(copy);
+            source = copy;
         } else {
-            result = write_tga(path.c_str(), image_save_compression > 0.5f, channel_nb == 1 || image_save_tga_grey);
+            source = nullptr;
         }
-    } else if (type >= 1 && type <= 3) {
-        if (image_save_compo_in_alpha && channel_nb == 4) {
-            c_img_2d* copy = new_like();
-            if (copy && copy->copy_from_img(this, false, false)) {
-                move_compo_to_alpha(copy);
-                result = copy->write_with_library(path.c_str(), type, img_lib_used);
-            }
-            delete copy;
-        } else {
-            result = write_with_library(path.c_str(), type, img_lib_used);
-        }
-    } else if (type == 4) {
-        result = write_exr(path.c_str());
-    } else if (type == 5) {
-        result = write_yuv(path.c_str());
-    } else {
-        result = write_cpp(path.c_str());
     }
+    if (source == nullptr)
+        result = -1;
+    else if (type == 0)
+        result = source->write_tga(path.c_str(), image_save_compression > 0.5f,
+                                   channel_nb == 1 || image_save_tga_grey);
+    else if (type >= 1 && type <= 3)
+        result = source->write_with_library(path.c_str(), type, img_lib_used);
+    else if (type == 4)
+        result = source->write_exr(path.c_str());
+    else if (type == 5)
+        result = source->write_yuv(path.c_str());
+    else
+        result = source->write_cpp(path.c_str());
+    delete copy;
     if (result != 0) {
         print_error("%s() : Can't write %s ", "c_img_2d::write", path.c_str());
         return 773;
@@ -379,6 +375,9 @@ INT32 c_img_2d::write(const o_str& given_name, INT32 type)
 c_img_2d* img_file_read_2d(c_img_2d* image, C_PCHAR name, UINT8 free_when_on_board, UINT8 cpu_keep,
                            UINT8 premultiply)
 {
+    // The read is one profiling range, with the file's own inside it.
+    img_range read_range("img_read");
+    img_range file_range(name ? name : "");
     if (name == nullptr || name[0] == 0) {
         if (image)
             image->no_data = 1;

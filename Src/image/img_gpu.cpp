@@ -503,9 +503,14 @@ void c_img_3d::move_to_gpu()
         c_tex3d::set_image(width, height, depth, channel_nb, gl_format, pixels, entry.gl_type);
     if (free_after_upload(*this)) {
         dealloc_data();
-        // The pooled whole-file reader whose buffer the pixels viewed stays
-        // with the volume reader that lent it.
-        file_reader = nullptr;
+        // The pooled whole-file reader whose buffer the voxels viewed goes
+        // back to its pool, and the volume views nothing.
+        if (file_reader != nullptr) {
+            if (img_3d_reader_release != nullptr)
+                img_3d_reader_release(this);
+            file_reader = nullptr;
+            attach_data(nullptr, 0, false);
+        }
     }
     changed = 0;
 }

@@ -11,6 +11,7 @@
 #include "files/file.h"
 #include "files/file_io.h"
 #include "image/convert/img_conv_request.h"
+#include "image/convert/img_rows.h"
 #include "image/img_2d.h"
 #include "image/img_master.h"
 
@@ -110,6 +111,7 @@ struct row_walker {
 template <INT32 DEPTH, INT32 CHANNELS>
 INT32 readuncompressed(reader_context& c)
 {
+    img_range range("tga::readuncompressed");
     constexpr INT32 B = bytes_of(DEPTH);
     row_walker w(c);
     for (INT32 r = 0; r < c.height; r++) {
@@ -129,6 +131,7 @@ INT32 readuncompressed(reader_context& c)
 template <INT32 DEPTH, INT32 CHANNELS>
 INT32 readrle(reader_context& c)
 {
+    img_range range("tga::readrle");
     constexpr INT32 B = bytes_of(DEPTH);
     row_walker w(c);
     INT32 r = 0;
@@ -196,6 +199,7 @@ pixel_reader pick(INT32 depth, bool rle)
 // The conversion path of the plain 8-, 24- and 32-bit data.
 INT32 read_converted(reader_context& c, INT32 depth)
 {
+    img_range range("tga::readuncompressed");
     const INT32 B = bytes_of(depth);
     const INT64 row = static_cast<INT64>(c.width) * B;
     const INT64 need = row * c.height;

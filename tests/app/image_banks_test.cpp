@@ -221,6 +221,7 @@ TEST_F(ImageBanks, CreatedFromTheStartingPreferencesAndReleasedOnce)
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "base/print_probe.h"
 #include "files/dir.h"
@@ -503,6 +504,29 @@ TEST_F(ImageBankFiles, ShapedImagesAndSaves)
     EXPECT_EQ(bank.img_at(2), exact);
 }
 
+// A slot given its first image says which ask made it.
+TEST_F(ImageBankFiles, NewSlotImagesNameTheirMaker)
+{
+    struct maker_case {
+        const char* name;
+        bool twin_ask;
+        const char* want;
+    };
+    const maker_case cases[] = {
+        {"plain ask", false, "c_bind_img_2d::get_img() create new image 3"},
+        {"red-blue twin ask", true, "c_bind_img_2d::get_img_ignore_bgr() create new image 3"},
+    };
+    for (const maker_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c_bind_img_2d bank(2, 4);
+        print_probe probe;
+        c_img_2d* image = c.twin_ask ? bank.get_img_ignore_bgr(3, qvk::BGRA_INT8, 8, 8, true, nullptr)
+                                     : bank.get_img(3, qvk::BGRA_INT8, 8, 8, true, nullptr, "test");
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(probe.has(c.want));
+    }
+}
+
 TEST_F(ImageBankFiles, ReplacedImagesWaitForTheViewThread)
 {
     c_bind_img_2d bank(2, 4);
@@ -619,6 +643,38 @@ TEST_F(ImageBankGpu, NamedSlotIsReadAndUploadedWhenBound)
     EXPECT_EQ(0, std::memcmp(texels, color_table_1d(1), sizeof texels));
     EXPECT_EQ(texels[8 * 4 + 0], 0x40);
     EXPECT_EQ(texels[4 * 4 + 3], 0x00);
+}
+
+// A computed volume in the current 3D slot is declared computed and
+// uploaded to that slot's texture, as a computed 2D image is.
+TEST_F(ImageBankGpu, ComputedVolumeIsStampedAndUploaded)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_bind_img_3d bank(1, 4);
+    bank.refresh();
+    c_img_3d* volume = bank.get_img(0, 4, 4, 2, true, "test");
+    ASSERT_NE(volume, nullptr);
+    for (UINT32 i = 0; i < volume->data_size; i++)
+        volume->data[i] = static_cast<UINT8>(i * 5 + 1);
+    volume->file_name.set("read_from_a_file.raw");
+    volume->changed = 0;
+    volume->cpu_keep = 0;
+    const UINT32 before = volume->unique_id;
+    bank.cur_img_changed(false);
+    EXPECT_EQ(volume->file_name.len, 0);
+    EXPECT_NE(volume->unique_id, before);
+    EXPECT_EQ(volume->cpu_keep, 1);
+    EXPECT_EQ(volume->no_data, 0);
+    // Uploaded: the slot's texture has the volume's size and pixels.
+    EXPECT_EQ(volume->changed, 0);
+    EXPECT_EQ(c_tex3d_base::get_cur_index(), 0);
+    EXPECT_EQ(c_tex3d_base::table[0].width, 4);
+    EXPECT_EQ(c_tex3d_base::table[0].depth, 2);
+    std::vector<UINT8> back(volume->data_size, 0);
+    qgl::glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    qgl::glGetTexImage(GL_TEXTURE_3D, 0, GL_RED, GL_UNSIGNED_BYTE, back.data());
+    EXPECT_EQ(0, std::memcmp(back.data(), volume->data, volume->data_size));
 }
 
 TEST_F(ImageBanks, TraxColourReadsTheNearestPixelWhileTheBankExists)

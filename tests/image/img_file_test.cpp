@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/print_probe.h"
+#include "base/spy_fixture.h"
 #include "files/dir.h"
 #include "files/temp_folder.h"
 #include "image/image_settings.h"
@@ -24,6 +26,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string read_text_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class ImageFile : public ::testing::Test {
 protected:
@@ -380,6 +388,14 @@ TEST_F(ImageFile, FirstChannelAsAlphaOnlyInTheFile)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->data[3], 200);
     delete back;
+    // The C source export writes the rebuilt pixel too, white with the
+    // first channel as alpha; the image keeps its own.
+    ASSERT_EQ(image.write(o_str(file("alpha").c_str()), 6), 0);
+    const std::string source = read_text_file(file("alpha.cpp"));
+    EXPECT_NE(source.find("0xff,0xff,0xff,0xc8,"), std::string::npos) << source;
+    EXPECT_EQ(source.find("0xc8,0x0a,0x14,0x1e,"), std::string::npos) << source;
+    EXPECT_EQ(image.data[0], 200);
+    EXPECT_EQ(image.data[3], 30);
 }
 
 TEST_F(ImageFile, RescaleOnLoadKeepsASmallerCopy)
@@ -434,4 +450,73 @@ TEST_F(ImageFile, RescaleOnLoadKeepsASmallerCopy)
     EXPECT_EQ(read->width, 100);
     delete read;
     EXPECT_FALSE(fs::exists(file("half/small.tga")));
+}
+
+namespace {
+
+// The profiling ranges a call opened: each push with its depth, and
+// whether every push was popped.
+struct range_trace {
+    std::vector<std::pair<INT32, std::string>> pushes;
+    bool balanced = true;
+};
+
+range_trace trace_of_ranges()
+{
+    range_trace t;
+    INT32 depth = 0;
+    for (const fake_call& call : fake_calls) {
+        if (call.kind == 'P' || call.kind == 'A')
+            t.pushes.emplace_back(depth++, call.message);
+        else if (call.kind == 'p')
+            depth--;
+    }
+    t.balanced = depth == 0;
+    return t;
+}
+
+// On the profiler's fixture, in a folder of its own.
+class ImageFileRanges : public Spy {
+protected:
+    void SetUp() override
+    {
+        Spy::SetUp();
+        char name[] = "/tmp/qvk_imgranges_XXXXXX";
+        dir = mkdtemp(name) ? name : "";
+        ASSERT_FALSE(dir.empty());
+        c_img_2d::c_init();
+    }
+    void TearDown() override
+    {
+        std::error_code e;
+        fs::remove_all(dir, e);
+        Spy::TearDown();
+    }
+    std::string dir;
+};
+
+}  // namespace
+
+// A read, whatever it finds, is the range "img_read" with the range of the
+// file's name inside it, and nothing outside them.
+TEST_F(ImageFileRanges, AReadIsOneRangeWithItsFileInside)
+{
+    c_img_2d image;
+    ASSERT_EQ(image.set_format_and_alloc(3, 2, qvk::RGB_INT8, "test"), 0);
+    ASSERT_EQ(image.write(o_str((dir + "/seen").c_str()), 0), 0);
+    start_fakes();
+    const std::string names[] = {dir + "/seen.tga", dir + "/absent.tga"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        fake_calls.clear();
+        c_img_2d* read = img_read_2d(nullptr, name.c_str());
+        const range_trace t = trace_of_ranges();
+        delete read;
+        ASSERT_GE(t.pushes.size(), 2u);
+        EXPECT_EQ(t.pushes[0], std::make_pair(0, std::string("img_read")));
+        EXPECT_EQ(t.pushes[1], std::make_pair(1, name));
+        for (size_t i = 1; i < t.pushes.size(); i++)
+            EXPECT_GE(t.pushes[i].first, 1) << t.pushes[i].second;
+        EXPECT_TRUE(t.balanced);
+    }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
+#include "base/spy_fixture.h"
 #include "files/file_io.h"
 #include "gol/tex/pixel_format.h"
 #include "image/img_2d.h"
@@ -442,4 +443,75 @@ TEST_F(TgaFile, WriterRefusals)
     EXPECT_EQ(bytes[16], 8);
     EXPECT_EQ(bytes[18], 11);
     EXPECT_EQ(bytes[19], 22);
+}
+
+namespace {
+
+// On the profiler's fixture: the ranges a read opens go to its stand-in.
+class TgaRanges : public Spy {
+protected:
+    void SetUp() override
+    {
+        Spy::SetUp();
+        master = new c_img_master();
+        c_img_master::instance = master;
+    }
+    void TearDown() override
+    {
+        c_img_master::instance = nullptr;
+        delete master;
+        Spy::TearDown();
+    }
+    c_img_master* master = nullptr;
+};
+
+// The names of the outermost ranges opened, in order.
+std::vector<std::string> outer_ranges()
+{
+    std::vector<std::string> names;
+    INT32 depth = 0;
+    for (const fake_call& call : fake_calls) {
+        if (call.kind == 'P' || call.kind == 'A') {
+            if (depth == 0)
+                names.push_back(call.message);
+            depth++;
+        } else if (call.kind == 'p') {
+            depth--;
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+// Each way of reading pixels runs inside the range of its reader: the
+// plain reader for uncompressed data (converted or decoded), the
+// run-length reader for packets.
+TEST_F(TgaRanges, PixelReadersRunInsideTheirProfilingRange)
+{
+    start_fakes();
+    struct range_case {
+        const char* name;
+        std::vector<UINT8> file;
+        const char* want;
+    };
+    std::vector<range_case> cases = {
+        {"16-bit plain", header(2, 2, 1, 16), "tga::readuncompressed"},
+        {"24-bit plain", header(2, 2, 1, 24), "tga::readuncompressed"},
+        {"8-bit run-length", header(11, 2, 1, 8), "tga::readrle"},
+        {"32-bit run-length", header(10, 2, 1, 32), "tga::readrle"},
+    };
+    const std::vector<UINT8> bodies[] = {
+        {0xFF, 0x7F, 0x00, 0x7C}, {1, 2, 3, 4, 5, 6}, {0x81, 7}, {0x81, 1, 2, 3, 4}};
+    for (size_t i = 0; i < cases.size(); i++)
+        cases[i].file.insert(cases[i].file.end(), bodies[i].begin(), bodies[i].end());
+    for (const range_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_calls.clear();
+        c_img_2d image;
+        ASSERT_EQ(read_memory(image, c.file), 0);
+        const std::vector<std::string> names = outer_ranges();
+        ASSERT_FALSE(names.empty());
+        EXPECT_EQ(names.back(), c.want);
+    }
 }

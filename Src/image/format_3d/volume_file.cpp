@@ -16,6 +16,7 @@
 #include "image/format_3d/volume_file.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"
+#include "image/convert/img_rows.h"
 #include "image/img_3d.h"
 #include "image/img_file.h"
 
@@ -354,6 +355,9 @@ INT32 c_img_3d::write_vtk(const o_str& name)
 
 c_img_3d* img_file_read_3d(c_img_3d* image, C_PCHAR name, UINT8 free_when_on_board, UINT8 cpu_keep)
 {
+    // The read is one profiling range, with the file's own inside it.
+    img_range read_range("img_read");
+    img_range file_range(name ? name : "");
     if (name == nullptr || name[0] == 0) {
         if (image)
             image->no_data = 1;

@@ -11,16 +11,21 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/mem.h"
 #include "base/print_probe.h"
+#include "base/spy_fixture.h"
 #include "files/object_links.h"
 #include "files/vfile.h"
 #include "image/format_3d/ddsbase.h"
 #include "image/format_3d/volume_file.h"
 #include "image/image_settings.h"
 #include "image/img_3d.h"
+#include "gol/core/gl_test_context.h"
+#include "gol/tex/tex_fixture.h"
+#include "gol/tex/texture.h"
 
 namespace fs = std::filesystem;
 
@@ -336,6 +341,40 @@ TEST_F(Volume, PvmPlainAndPacked)
     EXPECT_TRUE(refused.has("c_img_3d::read_pvm() failed using readPVMvolume on"));
 }
 
+// A volume freed once it is on the GPU gives the file reader its voxels
+// viewed back to the pool: the next volume read takes that same reader.
+TEST_F(Volume, FreedOnBoardTheReaderGoesBackToThePool)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    tex_settings_saved saved;
+    tex_settings_plain();
+    const std::string path = file("pooled.vtk");
+    std::string text = "STRUCTURED_POINTS DIMENSIONS 4 2 2\n";
+    bytes b(text.begin(), text.end());
+    for (UINT8 v = 1; v <= 16; v++)
+        b.push_back(v);
+    write_bytes(path, b);
+    c_tex3d_base::alloc(2);
+    c_tex3d::bind_slot(0);
+    c_img_3d* first = img_read_3d(nullptr, path.c_str(), 1, 0);
+    ASSERT_NE(first, nullptr);
+    void* reader = first->file_reader;
+    ASSERT_NE(reader, nullptr);
+    first->move_to_gpu();
+    EXPECT_EQ(c_tex3d_base::table[0].depth, 2);
+    EXPECT_EQ(first->file_reader, nullptr);
+    EXPECT_EQ(first->data, nullptr);
+    c_img_3d* second = img_read_3d(nullptr, path.c_str(), 0, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->file_reader, reader);
+    EXPECT_EQ(second->data[15], 16);
+    delete second;
+    delete first;
+    tex_tables_reset();
+    saved.restore();
+}
+
 TEST_F(Volume, ReaderBehindImgRead3d)
 {
     const std::string path = file("r.vtk");
@@ -473,4 +512,76 @@ TEST_F(Volume, BitReaderReadsTable)
                 << "stream of " << c.data.size() << " bytes, read " << k << " of " << c.reads[k].n << " bits";
     }
     dds_stream_set(nullptr, 0);
+}
+
+namespace {
+
+// The profiling ranges a call opened: each push with its depth, and
+// whether every push was popped.
+struct range_trace {
+    std::vector<std::pair<INT32, std::string>> pushes;
+    bool balanced = true;
+};
+
+range_trace trace_of_ranges()
+{
+    range_trace t;
+    INT32 depth = 0;
+    for (const fake_call& call : fake_calls) {
+        if (call.kind == 'P' || call.kind == 'A')
+            t.pushes.emplace_back(depth++, call.message);
+        else if (call.kind == 'p')
+            depth--;
+    }
+    t.balanced = depth == 0;
+    return t;
+}
+
+// On the profiler's fixture, in a folder of its own.
+class VolumeRanges : public Spy {
+protected:
+    void SetUp() override
+    {
+        Spy::SetUp();
+        char name[] = "/tmp/qvk_volranges_XXXXXX";
+        dir = mkdtemp(name) ? name : "";
+        ASSERT_FALSE(dir.empty());
+        files_links_plug();
+        volume_files_plug();
+    }
+    void TearDown() override
+    {
+        std::error_code e;
+        fs::remove_all(dir, e);
+        Spy::TearDown();
+    }
+    std::string dir;
+};
+
+}  // namespace
+
+// A volume read is the range "img_read" with the range of the file's name
+// inside it, and nothing outside them.
+TEST_F(VolumeRanges, AReadIsOneRangeWithItsFileInside)
+{
+    const std::string seen = dir + "/seen.vtk";
+    std::string text = "STRUCTURED_POINTS DIMENSIONS 2 2 2\n";
+    bytes b(text.begin(), text.end());
+    b.insert(b.end(), {1, 2, 3, 4, 5, 6, 7, 8});
+    write_bytes(seen, b);
+    start_fakes();
+    const std::string names[] = {seen, dir + "/absent.vtk"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        fake_calls.clear();
+        c_img_3d* read = img_read_3d(nullptr, name.c_str());
+        const range_trace t = trace_of_ranges();
+        delete read;
+        ASSERT_GE(t.pushes.size(), 2u);
+        EXPECT_EQ(t.pushes[0], std::make_pair(0, std::string("img_read")));
+        EXPECT_EQ(t.pushes[1], std::make_pair(1, name));
+        for (size_t i = 1; i < t.pushes.size(); i++)
+            EXPECT_GE(t.pushes[i].first, 1) << t.pushes[i].second;
+        EXPECT_TRUE(t.balanced);
+    }
 }
