@@ -113,6 +113,18 @@ C_PCHAR name_or(C_PCHAR text, C_PCHAR fallback)
     return text ? text : fallback;
 }
 
+// Name `index` of a value list that ends with a null entry; null when the
+// index lies outside the list (a value a module wrote past its names).
+C_PCHAR name_at(const char* const* names, INT64 index)
+{
+    if (names == nullptr || index < 0)
+        return nullptr;
+    for (INT64 i = 0; i < index; i++)
+        if (names[i] == nullptr)
+            return nullptr;
+    return names[index];
+}
+
 // atol rules over a 32-bit long: leading blanks, sign, digits; 0 when none;
 // held at the 32-bit ends.
 INT32 text_to_i32(C_PCHAR s)
@@ -896,17 +908,17 @@ INT32 c_param::sprint_ui(char* b, INT32 n, C_PCHAR name, UINT32 type, const void
         INT32 x = *(const INT32*)v;
         if (x >= 0)
             return w + put_format(out, r, "%d", x);
-        return w + put_text(out, r, limit, names ? name_or(names[-(INT64)x - 1], "Huh?") : "Huh?");
+        return w + put_text(out, r, limit, name_or(name_at(names, -(INT64)x - 1), "Huh?"));
     }
     case param_type::Symbolic_zero: {
         INT32 x = *(const INT32*)v;
         if (x > 0)
             return w + put_format(out, r, "%d", x);
-        return w + put_text(out, r, limit, names ? name_or(names[-(INT64)x], "Huh?") : "Huh?");
+        return w + put_text(out, r, limit, name_or(name_at(names, -(INT64)x), "Huh?"));
     }
     case param_type::Symbolic: {
         UINT32 x = *(const UINT32*)v;
-        return w + put_text(out, r, limit, names ? name_or(names[x], "Huh?") : "Huh?");
+        return w + put_text(out, r, limit, name_or(name_at(names, x), "Huh?"));
     }
     case param_type::Class_branch: {
         const c_param_class_branch* branch = static_cast<const c_param_class_branch*>(options);

@@ -524,7 +524,24 @@ TEST(ParamValueDisplay, NumbersAndTexts)
         const char* expected;
     };
     static const char* const yes_no[] = {"no", "yes"};
+    // A value a module wrote past its names shows "Huh?", never an entry
+    // read beyond the list.
+    static const struct {
+        const char* names[3];
+        const char* beyond[2];  // what a read past the list's end would find
+    } listed = {{"off", "on", nullptr}, {"beyond", "beyond"}};
+    const char* const* const modes = listed.names;
     const display_case cases[] = {
+        {param_type::Symbolic, 3, nullptr, modes, "Huh?"},
+        {param_type::Symbolic_negative, -4, nullptr, modes, "Huh?"},
+        {param_type::Symbolic_zero, -3, nullptr, modes, "Huh?"},
+        {param_type::Symbolic, 1, nullptr, modes, "on"},
+        {param_type::Symbolic, 2, nullptr, modes, "Huh?"},
+        {param_type::Symbolic, 100000, nullptr, modes, "Huh?"},
+        {param_type::Symbolic_negative, -1, nullptr, modes, "off"},
+        {param_type::Symbolic_negative, -70000, nullptr, modes, "Huh?"},
+        {param_type::Symbolic_zero, -1, nullptr, modes, "on"},
+        {param_type::Symbolic_zero, -90000, nullptr, modes, "Huh?"},
         {param_type::Fp32, 1.0, nullptr, nullptr, "1."},
         {param_type::Fp32, 0.5, nullptr, nullptr, "0.5"},
         {param_type::Fp32, -12.25, nullptr, nullptr, "-12.25"},
