@@ -238,6 +238,11 @@ public:
     // first and fails when it answers false.
     static bool (*allocation_allowed)();
 
+    // Whether the point (px, py) lies right of the half edge's bisector:
+    // the beach-line side test of the sweep. Pure: it reads the half edge,
+    // its edge and the edge's two sites.
+    static bool is_right_of(HalfEdge* he, FLOAT64 px, FLOAT64 py);
+
 private:
     bool sweep(bool build_links);
     void* take(pool& p);
@@ -254,7 +259,6 @@ private:
     void pq_delete(HalfEdge* h);
     HalfEdge* el_get_hash(INT32 b);
     HalfEdge* left_boundary(FLOAT64 px, FLOAT64 py);
-    static bool is_right_of(HalfEdge* he, FLOAT64 px, FLOAT64 py);
     void set_edge_end(Edge* e, INT32 side, Site* v);
     void output_edge(Edge* e);
     Site* new_border_vertex(FLOAT64 x, FLOAT64 y);

@@ -233,7 +233,7 @@ bool generator::is_right_of(HalfEdge* he, FLOAT64 px, FLOAT64 py)
         }
         if (!fast) {
             const FLOAT64 dxs = top->x - e->region[0]->x;
-            above = e->b * (dxp * dxp - dyp * dyp) < dxs * dyp * (1.0 + 2.0 * dxp / dxs + e->b * e->b);
+            above = e->b * (dxp * dxp - dyp * dyp) < dxs * dyp * (1.0 + e->b * e->b + 2.0 * dxp / dxs);
             if (e->b < 0)
                 above = !above;
         }

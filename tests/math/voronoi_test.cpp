@@ -232,6 +232,33 @@ TEST(VoronoiSweep, RandomSitesMatchBruteForce)
         EXPECT_GE(g.sites[s].cell.count, 2) << s;
 }
 
+// The slow side test sums 1 + b^2 first, then 2 dxp / dxs: at these values
+// the other order rounds to the other side of the comparison.
+TEST(VoronoiSweep, SideTestRoundsInItsOwnOrder)
+{
+    constexpr FLOAT64 b = 0x1.7942093b64fbcp-3, dxp = 0x1.a32db211b7df5p-2;
+    constexpr FLOAT64 dxs = -0x1.cfb4a09cc31c2p+1, dyp = -0x1.5959400cb77f6p-7;
+    struct row {
+        INT32 side;
+        bool right;
+    };
+    const row rows[] = {{1, false}, {0, true}};
+    for (const row& r : rows) {
+        // The top site at the origin, so that dxp and dyp are the point itself.
+        Site top{}, bottom{};
+        bottom.x = -dxs;
+        voronoi::Edge e{};
+        e.a = 1;
+        e.b = b;
+        e.region[0] = &bottom;
+        e.region[1] = &top;
+        voronoi::HalfEdge h{};
+        h.edge = &e;
+        h.side = r.side;
+        EXPECT_EQ(generator::is_right_of(&h, dxp, dyp), r.right) << "side " << r.side;
+    }
+}
+
 TEST(VoronoiSweep, StorageThatCannotBeHadEndsTheRunEmpty)
 {
     generator g;
