@@ -185,7 +185,7 @@ struct roman_font {
     GLsizei* counts = nullptr;
     roman_font()
     {
-        for (INT32 code = 33; code < 128 && code < fgStrokeRoman.quantity; code++) {
+        for (INT32 code = 33; code < ROMAN_FONT.char_count && code < fgStrokeRoman.quantity; code++) {
             const glut_char* c = fgStrokeRoman.characters[code];
             if (c == nullptr)
                 continue;

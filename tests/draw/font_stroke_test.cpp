@@ -103,6 +103,22 @@ TEST_F(FontStroke, WuxListsMoveThePenByTheirAdvance)
     }
 }
 
+// The Roman record: its name and character count, the glyphs from that
+// count on empty, and the printer's descent taken from its bottom.
+TEST_F(FontStroke, TheRomanRecordBoundsItsGlyphTable)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    EXPECT_STREQ(ROMAN_FONT.name, "Roman");
+    EXPECT_EQ(ROMAN_FONT.char_count, 128);
+    EXPECT_GT(ROMAN_FONT.top, 0.0f);
+    EXPECT_LT(ROMAN_FONT.bottom, 0.0f);
+    EXPECT_NEAR(ROMAN_DESCENT, 33.3333f / 128, 1e-6);
+    for (INT32 code = 0; code < 256; code++) {
+        const bool printable = code >= 32 && code < ROMAN_FONT.char_count;
+        EXPECT_EQ(roman_advance(static_cast<UINT8>(code)) > 0, printable) << "code " << code;
+    }
+}
+
 TEST_F(FontStroke, RomanAdvancesAndWidths)
 {
     GL_TEST_CONTEXT_OR_SKIP(ctx);
