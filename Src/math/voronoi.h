@@ -244,6 +244,9 @@ public:
     static bool is_right_of(HalfEdge* he, FLOAT64 px, FLOAT64 py);
 
 private:
+    // Set by the sweep when a pool block, the queue table or the C++
+    // allocator refused storage midway.
+    bool storage_refused = false;
     bool sweep(bool build_links);
     void* take(pool& p);
     void record_segment(Site* p, Site* q, Edge* e);

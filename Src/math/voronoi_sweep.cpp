@@ -432,6 +432,7 @@ void generator::output_edge(Edge* e)
 
 bool generator::sweep(bool build_links)
 {
+    storage_refused = false;
     try {
         pq_count = 0;
         pq_min = 0;
@@ -556,8 +557,10 @@ bool generator::sweep(bool build_links)
             if (h->edge)
                 output_edge(h->edge);
     } catch (const sweep_abort&) {
+        storage_refused = true;
         return false;
     } catch (const std::bad_alloc&) {
+        storage_refused = true;
         return false;
     }
     if (build_links) {

@@ -276,6 +276,30 @@ TEST(VoronoiSweep, StorageThatCannotBeHadEndsTheRunEmpty)
     EXPECT_EQ(g.segments.count, 3);
 }
 
+// A fresh generator asks for its queue table first, then for its edge-list
+// hash. Without the hash the sweep computes nothing: the run still counts
+// its sites and gives no vertex, segment or link.
+TEST(VoronoiSweep, WithoutItsEdgeListHashTheRunCountsAndYieldsNothing)
+{
+    static int asked = 0;
+    asked = 0;
+    generator g;
+    g.set_keep_cells(true);
+    generator::allocation_allowed = [] { return ++asked != 2; };
+    const bool result = run(g, {0, 0, 0, 2, 0, 0, 1, 2, 0});
+    generator::allocation_allowed = nullptr;
+    EXPECT_TRUE(result);
+    EXPECT_EQ(asked, 2) << "the queue table, then the hash";
+    EXPECT_EQ(g.nb_sites, 3);
+    EXPECT_EQ(g.vertices.count, 0);
+    EXPECT_EQ(g.segments.count, 0);
+    EXPECT_EQ(g.nb_links, 0);
+    FLOAT32 x1, y1, x2, y2;
+    EXPECT_FALSE(g.get_next_link(&x1, &y1, &x2, &y2));
+    EXPECT_TRUE(run(g, {0, 0, 0, 2, 0, 0, 1, 2, 0}));
+    EXPECT_EQ(g.segments.count, 3);
+}
+
 // Vertices at x = their number, for the link tests.
 struct link_fixture {
     std::vector<Site> records;
