@@ -3,6 +3,7 @@
 #include "draw/curve_flat.h"
 
 #include <GL/gl.h>
+#include <xmmintrin.h>
 
 #include "base/mem.h"
 #include "base/number_text.h"
@@ -167,6 +168,12 @@ void c_circle::build_positions()
     FLOAT32 U[3], V[3];
     perpendicular_basis(normal, U, V);
     const FLOAT32 inv_n = inverse_int_or_max(n);
+    // The vector path: centre + l U + m V four lanes at a time, the same
+    // operations in the same order as the scalar one, so the same positions.
+    const bool lanes = vector_lib == VECTOR_LIB_SIMD;
+    const __m128 c4 = _mm_setr_ps(cx, cy, cz, 0);
+    const __m128 u4 = _mm_setr_ps(U[0], U[1], U[2], 0);
+    const __m128 v4 = _mm_setr_ps(V[0], V[1], V[2], 0);
     FLOAT32 f = 0;
     for (INT32 i = 0; i < n; i++) {
         const FLOAT32 c = sin_cos[2 * i], s = sin_cos[2 * i + 1];
@@ -179,6 +186,13 @@ void c_circle::build_positions()
         } else {
             l = radius_x * c + offset_x;
             m = radius_y * s + offset_y;
+        }
+        if (lanes) {
+            alignas(16) FLOAT32 r[4];
+            _mm_store_ps(r, _mm_add_ps(_mm_add_ps(c4, _mm_mul_ps(_mm_set1_ps(l), u4)),
+                                       _mm_mul_ps(_mm_set1_ps(m), v4)));
+            out[3 * i] = r[0], out[3 * i + 1] = r[1], out[3 * i + 2] = r[2];
+            continue;
         }
         for (int k = 0; k < 3; k++)
             out[3 * i + k] = centre[k] + l * U[k] + m * V[k];

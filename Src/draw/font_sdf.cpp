@@ -286,20 +286,8 @@ std::vector<std::string> c_sdf_font::split_lines(std::string text, FLOAT32 max_w
     std::vector<std::string> lines;
     if (!loaded)
         return lines;
-    const auto measure = [&](const char* p, size_t len) {
-        if (max_width <= 0)
-            return true;
-        std::u32string cps;
-        utf8::utf8to32(p, p + len, std::back_inserter(cps));
-        FLOAT32 w = 0;
-        for (char32_t c : cps) {
-            const auto it = glyphs.find(static_cast<INT32>(c));
-            if (it != glyphs.end())
-                w += it->second.xadvance;
-        }
-        return w <= max_width;
-    };
-    const auto process = [&](const char* p, size_t len) { lines.emplace_back(p, len); };
+    const sdf::LineMeasure measure{max_width, &glyphs, &kernings};
+    const sdf::LineProcessor process{&lines};
     sdf::break_lines(text.c_str(), measure, process);
     return lines;
 }
@@ -337,6 +325,28 @@ size_t sequence_length(UINT8 lead)
 bool linebreak_ready = false;
 
 }  // namespace
+
+bool LineMeasure::operator()(const char* text, size_t len) const
+{
+    if (max_width <= 0)
+        return true;
+    std::u32string cps;
+    utf8::utf8to32(text, text + len, std::back_inserter(cps));
+    FLOAT32 w = 0;
+    if (glyphs != nullptr)
+        for (char32_t c : cps) {
+            const auto it = glyphs->find(static_cast<INT32>(c));
+            if (it != glyphs->end())
+                w += it->second.xadvance;
+        }
+    return w <= max_width;
+}
+
+void LineProcessor::operator()(const char* text, size_t len) const
+{
+    if (lines != nullptr)
+        lines->emplace_back(text, len);
+}
 
 size_t count_code_points(const char* text, size_t len)
 {

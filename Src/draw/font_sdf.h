@@ -79,6 +79,21 @@ extern INT32 sdf_font_textures_loaded;
 extern bool (*sdf_page_image_read)(INT32 slot, C_PCHAR path);
 
 namespace sdf {
+// Whether a candidate line (bytes) fits max_width font units: the sum of
+// the advances of its code points that have a glyph (no kerning, no extra
+// spacing). A max_width of 0 or less has no limit. The kerning list is
+// kept beside the glyphs but not used.
+struct LineMeasure {
+    FLOAT32 max_width = 0;
+    const std::unordered_map<INT32, sdf_glyph>* glyphs = nullptr;
+    const std::vector<sdf_kerning>* kernings = nullptr;
+    bool operator()(const char* text, size_t len) const;
+};
+// Appends each line (bytes) to the vector.
+struct LineProcessor {
+    std::vector<std::string>* lines = nullptr;
+    void operator()(const char* text, size_t len) const;
+};
 // Breaks a zero-terminated UTF-8 paragraph into lines: measure says
 // whether a candidate (bytes) fits, process receives each line.
 void break_lines(const char* text, const std::function<bool(const char*, size_t)>& measure,

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/mem.h"
 #include "base/print.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
@@ -178,11 +179,13 @@ struct roman_glyph {
 struct roman_font {
     roman_glyph glyphs[256];
     bool in_text_units = false;  // coordinates already scaled (once per process)
-    std::vector<GLint> firsts;
-    std::vector<GLsizei> counts;
+    // One entry a stroke in numbering order, from the memory layer (tag
+    // "REALLOC"); kept for the run.
+    GLint* firsts = nullptr;
+    GLsizei* counts = nullptr;
     roman_font()
     {
-        for (INT32 code = 33; code < 128 && code < fgStrokeRoman.quantity; code++) {
+        for (INT32 code = 33; code < ROMAN_FONT.char_count && code < fgStrokeRoman.quantity; code++) {
             const glut_char* c = fgStrokeRoman.characters[code];
             if (c == nullptr)
                 continue;
@@ -360,8 +363,20 @@ INT32 roman_font_build()
                 vertices += s.count();
             }
     }
-    roman.firsts.assign(static_cast<size_t>(strokes), 0);
-    roman.counts.assign(static_cast<size_t>(strokes), 0);
+    {
+        const UINT64 n = static_cast<UINT64>(strokes);
+        void* f = mem::realloc(roman.firsts, sizeof(GLint) * n, "REALLOC");
+        void* c = mem::realloc(roman.counts, sizeof(GLsizei) * n, "REALLOC");
+        if (f == nullptr || c == nullptr) {
+            // Refused (the memory layer reports it): glyphs of several
+            // strokes are then drawn stroke by stroke.
+            mem::free(f != nullptr ? f : roman.firsts, "roman_font_build");
+            mem::free(c != nullptr ? c : roman.counts, "roman_font_build");
+            f = c = nullptr;
+        }
+        roman.firsts = static_cast<GLint*>(f);
+        roman.counts = static_cast<GLsizei*>(c);
+    }
 
     if (font_roman_buffer != 0)
         debug_break("ask to generate a buffer id from a non zero value");
@@ -389,9 +404,11 @@ INT32 roman_font_build()
         g.centre *= k;
         g.advance *= k;
         g.converted = true;
-        if (g.strokes.size() > 1) {
-            g.firsts = roman.firsts.data() + g.first_stroke;
-            g.counts = roman.counts.data() + g.first_stroke;
+        g.firsts = nullptr;
+        g.counts = nullptr;
+        if (g.strokes.size() > 1 && roman.firsts != nullptr && roman.counts != nullptr) {
+            g.firsts = roman.firsts + g.first_stroke;
+            g.counts = roman.counts + g.first_stroke;
             for (size_t j = 0; j < g.strokes.size(); j++) {
                 roman.firsts[static_cast<size_t>(g.first_stroke) + j] = g.strokes[j].first_vertex;
                 roman.counts[static_cast<size_t>(g.first_stroke) + j] = g.strokes[j].count();
@@ -469,8 +486,9 @@ void stroke_text_draw(C_PCHAR text, INT32 length)
         if (buffer) {
             if (g.strokes.size() > 1 && g.firsts)
                 qgl::glMultiDrawArrays(GL_LINE_STRIP, g.firsts, g.counts, static_cast<GLsizei>(g.strokes.size()));
-            else if (g.strokes.size() == 1)
-                qgl::glDrawArrays(GL_LINE_STRIP, g.strokes[0].first_vertex, g.strokes[0].count());
+            else
+                for (const roman_stroke& st : g.strokes)
+                    qgl::glDrawArrays(GL_LINE_STRIP, st.first_vertex, st.count());
         } else if (arrays) {
             for (const roman_stroke& s : g.strokes) {
                 qgl::glVertexPointer(2, GL_FLOAT, 0, s.points.data());

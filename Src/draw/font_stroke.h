@@ -19,8 +19,18 @@ constexpr INT32 WUX_LIST_TOGGLE_OFF = 205;
 constexpr FLOAT32 WUX_CELL = 1.2f;
 // The Roman font's units per text unit.
 constexpr FLOAT32 ROMAN_UNITS = 128.0f;
+// The Roman font's record: its name, the characters it holds (its glyph
+// table has 256 entries, those from this count on are empty), and its top
+// and bottom in font units.
+struct roman_font_record {
+    C_PCHAR name;
+    INT32 char_count;
+    FLOAT32 top;
+    FLOAT32 bottom;
+};
+constexpr roman_font_record ROMAN_FONT = {"Roman", 128, 119.048f, -33.3333f};
 // The Roman font's descent below its baseline, text units.
-constexpr FLOAT32 ROMAN_DESCENT = 33.3333f / ROMAN_UNITS;
+constexpr FLOAT32 ROMAN_DESCENT = -ROMAN_FONT.bottom / ROMAN_UNITS;
 
 // The display-list base of each font (0: wux, 1: Roman); 0 when not built.
 extern INT32 font_list_base[2];

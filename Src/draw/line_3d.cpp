@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "base/mem.h"
 #include "base/print.h"
+#include "base/vec.h"
 
 namespace {
 
@@ -93,8 +96,21 @@ void c_line_3d::add_point(const FLOAT32* point)
         return;
     }
     const FLOAT32* q = p - 3;
-    const FLOAT64 dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
-    const FLOAT32 d = std::sqrt(static_cast<FLOAT32>(dx * dx + dy * dy + dz * dz));
+    FLOAT32 d;
+    if (vector_lib == VECTOR_LIB_SIMD) {
+        // The differences four lanes at a time, squared and summed in double
+        // lanes in the scalar order: the same distance.
+        const __m128 diff = _mm_sub_ps(_mm_setr_ps(p[0], p[1], p[2], 0), _mm_setr_ps(q[0], q[1], q[2], 0));
+        const __m128d xy = _mm_cvtps_pd(diff);
+        const __m128d z = _mm_cvtps_pd(_mm_movehl_ps(diff, diff));
+        const __m128d sq = _mm_mul_pd(xy, xy);
+        const __m128d sum_xy = _mm_add_sd(sq, _mm_unpackhi_pd(sq, sq));
+        const __m128d sum = _mm_add_sd(sum_xy, _mm_mul_sd(z, z));
+        d = std::sqrt(static_cast<FLOAT32>(_mm_cvtsd_f64(sum)));
+    } else {
+        const FLOAT64 dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
+        d = std::sqrt(static_cast<FLOAT32>(dx * dx + dy * dy + dz * dz));
+    }
     seg_len[count - 2] = d;
     if (d > 1.0f) {
         // A jump: the line starts again from the new point.

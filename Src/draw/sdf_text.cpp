@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/mem.h"
 #include "base/print.h"
 #include "draw/font_sdf.h"
 #include "gol/buffer/gl_buffer.h"
@@ -18,6 +19,33 @@ using qvk::font::c_sdf_font;
 using qvk::font::sdf_glyph;
 
 void (*sdf_page_texture_bind)(UINT32 slot) = nullptr;
+
+template <class T>
+bool sdf_block<T>::allocate(size_t n)
+{
+    release();
+    if (n == 0)
+        return true;
+    const UINT64 bytes = sizeof(T) * static_cast<UINT64>(n);
+    items = static_cast<T*>(mem::malloc_aligned(bytes, 16, "c_sdf_text::compute_vertices"));
+    if (items == nullptr)
+        return false;
+    mem::zero(items, bytes);
+    nb = n;
+    return true;
+}
+
+template <class T>
+void sdf_block<T>::release()
+{
+    if (items != nullptr)
+        mem::free_aligned(items, "c_sdf_text::clear_geometry");
+    items = nullptr;
+    nb = 0;
+}
+
+template class sdf_block<FLOAT32>;
+template class sdf_block<UINT16>;
 
 c_sdf_text::~c_sdf_text()
 {
@@ -227,9 +255,17 @@ sdf_text_bounds c_sdf_text::compute_vertices(sdf_text_bounds& out)
                 }
     for (sdf_page_geometry& r : pages)
         if (r.capacity < r.glyph_count) {
-            r.vertices.assign(static_cast<size_t>(r.glyph_count) * 12, 0.0f);
-            r.uvs.assign(static_cast<size_t>(r.glyph_count) * 8, 0.0f);
-            r.indices.assign(static_cast<size_t>(r.glyph_count) * 6, 0);
+            const size_t n = r.glyph_count;
+            if (!r.vertices.allocate(n * 12) || !r.uvs.allocate(n * 8) || !r.indices.allocate(n * 6)) {
+                // Refused by the memory layer (which reports it): the page
+                // gets no glyph this time.
+                r.vertices.release();
+                r.uvs.release();
+                r.indices.release();
+                r.capacity = 0;
+                r.glyph_count = 0;
+                continue;
+            }
             r.capacity = r.glyph_count;
         }
 
@@ -407,9 +443,9 @@ void c_sdf_text::clear_geometry()
         r.vertex_count = 0;
         r.glyph_count = 0;
         r.capacity = 0;
-        r.vertices = std::vector<FLOAT32>();
-        r.uvs = std::vector<FLOAT32>();
-        r.indices = std::vector<UINT16>();
+        r.vertices.release();
+        r.uvs.release();
+        r.indices.release();
         gl::c_vao::destroy(&r.vao);
         gl::ibo::destroy(&r.ibo);
     }

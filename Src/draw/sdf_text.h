@@ -24,14 +24,55 @@ struct sdf_text_bounds {
     FLOAT32 min_x = 0, min_y = 0, max_x = 0, max_y = 0;
 };
 
+// An owned array of a page record, 16-byte aligned, from the memory layer:
+// allocated zeroed for a size (tag "c_sdf_text::compute_vertices"; the old
+// contents are dropped) and freed by release (tag
+// "c_sdf_text::clear_geometry"). Moves, never copies.
+template <class T>
+class sdf_block {
+public:
+    sdf_block() = default;
+    ~sdf_block() { release(); }
+    sdf_block(const sdf_block&) = delete;
+    sdf_block& operator=(const sdf_block&) = delete;
+    sdf_block(sdf_block&& other) noexcept : items(other.items), nb(other.nb)
+    {
+        other.items = nullptr;
+        other.nb = 0;
+    }
+    sdf_block& operator=(sdf_block&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            items = other.items;
+            nb = other.nb;
+            other.items = nullptr;
+            other.nb = 0;
+        }
+        return *this;
+    }
+    // False (and empty) when the memory layer refuses the block.
+    bool allocate(size_t n);
+    void release();
+    T* data() const { return items; }
+    size_t size() const { return nb; }
+    T* begin() const { return items; }
+    T* end() const { return items + nb; }
+    T& operator[](size_t i) const { return items[i]; }
+
+private:
+    T* items = nullptr;
+    size_t nb = 0;
+};
+
 struct sdf_page_geometry {
     INT32 page = 0;
     UINT16 vertex_count = 0;
     UINT32 capacity = 0;
     UINT32 glyph_count = 0;
-    std::vector<FLOAT32> vertices;  // 3 per vertex, 4 vertices per glyph
-    std::vector<FLOAT32> uvs;       // 2 per vertex
-    std::vector<UINT16> indices;    // 6 per glyph
+    sdf_block<FLOAT32> vertices;  // 3 per vertex, 4 vertices per glyph
+    sdf_block<FLOAT32> uvs;       // 2 per vertex
+    sdf_block<UINT16> indices;    // 6 per glyph
     gl::c_vao* vao = nullptr;       // owned, made by the first upload
     gl::ibo* ibo = nullptr;
 };

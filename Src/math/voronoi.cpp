@@ -225,7 +225,10 @@ bool generator::generate(const FLOAT32* points, INT32 n, FLOAT64 x0, FLOAT64 x1,
     sqrt_nb_sites = (INT32)std::sqrt((FLOAT64)nb_sites + 4);
     site_cursor = 0;
 
-    if (!sweep(build_links)) {
+    // Without its edge-list hash the sweep computes nothing: the outputs
+    // stay as reset above and the run still counts. A pool block or the
+    // queue table refused midway leaves partial outputs: they are dropped.
+    if (!sweep(build_links) && storage_refused) {
         empty_outputs();
         return false;
     }

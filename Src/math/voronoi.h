@@ -238,7 +238,15 @@ public:
     // first and fails when it answers false.
     static bool (*allocation_allowed)();
 
+    // Whether the point (px, py) lies right of the half edge's bisector:
+    // the beach-line side test of the sweep. Pure: it reads the half edge,
+    // its edge and the edge's two sites.
+    static bool is_right_of(HalfEdge* he, FLOAT64 px, FLOAT64 py);
+
 private:
+    // Set by the sweep when a pool block, the queue table or the C++
+    // allocator refused storage midway.
+    bool storage_refused = false;
     bool sweep(bool build_links);
     void* take(pool& p);
     void record_segment(Site* p, Site* q, Edge* e);
@@ -254,7 +262,6 @@ private:
     void pq_delete(HalfEdge* h);
     HalfEdge* el_get_hash(INT32 b);
     HalfEdge* left_boundary(FLOAT64 px, FLOAT64 py);
-    static bool is_right_of(HalfEdge* he, FLOAT64 px, FLOAT64 py);
     void set_edge_end(Edge* e, INT32 side, Site* v);
     void output_edge(Edge* e);
     Site* new_border_vertex(FLOAT64 x, FLOAT64 y);

@@ -233,7 +233,7 @@ bool generator::is_right_of(HalfEdge* he, FLOAT64 px, FLOAT64 py)
         }
         if (!fast) {
             const FLOAT64 dxs = top->x - e->region[0]->x;
-            above = e->b * (dxp * dxp - dyp * dyp) < dxs * dyp * (1.0 + 2.0 * dxp / dxs + e->b * e->b);
+            above = e->b * (dxp * dxp - dyp * dyp) < dxs * dyp * (1.0 + e->b * e->b + 2.0 * dxp / dxs);
             if (e->b < 0)
                 above = !above;
         }
@@ -432,6 +432,7 @@ void generator::output_edge(Edge* e)
 
 bool generator::sweep(bool build_links)
 {
+    storage_refused = false;
     try {
         pq_count = 0;
         pq_min = 0;
@@ -556,8 +557,10 @@ bool generator::sweep(bool build_links)
             if (h->edge)
                 output_edge(h->edge);
     } catch (const sweep_abort&) {
+        storage_refused = true;
         return false;
     } catch (const std::bad_alloc&) {
+        storage_refused = true;
         return false;
     }
     if (build_links) {

@@ -3,6 +3,7 @@
 // and breaking with a font whose advances are all 10.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -206,6 +207,31 @@ TEST(SdfBreak, LinesOfAFontOfTens)
         EXPECT_EQ(f.split_lines(r.text, r.width), r.lines) << r.text << " at " << r.width;
     c_sdf_font none;
     EXPECT_TRUE(none.split_lines("abc", 0).empty());
+}
+
+// The breaker's two function objects: the measure sums the advances of the
+// code points with a glyph (kerning pairs beside it count for nothing), the
+// processor appends each line.
+TEST(SdfBreak, MeasureAndProcessorObjects)
+{
+    const c_sdf_font f = tens();
+    std::vector<qvk::font::sdf_kerning> pairs = {{'a', 'a', -100}};
+    struct row {
+        const char* text;
+        float width;
+        bool fits;
+    } rows[] = {
+        {"aaa", 30, true}, {"aaa", 29, false}, {"a\xe2\x98\x83", 10, true}, {"aaaa", 0, true}, {"aaaa", -1, true},
+    };
+    for (const row& r : rows) {
+        const qvk::font::sdf::LineMeasure measure{r.width, &f.glyphs, &pairs};
+        EXPECT_EQ(measure(r.text, std::strlen(r.text)), r.fits) << r.text << " at " << r.width;
+    }
+    std::vector<std::string> lines;
+    const qvk::font::sdf::LineProcessor process{&lines};
+    process("hello world", 6);
+    process("x", 1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"hello ", "x"}));
 }
 
 TEST(SdfBreak, CodePointHelpers)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/mem.h"
+#include "base/print_probe.h"
 #include "draw/font_stroke.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
@@ -101,6 +103,22 @@ TEST_F(FontStroke, WuxListsMoveThePenByTheirAdvance)
     }
 }
 
+// The Roman record: its name and character count, the glyphs from that
+// count on empty, and the printer's descent taken from its bottom.
+TEST_F(FontStroke, TheRomanRecordBoundsItsGlyphTable)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    EXPECT_STREQ(ROMAN_FONT.name, "Roman");
+    EXPECT_EQ(ROMAN_FONT.char_count, 128);
+    EXPECT_GT(ROMAN_FONT.top, 0.0f);
+    EXPECT_LT(ROMAN_FONT.bottom, 0.0f);
+    EXPECT_NEAR(ROMAN_DESCENT, 33.3333f / 128, 1e-6);
+    for (INT32 code = 0; code < 256; code++) {
+        const bool printable = code >= 32 && code < ROMAN_FONT.char_count;
+        EXPECT_EQ(roman_advance(static_cast<UINT8>(code)) > 0, printable) << "code " << code;
+    }
+}
+
 TEST_F(FontStroke, RomanAdvancesAndWidths)
 {
     GL_TEST_CONTEXT_OR_SKIP(ctx);
@@ -111,6 +129,38 @@ TEST_F(FontStroke, RomanAdvancesAndWidths)
     EXPECT_EQ(roman_text_width("\x80\xff\x07", 3), 0.0f);
     const float pen = pen_after([] { qgl::glCallList(static_cast<GLuint>(font_list_base[1] + ' ')); });
     EXPECT_NEAR(pen, 52.381f / 128, 1e-5);
+}
+
+// The Roman font's first-vertex and count arrays (one entry a stroke) come
+// from the memory layer under the tag "REALLOC": the memory log shows both
+// blocks, of the same size, at each build.
+TEST_F(FontStroke, RomanStrokeArraysComeFromTheMemoryLayer)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    struct memory_log_on {
+        bool verbose = verbose_memory;
+        INT32 size_min = verbose_memory_size_min;
+        memory_log_on() { verbose_memory = true, verbose_memory_size_min = 0; }
+        ~memory_log_on() { verbose_memory = verbose, verbose_memory_size_min = size_min; }
+    } log_on;
+    text_fonts_forget();
+    print_probe probe;
+    ASSERT_NE(roman_font_build(), 0);
+    std::vector<std::string> blocks;
+    for (const std::string& line : probe.lines())
+        if (line.find("MEM REALLOC(") != std::string::npos && line.find(") REALLOC : ") != std::string::npos)
+            blocks.push_back(line.substr(line.find(" : ")));
+    ASSERT_EQ(blocks.size(), 2u);
+    // "first time N bytes at ..." or "from M bytes to N at ...": the sizes
+    // of the two arrays agree.
+    auto size_of = [](const std::string& text) {
+        const size_t to = text.find(" to ");
+        const size_t from = to != std::string::npos ? to + 4 : text.find("time ") + 5;
+        return std::stoul(text.substr(from));
+    };
+    EXPECT_EQ(size_of(blocks[0]), size_of(blocks[1]));
+    EXPECT_GT(size_of(blocks[0]), 0u);
+    EXPECT_GT(pen_after([] { stroke_text_draw("A", 1); }), 0.0f);
 }
 
 TEST_F(FontStroke, RomanCodesOutsideThePrintableRangeDrawNothing)

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <string>
 
 #include "../common/case_folder.h"
+#include "base/mem.h"
 #include "base/print_probe.h"
 #include "draw/font_sdf.h"
 #include "draw/sdf_text.h"
@@ -148,6 +150,46 @@ TEST(SdfText, TwoPagesAndAShorterLayout)
     EXPECT_EQ(t.pages[0].capacity, 3u);
     const std::vector<UINT16> first = {0, 1, 3, 1, 2, 3};
     EXPECT_TRUE(std::equal(first.begin(), first.end(), t.pages[0].indices.begin()));
+}
+
+// The page arrays come from the memory layer, 16-byte aligned, under the
+// layout's tag, are kept while the glyphs fit and are freed under the tag of
+// the release; the memory log shows each block.
+TEST(SdfText, PageArraysComeFromTheMemoryLayer)
+{
+    struct memory_log_on {
+        bool verbose = verbose_memory;
+        INT32 size_min = verbose_memory_size_min;
+        memory_log_on() { verbose_memory = true, verbose_memory_size_min = 0; }
+        ~memory_log_on() { verbose_memory = verbose, verbose_memory_size_min = size_min; }
+    } log_on;
+    c_sdf_font f = make_font();
+    c_sdf_text t;
+    t.font = &f;
+    struct row {
+        const char* text;  // null: clear_geometry
+        int blocks_made;
+        int blocks_freed;
+    } rows[] = {{"ab", 3, 0}, {"a", 0, 0}, {"abc", 3, 3}, {nullptr, 0, 3}};
+    for (const row& r : rows) {
+        print_probe probe;
+        if (r.text) {
+            t.text = r.text;
+            sdf_text_bounds b;
+            t.compute_vertices(b);
+            ASSERT_FALSE(t.pages.empty());
+            for (const void* p : {static_cast<const void*>(t.pages[0].vertices.data()),
+                                  static_cast<const void*>(t.pages[0].uvs.data()),
+                                  static_cast<const void*>(t.pages[0].indices.data())})
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << r.text;
+        } else {
+            t.clear_geometry();
+            EXPECT_EQ(t.pages[0].vertices.data(), nullptr);
+        }
+        EXPECT_EQ(probe.count("MEM MALLOC ALIGNED"), r.blocks_made) << (r.text ? r.text : "clear");
+        EXPECT_EQ(probe.count("c_sdf_text::compute_vertices"), r.blocks_made);
+        EXPECT_EQ(probe.count("c_sdf_text::clear_geometry"), r.blocks_freed);
+    }
 }
 
 // A page whose description gives no size: its glyphs are not drawn, the

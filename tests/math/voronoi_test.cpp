@@ -232,6 +232,33 @@ TEST(VoronoiSweep, RandomSitesMatchBruteForce)
         EXPECT_GE(g.sites[s].cell.count, 2) << s;
 }
 
+// The slow side test sums 1 + b^2 first, then 2 dxp / dxs: at these values
+// the other order rounds to the other side of the comparison.
+TEST(VoronoiSweep, SideTestRoundsInItsOwnOrder)
+{
+    constexpr FLOAT64 b = 0x1.7942093b64fbcp-3, dxp = 0x1.a32db211b7df5p-2;
+    constexpr FLOAT64 dxs = -0x1.cfb4a09cc31c2p+1, dyp = -0x1.5959400cb77f6p-7;
+    struct row {
+        INT32 side;
+        bool right;
+    };
+    const row rows[] = {{1, false}, {0, true}};
+    for (const row& r : rows) {
+        // The top site at the origin, so that dxp and dyp are the point itself.
+        Site top{}, bottom{};
+        bottom.x = -dxs;
+        voronoi::Edge e{};
+        e.a = 1;
+        e.b = b;
+        e.region[0] = &bottom;
+        e.region[1] = &top;
+        voronoi::HalfEdge h{};
+        h.edge = &e;
+        h.side = r.side;
+        EXPECT_EQ(generator::is_right_of(&h, dxp, dyp), r.right) << "side " << r.side;
+    }
+}
+
 TEST(VoronoiSweep, StorageThatCannotBeHadEndsTheRunEmpty)
 {
     generator g;
@@ -245,6 +272,30 @@ TEST(VoronoiSweep, StorageThatCannotBeHadEndsTheRunEmpty)
     EXPECT_EQ(g.vertices.count, 0);
     EXPECT_EQ(g.segments.count, 0);
     // The next run works again.
+    EXPECT_TRUE(run(g, {0, 0, 0, 2, 0, 0, 1, 2, 0}));
+    EXPECT_EQ(g.segments.count, 3);
+}
+
+// A fresh generator asks for its queue table first, then for its edge-list
+// hash. Without the hash the sweep computes nothing: the run still counts
+// its sites and gives no vertex, segment or link.
+TEST(VoronoiSweep, WithoutItsEdgeListHashTheRunCountsAndYieldsNothing)
+{
+    static int asked = 0;
+    asked = 0;
+    generator g;
+    g.set_keep_cells(true);
+    generator::allocation_allowed = [] { return ++asked != 2; };
+    const bool result = run(g, {0, 0, 0, 2, 0, 0, 1, 2, 0});
+    generator::allocation_allowed = nullptr;
+    EXPECT_TRUE(result);
+    EXPECT_EQ(asked, 2) << "the queue table, then the hash";
+    EXPECT_EQ(g.nb_sites, 3);
+    EXPECT_EQ(g.vertices.count, 0);
+    EXPECT_EQ(g.segments.count, 0);
+    EXPECT_EQ(g.nb_links, 0);
+    FLOAT32 x1, y1, x2, y2;
+    EXPECT_FALSE(g.get_next_link(&x1, &y1, &x2, &y2));
     EXPECT_TRUE(run(g, {0, 0, 0, 2, 0, 0, 1, 2, 0}));
     EXPECT_EQ(g.segments.count, 3);
 }
