@@ -185,7 +185,9 @@ void c_points_1d::save(C_PCHAR name) const
 {
     if (name == nullptr || values == nullptr || count <= 0)
         return;
-    file_csv::write_float_file(name, values, count, 1);
+    // Every value, the zeros at the end too: the list's length is read back
+    // from the line.
+    file_csv::write_float_line_file(name, values, count);
 }
 
 FLOAT32 c_points_1d::locate(FLOAT32 x) const
@@ -311,7 +313,15 @@ INT32 c_grid_point3d::save(C_PCHAR name) const
 {
     if (points == nullptr || width <= 0 || height <= 0)
         return 0;
-    return file_csv::write_float_file(name, points, 3 * width, height);
+    // Whole rows, the zeros at their ends too: a load reads only the cells a
+    // row holds, so a zero left out would leave the grid's earlier value.
+    FILE* file = file_csv::open(name, true);
+    INT32 written = 0;
+    if (file)
+        for (INT32 k = 0; k < height; k++)
+            written += file_csv::write_float_line(file, points + static_cast<size_t>(k) * 3 * width, 3 * width);
+    file_csv::close(file);
+    return written;
 }
 
 namespace {

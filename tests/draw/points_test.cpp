@@ -3,6 +3,8 @@
 // and the cell search, and the deformation field hook.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -114,17 +116,26 @@ TEST(Points1d, LoadsOneLineFiles)
     p.load(folder.path("missing.csv").c_str());
     EXPECT_EQ(p.count, 0);
 
-    // Round trip through save.
-    c_points_1d q;
-    ASSERT_TRUE(q.alloc(4));
-    const FLOAT32 v[4] = {-1.5f, 0, 3.25f, 1e6f};
-    std::copy(v, v + 4, q.values);
-    q.save(folder.path("saved.csv").c_str());
-    EXPECT_EQ(folder.read("saved.csv"), "-1.5,0,3.25,1e+06,\n");
-    p.load(folder.path("saved.csv").c_str());
-    ASSERT_EQ(p.count, 4);
-    for (int i = 0; i < 4; i++)
-        EXPECT_EQ(p.values[i], v[i]) << i;
+    // Round trip through save, zeros at the end kept.
+    struct saved_case {
+        std::vector<FLOAT32> values;
+        const char* file;
+    };
+    const saved_case saves[] = {{{-1.5f, 0, 3.25f, 1e6f}, "-1.5,0,3.25,1e+06,\n"},
+                                {{1, 2, 0, 0}, "1,2,0,0,\n"},
+                                {{0, 0, 0}, "0,0,0,\n"}};
+    for (const saved_case& c : saves) {
+        SCOPED_TRACE(c.file);
+        c_points_1d q;
+        ASSERT_TRUE(q.alloc(static_cast<INT32>(c.values.size())));
+        std::copy(c.values.begin(), c.values.end(), q.values);
+        q.save(folder.path("saved.csv").c_str());
+        EXPECT_EQ(folder.read("saved.csv"), c.file);
+        p.load(folder.path("saved.csv").c_str());
+        ASSERT_EQ(p.count, static_cast<INT32>(c.values.size()));
+        for (size_t i = 0; i < c.values.size(); i++)
+            EXPECT_EQ(p.values[i], c.values[i]) << i;
+    }
 }
 
 TEST(Points1d, LocateGivesFractionalIndices)
@@ -231,6 +242,16 @@ TEST(GridPoint3d, ResizeLikeAndFiles)
     t.load(folder.path("grid.csv").c_str());
     for (int i = 0; i < 12; i++)
         EXPECT_EQ(t.points[i], v[i]) << i;
+    // Rows ending in zeros come back whole over a grid that held other
+    // values.
+    const FLOAT32 z[12] = {1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::copy(z, z + 12, s.points);
+    s.save(folder.path("zeros.csv").c_str());
+    EXPECT_EQ(folder.read("zeros.csv"), "1,2,3,4,0,0,\n0,0,0,0,0,0,\n");
+    t.load(folder.path("zeros.csv").c_str());
+    for (int i = 0; i < 12; i++)
+        EXPECT_EQ(t.points[i], z[i]) << i;
+    t.load(folder.path("grid.csv").c_str());
 
     // A file holding a number that is no finite float: refused with one
     // line, the grid as it was.
