@@ -29,8 +29,10 @@ public:
     // the level kind reads its level file once per instance.
     void update() override;
     void draw() override;
-    // True for the kinds that can send texture coordinates.
+    // True for the kinds that can send texture coordinates; both queries
+    // give the same answer.
     bool get_class_flag() override;
+    bool has_tex_coor() override { return get_class_flag(); }
     // Box kind only: where the ray from origin towards second leaves the
     // box (the nearest exit when a direction component is 0); false for the
     // other kinds, or with no direction.

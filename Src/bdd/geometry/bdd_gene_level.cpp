@@ -225,8 +225,9 @@ INT32 bdd_quak_make_normals()
             const FLOAT32 v[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
             const FLOAT32 x[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
             const FLOAT32 len = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
-            // A face whose every triangle is degenerate keeps a zero normal.
-            if (len >= 0.001f) {
+            // A face whose every triangle is shorter than the limit takes its
+            // last one's direction; only a zero length leaves it zero.
+            if (len >= 0.001f || (j + 1 >= f.edge_nb && len > 0)) {
                 for (int k = 0; k < 3; ++k)
                     out[k] = x[k] / len;
                 break;
@@ -252,6 +253,10 @@ void bsp_draw_level()
     FLOAT32 S = 1, T = 1;
     const bool mapped = draw_map_current(&map) && map.tex_implicit && bdd_layer_service.tex_extent &&
                         bdd_layer_service.tex_extent(&S, &T);
+    // Colour material goes on before the first face: not between glBegin
+    // and glEnd, where GL refuses it.
+    if (random && bdd_layer_service.random_colors_begin)
+        bdd_layer_service.random_colors_begin();
     FLOAT32 scratch[3];
     for (INT32 i = 0; i < count; ++i) {
         const bsp_face_rec& f = l.faces[l.world.first_face + i];

@@ -123,10 +123,12 @@ TEST_F(Level, ADegenerateFirstTriangleTakesTheNextOne)
     bsp_test_level l;
     // Face 0: corners 0, 1, 2 on one line, then 3 off it; face 1: all on
     // the line.
-    l.vertices = {0, 0, 0, 1, 0, 0, 2, 0, 0, 2, 1, 0, 3, 0, 0};
-    l.edges = {0, 1, 1, 2, 2, 3, 3, 0, 2, 4, 4, 0};
-    l.surfedges = {0, 1, 2, 3, 0, 1, 4, 5};
-    l.faces = {{0, 4}, {4, 4}};
+    // Face 2: one triangle so thin that its cross product is shorter than
+    // the limit, but not zero.
+    l.vertices = {0, 0, 0, 1, 0, 0, 2, 0, 0, 2, 1, 0, 3, 0, 0, 2, 1e-5f, 0};
+    l.edges = {0, 1, 1, 2, 2, 3, 3, 0, 2, 4, 4, 0, 0, 1, 1, 0, 5, 0};
+    l.surfedges = {0, 1, 2, 3, 0, 1, 4, 5, 6, 7, 8};
+    l.faces = {{0, 4}, {4, 4}, {8, 3}};
     ASSERT_EQ(load(l), 0);
     ASSERT_NE(g_level.normals, nullptr);
     // In level space the old y is -z: the face lies in y = 0 (old z = 0).
@@ -135,7 +137,12 @@ TEST_F(Level, ADegenerateFirstTriangleTakesTheNextOne)
     EXPECT_NEAR(n[0], 0.f, 1e-6);
     EXPECT_NEAR(n[2], 0.f, 1e-6);
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(g_level.normals[3 + k], 0.f) << "a face of degenerate triangles has no normal";
+        EXPECT_EQ(g_level.normals[3 + k], 0.f) << "a face of flat triangles has no normal";
+    // The thin triangle keeps its direction, made unit length.
+    const FLOAT32* thin = g_level.normals + 6;
+    EXPECT_NEAR(std::fabs(thin[1]), 1.f, 1e-4) << "a thin last triangle gives the face its normal";
+    EXPECT_NEAR(thin[0], 0.f, 1e-4);
+    EXPECT_NEAR(thin[2], 0.f, 1e-4);
 }
 
 TEST_F(Level, BadIndicesOrLumpsRefuseTheLevel)
@@ -299,6 +306,38 @@ TEST_F(Level, DrawSendsFacesInReverseEdgeOrderWithTheirCorners)
             EXPECT_NEAR(rec.tex[4 + k][0], 0.5 - 0.5 * 2 * std::cos(2 * M_PI * turns[k]), 1e-4) << k;
             EXPECT_NEAR(rec.tex[4 + k][1], 0.5 - 0.5 * 3 * std::sin(2 * M_PI * turns[k]), 1e-4) << k;
         }
+    }
+}
+
+// Random colours: the colour material is switched on once before the first
+// face (GL refuses it between glBegin and glEnd), and each face takes the
+// next counter from 0, every draw again.
+namespace {
+std::vector<int> g_begun_at;  // faces begun when the colours were started
+std::vector<INT32> g_counters;
+}  // namespace
+
+TEST_F(Level, RandomColoursStartBeforeTheFirstFace)
+{
+    bsp_test_level l = square_level();
+    l.faces = {{0, 4}, {0, 3}};
+    ASSERT_EQ(load(l), 0);
+    bdd_layer_service.resolution = [] { return 1.f; };
+    bdd_layer_service.wants_normals = [] { return false; };
+    bdd_layer_service.deform = nullptr;
+    draw_context.map = [](draw_map*) { return false; };
+    bdd_layer_service.random_colors = [] { return true; };
+    bdd_layer_service.random_colors_begin = [] { g_begun_at.push_back(rec.begins); };
+    bdd_layer_service.random_color = [](INT32 counter) { g_counters.push_back(counter); };
+    bdd_layer_service.random_colors_end = [] {};
+    for (int frame = 0; frame < 2; ++frame) {
+        g_begun_at.clear();
+        g_counters.clear();
+        record_scope r;
+        bsp_draw_level();
+        EXPECT_EQ(rec.begins, 2) << frame;
+        EXPECT_EQ(g_begun_at, std::vector<int>{0}) << "frame " << frame;
+        EXPECT_EQ(g_counters, (std::vector<INT32>{0, 1})) << "frame " << frame;
     }
 }
 

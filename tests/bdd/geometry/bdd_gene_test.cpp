@@ -177,6 +177,30 @@ TEST_F(GeneDraw, ResolutionCountsDustAndFaces)
     EXPECT_TRUE(feedback_capture([&] { gene.draw(); }).empty());
 }
 
+// Faces, the level, the teapot, the box and the cube send texture
+// coordinates; the other kinds do not, and a kind past the list answers yes.
+TEST_F(BddGene, KindsThatSendTextureCoordinatesSayYes)
+{
+    struct row {
+        INT32 kind;
+        bool want;
+    };
+    const row rows[] = {{c_bdd_gene::DUST, false},        {c_bdd_gene::FACES, true},
+                        {c_bdd_gene::FRACTAL, false},     {c_bdd_gene::QUAKE, true},
+                        {c_bdd_gene::TEAPOT, true},       {c_bdd_gene::LIGHT_BOX, false},
+                        {c_bdd_gene::BOX, true},          {c_bdd_gene::CUBE, true},
+                        {c_bdd_gene::TETRAHEDRON, false}, {c_bdd_gene::OCTAHEDRON, false},
+                        {c_bdd_gene::ICOSAHEDRON, false}, {c_bdd_gene::DODECAHEDRON, false},
+                        {12, true}};
+    c_bdd_gene gene;
+    c_bdd& module = gene;
+    for (const row& r : rows) {
+        gene.kind = r.kind;
+        EXPECT_EQ(module.has_tex_coor(), r.want) << "kind " << r.kind;
+        EXPECT_EQ(module.get_class_flag(), r.want) << "kind " << r.kind;
+    }
+}
+
 TEST_F(BddGene, SizesAndBoxFollowTheModelAxis)
 {
     bdd_layer_services saved = bdd_layer_service;
