@@ -112,19 +112,35 @@ void text_colors_from_pref()
     text_color_invalidate();
 }
 
-// A quad strip over a unit box of w x h: the top edge in one colour, the
-// bottom edge in the other (with the gradient switch), and the frame line.
-void draw_background(FLOAT32 w, FLOAT32 h)
+// The shading of an area's background with the gradient switch: the focus
+// area runs from its top edge (High) to its bottom edge (Low), the info area
+// from its right edge (High) to its left edge (Low).
+enum class back_shade { top_down, right_left };
+
+// A quad strip over a box of w x h, the High edge first, then (with the
+// gradient switch) the Low edge, and the frame line.
+void draw_background(FLOAT32 w, FLOAT32 h, back_shade shade)
 {
     const overlay_pref_rec& o = overlay_pref;
+    const bool top_down = shade == back_shade::top_down;
     qgl::glBegin(GL_QUAD_STRIP);
     set_color4(o.back_color_high);
-    qgl::glVertex2f(w, h);
-    qgl::glVertex2f(0, h);
+    if (top_down) {
+        qgl::glVertex2f(w, h);
+        qgl::glVertex2f(0, h);
+    } else {
+        qgl::glVertex2f(w, 0);
+        qgl::glVertex2f(w, h);
+    }
     if (o.Interface_Gradient)
         set_color4(o.back_color_low);
-    qgl::glVertex2f(w, 0);
-    qgl::glVertex2f(0, 0);
+    if (top_down) {
+        qgl::glVertex2f(w, 0);
+        qgl::glVertex2f(0, 0);
+    } else {
+        qgl::glVertex2f(0, 0);
+        qgl::glVertex2f(0, h);
+    }
     qgl::glEnd();
     // glColor inside glBegin/glEnd leaves GL's colour where the shadow has it.
     if (o.Back_line) {
@@ -287,7 +303,7 @@ void dadozidi_render_info()
     GOL::set_ortho_2d(1, 1, 0, 0);
     dadozidi_gl_state();
     if (s.back_forced || o.Interface_Back_Focus)
-        draw_background(1, 1);
+        draw_background(1, 1, back_shade::right_left);
     if (o.draw_info_lua)
         c_lua_wrap::do_fn_pass_ii("qvk.dadozidi.hook_draw_info", r.width, r.height);
 
@@ -342,7 +358,7 @@ void dadozidi_render_focus()
     GOL::set_ortho_2d(W, H, 0, 0);
     dadozidi_gl_state();
     if (s.back_forced || o.Interface_Back_Focus)
-        draw_background(W, H);
+        draw_background(W, H, back_shade::top_down);
     if (o.draw_focus_lua)
         c_lua_wrap::do_fn_pass_ii("qvk.dadozidi.hook_draw_focus", static_cast<INT32>(W), static_cast<INT32>(H));
     stereo_frame_state* stereo = render_service.stereo ? render_service.stereo() : nullptr;
