@@ -372,8 +372,7 @@ void build_all()
     const int command = make(&main, {it("Detect dup", 3600)});
     const int wux = make(&main, {sub("Command", command), sub("Test", test_menu), sub("Dev", dev)});
 
-    m.focus_list = menu::create(&focus_global);
-    m.tracker_list = menu::create(&focus_tracker);
+    create_focus_menus();
 
     m.builtin_main = make(
         &main, {sub("Open", open_menu),       sub("Save as", save_menu),
