@@ -163,7 +163,9 @@ void c_bdd_tube_path::draw_strip(const tube_rings& t, INT32 a, INT32 b, bool tex
     const INT32 n = t.point_nb;
     const bool arrays =
         GOL::vertex_call_avoid && 2 * n + 2 <= static_cast<INT32>(scratch_points.nb_max);
-    tube_strip strip;
+    // One set of strip arrays for every strip of every Tube (view thread):
+    // they grow to the longest strip and are then reused, not made again.
+    static tube_strip strip;
     // The immediate path always takes the uv table.
     tube_build_strip(t, a, b, normals, textured, arrays, strip);
     if (strip.vertex_nb <= 0)
