@@ -179,10 +179,16 @@ void copy_area(c_viewport* v, const overlay_rect& r)
     v->valid = r.shown;
 }
 
-void print_at(FLOAT32 x, FLOAT32 y, C_PCHAR text)
+// Prints a text in a projection of the area whose unit is unit_x by unit_y
+// pixels (a character cell of the text output), its line standing on the
+// pen at (x, y) in those units. The frame is the area's pixels.
+void print_in_units(C_PCHAR text, FLOAT32 unit_x, FLOAT32 unit_y, FLOAT32 x, FLOAT32 y)
 {
+    const text_cell_scope cell(unit_x, unit_y);
     qgl::glPushMatrix();
-    qgl::glTranslatef(x, y, 0);
+    // The cell's line hangs below the pen: its top is one unit above the
+    // line it stands on.
+    qgl::glTranslatef(x * unit_x, (y + 1) * unit_y, 0);
     text_begin();
     text_print(text);
     text_end();
@@ -307,28 +313,36 @@ void dadozidi_render_info()
     if (o.draw_info_lua)
         c_lua_wrap::do_fn_pass_ii("qvk.dadozidi.hook_draw_info", r.width, r.height);
 
-    // Text in pixels of the area, one line the message cell high.
-    const FLOAT32 line_h = o.message_character_size_factor_y * s.char_height;
-    GOL::set_ortho_2d(static_cast<FLOAT32>(r.width), static_cast<FLOAT32>(r.height), 0, 0);
+    // The texts in projections of the area: f pixels a unit across, the
+    // messages and the timer one line of message_line_nb a unit up; the
+    // frame rate and the clock twice as wide and a line of
+    // max(message_line_nb / 2, 1) a unit up, so they come out larger.
+    const FLOAT32 f = o.message_character_size_factor_x * s.char_width;
+    const INT32 n = std::max(1, o.message_line_nb);
+    if (!(f > 0) || r.width <= 0 || r.height <= 0)
+        return;
+    const FLOAT32 width = static_cast<FLOAT32>(r.width), height = static_cast<FLOAT32>(r.height);
+    const FLOAT32 L = width * 0.5f / f;
+    const FLOAT32 M = std::max(static_cast<FLOAT32>(n) * 0.5f, 1.0f);
+    const FLOAT32 line_unit = height / static_cast<FLOAT32>(n);
+    GOL::set_ortho_2d(width, height, 0, 0);
     text_colors_from_pref();
     text_set_color(5, false, false);
-    const FLOAT32 top = static_cast<FLOAT32>(r.height) - line_h * 0.2f;
     if (o.Draw_Fps) {
         char b[64];
         std::snprintf(b, sizeof b, "FPS %2.1f|%2.1f", frame_per_sec, static_cast<FLOAT32>(1.0 / std::max(frame_time_in_sec, 1e-6f)));
-        print_at(static_cast<FLOAT32>(r.width) - 17.2f * s.char_width * o.message_character_size_factor_x, top, b);
+        print_in_units(b, 2 * f, height / M, L - 17.2f, 0);
     }
     if (o.Draw_Clock) {
         clock_update_date();
         const std::string c = overlay_clock_text(clock_time, date_hour, date_minute, date_second);
-        print_at(static_cast<FLOAT32>(r.width) / 2, top, c.c_str());
+        print_in_units(c.c_str(), 2 * f, height / M, L / 2, 0);
     }
     if (o.Draw_Frame || o.Draw_TimeCode) {
         c_snap* snap = c_snap::instance;
         const std::string t = overlay_timer_text(clock_time, snap && snap->is_active_flag(), snap && snap->is_shooting());
-        print_at(s.char_width, top, t.c_str());
+        print_in_units(t.c_str(), f, line_unit, 1, 0);
     } else if (o.Draw_mess) {
-        const INT32 n = std::max(1, o.message_line_nb);
         for (INT32 k = 0; k < n; k++) {
             const console_color_rec color = print_history_color(k + 1);
             text_rgba c{color.red, color.green, color.blue, 1.0f};
@@ -340,7 +354,7 @@ void dadozidi_render_info()
             for (char* p = line; *p; p++)
                 if (*p == '\n' || *p == '\r')
                     *p = 0;
-            print_at(s.char_width, line_h * static_cast<FLOAT32>(k + 1), line);
+            print_in_units(line, f, line_unit, 1, static_cast<FLOAT32>(k));
         }
         text_colors_reset();
     }
