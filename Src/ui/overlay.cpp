@@ -486,6 +486,10 @@ void dadozidi_render()
     if (!o.character_Blend) {
         set_cap(GL_ALPHA_TEST, false, GOL::state_cache.alpha_test);
         set_cap(GL_BLEND, false, GOL::state_cache.blend);
+    } else if (GOL::alpha_test_allow) {
+        // The blended overlay drops fragments below 0.001 (the areas'
+        // own state lowers it again for their texts).
+        qgl::glAlphaFunc(GL_GREATER, 0.001f);
     }
     // Each area names its own step while it draws; the rest is the
     // overlay's.
