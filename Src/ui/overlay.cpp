@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "base/clock.h"
 #include "base/print.h"
@@ -33,6 +34,7 @@
 #include "ui/dadozidi.h"
 #include "ui/snap.h"
 #include "gol/core/gol_shader.h"
+#include "image/img_2d.h"
 
 overlay_state_rec overlay_state;
 
@@ -518,9 +520,8 @@ void dadozidi_render()
 
 void dadozidi_draw_logo()
 {
-    if (!overlay_pref.Draw_Logo || overlay_state.object == nullptr)
+    if (!overlay_pref.Draw_Logo || overlay_state.object == nullptr || overlay_state.logo == nullptr)
         return;
-    logo_make();
     const INT32 w = static_cast<INT32>(render_geometry.window_w);
     const INT32 h = static_cast<INT32>(render_geometry.window_h);
     if (w <= 0 || h <= 0)
@@ -535,7 +536,7 @@ void dadozidi_draw_logo()
         }
         qgl::glNewList(overlay_state.logo_list, GL_COMPILE);
         qgl::glRasterPos2f(10, 0);
-        qgl::glDrawPixels(LOGO_SIZE, LOGO_SIZE, GL_RGBA, GL_UNSIGNED_BYTE, logo_pixels);
+        overlay_state.logo->draw();
         qgl::glEndList();
     }
     GOL::state_cache_rec& sc = GOL::state_cache;
@@ -610,7 +611,14 @@ void dadozidi_init()
         if (s.object == nullptr)
             return;
     }
+    // The logo picture: 128 x 128 RGBA bytes (512 a row) over the built-in
+    // pixels, which it does not own.
     logo_make();
+    if (s.logo == nullptr) {
+        s.logo = new (std::nothrow) c_img_2d();
+        if (s.logo)
+            s.logo->init_from_mem(LOGO_SIZE, LOGO_SIZE, qvk::RGBA_INT8, logo_pixels);
+    }
     c_viewport** areas[3] = {&viewport_focus, &viewport_info, &viewport_curve};
     for (INT32 k = 0; k < 3; k++) {
         if (*areas[k] == nullptr)
@@ -627,6 +635,8 @@ void dadozidi_release()
         GOL::delete_list(s.logo_list);
         s.logo_list = 0;
     }
+    delete s.logo;
+    s.logo = nullptr;
     c_dadozidi* obj = s.object;
     s.object = nullptr;
     for (INT32 k = 1; k < 4; k++)
