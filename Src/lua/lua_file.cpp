@@ -721,15 +721,14 @@ int do_dialog_folder(lua_State* L)
         return 0;
     }
     constexpr C_PCHAR CANCELED = "folder_dialog Canceled or can't get folder";
-    if (!dialog_lock.try_lock()) {
-        print_error("there is already a file dialog running, can't open two at the same time");
+    if (!file_dialog_try_lock()) {
         lua_print_error(context, "%s", CANCELED);
         return 0;
     }
     const o_str start(dialog_last_folder);
     const bool chosen = sysutils::do_dialog_folder(0, start.c_str(), title, dialog_owner());
     const o_str folder(dialog_last_folder);
-    dialog_lock.unlock();
+    file_dialog_unlock();
     if (!chosen || folder.len == 0) {
         lua_print_error(context, "%s", CANCELED);
         return 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "base/clock.h"
 #include "base/print.h"
@@ -33,6 +34,7 @@
 #include "ui/dadozidi.h"
 #include "ui/snap.h"
 #include "gol/core/gol_shader.h"
+#include "image/img_2d.h"
 
 overlay_state_rec overlay_state;
 
@@ -112,19 +114,35 @@ void text_colors_from_pref()
     text_color_invalidate();
 }
 
-// A quad strip over a unit box of w x h: the top edge in one colour, the
-// bottom edge in the other (with the gradient switch), and the frame line.
-void draw_background(FLOAT32 w, FLOAT32 h)
+// The shading of an area's background with the gradient switch: the focus
+// area runs from its top edge (High) to its bottom edge (Low), the info area
+// from its right edge (High) to its left edge (Low).
+enum class back_shade { top_down, right_left };
+
+// A quad strip over a box of w x h, the High edge first, then (with the
+// gradient switch) the Low edge, and the frame line.
+void draw_background(FLOAT32 w, FLOAT32 h, back_shade shade)
 {
     const overlay_pref_rec& o = overlay_pref;
+    const bool top_down = shade == back_shade::top_down;
     qgl::glBegin(GL_QUAD_STRIP);
     set_color4(o.back_color_high);
-    qgl::glVertex2f(w, h);
-    qgl::glVertex2f(0, h);
+    if (top_down) {
+        qgl::glVertex2f(w, h);
+        qgl::glVertex2f(0, h);
+    } else {
+        qgl::glVertex2f(w, 0);
+        qgl::glVertex2f(w, h);
+    }
     if (o.Interface_Gradient)
         set_color4(o.back_color_low);
-    qgl::glVertex2f(w, 0);
-    qgl::glVertex2f(0, 0);
+    if (top_down) {
+        qgl::glVertex2f(w, 0);
+        qgl::glVertex2f(0, 0);
+    } else {
+        qgl::glVertex2f(0, 0);
+        qgl::glVertex2f(0, h);
+    }
     qgl::glEnd();
     // glColor inside glBegin/glEnd leaves GL's colour where the shadow has it.
     if (o.Back_line) {
@@ -163,10 +181,16 @@ void copy_area(c_viewport* v, const overlay_rect& r)
     v->valid = r.shown;
 }
 
-void print_at(FLOAT32 x, FLOAT32 y, C_PCHAR text)
+// Prints a text in a projection of the area whose unit is unit_x by unit_y
+// pixels (a character cell of the text output), its line standing on the
+// pen at (x, y) in those units. The frame is the area's pixels.
+void print_in_units(C_PCHAR text, FLOAT32 unit_x, FLOAT32 unit_y, FLOAT32 x, FLOAT32 y)
 {
+    const text_cell_scope cell(unit_x, unit_y);
     qgl::glPushMatrix();
-    qgl::glTranslatef(x, y, 0);
+    // The cell's line hangs below the pen: its top is one unit above the
+    // line it stands on.
+    qgl::glTranslatef(x * unit_x, (y + 1) * unit_y, 0);
     text_begin();
     text_print(text);
     text_end();
@@ -287,32 +311,40 @@ void dadozidi_render_info()
     GOL::set_ortho_2d(1, 1, 0, 0);
     dadozidi_gl_state();
     if (s.back_forced || o.Interface_Back_Focus)
-        draw_background(1, 1);
+        draw_background(1, 1, back_shade::right_left);
     if (o.draw_info_lua)
         c_lua_wrap::do_fn_pass_ii("qvk.dadozidi.hook_draw_info", r.width, r.height);
 
-    // Text in pixels of the area, one line the message cell high.
-    const FLOAT32 line_h = o.message_character_size_factor_y * s.char_height;
-    GOL::set_ortho_2d(static_cast<FLOAT32>(r.width), static_cast<FLOAT32>(r.height), 0, 0);
+    // The texts in projections of the area: f pixels a unit across, the
+    // messages and the timer one line of message_line_nb a unit up; the
+    // frame rate and the clock twice as wide and a line of
+    // max(message_line_nb / 2, 1) a unit up, so they come out larger.
+    const FLOAT32 f = o.message_character_size_factor_x * s.char_width;
+    const INT32 n = std::max(1, o.message_line_nb);
+    if (!(f > 0) || r.width <= 0 || r.height <= 0)
+        return;
+    const FLOAT32 width = static_cast<FLOAT32>(r.width), height = static_cast<FLOAT32>(r.height);
+    const FLOAT32 L = width * 0.5f / f;
+    const FLOAT32 M = std::max(static_cast<FLOAT32>(n) * 0.5f, 1.0f);
+    const FLOAT32 line_unit = height / static_cast<FLOAT32>(n);
+    GOL::set_ortho_2d(width, height, 0, 0);
     text_colors_from_pref();
     text_set_color(5, false, false);
-    const FLOAT32 top = static_cast<FLOAT32>(r.height) - line_h * 0.2f;
     if (o.Draw_Fps) {
         char b[64];
         std::snprintf(b, sizeof b, "FPS %2.1f|%2.1f", frame_per_sec, static_cast<FLOAT32>(1.0 / std::max(frame_time_in_sec, 1e-6f)));
-        print_at(static_cast<FLOAT32>(r.width) - 17.2f * s.char_width * o.message_character_size_factor_x, top, b);
+        print_in_units(b, 2 * f, height / M, L - 17.2f, 0);
     }
     if (o.Draw_Clock) {
         clock_update_date();
         const std::string c = overlay_clock_text(clock_time, date_hour, date_minute, date_second);
-        print_at(static_cast<FLOAT32>(r.width) / 2, top, c.c_str());
+        print_in_units(c.c_str(), 2 * f, height / M, L / 2, 0);
     }
     if (o.Draw_Frame || o.Draw_TimeCode) {
         c_snap* snap = c_snap::instance;
         const std::string t = overlay_timer_text(clock_time, snap && snap->is_active_flag(), snap && snap->is_shooting());
-        print_at(s.char_width, top, t.c_str());
+        print_in_units(t.c_str(), f, line_unit, 1, 0);
     } else if (o.Draw_mess) {
-        const INT32 n = std::max(1, o.message_line_nb);
         for (INT32 k = 0; k < n; k++) {
             const console_color_rec color = print_history_color(k + 1);
             text_rgba c{color.red, color.green, color.blue, 1.0f};
@@ -324,7 +356,7 @@ void dadozidi_render_info()
             for (char* p = line; *p; p++)
                 if (*p == '\n' || *p == '\r')
                     *p = 0;
-            print_at(s.char_width, line_h * static_cast<FLOAT32>(k + 1), line);
+            print_in_units(line, f, line_unit, 1, static_cast<FLOAT32>(k));
         }
         text_colors_reset();
     }
@@ -342,7 +374,7 @@ void dadozidi_render_focus()
     GOL::set_ortho_2d(W, H, 0, 0);
     dadozidi_gl_state();
     if (s.back_forced || o.Interface_Back_Focus)
-        draw_background(W, H);
+        draw_background(W, H, back_shade::top_down);
     if (o.draw_focus_lua)
         c_lua_wrap::do_fn_pass_ii("qvk.dadozidi.hook_draw_focus", static_cast<INT32>(W), static_cast<INT32>(H));
     stereo_frame_state* stereo = render_service.stereo ? render_service.stereo() : nullptr;
@@ -456,6 +488,10 @@ void dadozidi_render()
     if (!o.character_Blend) {
         set_cap(GL_ALPHA_TEST, false, GOL::state_cache.alpha_test);
         set_cap(GL_BLEND, false, GOL::state_cache.blend);
+    } else if (GOL::alpha_test_allow) {
+        // The blended overlay drops fragments below 0.001 (the areas'
+        // own state lowers it again for their texts).
+        qgl::glAlphaFunc(GL_GREATER, 0.001f);
     }
     // Each area names its own step while it draws; the rest is the
     // overlay's.
@@ -484,9 +520,8 @@ void dadozidi_render()
 
 void dadozidi_draw_logo()
 {
-    if (!overlay_pref.Draw_Logo || overlay_state.object == nullptr)
+    if (!overlay_pref.Draw_Logo || overlay_state.object == nullptr || overlay_state.logo == nullptr)
         return;
-    logo_make();
     const INT32 w = static_cast<INT32>(render_geometry.window_w);
     const INT32 h = static_cast<INT32>(render_geometry.window_h);
     if (w <= 0 || h <= 0)
@@ -501,7 +536,7 @@ void dadozidi_draw_logo()
         }
         qgl::glNewList(overlay_state.logo_list, GL_COMPILE);
         qgl::glRasterPos2f(10, 0);
-        qgl::glDrawPixels(LOGO_SIZE, LOGO_SIZE, GL_RGBA, GL_UNSIGNED_BYTE, logo_pixels);
+        overlay_state.logo->draw();
         qgl::glEndList();
     }
     GOL::state_cache_rec& sc = GOL::state_cache;
@@ -576,7 +611,14 @@ void dadozidi_init()
         if (s.object == nullptr)
             return;
     }
+    // The logo picture: 128 x 128 RGBA bytes (512 a row) over the built-in
+    // pixels, which it does not own.
     logo_make();
+    if (s.logo == nullptr) {
+        s.logo = new (std::nothrow) c_img_2d();
+        if (s.logo)
+            s.logo->init_from_mem(LOGO_SIZE, LOGO_SIZE, qvk::RGBA_INT8, logo_pixels);
+    }
     c_viewport** areas[3] = {&viewport_focus, &viewport_info, &viewport_curve};
     for (INT32 k = 0; k < 3; k++) {
         if (*areas[k] == nullptr)
@@ -593,6 +635,8 @@ void dadozidi_release()
         GOL::delete_list(s.logo_list);
         s.logo_list = 0;
     }
+    delete s.logo;
+    s.logo = nullptr;
     c_dadozidi* obj = s.object;
     s.object = nullptr;
     for (INT32 k = 1; k < 4; k++)

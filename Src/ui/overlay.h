@@ -9,6 +9,8 @@
 
 #include "base/types.h"
 
+class c_img_2d;
+
 class c_dadozidi;
 class c_viewport;
 
@@ -31,6 +33,9 @@ struct overlay_state_rec {
     FLOAT32 text_phase[3] = {};     // animated colour offsets of the text
     bool back_forced = false;       // backgrounds drawn whatever their switches
     UINT32 logo_list = 0;           // display list of the logo (0 until drawn)
+    // owned: the logo picture, made by dadozidi_init and deleted by
+    // dadozidi_release, over the built-in pixels (which it does not own)
+    c_img_2d* logo = nullptr;       // owned
     c_dadozidi* object = nullptr;   // the preference object made by dadozidi_init
 };
 extern overlay_state_rec overlay_state;

@@ -15,6 +15,7 @@
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "object/param_focus.h"
+#include "image/img_2d.h"
 #include "ui/overlay.h"
 #include "ui/dadozidi.h"
 #include "ui/dadozidi_fixture.h"
@@ -244,6 +245,25 @@ TEST_F(Dadozidi, ThePreferencesShowTheFirstOverlayObject)
     EXPECT_EQ(pref_links.dadozidi, first);
     delete first;
     EXPECT_EQ(pref_links.dadozidi, nullptr);
+}
+
+// The set-up makes the logo picture: 128 x 128 RGBA bytes over the built-in
+// pixels; the teardown frees it with the object.
+TEST_F(Dadozidi, TheSetUpMakesTheLogoPicture)
+{
+    dadozidi_init();
+    ASSERT_NE(overlay_state.object, nullptr);
+    c_img_2d* logo = overlay_state.logo;
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->width, 128);
+    EXPECT_EQ(logo->height, 128);
+    EXPECT_EQ(logo->channel_nb, 4);
+    EXPECT_NE(logo->data, nullptr);
+    dadozidi_init();
+    EXPECT_EQ(overlay_state.logo, logo) << "made once";
+    dadozidi_release();
+    EXPECT_EQ(overlay_state.logo, nullptr);
+    EXPECT_EQ(overlay_state.object, nullptr);
 }
 
 TEST_F(Dadozidi, SaveAndLoadRestoreTheSettings)

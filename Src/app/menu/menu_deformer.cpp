@@ -264,6 +264,13 @@ void focus_global(int n)
     focus_pick(c_fifo::get_instance(), &focus_global, n);
 }
 
+int create_focus_menus()
+{
+    menu_ids.focus_list = menu::create(&focus_global);
+    menu_ids.tracker_list = menu::create(&focus_tracker);
+    return menu_ids.tracker_list;
+}
+
 void rebuild_after_load()
 {
     focus_rebuild();

@@ -45,6 +45,10 @@ void focus_rebuild();
 void add_focus_items(const c_fifo* history);
 void focus_tracker(int n);
 void focus_global(int n);
+// Makes the two empty focus lists: menu_ids.focus_list with focus_global,
+// then menu_ids.tracker_list with focus_tracker; gives the second id (0 or
+// less when it could not be made).
+int create_focus_menus();
 // The rebuilds that follow the environment load (end of start-up phase 3).
 void rebuild_after_load();
 }  // namespace c_menu

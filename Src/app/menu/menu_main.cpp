@@ -14,6 +14,8 @@
 #include "app/menu/lua_menu.h"
 #include "app/main_start.h"
 #include "app/menu/menu_deformer.h"
+#include "app/program_info.h"
+#include "base/box.h"
 #include "app/input/param_activate.h"
 #include "app/thread/window_modes.h"
 #include "base/heap_check.h"
@@ -370,8 +372,7 @@ void build_all()
     const int command = make(&main, {it("Detect dup", 3600)});
     const int wux = make(&main, {sub("Command", command), sub("Test", test_menu), sub("Dev", dev)});
 
-    m.focus_list = menu::create(&focus_global);
-    m.tracker_list = menu::create(&focus_tracker);
+    create_focus_menus();
 
     m.builtin_main = make(
         &main, {sub("Open", open_menu),       sub("Save as", save_menu),
@@ -826,10 +827,15 @@ void main(int n)
         return;
     }
     case 3300: layer_new_ui(); return;
-    case 3400:
-        print_good_news("Quorvel, real-time generative graphics. Built %s %s. Thank you for using it.", __DATE__,
-                        __TIME__);
+    case 3400: {
+        c_version version;
+        version.set(program_version[0], program_version[1], program_version[2], program_version[3]);
+        o_str text;
+        version.get_text(text);
+        print_good_news_box("Quorvel, real-time generative graphics\n%s, built %s %s\nThank you for using it.",
+                            text.c_str(), __DATE__, __TIME__);
         return;
+    }
     case 3500: stop::quit(true, true, force_shutdown, force_shutdown_reboot); return;
     case 3501: stop::quit(true, false, force_shutdown, force_shutdown_reboot); return;
     case 3502: stop::quit(true, false, false, force_shutdown_reboot); return;

@@ -10,13 +10,17 @@
 #include "tree/trax_types.h"
 #include "tree/traxs.h"
 
-void trax_type_menu_choose(int type)
+namespace c_menu {
+
+void trax_type(int type)
 {
     c_obj_ui* obj = param_focus_get_obj();
     if (obj == nullptr || !is_trax(obj) || type < 0 || type >= TRAX_TYPE_NB)
         return;
     static_cast<c_trax*>(obj)->Fn = type;
 }
+
+}  // namespace c_menu
 
 INT32 trax_type_menu_build()
 {
@@ -26,11 +30,11 @@ INT32 trax_type_menu_build()
     std::vector<int> menus;
     menus.reserve(TRAX_GROUP_NB);
     for (const trax_group_rec& g : trax_groups) {
-        menus.push_back(c_system_context_menu::create_ptr(trax_type_menu_choose));
+        menus.push_back(c_system_context_menu::create_ptr(&c_menu::trax_type));
         for (INT32 t = g.first; t <= g.last; t++)
             c_system_context_menu::insert_item(trax_type_name(t), t);
     }
-    const int root = c_system_context_menu::create_ptr(trax_type_menu_choose);
+    const int root = c_system_context_menu::create_ptr(&c_menu::trax_type);
     factory->find(root);
     for (INT32 g = 0; g < TRAX_GROUP_NB; g++)
         factory->add_sub_menu(trax_groups[g].name, menus[static_cast<size_t>(g)]);

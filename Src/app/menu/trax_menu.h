@@ -10,4 +10,9 @@ INT32 trax_type_menu_build();
 // The type menu made once (again when the factory no longer holds it) and
 // shown through trax_menu_popup; its root id, 0 without a menu factory.
 INT32 trax_type_menu_open();
-void trax_type_menu_choose(int type);
+namespace c_menu {
+// The type menu's callback: the trax in focus of the parameter list takes
+// the type as its Fn; nothing for another object or a type outside the
+// table.
+void trax_type(int type);
+}  // namespace c_menu

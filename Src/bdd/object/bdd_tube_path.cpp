@@ -10,6 +10,8 @@
 #include "draw/guf.h"
 #include "draw/prim_base.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_client_state.h"
+#include "gol/core/gol_texture.h"
 #include "gol/core/gol_settings.h"
 #include "object/factory.h"
 
@@ -161,7 +163,9 @@ void c_bdd_tube_path::draw_strip(const tube_rings& t, INT32 a, INT32 b, bool tex
     const INT32 n = t.point_nb;
     const bool arrays =
         GOL::vertex_call_avoid && 2 * n + 2 <= static_cast<INT32>(scratch_points.nb_max);
-    tube_strip strip;
+    // One set of strip arrays for every strip of every Tube (view thread):
+    // they grow to the longest strip and are then reused, not made again.
+    static tube_strip strip;
     // The immediate path always takes the uv table.
     tube_build_strip(t, a, b, normals, textured, arrays, strip);
     if (strip.vertex_nb <= 0)
@@ -169,27 +173,24 @@ void c_bdd_tube_path::draw_strip(const tube_rings& t, INT32 a, INT32 b, bool tex
     if (arrays) {
         qgl::glEnableClientState(GL_VERTEX_ARRAY);
         qgl::glVertexPointer(3, GL_FLOAT, 0, strip.pos.data());
-        if (normals) {
-            qgl::glEnableClientState(GL_NORMAL_ARRAY);
+        // The normal and texture-coordinate arrays through the GL layer's
+        // switches, so that its shadow stays in step with GL.
+        GOL::client_state(GL_NORMAL_ARRAY, normals);
+        if (normals)
             qgl::glNormalPointer(GL_FLOAT, 0, strip.normal.data());
-        } else {
-            qgl::glDisableClientState(GL_NORMAL_ARRAY);
-        }
-        if (textured) {
-            qgl::glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        GOL::client_state(GL_TEXTURE_COORD_ARRAY, textured);
+        if (textured)
             qgl::glTexCoordPointer(2, GL_FLOAT, 0, strip.uv.data());
-        } else {
-            qgl::glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        }
         qgl::glDrawArrays(primitive, 0, strip.vertex_nb);
-        qgl::glDisableClientState(GL_NORMAL_ARRAY);
-        qgl::glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        GOL::client_state(GL_NORMAL_ARRAY, false);
+        GOL::client_state(GL_TEXTURE_COORD_ARRAY, false);
         return;
     }
     qgl::glBegin(primitive);
     for (INT32 v = 0; v < strip.vertex_nb; ++v) {
+        // The coordinates go to every texture unit in use.
         if (textured)
-            qgl::glTexCoord2fv(&strip.uv[static_cast<size_t>(2 * v)]);
+            GOL::tex_coord_2fv(&strip.uv[static_cast<size_t>(2 * v)]);
         if (normals)
             qgl::glNormal3fv(&strip.normal[static_cast<size_t>(3 * v)]);
         qgl::glVertex3fv(&strip.pos[static_cast<size_t>(3 * v)]);

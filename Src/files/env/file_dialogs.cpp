@@ -65,30 +65,46 @@ void remember_folder(const std::string& chosen)
     }
 }
 
-void print_busy()
-{
-    print_error("there is already a file dialog running, can't open two at the same time");
-}
+// The lock that file_dialog_try_lock gave, released when the scope ends.
+struct dialog_lock_held {
+    dialog_lock_held() = default;
+    dialog_lock_held(const dialog_lock_held&) = delete;
+    dialog_lock_held& operator=(const dialog_lock_held&) = delete;
+    ~dialog_lock_held() { file_dialog_unlock(); }
+};
 
 }  // namespace
 
+INT32 file_dialog_try_lock()
+{
+    if (dialog_lock.try_lock())
+        return 1;
+    print_error("there is already a file dialog running, can't open two at the same time");
+    return 0;
+}
+
+void file_dialog_unlock()
+{
+    dialog_lock.unlock();
+}
+
 INT32 dialog_file_open(o_str& name, C_PCHAR title, void* owner, C_PCHAR filter, bool multiple)
 {
-    std::unique_lock<qvk::c_mutex> hold(dialog_lock, std::try_to_lock);
-    if (!hold.owns_lock()) {
-        print_busy();
+    if (!file_dialog_try_lock())
         return ERR_LOCKED;
-    }
     std::string chosen;
-    int status = run_dialog("dialog_file_open", multiple ? file_dialog_kind::open_multiple : file_dialog_kind::open,
+    int status = 0;
+    {
+        const dialog_lock_held hold;
+        status = run_dialog("dialog_file_open", multiple ? file_dialog_kind::open_multiple : file_dialog_kind::open,
                             title, start_of(name), filter, chosen);
-    if (status != FILE_DIALOG_CHOSEN)
-        chosen.clear();
-    if (!chosen.empty()) {
-        name.set(chosen.c_str());
-        remember_folder(chosen);
+        if (status != FILE_DIALOG_CHOSEN)
+            chosen.clear();
+        if (!chosen.empty()) {
+            name.set(chosen.c_str());
+            remember_folder(chosen);
+        }
     }
-    hold.unlock();
     print_debug("Open dialog Filename is %s", chosen.c_str());
     if (status != FILE_DIALOG_CHOSEN)
         return ERR_CANCEL;
@@ -99,11 +115,9 @@ INT32 dialog_file_open(o_str& name, C_PCHAR title, void* owner, C_PCHAR filter, 
 
 INT32 dialog_file_save(o_str& name, C_PCHAR title, void* owner, C_PCHAR filter)
 {
-    std::unique_lock<qvk::c_mutex> hold(dialog_lock, std::try_to_lock);
-    if (!hold.owns_lock()) {
-        print_busy();
+    if (!file_dialog_try_lock())
         return ERR_LOCKED;
-    }
+    const dialog_lock_held hold;
     std::string chosen;
     int status = run_dialog("dialog_file_save", file_dialog_kind::save, title, start_of(name), filter, chosen);
     if (status != FILE_DIALOG_CHOSEN)
@@ -135,11 +149,9 @@ bool do_dialog_folder(INT32 count, C_PCHAR start_folder, C_PCHAR title, void* ow
 
 INT32 dialog_folder(o_str& result, C_PCHAR title, void* owner)
 {
-    std::unique_lock<qvk::c_mutex> hold(dialog_lock, std::try_to_lock);
-    if (!hold.owns_lock()) {
-        print_busy();
+    if (!file_dialog_try_lock())
         return ERR_LOCKED;
-    }
+    const dialog_lock_held hold;
     o_str start(dialog_last_folder);
     if (!sysutils::do_dialog_folder(0, start.c_str(), title, owner))
         return ERR_CANCEL;

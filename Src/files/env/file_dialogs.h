@@ -14,6 +14,12 @@
 
 // One file dialog at a time.
 extern qvk::c_mutex dialog_lock;
+// Tries dialog_lock without waiting: 1 when it was free (the caller now
+// holds it), else 0 after the error line "there is already a file dialog
+// running, can't open two at the same time". Any thread.
+INT32 file_dialog_try_lock();
+// Releases the lock that file_dialog_try_lock gave.
+void file_dialog_unlock();
 // The folder of the last file dialog, "/" separators. Touched only under
 // dialog_lock: by the dialogs, and by the starting preferences' load (the
 // saved folder) and save (the folder kept for the next run).

@@ -105,3 +105,31 @@ TEST(MenuItemsEndToEnd, TheTrackerMenuFocusesADeviceTheStartMade)
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }
+
+// "About", the item after "Readme" near the end of the main menu, shows a
+// good-news box with the program's name and version (the scripted box
+// prints it) rather than a line of the log.
+TEST(MenuItemsEndToEnd, AboutShowsAGoodNewsBox)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const std::string display = server.name();
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, display);
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(window_seen(quorvel, display, 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(edit_mode_on(quorvel, display, log));
+    // 29 items down, separators not counted: "Readme" is the 28th.
+    ASSERT_TRUE(main_menu_walk(quorvel, display, {29})) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(quorvel, log, "[box] Good News: Quorvel, real-time generative graphics", 20))
+        << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_GE(count_of(text, "Thank you for using it."), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Unused menu item"), 0) << tail_of(text);
+    ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}

@@ -364,6 +364,34 @@ public:
     }
 };
 
+// The two focus lists are made empty, each with its callback; the build
+// puts the global one at position 5 of the main menu, and a second call
+// makes two new lists and gives the tracker list's id.
+TEST_F(FixedMenus, FocusListsAreMadeEmptyWithTheirCallbacks)
+{
+    const c_system_context_menu* main_menu = factory->menu(menu_ids.builtin_main);
+    ASSERT_NE(main_menu, nullptr);
+    EXPECT_EQ(main_menu->items()[menu_focus_pos - 1].sub_menu, menu_ids.focus_list);
+    const int built_focus = menu_ids.focus_list, built_tracker = menu_ids.tracker_list;
+    const int tracker = c_menu::create_focus_menus();
+    EXPECT_EQ(tracker, menu_ids.tracker_list);
+    EXPECT_NE(menu_ids.focus_list, built_focus);
+    EXPECT_NE(menu_ids.tracker_list, built_tracker);
+    const struct {
+        int id;
+        context_menu_callback callback;
+    } lists[] = {{built_focus, &c_menu::focus_global},
+                 {built_tracker, &c_menu::focus_tracker},
+                 {menu_ids.focus_list, &c_menu::focus_global},
+                 {menu_ids.tracker_list, &c_menu::focus_tracker}};
+    for (const auto& l : lists) {
+        const c_system_context_menu* m = factory->menu(l.id);
+        ASSERT_NE(m, nullptr) << l.id;
+        EXPECT_EQ(m->handler(), l.callback) << l.id;
+        EXPECT_EQ(m->item_nb(), 0) << l.id;
+    }
+}
+
 TEST_F(FixedMenus, DeformerLists)
 {
     test_deformer::get_factory();

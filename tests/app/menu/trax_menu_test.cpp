@@ -23,6 +23,7 @@ TEST_F(TraxSources, TypeMenuListsTheGroupsAndChoosingSetsTheType)
     const c_system_context_menu* menu = factory->menu(root);
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->item_nb(), TRAX_GROUP_NB);
+    EXPECT_EQ(menu->handler(), &c_menu::trax_type) << "the menu's callback";
     const struct {
         INT32 group;
         C_PCHAR name;

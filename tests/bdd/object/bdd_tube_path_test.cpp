@@ -172,3 +172,84 @@ TEST(TubeStrips, DisabledRingsStillCallTheirMarkers)
     EXPECT_EQ(calls.size(), 1u);
     tube_draw_service = {};
 }
+
+// ---- strips sent to GL
+
+#include "gol/core/gol_client_state.h"
+#include "gol/core/gol_texture.h"
+// Last: the X headers define short names.
+#include "draw/draw_gl_fixture.h"
+
+namespace {
+
+INT32 emitted = 0;
+void count_tex_coord(const FLOAT32*)
+{
+    emitted++;
+}
+
+class TubeStripsGl : public DrawGl {
+protected:
+    // Four closed rings of two points, every ring enabled.
+    void make_tube()
+    {
+        tube.ring_records_alloc(4);
+        tube.section_point_nb = 2;
+        tube.ring_open_built = false;
+        for (INT32 r = 0; r < 4; ++r)
+            ASSERT_TRUE(tube.circles[static_cast<size_t>(r)].outline.alloc(2));
+        tube.uv_table.assign(3 * 5 * 2, 0.5f);
+        ASSERT_TRUE(c_bdd_tube_path::scratch_reserve(2 * 2 + 2));
+    }
+    void TearDown() override
+    {
+        GOL::tex_coord_2fv = saved_emitter;
+        DrawGl::TearDown();
+    }
+    c_bdd_tube_path tube;
+    GOL::tex_coord_2fv_fn saved_emitter = GOL::tex_coord_2fv;
+};
+
+}  // namespace
+
+// The vertex-array path switches the normal and texture-coordinate arrays
+// through the GL layer, whose shadow then says what GL holds; the immediate
+// path sends each vertex's coordinates through the layer's emitter (to every
+// texture unit in use).
+TEST_F(TubeStripsGl, ArraysAndCoordinatesGoThroughTheGlLayer)
+{
+    if (!ctx.ok())
+        GTEST_FAIL() << "no GL context";
+    make_tube();
+    const struct {
+        const char* name;
+        bool arrays;
+        bool textured;
+        bool normals_before, coords_before;  // the arrays switched on before the drawing
+    } cases[] = {
+        {"arrays, untextured", true, false, true, true},
+        {"arrays, textured", true, true, true, false},
+        {"immediate, textured", false, true, false, false},
+        {"immediate, untextured", false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GOL::vertex_call_avoid = c.arrays;
+        GOL::client_state(GL_NORMAL_ARRAY, c.normals_before);
+        GOL::client_state(GL_TEXTURE_COORD_ARRAY, c.coords_before);
+        emitted = 0;
+        GOL::tex_coord_2fv = &count_tex_coord;
+        if (c.textured)
+            tube.draw_sections_textured(0, 3);
+        else
+            tube.draw_sections(0, 3);
+        GOL::tex_coord_2fv = saved_emitter;
+        EXPECT_EQ(qgl::glIsEnabled(GL_NORMAL_ARRAY) != 0, GOL::state_cache.normal_array);
+        EXPECT_EQ(qgl::glIsEnabled(GL_TEXTURE_COORD_ARRAY) != 0, GOL::state_cache.texcoord_array);
+        EXPECT_FALSE(GOL::state_cache.normal_array) << "left off after a strip";
+        EXPECT_FALSE(GOL::state_cache.texcoord_array) << "left off after a strip";
+        // Three strips of 2 x 2 + 2 vertices.
+        EXPECT_EQ(emitted, !c.arrays && c.textured ? 3 * 6 : 0);
+        EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+}
