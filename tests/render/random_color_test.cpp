@@ -8,6 +8,7 @@
 #include "base/crt_rand.h"
 #include "base/print_probe.h"
 #include "gol/core/color_cache.h"
+#include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
 #include "object/object_model_fixture.h"
 #include "render/materials.h"
@@ -93,6 +94,32 @@ TEST_F(RandomColor, SequencesOfEachTypeInGl)
     EXPECT_FALSE(qgl::glIsEnabled(GL_COLOR_MATERIAL));
     EXPECT_EQ(table.applied_front, -1);
     EXPECT_EQ(table.applied_back, -1);
+}
+
+// The random colours and the GL layer's colour setters keep one shadow: a
+// colour the layer set in between is never taken for the random colour sent
+// before it, so the next run of the same colours sends them again.
+TEST_F(RandomColor, OneShadowWithTheLayersColourSetters)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    fill_random_color_tables();
+    const FLOAT32* first = random_color_table_wux[5];
+    const rgb want{first[0], first[1], first[2]};
+    ASSERT_NE(want, (rgb{1, 1, 1}));
+    random_color_wux(5);
+    ASSERT_EQ(gl_color(), want);
+    GOL::set_color_opaque(1, 1, 1);
+    EXPECT_EQ(gl_color(), (rgb{1, 1, 1}));
+    random_color_wux(5);
+    EXPECT_EQ(gl_color(), want);
+    // The same with the four-channel setters.
+    GOL::set_color(1, 1, 1, 1);
+    random_color_wux_alpha(5);
+    EXPECT_EQ(gl_color(), want);
+    GOL::set_color(0, 0, 0, 1);
+    random_color_wux_alpha(5);
+    EXPECT_EQ(gl_color(), want);
 }
 
 TEST_F(RandomColor, GeneratedTablesAreFixedAndWrap)

@@ -1,10 +1,8 @@
-// The colour cache: the last colour given to glColor4fv, which skips the call
-// when nothing changed. View thread only.
+// The cached colour call: glColor4fv skipped when the colour shadow holds the
+// colour already. View thread only.
 #include "gol/core/color_cache.h"
 
 #include <GL/gl.h>
-
-FLOAT32 gl_color_cache[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
 
 namespace GOL {
 
