@@ -66,13 +66,14 @@ void lua_gol_render_plug()
     };
     r.texture_matrix_mark = &texture_matrix_changed;
     // Corners set on the mapping node itself (by a script, or by a reset)
-    // stand until the node's next update asks for them to be rebuilt.
+    // stand until the node's next update raises its rebuild mark; the first
+    // reader then rebuilds them from the node's coordinate range and clears
+    // the mark, as for the box corners.
     draw_context.quad_corners = [](FLOAT32 out[8]) {
-        const c_map* m = c_map::cur();
-        if (m == nullptr || m->quad_rebuild)
+        c_map* m = c_map::cur();
+        if (m == nullptr)
             return false;
-        for (INT32 i = 0; i < 8; i++)
-            out[i] = m->quad_corners[i];
+        std::memcpy(out, m->quad_corners_cur(), 8 * sizeof(FLOAT32));
         return true;
     };
     draw_context.box_corners = [](FLOAT32 out[24]) {

@@ -149,6 +149,45 @@ TEST_F(lua_gol_render_test, BoxCornersAreTheCurrentNodesTable)
     EXPECT_EQ(out[0], 1);
 }
 
+// The quad corners the drawing reads: rebuilt from the current node's
+// coordinate range when its update raised the mark (which the read clears),
+// in the node's flip order; a script's corners stand until then.
+TEST_F(lua_gol_render_test, QuadCornersAreRebuiltFromTheCurrentNodesRange)
+{
+    struct quad_case {
+        bool flip;
+        FLOAT32 want[8];
+    };
+    // The range u -0.125 .. 0.875, v 0.5 .. 2.
+    const quad_case cases[] = {
+        {false, {-0.125f, 2, -0.125f, 0.5f, 0.875f, 2, 0.875f, 0.5f}},
+        {true, {-0.125f, 0.5f, 0.875f, 0.5f, -0.125f, 2, 0.875f, 2}},
+    };
+    FLOAT32 out[8];
+    ASSERT_NE(draw_context.quad_corners, nullptr);
+    EXPECT_FALSE(draw_context.quad_corners(out));
+    for (const quad_case& c : cases) {
+        c_map map;
+        map.tex_flip_uv = c.flip;
+        render_node_ptrs(render_node_kind::map).current = &map;
+        map_current_set(&map.settings);
+        map.range_start[0] = -0.125f, map.range_start[1] = 0.5f;
+        map.range_end[0] = 0.875f, map.range_end[1] = 2;
+        map.quad_rebuild = true;
+        draw_corners_current(out);
+        EXPECT_FALSE(map.quad_rebuild) << "flip " << c.flip;
+        for (int i = 0; i < 8; i++)
+            EXPECT_EQ(out[i], c.want[i]) << "flip " << c.flip << " value " << i;
+        // Corners set since stand until the next rebuild mark.
+        map.reset_corners();
+        map.range_end[0] = 9;
+        draw_corners_current(out);
+        EXPECT_EQ(out[0], 0.0f) << "flip " << c.flip;
+        render_node_ptrs(render_node_kind::map) = {};
+        map_current_set(nullptr);
+    }
+}
+
 // A script's corners as the current mapping places them: a rectangle as the
 // corners of a box, four pairs in the mapping's order, u and v swapped by its
 // flip.

@@ -25,6 +25,9 @@ void matrix_mult_right(FLOAT32* a, const FLOAT32* m)
 
 void rotatef(FLOAT32 degrees, FLOAT32 x, FLOAT32 y, FLOAT32 z)
 {
+    // A turn of exactly 0 degrees changes nothing: no GL call at all.
+    if (degrees == 0)
+        return;
     qgl::glRotatef(degrees, x, y, z);
     const FLOAT32 len = std::sqrt(x * x + y * y + z * z);
     if (len == 0 || matrix_cur == nullptr)

@@ -7,7 +7,8 @@
 
 namespace GOL {
 
-// glRotatef (degrees, about the axis, normalised like GL does).
+// glRotatef (degrees, about the axis, normalised like GL does); a turn of
+// exactly 0 degrees is skipped, GL call and shadow alike.
 void rotatef(FLOAT32 degrees, FLOAT32 x, FLOAT32 y, FLOAT32 z);
 void translatef(FLOAT32 x, FLOAT32 y, FLOAT32 z);
 void scalef(FLOAT32 x, FLOAT32 y, FLOAT32 z);

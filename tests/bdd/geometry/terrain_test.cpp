@@ -315,6 +315,7 @@ TEST_F(TerrainDraw, CurveOverlayAddsTheShapingCurves)
     };
     const auto plain = begins();
     static bool overlay_on = false;
+    overlay_on = false;  // a repeated run starts with the switch off again
     c_bdd_terrain::curve_overlay = [] { return overlay_on; };
     EXPECT_EQ(begins(), plain) << "the switch off";
     overlay_on = true;
