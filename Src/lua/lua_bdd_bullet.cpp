@@ -123,14 +123,11 @@ int add_object_bid(lua_State* L)
     const INT32 transform = arg_int(c, 3), shape = arg_int(c, 4), body = arg_int(c, 5), kind = arg_int(c, 6);
     if (!finite1(c, "the mass", mass))
         return 0;
+    // Every id is looked up, so that each missing one is said.
     btTransform* t = m->transform_at(transform);
-    if (t == nullptr)
-        return 0;
     btRigidBody* b = m->body_at(body);
-    if (b == nullptr)
-        return 0;
     btCollisionShape* s = m->shape_at(kind, shape);
-    if (s == nullptr || m->world == nullptr)
+    if (t == nullptr || b == nullptr || s == nullptr || m->world == nullptr)
         return 0;
     const INT32 bid = m->add_object(mass, t, b, s, kind);
     if (bid == 0)

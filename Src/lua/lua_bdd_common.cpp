@@ -58,7 +58,8 @@ int set_ui_intercept(lua_State* L)
     CONTEXT("set_ui_intercept");
     lua_check_count(c, 2);
     c_bdd* m = module_derived(c, 1);
-    lua_pushboolean(L, m->set_ui_intercept(arg_flag(L, 2)));
+    // The flag as a 32-bit float: a number too small for one is off.
+    lua_pushboolean(L, m->set_ui_intercept(lua_read_bool(L, 2)));
     return 1;
 }
 

@@ -19,6 +19,10 @@ using namespace qvklua::n_bdd;
 
 constexpr FLOAT32 ABSENT_Z = 3.4028235e38f;
 
+// The points one get_points_to_table call may read when the module holds
+// fewer (three table entries each).
+constexpr INT64 POINTS_TO_TABLE_MAX = INT64{1} << 20;
+
 // The module of a function with an optional module argument: at position 1
 // when the count is the larger one (derived from "bdd"), else the Lua
 // current module. first receives the position of the next argument.
@@ -164,11 +168,13 @@ int get_points_to_table(lua_State* L)
         lua_pushboolean(L, 0);
         return 1;
     }
-    // Each entry reads one point of the module (zeros where there is none):
-    // never more entries than the module has points.
-    if (count > 0 && rows > 0 && static_cast<INT64>(count) * rows > point_nb) {
-        lua_print_error(c, "%d points in %d rows are more than the %d points of the module: refused", count, rows,
-                        point_nb);
+    // A read may repeat points (a step of 0, rows that overlap) or run past
+    // the last one (zeros there), so it may ask more points than the module
+    // holds; a count of billions is refused.
+    const INT64 limit = point_nb > POINTS_TO_TABLE_MAX ? point_nb : POINTS_TO_TABLE_MAX;
+    if (count > 0 && rows > 0 && static_cast<INT64>(count) * rows > limit) {
+        lua_print_error(c, "%d points in %d rows are more than the %lld points one call may read: refused", count,
+                        rows, static_cast<long long>(limit));
         lua_pushboolean(L, 0);
         return 1;
     }

@@ -243,3 +243,64 @@ TEST(LuaBddEndToEnd, NonFinitePhysicsSettingsAreRefused)
     expect_falling(heights, log);
     EXPECT_GT(heights.back(), 8.0);
 }
+
+// A body asked with ids that name nothing: every missing id is said before
+// the call gives up, and nothing is added, so the body made before stays the
+// only one and keeps falling.
+TEST(LuaBddEndToEnd, AddObjectSaysEveryMissingId)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    // The call (S T R the sphere's shape, transform and rigid body) and how
+    // many times each id message follows from it. The print layer says a
+    // line once a minute (repeats are counted): each message is new where
+    // it is expected.
+    const struct {
+        const char* call;
+        int transform, body, shape;
+    } rows[] = {
+        {"qvk.bdd.add_object_bid(b, 1, T, S, 99, 1)", 0, 1, 0},
+        {"qvk.bdd.add_object_bid(b, 1, 99, 99, R, 1)", 1, 0, 1},
+    };
+    // Each call on its own frame, between two markers.
+    std::string calls;
+    int frame = 2;
+    for (const auto& r : rows) {
+        calls += "if READS == " + std::to_string(frame) + " then\n  qvk.print(\"BULLET call " +
+                 std::to_string(frame) + "\")\n  qvk.print(\"BULLET gave \" .. tostring((" + r.call +
+                 ")))\n  qvk.print(\"BULLET end " + std::to_string(frame) + "\")\nend\n";
+        frame++;
+    }
+    write_physics_show(user, drop_sphere +
+                                 "if (READS or 0) >= 10 then return end\n"
+                                 "READS = (READS or 0) + 1\n" +
+                                 calls +
+                                 "local x, y, z = qvk.bdd.get_pos_bid(b, BID)\n"
+                                 "qvk.print(string.format(\"BULLET height %.6f\", y))\n"
+                                 "if READS == 10 then qvk.print(\"BULLET done\") qvk.os.exit(false, false) end\n");
+
+    ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
+        << tail_of(read_text(folder.log()));
+    const std::string log = read_text(folder.log());
+    ASSERT_EQ(count_of(log, "BULLET done"), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "BULLET body 1\n"), 1) << tail_of(log);
+    frame = 2;
+    for (const auto& r : rows) {
+        const std::string begin = "BULLET call " + std::to_string(frame) + "\n";
+        const std::string end = "BULLET end " + std::to_string(frame) + "\n";
+        const size_t from = log.find(begin), to = log.find(end);
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << r.call << "\n"
+                                                                                        << tail_of(log);
+        const std::string said = log.substr(from, to - from);
+        EXPECT_EQ(count_of(said, "Transform id out of range !"), r.transform) << r.call << "\n" << said;
+        EXPECT_EQ(count_of(said, "Body id out of range !"), r.body) << r.call << "\n" << said;
+        EXPECT_EQ(count_of(said, "Shape id out of range !"), r.shape) << r.call << "\n" << said;
+        EXPECT_EQ(count_of(said, "BULLET gave nil\n"), 1) << r.call << "\n" << said;
+        frame++;
+    }
+    // Nothing was added: the one body keeps falling.
+    EXPECT_EQ(count_of(log, "not a valid bid"), 0) << tail_of(log);
+    const std::vector<double> heights = heights_in(log);
+    ASSERT_EQ(heights.size(), 10u) << tail_of(log);
+    expect_falling(heights, log);
+}

@@ -235,7 +235,8 @@ TEST_F(lua_bdd_family, BlobsTracksBoxesGridsAndInterception)
     const struct {
         const char* flag;
         const char* curve;  // answer of the curve module
-    } flags[] = {{"true", "true"}, {"0.0", "false"}, {"2", "true"}, {"nil", "false"}, {"false", "false"}};
+    } flags[] = {{"true", "true"}, {"0.0", "false"}, {"2", "true"}, {"1e-50", "false"}, {"true", "true"}, {"\"1e-50\"", "false"},
+       {"nil", "false"}, {"false", "false"}};
     for (const auto& f : flags) {
         EXPECT_EQ(values(std::string("qvk.bdd.set_ui_intercept(CV, ") + f.flag + ")"), f.curve) << f.flag;
         EXPECT_EQ(values("qvk.bdd.is_ui_intercept(CV)"), f.curve) << f.flag;

@@ -296,6 +296,22 @@ TEST_F(lua_bdd_test, PointMethods)
     ASSERT_EQ(run("T = {} R = qvk.bdd.get_points_to_table(T, 1, P, 8, 4, 1)"), "");
     EXPECT_EQ(text("R"), "false");
     EXPECT_EQ(text("T[4] .. ',' .. T[7] .. ',' .. T[12]"), "9,0,0");
+    // Reads of more points than the module holds: past its last point
+    // (zeros there), one point again and again (step 0), and rows that
+    // start on the same point (row step 0).
+    const struct {
+        const char* call;
+        const char* result;  // R, #T and the keys asked
+        const char* keys;
+    } reads[] = {
+        {"get_points_to_table(T, 1, P, 0, 12, 1)", "false,36,9,900,0,0", "T[28], T[30], T[31], T[36]"},
+        {"get_points_to_table(T, 1, P, 3, 20, 0)", "true,60,3,300,3,300", "T[1], T[3], T[58], T[60]"},
+        {"get_points_to_table(T, 1, P, 4, 5, 1, 4, 0)", "true,60,4,800,4,800", "T[1], T[15], T[46], T[60]"},
+    };
+    for (const auto& r : reads) {
+        ASSERT_EQ(run(std::string("T = {} R = qvk.bdd.") + r.call), "") << r.call;
+        EXPECT_EQ(text(std::string("table.concat({tostring(R), #T, ") + r.keys + "}, ',')"), r.result) << r.call;
+    }
     // Absent points are skipped; no points at all gives nil.
     EXPECT_EQ(text("#qvk.bdd.get_points(P)"), "10");
     for (INT32 i = 0; i < 10; ++i)

@@ -328,7 +328,7 @@ TEST(ScriptSweepFindingsEndToEnd, CallsTheSweepEndedTheProgramWithAreRefused)
                               "local ok = qvk.bdd.get_points_to_table(t, 1, v, 0, 2^31 - 1, 0, 2^31 - 1, 1)\n"
                               "qvk.bdd.get_points_to_table(t, 1, v, 0, 3, 1)\n"
                               "qvk.print('E2E after ' .. tostring(ok) .. ' ' .. #t)\n",
-         "2147483647 points in 2147483647 rows are more than the 3 points of the module: refused"},
+         "2147483647 points in 2147483647 rows are more than the 1048576 points one call may read: refused"},
         // An ellipse of 2^31 points (its angles those of a table of 2^18)
         // took minutes a call.
         {"ellipse points", "qvk.img.set_size_channel(5, 8, 8, 1)\n"

@@ -2,7 +2,8 @@
 // leaves its mouse editing off, with box 1 (a toggle at the middle of the
 // view) handing its boxes that are on to the blob module of the second
 // layer. The user's script switches the boxes' editing on with
-// qvk.bdd.set_ui_intercept and prints the answer, the module's own queries
+// qvk.bdd.set_ui_intercept (a flag too small for a 32-bit float first,
+// which leaves it off) and prints the answer, the module's own queries
 // and its "ui_intercept" row; a click in the middle of the window then
 // turns box 1 on (one blob); the script answers that by clearing the
 // interception of every edited module and prints the row again. A double
@@ -25,6 +26,9 @@ const char* const script =
     "  E2E.boxes = qvk.obj.get_from_top_by_class_no_error(\"bdd_boxes\")\n"
     "  E2E.blobs = qvk.obj.get_from_top_by_class_no_error(\"bdd_blob\")\n"
     "  if not E2E.boxes or not E2E.blobs then E2E.boxes = nil return end\n"
+    "  local tiny = qvk.bdd.set_ui_intercept(E2E.boxes, 1e-50)\n"
+    "  qvk.print(string.format(\"E2E tiny %s row %s\", tostring(tiny),\n"
+    "    tostring(param.get(E2E.boxes, \"ui_intercept\"))))\n"
     "  local answer = qvk.bdd.set_ui_intercept(E2E.boxes, true)\n"
     "  qvk.print(string.format(\"E2E set %s is %s can %s row %s\", tostring(answer),\n"
     "    tostring(qvk.bdd.is_ui_intercept(E2E.boxes)), tostring(qvk.bdd.can_ui_intercept(E2E.boxes)),\n"
@@ -69,6 +73,8 @@ TEST(BoxesInterceptEndToEnd, AScriptSwitchesTheBoxesEditingOnAndClearingEveryEdi
     ASSERT_TRUE(quorvel.started());
     ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
 
+    // A flag too small for a 32-bit float is off.
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E tiny false row 0\n", 60)) << tail_of(read_text(log));
     // The switch is the boxes' row and is answered; the boxes' queries keep
     // the answers of any module.
     ASSERT_TRUE(log_shows(quorvel, log, "E2E set true is false can false row 1\n", 60)) << tail_of(read_text(log));
