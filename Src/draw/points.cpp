@@ -313,15 +313,7 @@ INT32 c_grid_point3d::save(C_PCHAR name) const
 {
     if (points == nullptr || width <= 0 || height <= 0)
         return 0;
-    // Whole rows, the zeros at their ends too: a load reads only the cells a
-    // row holds, so a zero left out would leave the grid's earlier value.
-    FILE* file = file_csv::open(name, true);
-    INT32 written = 0;
-    if (file)
-        for (INT32 k = 0; k < height; k++)
-            written += file_csv::write_float_line(file, points + static_cast<size_t>(k) * 3 * width, 3 * width);
-    file_csv::close(file);
-    return written;
+    return file_csv::write_float_file(name, points, 3 * width, height);
 }
 
 namespace {

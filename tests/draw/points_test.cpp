@@ -242,12 +242,12 @@ TEST(GridPoint3d, ResizeLikeAndFiles)
     t.load(folder.path("grid.csv").c_str());
     for (int i = 0; i < 12; i++)
         EXPECT_EQ(t.points[i], v[i]) << i;
-    // Rows ending in zeros come back whole over a grid that held other
-    // values.
+    // Rows ending in zeros (left out of the file) come back whole over a
+    // grid that held other values.
     const FLOAT32 z[12] = {1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0};
     std::copy(z, z + 12, s.points);
     s.save(folder.path("zeros.csv").c_str());
-    EXPECT_EQ(folder.read("zeros.csv"), "1,2,3,4,0,0,\n0,0,0,0,0,0,\n");
+    EXPECT_EQ(folder.read("zeros.csv"), "1,2,3,4,\n\n");
     t.load(folder.path("zeros.csv").c_str());
     for (int i = 0; i < 12; i++)
         EXPECT_EQ(t.points[i], z[i]) << i;
