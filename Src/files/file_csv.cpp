@@ -174,14 +174,8 @@ INT32 read_float(FILE* file, float* out, INT32 n, INT32 lines)
             continue;
         }
         PUSH_RANGE_DIRECT("read_line_of_float", COLOR_READ_LINE);
-        const INT32 got_cells = read_line_of_float(line, row, n);
+        total += read_line_of_float(line, row, n);
         POP_RANGE_DIRECT();
-        total += got_cells;
-        // The writers leave out a row's zeros after its last other value:
-        // the cells a line does not hold are those zeros.
-        if (row)
-            for (INT32 i = got_cells; i < n; i++)
-                row[i] = 0;
     }
     POP_RANGE_DIRECT();
     return total;

@@ -35,9 +35,7 @@ void close(FILE* file);
 // the implementation. Returns the number of values read.
 INT32 read_line_of_float(C_PCHAR text, float* out, INT32 n);
 // Up to `lines` lines of n values; row k goes to out + k * n. An empty or
-// unreadable line gives a row of zeros and counts n; the cells after a
-// line's last value are zeros (those the writers leave out). Returns the
-// total.
+// unreadable line gives a row of zeros and counts n. Returns the total.
 INT32 read_float(FILE* file, float* out, INT32 n, INT32 lines);
 INT32 read_float_file(C_PCHAR name, float* out, INT32 n, INT32 lines);
 // Rows (every line) and columns (the most cells of a line).

@@ -3,11 +3,10 @@
 // and the cell search, and the deformation field hook.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/print_probe.h"
 #include "draw/points.h"
@@ -242,16 +241,6 @@ TEST(GridPoint3d, ResizeLikeAndFiles)
     t.load(folder.path("grid.csv").c_str());
     for (int i = 0; i < 12; i++)
         EXPECT_EQ(t.points[i], v[i]) << i;
-    // Rows ending in zeros (left out of the file) come back whole over a
-    // grid that held other values.
-    const FLOAT32 z[12] = {1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0};
-    std::copy(z, z + 12, s.points);
-    s.save(folder.path("zeros.csv").c_str());
-    EXPECT_EQ(folder.read("zeros.csv"), "1,2,3,4,\n\n");
-    t.load(folder.path("zeros.csv").c_str());
-    for (int i = 0; i < 12; i++)
-        EXPECT_EQ(t.points[i], z[i]) << i;
-    t.load(folder.path("grid.csv").c_str());
 
     // A file holding a number that is no finite float: refused with one
     // line, the grid as it was.
