@@ -22,6 +22,22 @@ enum e : INT32 {
     bad_format = 8,
     no_driver = 9,
     uninitialized = 10,
+    // Results the layer does not give itself, kept so that every result line
+    // of the sound layer has its code.
+    no_virtualization = 11,
+    no_aggregation = 12,
+    access_denied = 13,
+    control_unavailable = 14,
+    prio_level_needed = 15,
+    already_initialized = 16,
+    buffer_lost = 17,
+    other_app_has_prio = 18,
+    buffer_too_small = 19,
+    ds8_required = 20,
+    send_loop = 21,
+    bad_send_buffer_guid = 22,
+    fx_unavailable = 23,
+    object_not_found = 24,
 };
 }
 

@@ -451,4 +451,55 @@ TEST(SoundErrors, CodesHaveTheirNamesAndTexts)
     EXPECT_STREQ(ds_error_text(audio_result::no_driver), "DSERR_NODRIVER : No sound driver is available for use");
 }
 
+// Every result of the sound device layer has its own line, and a code outside
+// them the unknown line.
+TEST(SoundErrors, DirectSoundResultsHaveTheirLines)
+{
+    struct row {
+        INT32 result;
+        const char* line;
+    };
+    const row rows[] = {
+        {audio_result::no_virtualization, "DS_NO_VIRTUALIZATION : Ok but we had to substitute the 3D algorithm"},
+        {audio_result::unsupported, "DSERR_UNSUPPORTED : The function called is not supported at this time"},
+        {audio_result::no_interface, "DSERR_NOINTERFACE : The requested COM interface is not available"},
+        {audio_result::generic, "DSERR_GENERIC : An undetermined error occurred inside the DirectSound subsystem"},
+        {audio_result::no_aggregation, "DSERR_NOAGGREGATION : This object does not support aggregation"},
+        {audio_result::access_denied, "DSERR_ACCESSDENIED : Access is denied"},
+        {audio_result::out_of_memory,
+         "DSERR_OUTOFMEMORY : Not enough free memory is available to complete the operation"},
+        {audio_result::invalid_param, "DSERR_INVALIDPARAM : An invalid parameter was passed"},
+        {audio_result::allocated,
+         "DSERR_ALLOCATED : resources (such as a priority level) were already being used by another caller"},
+        {audio_result::control_unavailable,
+         "DSERR_CONTROLUNAVAIL : The control (vol, pan, etc.) requested by the caller is not available"},
+        {audio_result::invalid_call, "DSERR_INVALIDCALL : call is not valid for the current state of this object"},
+        {audio_result::prio_level_needed, "DSERR_PRIOLEVELNEEDED : The caller does not have the priority level "
+                                          "required for the function to succeed"},
+        {audio_result::bad_format, "DSERR_BADFORMAT : The specified WAVE format is not supported"},
+        {audio_result::no_driver, "DSERR_NODRIVER : No sound driver is available for use"},
+        {audio_result::already_initialized, "DSERR_ALREADYINITIALIZED : This object is already initialized"},
+        {audio_result::buffer_lost, "DSERR_BUFFERLOST : The buffer memory has been lost, and must be restored"},
+        {audio_result::other_app_has_prio, "DSERR_OTHERAPPHASPRIO : Another app has a higher priority level, "
+                                           "preventing this call from succeeding"},
+        {audio_result::uninitialized, "DSERR_UNINITIALIZED : This object has not been initialized"},
+        {audio_result::buffer_too_small, "DSERR_BUFFERTOOSMALL : Tried to create a DSBCAPS_CTRLFX buffer shorter "
+                                         "than DSBSIZE_FX_MIN milliseconds"},
+        {audio_result::ds8_required,
+         "DSERR_DS8_REQUIRED : Attempt to use DirectSound 8 functionality on an older DirectSound object"},
+        {audio_result::send_loop, "DSERR_SENDLOOP : A circular loop of send effects was detected"},
+        {audio_result::bad_send_buffer_guid, "DSERR_BADSENDBUFFERGUID : The GUID specified in an audio path file "
+                                             "does not match a valid MIXIN buffer"},
+        {audio_result::fx_unavailable,
+         "DSERR_FXUNAVAILABLE :  The effects requested could not be found on the system, or they were found but "
+         "in the wrong order, or in the wrong hardware/software locations"},
+        {audio_result::object_not_found,
+         "DSERR_OBJECTNOTFOUND : The object requested was not found (numerically equal to DMUS_E_NOT_FOUND)"},
+    };
+    for (const row& r : rows)
+        EXPECT_STREQ(ds_error_text(r.result), r.line) << "result " << r.result;
+    for (const INT32 outside : {-1, 25, 0x7FFFFFFF})
+        EXPECT_STREQ(ds_error_text(outside), "Direct Sound error unknown by Quorvel") << "result " << outside;
+}
+
 }  // namespace
