@@ -428,6 +428,8 @@ void c_capture_flycap2::apply_settings()
             u.onepush_trig = false;
         }
         const int error = FC2(fc2SetProperty)(context, &p);
+        if (error == FC2_NOT_CONNECTED)
+            connected = false;
         if (error != FC2_OK)
             print_error("FlyCapture2, error setting property (%s)", flycap2_error_text(error));
         fc2_property back{};
@@ -548,13 +550,26 @@ void c_capture_flycap2::update()
 {
     if (!b_running || context == nullptr)
         return;
-    if (!connected) {
+    if (!camera_connected()) {
         close_specific();
         return;
     }
     apply_settings();
     if (!b_streaming)
         ask_frame();
+}
+
+bool c_capture_flycap2::camera_connected()
+{
+    if (context == nullptr || !connected)
+        return false;
+    if (b_streaming) {
+        fc2_property probe{};
+        probe.type = FC2_PROPERTY_FRAME_RATE;
+        if (FC2(fc2GetProperty)(context, &probe) == FC2_NOT_CONNECTED)
+            connected = false;
+    }
+    return connected;
 }
 
 void c_capture_flycap2::ask_frame()

@@ -130,6 +130,10 @@ public:
     // converted to RGBA into image_converted first (dropped when that
     // fails or there is no converted image).
     void on_image(flycap2_image& image);
+    // Whether the camera still answers. A streamed camera has no frame
+    // retrieve to tell it gone, so its frame-rate property is read; a "not
+    // connected" answer marks the camera gone until it is opened again.
+    bool camera_connected();
 
     c_flycap2_ui* ui = nullptr;
     flycap2_image* image_converted = nullptr;  // receives converted frames; the library's while open

@@ -3,8 +3,9 @@
 // one): the start-up pass judges the library's version, a video texture
 // asking for a FlyCapture2 camera opens it, runs it and takes its frames at
 // the camera's size, a GigE camera is connected as one and the transport
-// properties the show drives reach it and are read back, and the quit
-// closes it; the program ends with status 0.
+// properties the show drives reach it and are read back, a streamed camera
+// unplugged while it runs is closed and not opened again, and the quit
+// closes an open one; the program ends with status 0.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +27,9 @@ struct camera_case {
     // Lines of the stand-in's log, in order, and lines it must not have.
     std::vector<const char*> asked, not_asked;
     const char* said;  // the script's line on the settings object
+    const char* camera = "# LUA : E2E camera 1 running 1 size 8 4";  // the script's line on the texture
+    // Lines the program says once, beyond the start's.
+    std::vector<const char*> errors = {};
 };
 
 void camera_feeds_the_texture(const camera_case& c, xvfb_server& server)
@@ -66,11 +70,13 @@ void camera_feeds_the_texture(const camera_case& c, xvfb_server& server)
                                                                                 << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
     const std::string text = read_text(log);
-    for (const char* line : {"FlyCap2 version as expected : 2.6.3.4", "FlyCap2 : PGR camera is connected",
-                             "# LUA : E2E camera 1 running 1 size 8 4", c.said})
+    for (const char* line : {"FlyCap2 version as expected : 2.6.3.4", "FlyCap2 : PGR camera is connected", c.camera,
+                             c.said})
+        EXPECT_EQ(count_of(text, line), 1) << line << "\n" << tail_of(text);
+    for (const char* line : c.errors)
         EXPECT_EQ(count_of(text, line), 1) << line << "\n" << tail_of(text);
     EXPECT_EQ(count_of(text, "Error calling FlyCapture2"), 0) << tail_of(text);
-    EXPECT_EQ(count_of(text, "FlyCap2, error"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "FlyCap2, error"), static_cast<int>(c.errors.size())) << tail_of(text);
     EXPECT_EQ(count_of(text, "FlyCapture2, error"), 0) << tail_of(text);
 
     const std::string asked = read_text(library_log);
@@ -110,6 +116,14 @@ TEST(FlyCapture2EndToEnd, ACameraOfTheLibraryFeedsAVideoTexture)
           "set gige 1 250", "set gige 2 4788"},
          {"set mode", "set gige 0", "set gige 3"},
          "# LUA : E2E interface 3 delay 250 packet 4788"},
+        // Unplugged after 20 frames: closed at the next frame, its open
+        // tried again once and refused.
+        {"unplugged", "unplug_after=20", "\tresolution = \"640x480 Y8\" ;\n",
+         {"start streamed", "unplugged", "stop", "disconnect", "destroy context"},
+         {},
+         "# LUA : E2E interface 1 delay 0 packet 0",
+         "# LUA : E2E camera 0 running 0 size 8 4",
+         {"FlyCap2, error connecting camera 0 (fake error 4)"}},
     };
     for (const camera_case& c : cases)
         camera_feeds_the_texture(c, server);

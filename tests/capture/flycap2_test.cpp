@@ -362,6 +362,22 @@ TEST_F(FlyCapture2Library, AStreamedCameraDeliversFromTheLibrarysThread)
     EXPECT_TRUE(has(log(), "disconnect"));
 }
 
+// A streamed camera unplugged while it runs is closed at the next frame:
+// with no frame retrieve to tell it gone, the camera is asked.
+TEST_F(FlyCapture2Library, AStreamedCameraUnpluggedIsClosedAtTheNextFrame)
+{
+    c_capture_flycap2& cap = open_capture();
+    ASSERT_TRUE(cap.b_open);
+    set_("unplug_after", 3);
+    ASSERT_TRUE(cap.run(true));
+    ASSERT_TRUE(wait_for([&] { return has(log(), "unplugged"); })) << log();
+    cap.update();
+    EXPECT_FALSE(cap.b_open);
+    EXPECT_FALSE(cap.b_running);
+    EXPECT_TRUE(has(log(), "unplugged\nstop\ndisconnect")) << log();
+    EXPECT_TRUE(g_flycap2.captures.empty());
+}
+
 TEST_F(FlyCapture2Library, ModesAndTheirFailures)
 {
     struct mode_case {
