@@ -120,6 +120,10 @@ public:
     void on_message(UINT32 message, INT32 date);
     // The device layer's callback (instance = the object).
     static void in_proc(void* instance, UINT32 kind, UINT32 word, UINT32 date);
+    // An event of the output (midi_device::OUT_OPEN ..): its line under
+    // verbose_out_callback. Called where the output opens, closes and sends
+    // a system-exclusive message.
+    static void out_proc(void* instance, UINT32 kind);
     void print_mmsys_error(INT32 error);
     // The log line of the system-message text buffer after the prefix.
     void print_event(INT32 channel, INT32 date);
