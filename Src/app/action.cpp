@@ -597,11 +597,7 @@ bool run_action(INT32 n)
         return true;
     case 95:
         // Each MIDI object in turn; the last one keeps the focus.
-        for (c_midi* midi : midi_objects) {
-            if (midi == nullptr)
-                break;
-            c_obj_ui::set_focus(midi);
-        }
+        midi_focus_all();
         return true;
     case 96:
         midi_auto_connect_arm();

@@ -210,8 +210,8 @@ void c_mackie::update()
                 segments[4] = '-';
             strnum::make(segments + 5, 2, midi_bank_sequence_percent());
         } else if (d > 0) {
-            strnum::make(segments + 3, 2, static_cast<INT32>(d / 60.0) % 100);
-            strnum::make(segments + 5, 2, static_cast<INT32>(d) % 60);
+            strnum::make(segments + 3, 2, static_cast<INT32>(std::fmin(d / 60.0, 2147483647.0)));
+            strnum::make(segments + 5, 2, static_cast<INT32>(static_cast<INT64>(std::fmin(d, 9e18)) % 60));
         } else {
             segments[3] = segments[4] = segments[5] = segments[6] = '_';
             if (t % 5 != 4)

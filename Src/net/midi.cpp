@@ -267,6 +267,8 @@ c_midi::c_midi(c_factory_base* factory) : c_obj_ui(factory)
     g_midi.request_record = g_midi.request_clear = g_midi.request_loop = false;
     g_midi.recording = false;
     g_midi.playing = false;
+    views_bound = true;
+    rebind_views();
 }
 
 c_midi::~c_midi()
@@ -289,6 +291,8 @@ void c_midi::param_attach()
         if (link)
             link->attach_obj(slice);
     }
+    if (views_bound)
+        rebind_views();
 }
 
 void c_midi::param_bind()

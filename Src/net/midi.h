@@ -120,6 +120,10 @@ public:
     void on_message(UINT32 message, INT32 date);
     // The device layer's callback (instance = the object).
     static void in_proc(void* instance, UINT32 kind, UINT32 word, UINT32 date);
+    // An event of the output (midi_device::OUT_OPEN ..): its line under
+    // verbose_out_callback. Called where the output opens, closes and sends
+    // a system-exclusive message.
+    static void out_proc(void* instance, UINT32 kind);
     void print_mmsys_error(INT32 error);
     // The log line of the system-message text buffer after the prefix.
     void print_event(INT32 channel, INT32 date);
@@ -195,10 +199,13 @@ public:
     bool verbose_system = false, verbose_midi_timecode = false, verbose_midi_clock = false;
 
     // The values of the Out groups (16 per group) and `bank_name` are bound
-    // to the live store and the requested bank at each update; until then to
-    // these, so that making an object never writes the process-wide store.
+    // to the live store and the requested bank once the parameters are made,
+    // at each attach and at each update; until then to these, so that making
+    // an object (which sets every row to its initial value) never writes the
+    // process-wide store.
     FLOAT32 out_values_unbound[8][16] = {};
     o_str bank_name_unbound;
+    bool views_bound = false;
 
     // ------------------------------------------------ port state
     INT32 in_open_index = -1;

@@ -178,6 +178,8 @@ void c_midi::open_out(INT32 index)
         print_mmsys_error(error);
         return;
     }
+    // The device tells of its opening before the open returns.
+    out_proc(this, midi_device::OUT_OPEN);
     print("OUT %d Opened", index);
     if (out_buffer == nullptr)
         out_buffer = static_cast<UINT8*>(mem::malloc(OUT_BUFFER_SIZE, "MALLOC"));
@@ -268,6 +270,7 @@ void c_midi::close_out()
     } else {
         hmidiout = nullptr;
         out_open = false;
+        out_proc(this, midi_device::OUT_CLOSE);
         print("OUT Closed");
     }
     if (out_buffer) {
@@ -315,6 +318,8 @@ INT32 c_midi::send_sysex(const UINT8* buffer, INT32 length)
     const INT32 error = midi_device::out_long(hmidiout, buffer, length);
     if (error != 0)
         print_mmsys_error(error);
+    else
+        out_proc(this, midi_device::OUT_DONE);
     return error;
 }
 
@@ -343,6 +348,19 @@ void c_midi::in_proc(void* instance, UINT32 kind, UINT32 word, UINT32 stamp)
         char text[64];
         if (callback_kind_text(kind, text, sizeof text))
             midi->print("%s", text);
+    }
+}
+
+void c_midi::out_proc(void* instance, UINT32 kind)
+{
+    c_midi* midi = static_cast<c_midi*>(instance);
+    if (midi == nullptr || !midi->verbose_out_callback)
+        return;
+    switch (kind) {
+    case midi_device::OUT_OPEN: midi->print("OUT open Message"); break;
+    case midi_device::OUT_CLOSE: midi->print("OUT close Message"); break;
+    case midi_device::OUT_DONE: midi->print("OUT done Message"); break;
+    default: midi->print_error("OUT mess %u : unknown callback Message", kind); break;
     }
 }
 

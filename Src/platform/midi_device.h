@@ -24,6 +24,11 @@ constexpr INT32 ERR_INVALID_PARAM = 11;
 constexpr UINT32 IN_OPEN = 961;
 constexpr UINT32 IN_CLOSE = 962;
 constexpr UINT32 IN_DATA = 963;
+// Kinds of the output's events, which the MIDI object reports itself: the
+// output opened, closed, and a system-exclusive message sent through.
+constexpr UINT32 OUT_OPEN = 967;
+constexpr UINT32 OUT_CLOSE = 968;
+constexpr UINT32 OUT_DONE = 969;
 
 // word: status in the low byte, then data 1, data 2; date: milliseconds
 // since the input was opened (monotonic clock).

@@ -127,6 +127,56 @@ TEST_F(Mackie, VPotRings)
     EXPECT_EQ(frame_words(0xB0, 0x30, 0x37), std::vector<UINT32>{});
 }
 
+TEST_F(Mackie, SegmentDisplayShowsBankTimeAndTypedBank)
+{
+    // Positions 1..10 go to controllers 0x49 down to 0x40 as c & 0x3F, then
+    // the two assignment blanks; a field too narrow for its number says so.
+    struct segment_case {
+        INT32 bank, typed;
+        FLOAT32 duration;
+        const char* chars;
+        bool too_big;
+    };
+    const segment_case cases[] = {
+        {3, 42, 0.0f, "003-___042", false},       // no take: the chase, at t = 50
+        {7, 0, 125.0f, "0070205000", false},      // 2 min 5 s
+        {12, 999, 5999.0f, "0129959999", false},  // 99 min 59 s
+        {0, 5, 60000.0f, "0000000005", true},     // 1000 min: two digits too many
+    };
+    const INT32 bank_before = g_midi.bank_current;
+    const INT32 typed_before = g_midi.typed_bank;
+    for (const segment_case& c : cases) {
+        SCOPED_TRACE(c.chars);
+        g_midi.bank_current = c.bank;
+        g_midi.typed_bank = c.typed;
+        c_midi_data* take = midi_bank_record(c.bank);
+        ASSERT_NE(take, nullptr);
+        const FLOAT32 duration_before = take->duration;
+        take->duration = c.duration;
+        surface().reset_state();
+        surface().controller = c_mackie::MCU_By_Mackie;
+        midi_device::test_sent_clear();
+        clock_at_ms(10000);
+        const std::string text = printed([&] { surface().update(); });
+        take->duration = duration_before;
+        std::vector<UINT32> want;
+        for (INT32 i = 1; i <= 10; i++)
+            want.push_back(word(0xB0, static_cast<UINT32>(0x4A - i), static_cast<UINT32>(c.chars[i - 1] & 0x3F)));
+        want.push_back(word(0xB0, 0x4A, 0x20));
+        want.push_back(word(0xB0, 0x4B, 0x20));
+        std::vector<UINT32> got;
+        for (UINT32 w : midi_device::test_sent_words(0)) {
+            const UINT32 d1 = (w >> 8) & 0xFF;
+            if ((w & 0xFF) == 0xB0 && d1 >= 0x40 && d1 <= 0x4B)
+                got.push_back(w);
+        }
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(text.find("number too big in strnum::make()") != std::string::npos, c.too_big) << text;
+    }
+    g_midi.bank_current = bank_before;
+    g_midi.typed_bank = typed_before;
+}
+
 TEST_F(Mackie, StillValuesSendNothing)
 {
     frame();

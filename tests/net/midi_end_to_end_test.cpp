@@ -2,7 +2,8 @@
 // preference midi_nb 1, the MIDI object's settings (active, bank 5, direct
 // load), a bank file and a take of bank 5. The program reads them at start,
 // its frames select and load bank 5, CTRL+S writes the environment with the
-// MIDI files, and a double Escape quits.
+// MIDI files, and a double Escape quits. And two MIDI objects, one of them
+// inactive, whose monitored values and bank name a script reads.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,4 +81,55 @@ TEST(MidiEndToEnd, BanksAreReadAtStartLoadedByTheFramesAndWrittenBack)
     EXPECT_EQ(program.exit_code(), 0);
     text = read_text(log);
     EXPECT_EQ(count_of(text, "# tracker_deinit()MIDI done"), 1) << text;
+}
+
+TEST(MidiEndToEnd, MonitoredValuesAndBankNameFollowTheStoreActiveOrNot)
+{
+    // Two MIDI objects, the first left inactive: both show the live value of
+    // control 1 of channel 1 in their first Out group and the name of bank 0,
+    // which the frames of an inactive object never rebind.
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    temp_folder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string folder = scratch.path();
+    const std::string start = folder + "/start";
+    ASSERT_TRUE(copy_start_folder(start));
+    const std::string user = user_folder_of(start);
+    const std::string tracker = user + "/tracker";
+    fs::create_directories(tracker);
+    write_text(user + "/default.pref_start", "pref_start ( Version 0 )\n\t{\n\tmidi_nb = 2 ;\n\t}\n");
+    write_text(tracker + "/default_b.midipref", "midi ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(tracker + "/default_a.midi_bank",
+               "bank_add( 0 );\nset_name( \"zero\" );\ndata =\n{\n" + lines(16) + "};\n");
+    set_main_script(user, "views.lua",
+                    "frames = (frames or 0) + 1\n"
+                    "qvk.midi.set_control(1, 1, 0.5)\n"
+                    "if frames == 5 then\n"
+                    "  local node = qvk.obj.get_root(qvk.obj.get_from_top_by_class('midi'))\n"
+                    "  for _, m in ipairs(qvk.obj.get_branchs_by_class(node, 'midi')) do\n"
+                    "    qvk.print(string.format('VIEWS %s active %s value %.3f bank \"%s\"', qvk.obj.get_name_ui(m),\n"
+                    "      tostring(param.get(m, 'active')), param.get(m, 'o1_value_01'), param.get(m, 'bank_name')))\n"
+                    "  end\n"
+                    "end\n");
+
+    const std::string log = folder + "/log.txt";
+    child_process program({binary()}, start, log, server.name());
+    ASSERT_TRUE(log_shows(program, log, "VIEWS Midi_b", 60)) << read_text(log);
+    const std::string text = read_text(log);
+    const struct {
+        const char* name;
+        const char* active;
+    } cases[] = {{"Midi_a", "0"}, {"Midi_b", "1"}};
+    for (const auto& c : cases) {
+        const std::string line = std::string("VIEWS ") + c.name + " active " + c.active + " value 0.500 bank \"zero\"";
+        EXPECT_EQ(count_of(text, line), 1) << line << "\n" << tail_of(text);
+    }
+
+    int failed_sends = 0;
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 20, 200, 200, &failed_sends))
+        << "did not end after the quit\n" << read_text(log);
+    EXPECT_EQ(failed_sends, 0);
+    EXPECT_EQ(program.exit_code(), 0);
 }

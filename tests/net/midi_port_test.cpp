@@ -317,6 +317,48 @@ TEST_F(MidiPort, ShortAndSystemExclusiveOutput)
     EXPECT_EQ(midi_device::test_sent_words(0), std::vector<UINT32>{word(0x93, 60, 90)});
 }
 
+TEST_F(MidiPort, OutputEventLinesUnderTheirSwitch)
+{
+    // Each output event says its line only while verbose_out_callback is on,
+    // and the open line comes before "OUT 0 Opened".
+    const UINT8 sysex[] = {0xF0, 0x00, 0x00, 0x66, 0x14, 0x12, 0x00, 0xF7};
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose_out_callback on" : "verbose_out_callback off");
+        c_midi* midi = make();
+        midi->verbose_out_callback = verbose;
+        const std::string opened = printed([&] { midi->open_out(0); });
+        ASSERT_TRUE(midi->out_open);
+        const std::string sent = printed([&] { EXPECT_EQ(midi->send_sysex(sysex, sizeof sysex), 0); });
+        const std::string closed = printed([&] { midi->close_out(); });
+        EXPECT_FALSE(midi->out_open);
+        const struct {
+            const std::string& text;
+            const char* line;
+        } cases[] = {
+            {opened, "OUT open Message"},
+            {sent, "OUT done Message"},
+            {closed, "OUT close Message"},
+        };
+        for (const auto& c : cases) {
+            const size_t at = c.text.find(std::string(midi->get_label()) + " " + c.line);
+            EXPECT_EQ(at != std::string::npos, verbose) << c.line << "\n" << c.text;
+        }
+        if (verbose) {
+            EXPECT_LT(opened.find("OUT open Message"), opened.find("OUT 0 Opened")) << opened;
+            EXPECT_LT(closed.find("OUT close Message"), closed.find("OUT Closed")) << closed;
+        }
+        std::string unknown = printed([&] { c_midi::out_proc(midi, 970); });
+        EXPECT_EQ(unknown.find("OUT mess 970 : unknown callback Message") != std::string::npos, verbose) << unknown;
+        unknown = printed([&] { c_midi::out_proc(nullptr, midi_device::OUT_OPEN); });
+        EXPECT_EQ(unknown.find("OUT open Message"), std::string::npos) << unknown;
+        // A failed long message says no done line.
+        printed([&] { midi->open_out(0); });
+        const std::string refused = printed([&] { midi->send_sysex(nullptr, 0); });
+        EXPECT_EQ(refused.find("OUT done Message"), std::string::npos) << refused;
+        printed([&] { midi->close_out(); });
+    }
+}
+
 TEST_F(MidiPort, InputCallbackDecodesUnderTheInputLock)
 {
     c_midi* midi = make_open_in();
