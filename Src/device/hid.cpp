@@ -90,12 +90,17 @@ void c_hid::param_bind()
 void c_hid::update()
 {
     const bool active = _active;
-    if (opened == active)
-        return;
-    if (active)
-        open();
-    else
+    if (!active) {
         opened = false;
+        open_failed = false;
+        return;
+    }
+    // A device that did not open is asked again only once the object is
+    // switched off and on, not at every frame.
+    if (opened || open_failed)
+        return;
+    open();
+    open_failed = !opened;
 }
 
 void c_hid::open()

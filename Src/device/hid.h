@@ -14,7 +14,9 @@ public:
     // Registry name "hid", label "hid emotiv", extension "hid".
     static c_factory_base* get_factory();
     void param_bind() override;
-    // Probes when active goes on; forgets the probe when it goes off.
+    // Probes when active goes on; forgets the probe when it goes off. A
+    // probe whose device did not open is tried again only after the next
+    // switch off and on.
     void update() override;
     // The probe; opened is set at its end, left clear when the device does
     // not open.
@@ -24,6 +26,7 @@ public:
     static constexpr UINT16 VENDOR_ID = 0x21A1;
     static constexpr UINT16 PRODUCT_ID = 0x0001;
     bool opened = false;
+    bool open_failed = false;  // the device did not open since active went on
 };
 
 // Every HID device present, listed as the first object does.

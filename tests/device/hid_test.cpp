@@ -190,7 +190,9 @@ TEST_F(Hid, FailuresAndTheBoundedWait)
     EXPECT_TRUE(hid.opened);
 }
 
-TEST_F(Hid, AbsentDeviceIsToldEveryFrame)
+// A device that does not open is told once and asked again only after the
+// object is switched off and on (then found, once it is there).
+TEST_F(Hid, AbsentDeviceIsAskedAgainOnlyAfterASwitch)
 {
     // The machine's hidapi: no device 21A1:0001 here.
     hid_api::api = hid_api::system_api();
@@ -199,6 +201,30 @@ TEST_F(Hid, AbsentDeviceIsToldEveryFrame)
     print_probe probe;
     hid.update();
     hid.update();
-    EXPECT_EQ(probe.count("unable to open device"), 2);
+    hid.update();
+    EXPECT_EQ(probe.count("unable to open device"), 1);
     EXPECT_FALSE(hid.opened);
+    hid._active = false;
+    hid.update();
+    hid._active = true;
+    hid.update();
+    hid.update();
+    EXPECT_EQ(probe.count("unable to open device"), 2);
+}
+
+TEST_F(Hid, ADeviceThatCameAfterAFailureIsFoundAtTheNextSwitch)
+{
+    c_hid hid;
+    hid._active = true;
+    fake.present = false;
+    hid.update();
+    EXPECT_FALSE(hid.opened);
+    fake.present = true;
+    hid.update();
+    EXPECT_FALSE(hid.opened);
+    hid._active = false;
+    hid.update();
+    hid._active = true;
+    hid.update();
+    EXPECT_TRUE(hid.opened);
 }

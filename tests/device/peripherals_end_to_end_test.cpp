@@ -1,8 +1,8 @@
 // The real program with the peripheral devices of the starting preferences:
 // a Polhemus, an InterSense on Com3, a glove on Com2, an HID probe and an
 // FTDI chip. Their settings files in the user folder's tracker/ are read at
-// start (the HID switched active, which finds no device and says so each
-// frame; the FTDI active, with no chip), CTRL+S writes them back with the
+// start (the HID switched active, which finds no device and says so once,
+// not asking again at every frame; the FTDI active, with no chip), CTRL+S writes them back with the
 // Polhemus sensors beside its file, and a double Escape quits through the
 // device shut-down.
 #include <gtest/gtest.h>
@@ -45,8 +45,8 @@ TEST(PeripheralsEndToEnd, DevicesOfTheStartingPreferencesLoadSaveAndQuit)
 
     child_process program({binary()}, copy.start(), copy.log(), server.name());
     ASSERT_TRUE(log_shows(program, copy.log(), "Jump to main loop", 60)) << tail_of(read_text(copy.log()));
-    // The HID object probes every frame while it finds no device.
-    ASSERT_TRUE(wait_until(program, 20, [&] { return count_of(read_text(copy.log()), "unable to open device") >= 3; }))
+    // The HID object asks once for its device, which is not there.
+    ASSERT_TRUE(wait_until(program, 20, [&] { return count_of(read_text(copy.log()), "unable to open device") >= 1; }))
         << tail_of(read_text(copy.log()));
 
     const char* const files[] = {"default.polhemus", "default.polhemus.a.sensor_6dof",
@@ -69,6 +69,9 @@ TEST(PeripheralsEndToEnd, DevicesOfTheStartingPreferencesLoadSaveAndQuit)
     ASSERT_TRUE(double_escape_until_end(program, display, 30)) << tail_of(read_text(copy.log()));
     EXPECT_EQ(program.exit_code(), 0);
     const std::string log = read_text(copy.log());
+    // Asked once in the whole run (a probe at every frame would have had
+    // its repeats counted by now).
+    EXPECT_EQ(lines_with(log, "unable to open device"), 1) << tail_of(log);
     EXPECT_NE(log.find("Trying to load library libisense.so"), std::string::npos) << tail_of(log);
     EXPECT_NE(log.find("Trying to load library ftd2xx"), std::string::npos) << tail_of(log);
     // No chip here: the open is told while the FTDI stays active.
