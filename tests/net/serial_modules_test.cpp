@@ -139,7 +139,9 @@ TEST_F(SerialModules, IrTouchReadsItsFrameAndHandsTheFingers)
     delete m;
 }
 
-TEST_F(SerialModules, AFailedOpeningIsToldOnceThenCounted)
+// A port that does not open is tried once: not again at every update, but
+// again once the port number changes or the open switch is cleared and set.
+TEST_F(SerialModules, AFailedOpeningIsTriedAgainOnlyOnAChange)
 {
     setenv("QVK_COM9", "/nonexistent/serial_modules_tty", 1);
     const struct {
@@ -167,9 +169,25 @@ TEST_F(SerialModules, AFailedOpeningIsToldOnceThenCounted)
         EXPECT_EQ(probe.count("CreateFile failed"), 1) << c.line;
         c_print_repeat& rule = c.kramer ? static_cast<c_bdd_kramer_p2k*>(m)->open_failures
                                         : static_cast<c_bdd_ir_touch*>(m)->open_failures;
-        EXPECT_EQ(rule.untold("open"), 4) << "the other four are counted: " << c.line;
+        INT32& port_nb = c.kramer ? static_cast<c_bdd_kramer_p2k*>(m)->com_port_nb
+                                  : static_cast<c_bdd_ir_touch*>(m)->com_port_nb;
+        bool& open = c.kramer ? static_cast<c_bdd_kramer_p2k*>(m)->open : static_cast<c_bdd_ir_touch*>(m)->open;
+        EXPECT_EQ(rule.untold("open"), 0) << "not tried again: " << c.line;
+        // Another port: tried (and counted, told within the second).
+        port_nb = 10;
+        m->update();
+        m->update();
+        EXPECT_EQ(rule.untold("open"), 1) << c.line;
+        // The switch cleared and set: the first port is tried again.
+        port_nb = 9;
+        open = false;
+        m->update();
+        open = true;
+        m->update();
+        m->update();
+        EXPECT_EQ(rule.untold("open"), 2) << c.line;
         delete m;
-        EXPECT_TRUE(probe.has("(repeated 4 times)")) << "told when the module goes: " << c.line;
+        EXPECT_TRUE(probe.has("(repeated 2 times)")) << "told when the module goes: " << c.line;
     }
     unsetenv("QVK_COM9");
 }

@@ -89,10 +89,16 @@ void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 
 // A new port opened on COM n, or null. A failed opening is told in full
 // once (report set: the caller prints its line too), then only counted by
-// the module's own rule.
-c_serial* serial_open(c_print_repeat& failures, INT32 speed_index, INT32 n, bool* report)
+// the module's own rule; the port it failed on is kept in failed_port and
+// not tried again until the port number changes or the caller clears it
+// (the module's open switch cleared), never at every update.
+c_serial* serial_open(c_print_repeat& failures, INT32& failed_port, INT32 speed_index, INT32 n, bool* report)
 {
+    *report = false;
+    if (failed_port == n)
+        return nullptr;
     *report = failures.admit("open", &tell_repeats);
+    failed_port = n;
     if (bdd_serial_service.make == nullptr || bdd_serial_service.open == nullptr)
         return nullptr;
     c_serial* port = bdd_serial_service.make(speed_index, 50);
@@ -102,6 +108,7 @@ c_serial* serial_open(c_print_repeat& failures, INT32 speed_index, INT32 n, bool
         bdd_serial_service.destroy(port);
         return nullptr;
     }
+    failed_port = NO_FAILED_PORT;
     failures.flush();  // the failures counted before, told now
     return port;
 }
@@ -436,11 +443,12 @@ void c_bdd_ir_touch::update()
         clear_fingers();
         if (port)
             serial_delete();
+        failed_port = NO_FAILED_PORT;
         return;
     }
     if (port == nullptr) {
         bool report = false;
-        port = serial_open(open_failures, IR_SPEED_INDEX, com_port_nb, &report);
+        port = serial_open(open_failures, failed_port, IR_SPEED_INDEX, com_port_nb, &report);
         if (port == nullptr && report)
             print_error("Can't start IRTouch on COM %d", com_port_nb);
     }
@@ -627,12 +635,14 @@ void c_bdd_kramer_p2k::update()
 {
     if (!_active)
         return;
+    if (!open)
+        failed_port = NO_FAILED_PORT;
     if (open != opened) {
         if (!open) {
             serial_delete();
         } else if (port == nullptr) {
             bool report = false;
-            port = serial_open(open_failures, KRAMER_SPEED_INDEX, com_port_nb, &report);
+            port = serial_open(open_failures, failed_port, KRAMER_SPEED_INDEX, com_port_nb, &report);
             if (port == nullptr) {
                 if (report)
                     print_error("Can't start serial for Kramer on COM%d:", com_port_nb);

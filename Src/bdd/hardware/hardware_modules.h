@@ -156,6 +156,10 @@ public:
     FLOAT64 last_time = FLT_MAX;
 };
 
+// The failed port of a serial module when none failed (COM numbers start at
+// 1).
+constexpr INT32 NO_FAILED_PORT = -1;
+
 // An IRTouch infrared frame on a serial port: its touch frames give up to
 // seven fingers in normalised coordinates, handed as blobs to the blob
 // module it names. View thread only.
@@ -192,6 +196,7 @@ public:
     c_blob fingers[FINGER_NB];
     bool present[FINGER_NB] = {};
     c_print_repeat open_failures;  // a failed opening: told once, then counted
+    INT32 failed_port = NO_FAILED_PORT;  // the port a failed opening was on, not tried again
 };
 
 // A Kramer matrix switcher driven with Protocol 2000 over a serial port:
@@ -221,6 +226,7 @@ public:
     INT32 sent[OUTPUT_NB];
     INT32 wanted[OUTPUT_NB] = {};
     c_print_repeat open_failures;  // a failed opening: told once, then counted
+    INT32 failed_port = NO_FAILED_PORT;  // the port a failed opening was on, not tried again
 };
 
 // A Lumio Dual Touch frame (HID): its reports give two touch slots, read on
