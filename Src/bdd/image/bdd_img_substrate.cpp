@@ -255,8 +255,10 @@ void c_bdd_img_substrate::step()
         for (c_crack* k : cracks) {
             k->x = static_cast<FLOAT32>(k->x + 0.42 * k->cosine);
             k->y = static_cast<FLOAT32>(k->y + 0.42 * k->sine);
+            // Truncated toward zero: a crack less than a pixel past the
+            // left or bottom edge still stands on column or row 0.
             const INT32 cx = static_cast<INT32>(k->x), cy = static_cast<INT32>(k->y);
-            if (k->x < 0 || k->y < 0 || cx < 0 || cx >= w || cy < 0 || cy >= h) {
+            if (cx < 0 || cx >= w || cy < 0 || cy >= h) {
                 k->find_start(r, crack_grid, w, h);
                 continue;
             }

@@ -127,3 +127,43 @@ TEST_F(Substrate, EraseKeepsTheGrid)
         after += module->crack_grid[i] != c_crack::CELL_EMPTY;
     EXPECT_EQ(crossed, after);
 }
+
+// A crack a fraction of a pixel past the left or bottom edge still stands on
+// column or row 0 (its position truncates toward zero): it paints that pixel
+// and marks its cell; it restarts only once its column or row is -1.
+TEST_F(Substrate, CracksOnTheFirstColumnOrRowGoOn)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    struct edge_case {
+        FLOAT32 x, y, angle;
+        INT32 steps;
+        INT32 px, py;  // the edge pixel it must paint
+        bool restarts;
+    };
+    const edge_case cases[] = {
+        {0.2f, 30.5f, 180, 1, 0, 30, false},  // x -0.22: column 0
+        {30.5f, 0.2f, 270, 1, 30, 0, false},  // y -0.22: row 0
+        {0.3f, 30.5f, 180, 2, 0, 30, false},  // x -0.54: column 0
+        {0.5f, 30.5f, 180, 4, 0, 30, true},   // x -1.18: column -1
+    };
+    for (const edge_case& e : cases) {
+        make(false);
+        module->update();
+        module->move_nb = e.steps;
+        for (INT32 i = 1; i < c_bdd_img_substrate::CRACK_NB; i++) {
+            // The others run right in rows of their own, far from the edge.
+            module->cracks[i]->x = 20;
+            module->cracks[i]->y = static_cast<FLOAT32>(40 + i);
+            module->cracks[i]->set_angle(0);
+        }
+        c_crack* crack = module->cracks[0];
+        crack->x = e.x;
+        crack->y = e.y;
+        crack->set_angle(e.angle);
+        module->step();
+        EXPECT_EQ(0, pixel(e.px, e.py)[0]) << e.x << " " << e.y;
+        EXPECT_EQ(static_cast<INT32>(e.angle), cell(e.px, e.py)) << e.x << " " << e.y;
+        EXPECT_EQ(e.restarts, crack->angle != e.angle) << e.x << " " << e.y;
+        module.reset();
+    }
+}
