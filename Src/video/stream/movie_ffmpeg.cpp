@@ -9,7 +9,8 @@ INT32 av_format_user_nb = 0;
 
 c_movie_ffmpeg::c_movie_ffmpeg(c_image_flux_buffer* shared_ring) : c_movie_player(shared_ring, true)
 {
-    _flip_vertical = true;
+    // Its decoder hands rows bottom first.
+    _src_flip_vertical = true;
     av_format_user_nb += AV_FORMAT_USES;
 }
 

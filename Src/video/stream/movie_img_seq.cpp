@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/print.h"
+#include "base/spy.h"
 #include "files/file.h"
 #include "image/img_2d.h"
 
@@ -14,6 +15,12 @@ namespace {
 // A loader step without work waits to be woken, at most this long (a file
 // of the series that appears later is then still found).
 constexpr INT64 IDLE_MS = 50;
+
+// The loader's waits as the profiler shows them: without an open series,
+// and between the steps of an open one.
+constexpr C_PCHAR WAIT_CLOSED = "sleep c_movie_img_seq::update_async() invalid";
+constexpr C_PCHAR WAIT_OPEN = "sleep c_movie_img_seq::update_async() valid";
+constexpr UINT32 RANGE_COLOR_WAIT = 0xFF00C0C0u;
 
 }  // namespace
 
@@ -31,7 +38,7 @@ void c_thread_img_seq::run()
     print_good_news("THREAD start : %s", name.c_str());
     while (running.load() != 0 && !app_quitting.load()) {
         if (!player->update_async())
-            player->wait_for_work(IDLE_MS);
+            player->wait_for_work(IDLE_MS, WAIT_OPEN);
     }
     print_good_news("THREAD stop : %s", name.c_str());
 }
@@ -62,11 +69,15 @@ void c_movie_img_seq::wake_loader()
     _wake.notify_one();
 }
 
-void c_movie_img_seq::wait_for_work(INT64 milliseconds)
+void c_movie_img_seq::wait_for_work(INT64 milliseconds, C_PCHAR range_name)
 {
-    std::unique_lock<std::mutex> hold(_wake_mutex);
-    _wake.wait_for(hold, std::chrono::milliseconds(milliseconds), [this] { return _wake_pending; });
-    _wake_pending = false;
+    PUSH_RANGE_EVENT(range_name, RANGE_COLOR_WAIT);
+    {
+        std::unique_lock<std::mutex> hold(_wake_mutex);
+        _wake.wait_for(hold, std::chrono::milliseconds(milliseconds), [this] { return _wake_pending; });
+        _wake_pending = false;
+    }
+    POP_RANGE_EVENT();
 }
 
 c_movie_img_seq::series c_movie_img_seq::series_copy()
@@ -218,7 +229,7 @@ void c_movie_img_seq::deliver_slot(INT32 slot)
 bool c_movie_img_seq::update_async()
 {
     if (!_series_open.load()) {
-        wait_for_work(100);
+        wait_for_work(100, WAIT_CLOSED);
         return true;
     }
     _work = series_copy();

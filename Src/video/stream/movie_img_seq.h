@@ -94,8 +94,8 @@ public:
     // series, the end of its run).
     void wake_loader();
     // The loader after a step without work: waits until woken, at most
-    // that many milliseconds.
-    void wait_for_work(INT64 milliseconds);
+    // that many milliseconds, inside an event range of that name.
+    void wait_for_work(INT64 milliseconds, C_PCHAR range_name);
 
     c_thread_img_seq* _loader = nullptr;
     std::atomic<INT32> _frame_count{0};

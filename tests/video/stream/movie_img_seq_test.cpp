@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <string>
 
 #include "base/clock.h"
+#include "base/spy.h"
 #include "common/case_folder.h"
 #include "files/pref/pref.h"
 #include "image/img_2d.h"
@@ -25,6 +27,59 @@
 #include "video/texture_flux_master.h"
 
 namespace {
+
+// The event ranges opened on any thread, as a profiler sees them.
+std::mutex opened_ranges_mutex;
+std::vector<std::string> opened_ranges;
+int record_push_ex(const nvtx_event_attributes* record)
+{
+    std::lock_guard<std::mutex> hold(opened_ranges_mutex);
+    opened_ranges.push_back(record->message ? record->message : "");
+    return 0;
+}
+int record_push(const char*)
+{
+    return 0;
+}
+int record_pop()
+{
+    return 0;
+}
+void record_mark(const char*) {}
+
+// Event ranges recorded for the life of the object.
+struct recorded_event_ranges {
+    recorded_event_ranges()
+    {
+        {
+            std::lock_guard<std::mutex> hold(opened_ranges_mutex);
+            opened_ranges.clear();
+        }
+        nsight::bind_entry_points(record_push_ex, record_push, record_pop, record_mark);
+        nsight_active_event = true;
+        spy::update_switches();
+    }
+    ~recorded_event_ranges()
+    {
+        nsight_active_event = false;
+        nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
+        spy::update_switches();
+    }
+    // Waits (up to a deadline) for a range of that name to open.
+    static bool seen(const std::string& name)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            {
+                std::lock_guard<std::mutex> hold(opened_ranges_mutex);
+                if (std::find(opened_ranges.begin(), opened_ranges.end(), name) != opened_ranges.end())
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+};
 
 int texture_stand_in = 0;
 c_tex_video* some_texture()
@@ -243,6 +298,31 @@ TEST_F(ImageSequence, LoaderThreadDeliversWhilePlaying)
         p._frame_wanted.store(1 + step);
         wait_index(start + step);
         EXPECT_EQ(p.get_image_index(), start + step);
+    }
+}
+
+// The loader's waits are event ranges named after its state: without an
+// open series, and between the steps of an open one.
+TEST_F(ImageSequence, LoaderWaitsAreNamedEventRanges)
+{
+    ASSERT_TRUE(movie_test::make_series(folder.path(), "shot_%04d.png", 1, 1));
+    const recorded_event_ranges ranges;
+    c_movie_img_seq p(nullptr);
+    p.set_tex_video(some_texture());
+    p._buffer->set_image_nb(0, 0, 0, 2);
+    const struct {
+        std::string open;
+        C_PCHAR range;
+    } states[] = {
+        {"", "sleep c_movie_img_seq::update_async() invalid"},
+        {at("shot_0001.png"), "sleep c_movie_img_seq::update_async() valid"},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.range);
+        if (!state.open.empty()) {
+            ASSERT_TRUE(p.open(state.open.c_str()));
+        }
+        EXPECT_TRUE(recorded_event_ranges::seen(state.range));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,7 +13,9 @@
 #include "files/pref/pref.h"
 #include "object/object_model_fixture.h"
 #include "object/root.h"
+#include "video/stream/movie_avi.h"
 #include "video/stream/movie_ffmpeg.h"
+#include "video/stream/movie_img_seq.h"
 #include "video/stream/movie_player.h"
 #include "video/tex_video_master.h"
 #include "video/texture_flux_master.h"
@@ -167,6 +170,29 @@ TEST_F(MoviePlayer, FailedKindIsStoppedAndClosedTwice)
     EXPECT_EQ(f._time_factor, 1.0);
     EXPECT_EQ(f.get_video_lib(), 3);
     EXPECT_TRUE(f._threaded);
+}
+
+// A kind whose frames arrive bottom row first says so in its own flag;
+// the texture's vertical flip, which the texture writes into every stream it
+// binds, starts off in each kind.
+TEST_F(MoviePlayer, KindsMarkTheirOwnRowOrder)
+{
+    const struct {
+        C_PCHAR kind;
+        std::function<std::unique_ptr<c_movie_player>()> make;
+        bool threaded, rows_bottom_first;
+    } kinds[] = {
+        {"AVIFile", [] { return std::make_unique<c_movie_avi>(nullptr); }, false, true},
+        {"FFMPEG", [] { return std::make_unique<c_movie_ffmpeg>(nullptr); }, true, true},
+        {"File Sequence", [] { return std::make_unique<c_movie_img_seq>(nullptr); }, true, false},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const std::unique_ptr<c_movie_player> player = k.make();
+        EXPECT_EQ(player->_threaded, k.threaded);
+        EXPECT_EQ(player->_src_flip_vertical, k.rows_bottom_first);
+        EXPECT_FALSE(player->_flip_vertical);
+    }
 }
 
 // Each live FFmpeg-kind player counts two uses of the format library; the
