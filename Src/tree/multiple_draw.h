@@ -6,6 +6,7 @@
 #include "base/types.h"
 
 class c_multiple;
+class c_obj_ui;
 
 // Resolves the mode and its target, pushes what the target needs, chooses
 // the placement, resets the per-draw counters. True when the copies are to
