@@ -138,8 +138,8 @@ public:
     // links' destinations: the setting "allowed_peers" (net_peer.h).
     c_net_peers peers;
 
-    // Settings of the hub's table (see net/net_rows.h).
-    bool verbose_socket = false;
+    // Settings of the hub's table (see net/net_rows.h); verbose_socket is
+    // the socket layer's own (net/sock.h).
     bool verbose_out = false;
     bool verbose_osc_processed = false;
     bool verbose_osc_out = false;

@@ -281,7 +281,11 @@ INT32 c_net_link::start()
     print("UDP socket created on port %d", (INT32)sock->port());
     print("Receive Broadcast thread will begin.");
     print_good_news("THREAD %s will begin", "Net receive_broadcast");
-    receive_thread_ = std::thread([this] { loop_receive_broadcast(); });
+    receive_thread_ = std::thread([this] {
+        print("Receive Broadcast thread before loop_receive_broadcast().");
+        loop_receive_broadcast();
+        print("Receive Broadcast thread after loop_receive_broadcast().");
+    });
     print_good_news("THREAD %s started", "Net receive_broadcast");
     print("Receive Broadcast thread should have Started.");
     return QVK_OK;
@@ -445,8 +449,11 @@ void c_net_link::loop_receive_tcp(c_sock* sock)
         if (framing) {
             framing->feed(buffer.data(), n);
         } else {
-            if (hub && hub->verbose_in && verbose)
-                print("TCP received %d bytes", n);
+            if (hub && hub->verbose_in && verbose) {
+                char text[256];
+                sock_printable(buffer.data(), n, text, sizeof text);
+                print("TCP received %d bytes: %s", n, text);
+            }
             blocks.set_raw(blk_always_valid);
             blocks.feed(buffer.data(), n);
         }
@@ -658,30 +665,28 @@ INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
             receive(data, len, NET_PEER_LOCAL);
         return result;
     }
-    long sent;
-    int err_id = 0;
-    int fd = -1;
+    bool sent_all;
     if (tcp && call && running && receive_socket_) {
-        // A calling TCP link sends on its connection.
-        sent = receive_socket_->sendto(0, data, len) == 0 ? len : -1;
+        // A calling TCP link sends on its connection (which tells its own
+        // failures).
+        sent_all = receive_socket_->sendto(0, data, len) == 0;
     } else {
         std::unique_lock<std::mutex> lock(socket_mutex);
         if (socket_handle < 0)
             return 0;
-        fd = socket_handle;
-        sent = udp_socket_send_to(socket_handle, destination, data, (size_t)len);
-        err_id = errno;
+        const int fd = socket_handle;
+        const long sent = udp_socket_send_to(socket_handle, destination, data, (size_t)len);
+        const int err_id = errno;
+        lock.unlock();
+        sent_all = sock_send_report(fd, data, len, sent, ip_socket_error_code(err_id));
     }
-    INT32 result = (INT32)sent;
-    if (sent < 0) {
-        errno = err_id;
-        if (fd >= 0)
-            ::print_error("SOCKET %d sendto() failed : %s", fd, get_last_error_string());
+    INT32 result = len;
+    if (!sent_all) {
         count_send_failure();
         result = ERR_ANY;
     } else {
         sent_nb++;
-        sent_bytes += sent;
+        sent_bytes += len;
         blk_sent_nb++;
         if (hub)
             hub->blk_nb_sent++;
