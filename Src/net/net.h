@@ -63,6 +63,9 @@ struct net_targets {
     // Image and network-line receivers, when their receive switches are on.
     void (*image_receive)(const void* data, INT32 len, INT32 link_index) = nullptr;
     void (*line_3d_receive)(const void* data, INT32 len, INT32 link_index) = nullptr;
+    // True while a sensor box (the toaster device) exists: its MAX/MSP
+    // blocks are taken as MIDI records without midi_receive_from_net.
+    bool (*toaster_exists)() = nullptr;
 };
 extern net_targets g_net_targets;
 

@@ -510,6 +510,40 @@ TEST_F(NetHub, DispatchByType)
     EXPECT_EQ(scripts[0], std::make_pair(std::string("x = 1"), std::string("net")));
 }
 
+// A MAX/MSP block with its zero word is taken while a toaster exists, also
+// without midi_receive_from_net: its verbose line says so (the records
+// themselves still ask for the setting).
+TEST_F(NetHub, AMaxMspBlockIsTakenWhileAToasterExists)
+{
+    static bool toaster = false;
+    g_net_targets.toaster_exists = [] { return toaster; };
+    midi_receive_from_net = false;
+    midi_store_reset();
+    bytes words(20, 0);
+    put32(words, 0, 256);
+    put32(words, 4, 1);
+    put32(words, 8, 7);
+    put32(words, 12, 0x8000);
+    const std::string maxmsp = std::string(4, '\0') + std::string(words.begin(), words.end());
+    struct row {
+        bool toaster;
+        bool said;
+    };
+    for (const row r : {row{false, false}, row{true, true}}) {
+        toaster = r.toaster;
+        print_probe probe;
+        const bytes b = block(1, 7, BLK_MAXMSP, maxmsp);
+        c_net_blk blk(hub);
+        blk.read(0, b.data(), (INT32)b.size(), "127.0.0.1");
+        ASSERT_TRUE(blk.valid);
+        blk.do_process(true);
+        EXPECT_EQ(probe.has("BLK hack b_midi_receive_from_net with 0"), r.said) << "toaster " << r.toaster;
+        EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 7), 0.0f) << "toaster " << r.toaster;
+    }
+    toaster = false;
+    midi_store_reset();
+}
+
 // "DGRI" texts that the word reader ends with words left: the reader keeps
 // its way (only the lines before take effect) and the text's line names
 // the bytes left and why; a text that loses nothing or ends on a malformed
