@@ -510,6 +510,32 @@ TEST_F(NetHub, DispatchByType)
     EXPECT_EQ(scripts[0], std::make_pair(std::string("x = 1"), std::string("net")));
 }
 
+// Turning the hub on and off says so with its name, unless switch lines are
+// silenced.
+TEST_F(NetHub, ActivationSaysItsSwitchUnlessSilenced)
+{
+    hub->set_name_ui("Net_x");
+    struct row {
+        bool silent;
+        bool said;
+    };
+    for (const row r : {row{false, true}, row{true, false}}) {
+        const bool silent = c_obj_ui::switch_print_silent;
+        c_obj_ui::switch_print_silent = r.silent;
+        print_probe probe;
+        hub->running = false;
+        hub->active = true;
+        hub->update();
+        const bool on = probe.has("# Switch Net_x to On.");
+        hub->active = false;
+        hub->update();
+        const bool off = probe.has("# Switch Net_x to Off.");
+        c_obj_ui::switch_print_silent = silent;
+        EXPECT_EQ(on, r.said) << "silent " << r.silent;
+        EXPECT_EQ(off, r.said) << "silent " << r.silent;
+    }
+}
+
 // A MAX/MSP block with its zero word is taken while a toaster exists, also
 // without midi_receive_from_net: its verbose line says so (the records
 // themselves still ask for the setting).
