@@ -16,6 +16,7 @@
 
 #include "base/line_reader.h"
 #include "base/print.h"
+#include "base/thread.h"
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "net/net_framing.h"
@@ -143,6 +144,16 @@ void c_net_link::receive(const void* data, INT32 len, C_PCHAR sender, UINT16 sen
         print("BLK stored");
 }
 
+INT32 c_net_link::thread_refused()
+{
+    // The socket stays without a reader: the link does not start.
+    c_sock* sock = receive_socket_;
+    receive_socket_ = nullptr;
+    running = false;
+    close();
+    return start_failed(sock);
+}
+
 INT32 c_net_link::start_failed(c_sock* sock, bool said)
 {
     delete sock;
@@ -235,9 +246,8 @@ INT32 c_net_link::start()
         print("TCP call succeeded on port %d", port);
         receive_socket_ = sock;
         running = true;
-        print_good_news("THREAD %s will begin", "Net receive_tcp");
-        receive_thread_ = std::thread([this, sock] { loop_receive_tcp(sock); });
-        print_good_news("THREAD %s started", "Net receive_tcp");
+        if (!thread_start_named(receive_thread_, "Net receive_tcp", [this, sock] { loop_receive_tcp(sock); }))
+            return thread_refused();
         return QVK_OK;
     }
     if (tcp) {
@@ -248,9 +258,8 @@ INT32 c_net_link::start()
         receive_socket_ = sock;
         running = true;
         print("TCP Listen thread begin.");
-        print_good_news("THREAD %s will begin", "Net listen");
-        receive_thread_ = std::thread([this] { loop_listen(); });
-        print_good_news("THREAD %s started", "Net listen");
+        if (!thread_start_named(receive_thread_, "Net listen", [this] { loop_listen(); }))
+            return thread_refused();
         print("TCP Listen thread Started.");
         return QVK_OK;
     }
@@ -280,13 +289,13 @@ INT32 c_net_link::start()
         return QVK_OK;
     print("UDP socket created on port %d", (INT32)sock->port());
     print("Receive Broadcast thread will begin.");
-    print_good_news("THREAD %s will begin", "Net receive_broadcast");
-    receive_thread_ = std::thread([this] {
+    const bool started = thread_start_named(receive_thread_, "Net receive_broadcast", [this] {
         print("Receive Broadcast thread before loop_receive_broadcast().");
         loop_receive_broadcast();
         print("Receive Broadcast thread after loop_receive_broadcast().");
     });
-    print_good_news("THREAD %s started", "Net receive_broadcast");
+    if (!started)
+        return thread_refused();
     print("Receive Broadcast thread should have Started.");
     return QVK_OK;
 }
@@ -383,12 +392,16 @@ void c_net_link::loop_listen()
         print("TCP Receive thread begin.");
         // A silent connection's receive times out.
         accepted->set_receive_timeout(CONNECTION_IDLE_SECONDS * 1000);
+        std::thread reader;
+        if (!thread_start_named(reader, "Net receive_tcp", [this, accepted] { loop_receive_tcp(accepted); })) {
+            // No thread to read it: the connection is closed at once.
+            delete accepted;
+            continue;
+        }
         connections_.emplace_back();
         connection& c = connections_.back();
         c.sock = accepted;
-        print_good_news("THREAD %s will begin", "Net receive_tcp");
-        c.thread = std::thread([this, accepted] { loop_receive_tcp(accepted); });
-        print_good_news("THREAD %s started", "Net receive_tcp");
+        c.thread = std::move(reader);
         print("TCP Receive thread Started.");
     }
     print("TCP Listen thread ended.");
