@@ -50,6 +50,7 @@ HOOK(g_net_targets, datagrid_push)
 HOOK(g_net_targets, datagrid_set)
 HOOK(g_net_targets, image_receive)
 HOOK(g_net_targets, line_3d_receive)
+HOOK(g_net_targets, toaster_exists)
 // lua/lua_dir_file.h
 HOOK_ONE(lua_file_dialog_owner_check)
 // lua/lua_draw.h

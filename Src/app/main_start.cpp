@@ -67,6 +67,7 @@
 #include "base/mem.h"
 #include "base/print.h"
 #include "base/spy.h"
+#include "device/toaster.h"
 #include "device/tracker.h"
 #include "app/app_settings.h"
 #include "app/input/mouse.h"
@@ -826,6 +827,7 @@ void main_services_plug()
     };
     g_net_targets.lua_call_text = &c_lua_wrap::do_fn_pass_s;
     g_net_targets.event_from_blk = &c_event::new_from_blk;
+    g_net_targets.toaster_exists = [] { return toaster_current != nullptr; };
     // The environment's eight data grids: made by its start-up under
     // "NODE_DATAGRID", loaded and saved with its files (base name ".00" ..
     // ".07"), released by its teardown. Received "DGRI" lines, the traxs

@@ -11,6 +11,22 @@
 
 std::atomic<bool> app_quitting{false};
 
+bool thread_start_named(std::thread& out, C_PCHAR name, std::function<void()> body)
+{
+    print_good_news("THREAD %s will begin", name ? name : "");
+    try {
+        out = std::thread(std::move(body));
+    } catch (const std::system_error& error) {
+        print_error("THREAD %s failed to begin : %s.", name ? name : "", error.code().message().c_str());
+        return false;
+    } catch (const std::exception& error) {
+        print_error("THREAD %s failed to begin : %s.", name ? name : "", error.what());
+        return false;
+    }
+    print_good_news("THREAD %s started", name ? name : "");
+    return true;
+}
+
 c_thread::c_thread(C_PCHAR thread_name)
 {
     if (thread_name && *thread_name)
@@ -59,17 +75,10 @@ bool c_thread::start(bool resume_at_once)
 {
     if (handle)
         return true;
-    print_good_news("THREAD %s will begin", name.c_str());
-    try {
-        handle = new std::thread(entry, this);
-    } catch (const std::system_error& error) {
-        print_error("THREAD %s failed to begin : %s.", name.c_str(), error.code().message().c_str());
+    std::thread started;
+    if (!thread_start_named(started, name.c_str(), [this] { entry(this); }))
         return false;
-    } catch (const std::exception& error) {
-        print_error("THREAD %s failed to begin : %s.", name.c_str(), error.what());
-        return false;
-    }
-    print_good_news("THREAD %s started", name.c_str());
+    handle = new std::thread(std::move(started));
     if (resume_at_once && suspended)
         resume();
     return true;

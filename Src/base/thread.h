@@ -10,6 +10,7 @@
 // that was never resumed then ends without running.
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <thread>
 
 #include "base/mutex.h"
@@ -19,6 +20,12 @@
 
 // Set when the environment begins to quit: the worker loops end.
 extern std::atomic<bool> app_quitting;
+
+// Runs `body` on a new system thread held by `out`, with the lines of a
+// named thread's start: "THREAD %s will begin", then "THREAD %s started",
+// or "THREAD %s failed to begin : %s." and false (out left alone) when the
+// system refuses a thread.
+bool thread_start_named(std::thread& out, C_PCHAR name, std::function<void()> body);
 
 class c_thread {
 public:

@@ -277,7 +277,8 @@ void c_net::activate()
         }
     }
     running = true;
-    print_switch("Net", "On.");
+    if (!switch_print_silent)
+        print_switch(get_label(), "On.");
 }
 
 void c_net::send_bye()
@@ -289,7 +290,8 @@ void c_net::send_bye()
 void c_net::deactivate()
 {
     running = false;
-    print_switch("Net", "Off.");
+    if (!switch_print_silent)
+        print_switch(get_label(), "Off.");
     for (int i = LINK_NB - 1; i >= 0; i--)
         if (links[i])
             links[i]->stop();

@@ -63,6 +63,9 @@ struct net_targets {
     // Image and network-line receivers, when their receive switches are on.
     void (*image_receive)(const void* data, INT32 len, INT32 link_index) = nullptr;
     void (*line_3d_receive)(const void* data, INT32 len, INT32 link_index) = nullptr;
+    // True while a sensor box (the toaster device) exists: its MAX/MSP
+    // blocks are taken as MIDI records without midi_receive_from_net.
+    bool (*toaster_exists)() = nullptr;
 };
 extern net_targets g_net_targets;
 
@@ -138,8 +141,8 @@ public:
     // links' destinations: the setting "allowed_peers" (net_peer.h).
     c_net_peers peers;
 
-    // Settings of the hub's table (see net/net_rows.h).
-    bool verbose_socket = false;
+    // Settings of the hub's table (see net/net_rows.h); verbose_socket is
+    // the socket layer's own (net/sock.h).
     bool verbose_out = false;
     bool verbose_osc_processed = false;
     bool verbose_osc_out = false;

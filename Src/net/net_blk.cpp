@@ -211,8 +211,11 @@ void c_net_blk::read(INT32 index, const void* bytes, INT32 length, C_PCHAR from,
         }
         // The element and the byte after it (a zero when the packet ends).
         const INT32 available = std::min(length - 20, (INT32)size + 1);
-        if (hub->verbose_osc_received)
+        if (hub->verbose_osc_received) {
             link->print("OSC IN MAX/MSP block of %u bytes", size);
+            osc_print_detailed = hub->verbose_osc_detailed;
+            osc_print_received(p + 20, (INT32)size);
+        }
         type = BLK_MAXMSP;
         if (fill(p + 20, available, (INT32)size + 1)) {
             payload = data;

@@ -227,7 +227,8 @@ bool c_net_blk::do_process(bool verbose)
         return true;
     }
     case BLK_MAXMSP: {
-        if (len < 4 || be32(data) != 0 || !midi_receive_from_net)
+        const bool toaster = g_net_targets.toaster_exists && g_net_targets.toaster_exists();
+        if (len < 4 || be32(data) != 0 || !(midi_receive_from_net || toaster))
             return true;
         if (verbose)
             say("BLK hack b_midi_receive_from_net with %d", (INT32)be32(data));

@@ -16,6 +16,7 @@
 
 #include "base/line_reader.h"
 #include "base/print.h"
+#include "base/thread.h"
 #include "net/net.h"
 #include "net/net_blk.h"
 #include "net/net_framing.h"
@@ -143,6 +144,16 @@ void c_net_link::receive(const void* data, INT32 len, C_PCHAR sender, UINT16 sen
         print("BLK stored");
 }
 
+INT32 c_net_link::thread_refused()
+{
+    // The socket stays without a reader: the link does not start.
+    c_sock* sock = receive_socket_;
+    receive_socket_ = nullptr;
+    running = false;
+    close();
+    return start_failed(sock);
+}
+
 INT32 c_net_link::start_failed(c_sock* sock, bool said)
 {
     delete sock;
@@ -235,9 +246,8 @@ INT32 c_net_link::start()
         print("TCP call succeeded on port %d", port);
         receive_socket_ = sock;
         running = true;
-        print_good_news("THREAD %s will begin", "Net receive_tcp");
-        receive_thread_ = std::thread([this, sock] { loop_receive_tcp(sock); });
-        print_good_news("THREAD %s started", "Net receive_tcp");
+        if (!thread_start_named(receive_thread_, "Net receive_tcp", [this, sock] { loop_receive_tcp(sock); }))
+            return thread_refused();
         return QVK_OK;
     }
     if (tcp) {
@@ -248,9 +258,8 @@ INT32 c_net_link::start()
         receive_socket_ = sock;
         running = true;
         print("TCP Listen thread begin.");
-        print_good_news("THREAD %s will begin", "Net listen");
-        receive_thread_ = std::thread([this] { loop_listen(); });
-        print_good_news("THREAD %s started", "Net listen");
+        if (!thread_start_named(receive_thread_, "Net listen", [this] { loop_listen(); }))
+            return thread_refused();
         print("TCP Listen thread Started.");
         return QVK_OK;
     }
@@ -280,9 +289,13 @@ INT32 c_net_link::start()
         return QVK_OK;
     print("UDP socket created on port %d", (INT32)sock->port());
     print("Receive Broadcast thread will begin.");
-    print_good_news("THREAD %s will begin", "Net receive_broadcast");
-    receive_thread_ = std::thread([this] { loop_receive_broadcast(); });
-    print_good_news("THREAD %s started", "Net receive_broadcast");
+    const bool started = thread_start_named(receive_thread_, "Net receive_broadcast", [this] {
+        print("Receive Broadcast thread before loop_receive_broadcast().");
+        loop_receive_broadcast();
+        print("Receive Broadcast thread after loop_receive_broadcast().");
+    });
+    if (!started)
+        return thread_refused();
     print("Receive Broadcast thread should have Started.");
     return QVK_OK;
 }
@@ -379,12 +392,16 @@ void c_net_link::loop_listen()
         print("TCP Receive thread begin.");
         // A silent connection's receive times out.
         accepted->set_receive_timeout(CONNECTION_IDLE_SECONDS * 1000);
+        std::thread reader;
+        if (!thread_start_named(reader, "Net receive_tcp", [this, accepted] { loop_receive_tcp(accepted); })) {
+            // No thread to read it: the connection is closed at once.
+            delete accepted;
+            continue;
+        }
         connections_.emplace_back();
         connection& c = connections_.back();
         c.sock = accepted;
-        print_good_news("THREAD %s will begin", "Net receive_tcp");
-        c.thread = std::thread([this, accepted] { loop_receive_tcp(accepted); });
-        print_good_news("THREAD %s started", "Net receive_tcp");
+        c.thread = std::move(reader);
         print("TCP Receive thread Started.");
     }
     print("TCP Listen thread ended.");
@@ -445,8 +462,11 @@ void c_net_link::loop_receive_tcp(c_sock* sock)
         if (framing) {
             framing->feed(buffer.data(), n);
         } else {
-            if (hub && hub->verbose_in && verbose)
-                print("TCP received %d bytes", n);
+            if (hub && hub->verbose_in && verbose) {
+                char text[256];
+                sock_printable(buffer.data(), n, text, sizeof text);
+                print("TCP received %d bytes: %s", n, text);
+            }
             blocks.set_raw(blk_always_valid);
             blocks.feed(buffer.data(), n);
         }
@@ -658,30 +678,28 @@ INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
             receive(data, len, NET_PEER_LOCAL);
         return result;
     }
-    long sent;
-    int err_id = 0;
-    int fd = -1;
+    bool sent_all;
     if (tcp && call && running && receive_socket_) {
-        // A calling TCP link sends on its connection.
-        sent = receive_socket_->sendto(0, data, len) == 0 ? len : -1;
+        // A calling TCP link sends on its connection (which tells its own
+        // failures).
+        sent_all = receive_socket_->sendto(0, data, len) == 0;
     } else {
         std::unique_lock<std::mutex> lock(socket_mutex);
         if (socket_handle < 0)
             return 0;
-        fd = socket_handle;
-        sent = udp_socket_send_to(socket_handle, destination, data, (size_t)len);
-        err_id = errno;
+        const int fd = socket_handle;
+        const long sent = udp_socket_send_to(socket_handle, destination, data, (size_t)len);
+        const int err_id = errno;
+        lock.unlock();
+        sent_all = sock_send_report(fd, data, len, sent, ip_socket_error_code(err_id));
     }
-    INT32 result = (INT32)sent;
-    if (sent < 0) {
-        errno = err_id;
-        if (fd >= 0)
-            ::print_error("SOCKET %d sendto() failed : %s", fd, get_last_error_string());
+    INT32 result = len;
+    if (!sent_all) {
         count_send_failure();
         result = ERR_ANY;
     } else {
         sent_nb++;
-        sent_bytes += sent;
+        sent_bytes += len;
         blk_sent_nb++;
         if (hub)
             hub->blk_nb_sent++;

@@ -211,6 +211,9 @@ private:
     // Deletes the socket, "Can't start." unless the failure was `said`, and
     // with disable_when_connection_failed the link is disabled.
     INT32 start_failed(c_sock* sock, bool said = false);
+    // The system refused the link's reading thread: its socket closed and
+    // the start failed as above.
+    INT32 thread_refused();
 
     // One accepted connection and its receive thread.
     struct connection {

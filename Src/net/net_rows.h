@@ -13,7 +13,7 @@
 // of the reset.
 
 NET_ROW(BOOL, "active", 1, 0, 0, 1, nullptr, &h->active)
-NET_ROW(BOOL, "verbose_socket", 1, 0, 0, 1, nullptr, &h->verbose_socket)
+NET_ROW(BOOL, "verbose_socket", 1, 0, 0, 1, nullptr, &::verbose_socket)
 NET_ROW(BOOL, "verbose_in", 1, 0, 0, 1, nullptr, &h->verbose_in)
 NET_ROW(BOOL, "verbose_out", 1, 0, 0, 1, nullptr, &h->verbose_out)
 NET_ROW(BOOL, "verbose_osc_received", 1, 0, 0, 1, nullptr, &h->verbose_osc_received)

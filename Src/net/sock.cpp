@@ -102,9 +102,18 @@ UINT32 ip_of_bytes(UINT32 a, UINT32 b, UINT32 c, UINT32 d)
     return ip;
 }
 
-// Received bytes made safe to print: control bytes become '.', at most 255.
+// The sockets' own lines print received bytes the safe way.
 void printable(const char* data, long length, char* out, size_t size)
 {
+    sock_printable(data, length, out, size);
+}
+
+} // namespace
+
+void sock_printable(const char* data, long length, char* out, size_t size)
+{
+    if (size == 0)
+        return;
     size_t n = 0;
     for (long i = 0; i < length && n + 1 < size; i++) {
         unsigned char c = (unsigned char)data[i];
@@ -112,8 +121,6 @@ void printable(const char* data, long length, char* out, size_t size)
     }
     out[n] = 0;
 }
-
-} // namespace
 
 C_PCHAR sock_error_text(INT64 code)
 {
@@ -517,20 +524,25 @@ INT32 c_sock::sendto(UINT32 ip, const void* data, INT32 length)
     long err = ip_socket_last_error();
     if (closing)
         return -1;
+    return sock_send_report(fd, data, length, sent, err) ? 0 : -1;
+}
+
+bool sock_send_report(int fd, const void* data, INT32 length, long sent, INT64 error)
+{
     if (sent == length) {
         if (verbose_socket) {
             char text[256];
             printable((const char*)data, length, text, sizeof text);
             print_prefixed_magenta(PREFIX, "%d OUT packet %d (%d bytes) : %s", fd, (INT32)sent, length, text);
         }
-        return 0;
+        return true;
     }
     if (sent < 0)
         ::print_error("SOCKET %d sendto() failed", fd);
     else
         ::print_error("SOCKET %d sendto() send only %d on %d buffer", fd, (INT32)sent, length);
-    print_error(err);
-    return -1;
+    sock_error_report(fd, error);
+    return false;
 }
 
 INT32 c_sock::send_some(const void* data, INT32 length)
@@ -554,15 +566,20 @@ INT32 c_sock::send_some(const void* data, INT32 length)
     return -1;
 }
 
-void c_sock::print_error(INT64 code) const
+void sock_error_report(int fd, INT64 code)
 {
     if (code == 0)
         code = ip_socket_last_error();
     C_PCHAR text = sock_error_text(code);
     if (text)
-        ::print_error("SOCKET %d error %ld : %s", (int)descriptor, (long)code, text);
+        ::print_error("SOCKET %d error %ld : %s", fd, (long)code, text);
     else
-        ::print_error("SOCKET %d error %ld", (int)descriptor, (long)code);
+        ::print_error("SOCKET %d error %ld", fd, (long)code);
+}
+
+void c_sock::print_error(INT64 code) const
+{
+    sock_error_report(descriptor, code);
 }
 
 void c_sock::set_closing()

@@ -6,6 +6,7 @@
 // A c_sock has no lock: one thread reads while another may send or ask it to
 // close; the process-wide state is written by the hub's owner thread.
 #include <atomic>
+#include <cstddef>
 
 #include "base/types.h"
 
@@ -39,6 +40,18 @@ C_PCHAR net_get_host_ip_text(INT32 i);
 UINT32 net_name_to_ip(C_PCHAR name);
 // The text of an error code of the table; null for another code.
 C_PCHAR sock_error_text(INT64 code);
+// Received bytes made safe to print: at most size - 1 of them, control
+// bytes replaced by '.'.
+void sock_printable(const char* data, long length, char* out, size_t size);
+// The error report of socket fd: "SOCKET %d error %ld : %s" with the text
+// of the table, or without a text for another code (0: the current error).
+void sock_error_report(int fd, INT64 code);
+// What a send of `length` bytes on socket fd tells once it returned `sent`
+// (the system's error code `error` when it failed): all sent, the
+// verbose_socket line and true; else "SOCKET %d sendto() failed" (sent < 0)
+// or "SOCKET %d sendto() send only %d on %d buffer", the error report, and
+// false.
+bool sock_send_report(int fd, const void* data, INT32 length, long sent, INT64 error);
 
 struct sock_address {
     UINT32 ip = 0;    // network order

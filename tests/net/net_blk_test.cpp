@@ -211,6 +211,30 @@ TEST_F(NetBlk, HeadlessFormsAreRecognised)
     EXPECT_EQ(r.len, 28);
 }
 
+// With verbose_osc_received a MAX/MSP block's element is printed as OSC is:
+// here a bundle nested at byte 20, holding "/a" with the integer 7.
+TEST_F(NetBlk, VerboseOscReceivedPrintsAMaxMspElement)
+{
+    bytes inner(32, 0);
+    memcpy(inner.data(), "#bundle", 8);
+    put32(inner, 16, 12);
+    memcpy(inner.data() + 20, "/a\0\0,i\0\0", 8);
+    put32(inner, 28, 7);
+    bytes outer(20, 0);
+    memcpy(outer.data(), "#bundle", 8);
+    put32(outer, 16, (UINT32)inner.size());
+    outer.insert(outer.end(), inner.begin(), inner.end());
+
+    hub.verbose_osc_received = true;
+    print_probe probe;
+    c_net_blk& r = read(outer);
+    hub.verbose_osc_received = false;
+    ASSERT_TRUE(r.valid);
+    EXPECT_EQ(r.type, (INT32)BLK_MAXMSP);
+    EXPECT_TRUE(probe.has("OSC IN MAX/MSP block of 32 bytes"));
+    EXPECT_TRUE(probe.has("OSC Received /a 7"));
+}
+
 TEST_F(NetBlk, RefusedPacketsAndTheirLines)
 {
     struct row {

@@ -6,6 +6,8 @@
 
 #include <arpa/inet.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -508,6 +511,131 @@ TEST_F(NetHub, DispatchByType)
     dispatch(block(1, 7, BLK_LUA, std::string("x = 1", 6)));
     ASSERT_EQ(scripts.size(), 1u);
     EXPECT_EQ(scripts[0], std::make_pair(std::string("x = 1"), std::string("net")));
+}
+
+namespace {
+
+// This process's address space in bytes, from /proc/self/status; 0 when
+// unknown.
+UINT64 address_space_bytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmSize:") {
+            UINT64 kb = 0;
+            status >> kb;
+            return kb * 1024;
+        }
+    return 0;
+}
+
+}  // namespace
+
+// A link whose reading thread the system refuses (no room left for its
+// stack) does not start and says why; the program goes on. In a child
+// process whose address space is bounded below what a new thread asks for.
+TEST_F(NetHub, ALinkWhoseThreadIsRefusedDoesNotStart)
+{
+    struct row {
+        const char* kind;
+        bool tcp;
+    };
+    for (const row r : {row{"UDP", false}, row{"TCP listen", true}}) {
+        // Link 0 on a port the system picks.
+        c_net_link* link = ready_link(0, "127.0.0.1");
+        link->tcp = r.tcp;
+        link->port_nb = 0;
+        fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(20);
+            // New threads ask for a 1 GB stack (a cached smaller one does
+            // not do), and the address space has 64 MB left.
+            pthread_attr_t attr;
+            pthread_attr_init(&attr);
+            pthread_attr_setstacksize(&attr, (size_t)1 << 30);
+            if (pthread_setattr_default_np(&attr) != 0)
+                _exit(3);
+            const UINT64 used = address_space_bytes();
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = (rlim_t)(used + (64u << 20));
+            if (used == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+                _exit(3);
+            try {
+                const INT32 started = link->start();
+                _exit(started != 0 && !link->running ? 0 : 1);
+            } catch (...) {
+                _exit(2);  // the refusal escaped the link
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << r.kind << ": ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << r.kind;
+    }
+}
+
+// Turning the hub on and off says so with its name, unless switch lines are
+// silenced.
+TEST_F(NetHub, ActivationSaysItsSwitchUnlessSilenced)
+{
+    hub->set_name_ui("Net_x");
+    struct row {
+        bool silent;
+        bool said;
+    };
+    for (const row r : {row{false, true}, row{true, false}}) {
+        const bool silent = c_obj_ui::switch_print_silent;
+        c_obj_ui::switch_print_silent = r.silent;
+        print_probe probe;
+        hub->running = false;
+        hub->active = true;
+        hub->update();
+        const bool on = probe.has("# Switch Net_x to On.");
+        hub->active = false;
+        hub->update();
+        const bool off = probe.has("# Switch Net_x to Off.");
+        c_obj_ui::switch_print_silent = silent;
+        EXPECT_EQ(on, r.said) << "silent " << r.silent;
+        EXPECT_EQ(off, r.said) << "silent " << r.silent;
+    }
+}
+
+// A MAX/MSP block with its zero word is taken while a toaster exists, also
+// without midi_receive_from_net: its verbose line says so (the records
+// themselves still ask for the setting).
+TEST_F(NetHub, AMaxMspBlockIsTakenWhileAToasterExists)
+{
+    static bool toaster = false;
+    g_net_targets.toaster_exists = [] { return toaster; };
+    midi_receive_from_net = false;
+    midi_store_reset();
+    bytes words(20, 0);
+    put32(words, 0, 256);
+    put32(words, 4, 1);
+    put32(words, 8, 7);
+    put32(words, 12, 0x8000);
+    const std::string maxmsp = std::string(4, '\0') + std::string(words.begin(), words.end());
+    struct row {
+        bool toaster;
+        bool said;
+    };
+    for (const row r : {row{false, false}, row{true, true}}) {
+        toaster = r.toaster;
+        print_probe probe;
+        const bytes b = block(1, 7, BLK_MAXMSP, maxmsp);
+        c_net_blk blk(hub);
+        blk.read(0, b.data(), (INT32)b.size(), "127.0.0.1");
+        ASSERT_TRUE(blk.valid);
+        blk.do_process(true);
+        EXPECT_EQ(probe.has("BLK hack b_midi_receive_from_net with 0"), r.said) << "toaster " << r.toaster;
+        EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 7), 0.0f) << "toaster " << r.toaster;
+    }
+    toaster = false;
+    midi_store_reset();
 }
 
 // "DGRI" texts that the word reader ends with words left: the reader keeps
