@@ -391,7 +391,6 @@ bool c_bdd_img_contour::find_blob_contour(INT32 mode, cv::UMat* draw_target)
             }
         }
         blob.valid = true;
-        blob.extra_b = n;
         if (bounding_find_angle) {
             const cv::RotatedRect r = cv::minAreaRect(contour);
             blob.x = (r.center.x + 0.5f) * s.scale_x;

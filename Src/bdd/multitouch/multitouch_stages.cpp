@@ -169,9 +169,8 @@ void c_bdd_img_cv_multitouch::do_invert()
     else
         cv::bitwise_not(*_src_cur, out);
     _src_cur = &out;
-    // Every frame: only while the module is verbose.
-    if (verbose)
-        ::print_debug("_src_cur depth, channels : %d, %d \n", _src_cur->depth(), _src_cur->channels());
+    // Each run; the print layer holds back the same line said again.
+    ::print_debug("_src_cur depth, channels : %d, %d \n", _src_cur->depth(), _src_cur->channels());
     publish(this, invert_image_dst, false);
 }
 

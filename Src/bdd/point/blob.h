@@ -19,7 +19,7 @@ public:
     FLOAT32 extra_a = 0;           // source value, carried over the network
     INT32 fiducial = 0;            // fiducial marker number; 0: none
     bool valid = false;            // the box fields hold a measured box
-    INT32 extra_b = 0;             // second source value (the contour module: its outline's point count)
+    INT32 extra_b = 0;             // second source value; 0 for a source without one
     c_polyline_2d contour;         // the outline, in order
 
     // Centre (cx, cy) with a box of half extents (hx, hy) around it.

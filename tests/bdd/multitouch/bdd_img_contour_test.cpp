@@ -82,6 +82,10 @@ TEST_F(Contour, BlockGivesOneMeasuredBlob)
     EXPECT_NEAR(b.x_min, -0.3f, 1e-6);
     EXPECT_NEAR(b.x_max, 0.1f, 1e-6);
     EXPECT_EQ(b.contour.points.size(), 9u);
+    // The record's source values and tag are left 0.
+    EXPECT_EQ(b.extra_a, 0.f);
+    EXPECT_EQ(b.extra_b, 0);
+    EXPECT_EQ(b.fiducial, 0);
     EXPECT_EQ(m->contour_nb, 1);
     EXPECT_EQ(m->contour_point_nb, 9);
     // The same image again is no new frame: the blobs stay.

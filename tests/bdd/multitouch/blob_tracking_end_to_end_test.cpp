@@ -3,8 +3,8 @@
 // blob tracking module takes its blobs and draws their boxes (coloured by
 // track id). A user script
 // reads the tracking's parameters: two blobs, two touch events, ids 1 and
-// 2. The window shows the boxes left and right of the middle and stays
-// black in a corner. Under an Xvfb of its own.
+// 2, point counts 0. The window shows the boxes left and right of the
+// middle and stays black in a corner. Under an Xvfb of its own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,8 +27,9 @@ const char* const script =
     "  local n = param.get(t, \"blob_nb\")\n"
     "  if n > 0 then\n"
     "    E2E.done = true\n"
-    "    qvk.print(string.format(\"E2E TRACKS %d %d %d %d\", n, param.get(t, \"touch_event_nb\"),\n"
-    "      param.get(t, \"blob_01_id_tracking\"), param.get(t, \"blob_02_id_tracking\")))\n"
+    "    qvk.print(string.format(\"E2E TRACKS %d %d %d %d %d %d\", n, param.get(t, \"touch_event_nb\"),\n"
+    "      param.get(t, \"blob_01_id_tracking\"), param.get(t, \"blob_02_id_tracking\"),\n"
+    "      param.get(t, \"blob_01_point_nb\"), param.get(t, \"blob_02_point_nb\")))\n"
     "  end\n"
     "end\n"
     "if E2E.frames == 600 and not E2E.done then qvk.print(\"E2E NO TRACKS\") end\n";
@@ -73,7 +74,8 @@ TEST(BlobTrackingEndToEnd, ContourBlobsBecomeTracksAndAreDrawn)
     child_process quorvel({binary()}, folder.start(), log, server.name());
     ASSERT_TRUE(quorvel.started());
     ASSERT_TRUE(log_shows(quorvel, log, "E2E TRACKS", 120)) << tail_of(read_text(log));
-    EXPECT_NE(read_text(log).find("E2E TRACKS 2 2 1 2"), std::string::npos) << tail_of(read_text(log));
+    // Contour blobs carry no point count: the point_nb outputs stay 0.
+    EXPECT_NE(read_text(log).find("E2E TRACKS 2 2 1 2 0 0"), std::string::npos) << tail_of(read_text(log));
 
     display_connection x(server.name());
     ASSERT_NE(x.get(), nullptr);

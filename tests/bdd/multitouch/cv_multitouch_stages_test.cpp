@@ -567,3 +567,16 @@ TEST_F(CvMultitouchStages, AMemoryWithoutItsReferenceWritesNothing)
     EXPECT_TRUE(get(2, CV_8UC1).empty());
     EXPECT_LE(probe.count("Open CV Exception : "), 1);
 }
+
+TEST_F(CvMultitouchStages, InvertTellsTheImageItLeavesEachRun)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    put(0, noise(6, 8, 11), qvk::RED_INT8);
+    auto module = make();
+    module->invert = true;
+    ASSERT_FALSE(module->verbose);
+    print_probe probe;
+    module->update();
+    // An 8-bit one-channel result: depth code 0, one channel.
+    EXPECT_TRUE(probe.has("_src_cur depth, channels : 0, 1")) << probe.count("_src_cur depth");
+}
