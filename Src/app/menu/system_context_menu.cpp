@@ -447,7 +447,11 @@ bool c_system_context_menu_factory::insert_separator(INT32 position)
 INT32 c_system_context_menu_factory::get_item_nb() const
 {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
-    return _active ? _active->item_nb() : 0;
+    if (!_active) {
+        print_error("%s() no active menu", "c_system_context_menu_factory::get_item_nb");
+        return 0;
+    }
+    return _active->item_nb();
 }
 
 bool c_system_context_menu_factory::add_sub_menu(C_PCHAR text, int sub_menu_id)

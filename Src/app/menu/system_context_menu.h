@@ -141,7 +141,7 @@ public:
     bool remove_item(INT32 position);
     bool add_separator();
     bool insert_separator(INT32 position);
-    // Items of the active menu; 0 without one.
+    // Items of the active menu; 0 without one, with the "no active menu" line.
     INT32 get_item_nb() const;
     // Sub menus, given by their menu id.
     bool add_sub_menu(C_PCHAR text, int sub_menu_id);

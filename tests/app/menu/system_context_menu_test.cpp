@@ -211,6 +211,7 @@ TEST_F(ContextMenuTest, FindOfZeroLeavesNoActiveMenu)
                                   "!!! ERR-> c_system_context_menu_factory::insert_item() no active menu",
                                   "!!! ERR-> c_system_context_menu_factory::remove_item() no active menu",
                                   "!!! ERR-> c_system_context_menu_factory::add_separator() no active menu",
+                                  "!!! ERR-> c_system_context_menu_factory::get_item_nb() no active menu",
                                   "!!! ERR-> c_system_context_menu_factory::attach_menu() no active menu",
                               }));
     EXPECT_EQ(texts(id), std::vector<std::string>{"Item 0"});
