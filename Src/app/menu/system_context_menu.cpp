@@ -602,8 +602,7 @@ void c_system_context_menu_factory::attach_settle()
     for (int& slot : _attach) {
         if (slot != -1) {
             find(slot);
-            if (_active)
-                _active->set_trigger_button(0);
+            attach_menu(0);  // says so when the id names no menu
         }
         slot = -1;
     }

@@ -170,7 +170,8 @@ public:
     void attach_set(int slot, int menu_id);
     int attach_get(int slot) const;
     // Selects the menu of every pending slot, takes its trigger button away
-    // and marks all slots done.
+    // (an id that names no menu gives "no active menu") and marks all slots
+    // done.
     void attach_settle();
 
     // Window thread: a copy of the popup menu's entries (a sub menu's

@@ -413,9 +413,12 @@ TEST_F(ContextMenuTest, AttachAllTakesTheTriggerButtons)
     factory->attach_set(3, 777);
     print_probe bad;
     menu_attach_all();
+    // Each id that names no menu leaves no active menu, which the attachment says.
     EXPECT_EQ(bad.lines(), (std::vector<std::string>{
                                "### DBG-> c_system_context_menu_factory::find() menu_id 0 need to be > 0",
+                               "!!! ERR-> c_system_context_menu_factory::attach_menu() no active menu",
                                "### DBG-> c_system_context_menu_factory::find() did not find menu_id 777 need to be > 0",
+                               "!!! ERR-> c_system_context_menu_factory::attach_menu() no active menu",
                            }));
     EXPECT_EQ(factory->active_id(), 0);
     print_probe range;
