@@ -7,6 +7,7 @@
 #include "app/main_start.h"
 #include "app/image_banks.h"
 #include "app/input/mouse.h"
+#include "app/thread/frame_display.h"
 #include "bdd/curve/curve_modules.h"
 #include "bdd/object/bdd_tube_path.h"
 #include "bdd/object/text_generation.h"
@@ -29,6 +30,7 @@
 #include "object/param_focus.h"
 #include "object/param_list.h"
 #include "object/root.h"
+#include "platform/monitors.h"
 #include "render/frame_pass.h"
 #include "ui/dadozidi.h"
 #include "ui/display_info.h"
@@ -99,6 +101,15 @@ void overlay_frame()
     overlay_geometry_publish();
 }
 
+// The first frame's window request: the monitors read again, by the window
+// modes' list and by the display information, before the mode is applied.
+void monitors_enumerate_again()
+{
+    monitors_refresh();
+    if (c_display_info* info = c_display_info::instance)
+        info->refresh_screens();
+}
+
 void ui_objects_init()
 {
     dadozidi_init();
@@ -120,6 +131,7 @@ void ui_objects_release()
 void ui_plug()
 {
     example_objects_plug();
+    frame_service.monitors_enumerate = &monitors_enumerate_again;
     // The tube's strips: bank textures, the texture animation, ring markers.
     tube_draw_service.bound_texture = [] { return c_tex2d_base::index_cur; };
     tube_draw_service.bind_texture = [](INT32 slot) {

@@ -131,7 +131,7 @@ void quandrel_nav_update(c_obj_ui* owner, quandrel_nav* q, bool module_form)
     q->path = f.mocap ? &path_of_mocap : nullptr;
     q->deform_point = f.def_node ? &deform_camera : nullptr;
     if (q->path)
-        q->navigation_step(clock_time, time_origin);
+        q->navigation_step(clock_time, time_last);
 }
 
 void quandrel_plug()

@@ -9,14 +9,15 @@
 #include "image/img_print.h"
 #include "object/factory.h"
 #include "object/param.h"
+#include "render/frame_pass.h"
 #include "render/snapshot.h"
 
 namespace {
-// The render area read from the back buffer the frame was drawn in.
+// The render area read from the buffer the frame was drawn in (the front
+// buffer when the frame does not swap).
 c_img_2d* render_area_snapshot()
 {
-    constexpr UINT32 BACK_BUFFER = 0x0405;  // GL_BACK
-    return img_snapshot_render_area(BACK_BUFFER);
+    return img_snapshot_render_area(draw_buffer);
 }
 }  // namespace
 

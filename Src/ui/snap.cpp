@@ -49,7 +49,7 @@ const char* const type_names[] = {"Simple", "Multiple", "Panoramic", nullptr};
     ROW(&Run, BOOL, "Run", 1, 0, 0, 1, nullptr) \
     ROW(&Shoot, BOOL, "Shoot", 1, 0, 0, 1, nullptr) \
     ROW(&type, param_type::Symbolic, "type", 1, 0, 0, 2, type_names) \
-    ROW(&pano_size_x, INT, "pano_size_x", 0, 1024, 1, I_MAX, nullptr) \
+    ROW(&pano_size_x, INT, "pano_size_x", 0, 1, -2147483648.0f, I_MAX, nullptr) \
     ROW(&Line_pos, FP, "Line_pos", 0, 0.5f, -F_MAX, F_MAX, nullptr) \
     ROW(&Start, param_type::TimeCode, "Start", 0, 123, -F_MAX, F_MAX, nullptr) \
     ROW(&Stop, FP, "Stop", 4, 1, -F_MAX, F_MAX, nullptr) \

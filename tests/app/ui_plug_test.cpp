@@ -1,16 +1,19 @@
 // The user-interface plugs: the input handling's view of the film object
-// drives the object.
+// drives the object; the first frame's window request refreshes the display
+// information.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/input/mouse.h"
+#include "app/thread/frame_display.h"
 #include "app/ui_plug.h"
 #include "bdd/object/bdd_tube_path.h"
 #include "render/map.h"
 #include "render/map_current.h"
 #include "render/render_state_helpers.h"
 #include "object/object_model_fixture.h"
+#include "ui/display_info.h"
 #include "ui/snap.h"
 
 namespace {
@@ -102,3 +105,28 @@ TEST_F(UiPlug, TubeCoordinatesRunFromTheWindowsUEndWhateverTheFlip)
 }
 
 }  // namespace
+
+// The first frame's window request asks the display information to read the
+// monitors again before the window mode is applied.
+TEST_F(UiPlug, TheFirstFrameRequestRefreshesTheDisplayInformation)
+{
+    const frame_services saved = frame_service;
+    c_display_info* const saved_instance = c_display_info::instance;
+    c_display_info info;
+    c_display_info::instance = &info;
+    ui_plug();
+    // Only the window request's first step: no window mode, keys or mouse.
+    frame_service.window_mode_apply = nullptr;
+    frame_service.key_modifiers_update = nullptr;
+    frame_service.neats_update = nullptr;
+    frame_service.mouse_frame_update = nullptr;
+    info.screen_nb = -7;
+    info.just_updated = false;
+    first_frame_window_request = true;
+    core::deferred_requests_run();
+    EXPECT_FALSE(first_frame_window_request);
+    EXPECT_TRUE(info.just_updated) << "refreshed by the request";
+    EXPECT_GE(info.screen_nb, 0);
+    c_display_info::instance = saved_instance;
+    frame_service = saved;
+}

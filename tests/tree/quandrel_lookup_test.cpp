@@ -125,3 +125,39 @@ TEST_F(QuandrelLookup, AFoundObjectDeletedReadsAsNone)
     EXPECT_EQ(q->path, nullptr) << "no path without its motion-capture module";
     delete q;
 }
+
+// The clock going back (a time reset) restarts the step with the frame's own
+// delta, the current time less the previous one, whatever the clock's offset.
+TEST_F(QuandrelLookup, AClockResetStepsByTheFrameDelta)
+{
+    list_->module_get_always_from_index(2)->layers_bind(1, "Mocap/take");
+    list_->module_get_always_from_index(5)->layers_bind(0, "Quandrel/tube");
+    c_quandrel* q = static_cast<c_quandrel*>(c_quandrel::get_factory()->create());
+    ASSERT_NE(q, nullptr);
+    q->_active = 1;
+    const FLOAT64 saved_origin = time_origin;
+    struct reset_case {
+        FLOAT64 origin, now, previous, want;
+    };
+    const reset_case cases[] = {
+        {0, 5, 4.5, 0.5},
+        {100, 105, 104.75, 0.25},
+        {-3, 2, 2.5, 0},  // a previous time past the current one gives 0
+    };
+    quandrel_update(q);  // the lookup
+    for (const reset_case& c : cases) {
+        time_origin = c.origin;
+        clock_time = c.now;
+        time_last = c.previous;
+        q->last_time = c.now + 10;
+        q->s_normalized = q->t = q->angle_ship = 0.5f;
+        quandrel_update(q);
+        EXPECT_DOUBLE_EQ(q->dt, c.want) << "origin " << c.origin << ", now " << c.now;
+        EXPECT_EQ(q->last_time, c.now);
+        EXPECT_EQ(q->s_normalized, 0) << "the navigation restarts";
+        EXPECT_EQ(q->t, 0);
+        EXPECT_EQ(q->angle_ship, 0);
+    }
+    time_origin = saved_origin;
+    delete q;
+}

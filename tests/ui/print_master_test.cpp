@@ -1,7 +1,8 @@
 // The print master: two triggers in one frame give one print with the
 // dialog mode and are both cleared; the scales multiply; the success line
 // only when the printer took the page; a bank index out of range prints the
-// bank's line and nothing; no trigger, no print.
+// bank's line and nothing; no trigger, no print; the render area is read
+// from the buffer the frame was drawn in.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,7 +10,12 @@
 #include "base/print_probe.h"
 #include "image/img_2d.h"
 #include "object/object_model_fixture.h"
+#include "render/frame_pass.h"
+#include "render/snapshot.h"
 #include "ui/print_master.h"
+#include "gol/core/gl_test_context.h"
+#undef Bool
+#undef None
 
 namespace {
 
@@ -100,4 +106,34 @@ TEST_F(PrintMaster, BankImageWithoutABankPrintsNothing)
     m.update();
     EXPECT_TRUE(calls.empty());
     EXPECT_FALSE(m.print_trig);
+}
+
+// The render area is read from the buffer the frame was drawn in: the front
+// buffer when the frame does not swap, the back buffer when it does.
+TEST_F(PrintMaster, TheRenderAreaIsReadFromTheFramesBuffer)
+{
+    gl_test_context ctx(16, 16);
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_print_master::render_area_image = saved_area;  // the program's own read
+    const render_area_geometry saved_geometry = render_geometry;
+    const UINT32 saved_draw_buffer = draw_buffer;
+    render_geometry.x = render_geometry.y = 0;
+    render_geometry.w = render_geometry.h = 4;
+    const UINT32 buffers[] = {GL_FRONT_LEFT, GL_BACK_LEFT};
+    for (const UINT32 buffer : buffers) {
+        calls.clear();
+        // The read buffer left elsewhere by earlier work.
+        qgl::glReadBuffer(buffer == GL_FRONT_LEFT ? GL_BACK : GL_FRONT);
+        draw_buffer = buffer;
+        c_print_master m;
+        m.print_trig = true;
+        m.update();
+        ASSERT_EQ(calls.size(), 1u) << "buffer 0x" << std::hex << buffer;
+        GLint read = 0;
+        qgl::glGetIntegerv(GL_READ_BUFFER, &read);
+        EXPECT_EQ(static_cast<UINT32>(read), buffer) << "buffer 0x" << std::hex << buffer;
+    }
+    snapshot_image_release();
+    draw_buffer = saved_draw_buffer;
+    render_geometry = saved_geometry;
 }

@@ -50,7 +50,7 @@ TEST_F(Snap, TableRowsAndStartState)
         off("Run", &s->Run),
         off("Shoot", &s->Shoot),
         symbolic("type", 0, 1, {"Simple", "Multiple", "Panoramic"}, reinterpret_cast<const UINT32*>(&s->type)),
-        int32("pano_size_x", 1024, 0, 1, INT32_HIGH, &s->pano_size_x),
+        int32("pano_size_x", 1, 0, INT32_LOW, INT32_HIGH, &s->pano_size_x),
         fp32("Line_pos", 0.5, 0, -FP32_HIGH, FP32_HIGH, &s->Line_pos),
         {kind::value, "Start", (UINT32)param_type::TimeCode, 123, 0, -FP32_HIGH, FP32_HIGH, &s->Start},
         fp32("Stop", 1, 4, -FP32_HIGH, FP32_HIGH, &s->Stop),

@@ -447,7 +447,11 @@ bool c_system_context_menu_factory::insert_separator(INT32 position)
 INT32 c_system_context_menu_factory::get_item_nb() const
 {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
-    return _active ? _active->item_nb() : 0;
+    if (!_active) {
+        print_error("%s() no active menu", "c_system_context_menu_factory::get_item_nb");
+        return 0;
+    }
+    return _active->item_nb();
 }
 
 bool c_system_context_menu_factory::add_sub_menu(C_PCHAR text, int sub_menu_id)
@@ -598,8 +602,7 @@ void c_system_context_menu_factory::attach_settle()
     for (int& slot : _attach) {
         if (slot != -1) {
             find(slot);
-            if (_active)
-                _active->set_trigger_button(0);
+            attach_menu(0);  // says so when the id names no menu
         }
         slot = -1;
     }

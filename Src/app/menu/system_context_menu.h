@@ -141,7 +141,7 @@ public:
     bool remove_item(INT32 position);
     bool add_separator();
     bool insert_separator(INT32 position);
-    // Items of the active menu; 0 without one.
+    // Items of the active menu; 0 without one, with the "no active menu" line.
     INT32 get_item_nb() const;
     // Sub menus, given by their menu id.
     bool add_sub_menu(C_PCHAR text, int sub_menu_id);
@@ -170,7 +170,8 @@ public:
     void attach_set(int slot, int menu_id);
     int attach_get(int slot) const;
     // Selects the menu of every pending slot, takes its trigger button away
-    // and marks all slots done.
+    // (an id that names no menu gives "no active menu") and marks all slots
+    // done.
     void attach_settle();
 
     // Window thread: a copy of the popup menu's entries (a sub menu's

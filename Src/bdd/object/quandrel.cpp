@@ -108,7 +108,7 @@ void c_quandrel::reset()
     reread = true;
 }
 
-void quandrel_nav::navigation_step(FLOAT64 now, FLOAT64 restart_ref)
+void quandrel_nav::navigation_step(FLOAT64 now, FLOAT64 previous)
 {
     if (path == nullptr)
         return;
@@ -122,7 +122,7 @@ void quandrel_nav::navigation_step(FLOAT64 now, FLOAT64 restart_ref)
         dt = now - last_time;
         last_time = now;
         if (dt < 0) {
-            dt = now - restart_ref;
+            dt = now - previous;
             if (dt < 0)
                 dt = 0;
             s_normalized = y = t = angle_ship = 0;

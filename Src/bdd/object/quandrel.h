@@ -25,11 +25,11 @@ public:
 // The navigation's values and step state, shared by the object below and by
 // the module c_bdd_quandrel: both run the same step.
 struct quandrel_nav {
-    // One step with the clock's time now and its restart reference; nothing
-    // without a path. The module form also handles restart_trig and
+    // One step with the clock's time now and its previous time (the step's
+    // time when the clock went back); nothing without a path. The module form also handles restart_trig and
     // freeze_position, reads the track length every step and publishes the
     // camera target.
-    void navigation_step(FLOAT64 now, FLOAT64 restart_ref);
+    void navigation_step(FLOAT64 now, FLOAT64 previous);
 
     bool module_form = false;
     // What the update found (not owned); the deformer moves one point in

@@ -844,7 +844,8 @@ TEST_F(Menus, LuaMenuTable)
     EXPECT_NE(out.find("menu::change_item() called with NULL str"), std::string::npos) << out;
     EXPECT_EQ(factory->menu(id)->item_nb(), 1);
     // No active menu: 0 items after the error line.
-    ASSERT_EQ(luaL_dostring(L, "qvk.menu.set_cur(424242) return qvk.menu.get_item_nb()"), 0);
+    out = printed([&] { ASSERT_EQ(luaL_dostring(L, "qvk.menu.set_cur(424242) return qvk.menu.get_item_nb()"), 0); });
+    EXPECT_NE(out.find("c_system_context_menu_factory::get_item_nb() no active menu"), std::string::npos) << out;
     EXPECT_EQ(lua_tointeger(L, -1), 0);
     lua_pop(L, 1);
     ASSERT_EQ(luaL_dostring(L, "qvk.menu.set_main(7) return qvk.menu.get_main()"), 0);

@@ -211,6 +211,7 @@ TEST_F(ContextMenuTest, FindOfZeroLeavesNoActiveMenu)
                                   "!!! ERR-> c_system_context_menu_factory::insert_item() no active menu",
                                   "!!! ERR-> c_system_context_menu_factory::remove_item() no active menu",
                                   "!!! ERR-> c_system_context_menu_factory::add_separator() no active menu",
+                                  "!!! ERR-> c_system_context_menu_factory::get_item_nb() no active menu",
                                   "!!! ERR-> c_system_context_menu_factory::attach_menu() no active menu",
                               }));
     EXPECT_EQ(texts(id), std::vector<std::string>{"Item 0"});
@@ -412,9 +413,12 @@ TEST_F(ContextMenuTest, AttachAllTakesTheTriggerButtons)
     factory->attach_set(3, 777);
     print_probe bad;
     menu_attach_all();
+    // Each id that names no menu leaves no active menu, which the attachment says.
     EXPECT_EQ(bad.lines(), (std::vector<std::string>{
                                "### DBG-> c_system_context_menu_factory::find() menu_id 0 need to be > 0",
+                               "!!! ERR-> c_system_context_menu_factory::attach_menu() no active menu",
                                "### DBG-> c_system_context_menu_factory::find() did not find menu_id 777 need to be > 0",
+                               "!!! ERR-> c_system_context_menu_factory::attach_menu() no active menu",
                            }));
     EXPECT_EQ(factory->active_id(), 0);
     print_probe range;
