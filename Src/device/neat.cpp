@@ -8,6 +8,7 @@
 
 #include "base/box.h"
 #include "base/print.h"
+#include "base/spy.h"
 #include "object/factory.h"
 #include "object/param.h"
 #include "platform/serial_port.h"
@@ -23,6 +24,7 @@ constexpr INT32 F = param_type::Fp32;
 constexpr INT32 S = param_type::Symbolic | PARAM_TYPE_LOCKED;
 const char* const tng_names[] = {"TNG 2", "TNG 3", nullptr};
 constexpr INT32 READ_SIZE = 256;
+constexpr UINT32 RANGE_COLOR_NEAT = 0xFF2080FFu;
 
 #define NEAT_ROWS(ROW) \
     ROW(&_active, B, "active", 1, 0, 0, 1) \
@@ -198,6 +200,8 @@ void c_neat::byte_put(UINT8 c)
 
 void c_neat::poll()
 {
+    // The whole poll is one profiling range, read or not.
+    spy_range_scope range("neat", RANGE_COLOR_NEAT);
     if (fd < 0)
         return;
     UINT8 buffer[READ_SIZE];

@@ -25,6 +25,7 @@
 #include "object/object_model_fixture.h"
 #include "platform/joystick.h"
 #include "common/pty_pair.h"
+#include "base/spy_fixture.h"
 
 namespace {
 
@@ -460,6 +461,55 @@ TEST_F(Neat, Tng3FramesOverAPty)
     // Two frames decoded: the next sync due is 55 again.
     EXPECT_EQ(neat->sync, 0x55);
     neat->close();
+}
+
+// Every poll of a neat is one profiling range named "neat", closed before
+// the poll returns, whether its port is closed or open with bytes waiting.
+TEST_F(Neat, EachPollIsOneProfilingRange)
+{
+    struct poll_case {
+        const char* name;
+        bool port_open;
+    };
+    const poll_case cases[] = {{"closed port", false}, {"open port with a frame waiting", true}};
+    for (const poll_case& c : cases) {
+        pty_pair pty(42);
+        ASSERT_TRUE(pty.ok()) << c.name;
+        c_neat* neat = make(42);
+        ASSERT_NE(neat, nullptr) << c.name;
+        if (c.port_open) {
+            ASSERT_EQ(neat->open(), 0) << c.name;
+            ASSERT_TRUE(pty.send({10, 20, 30, 40, 50, 60, 70, 80, 90})) << c.name;
+            // The frame has reached the port before the poll reads it.
+            pollfd waiting{neat->fd, POLLIN, 0};
+            ASSERT_EQ(::poll(&waiting, 1, 5000), 1) << c.name;
+        }
+        capture([] { nsight::bind_entry_points(fake_push_ex, fake_push, fake_pop, fake_mark); });
+        nsight_active = true;
+        spy::update_switches();
+        fake_calls.clear();
+        capture([&] { neat->poll(); });
+        std::vector<std::string> opened;
+        INT32 depth = 0;
+        for (const fake_call& call : fake_calls) {
+            if (call.kind == 'P') {
+                if (depth == 0)
+                    opened.push_back(call.message);
+                depth++;
+            } else if (call.kind == 'p') {
+                depth--;
+            }
+        }
+        nsight_active = false;
+        nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
+        spy::update_switches();
+        EXPECT_EQ(depth, 0) << c.name;
+        EXPECT_EQ(opened, std::vector<std::string>{"neat"}) << c.name;
+        if (c.port_open) {
+            EXPECT_FLOAT_EQ(neat->sensor->values[0], 5.0f) << c.name << ": the frame was read inside the range";
+        }
+        neat->close();
+    }
 }
 
 TEST_F(Neat, FrameDecoder)
