@@ -148,6 +148,9 @@ INT32 c_neat::open()
         print_warning_box("CreateFile \"%s\" error : %d", name, last_error);
         return -1;
     }
+    // Settings that cannot be read are said; the write below then fails too.
+    if (!serial_port::state_readable(handle))
+        print_warning_box("GetCommState \"%s\" error", name);
     const UINT32 baud = tng_version == 0 ? 9600 : (tng_version == 1 ? 19200 : serial_port::baud_of(handle));
     if (!serial_port::configure(handle, baud == 0 ? 19200 : baud, 0)) {
         last_error = errno;

@@ -512,6 +512,33 @@ TEST_F(Neat, EachPollIsOneProfilingRange)
     }
 }
 
+// A port whose line settings cannot be read (here a plain file stands for
+// the device): both the read and the write of the settings are said, and
+// the open fails with the port closed again.
+TEST_F(Neat, UnreadablePortSettingsAreSaidAndTheOpenFails)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("qvk_neat_settings_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path file = folder / "not_a_tty";
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    setenv("QVK_COM43", file.c_str(), 1);
+    c_neat* neat = make(43);
+    ASSERT_NE(neat, nullptr);
+    EXPECT_EQ(neat->open(), -1);
+    const std::string text = last_lines(6);
+    const size_t get = text.find("GetCommState \"COM43:\" error");
+    const size_t set = text.find("SetCommState \"COM43:\" error");
+    EXPECT_NE(get, std::string::npos) << text;
+    EXPECT_NE(set, std::string::npos) << text;
+    EXPECT_LT(get, set) << text;
+    EXPECT_EQ(neat->fd, -1) << "the port is closed again";
+    unsetenv("QVK_COM43");
+    fs::remove_all(folder);
+}
+
 TEST_F(Neat, FrameDecoder)
 {
     c_neat* neat = make(0);
