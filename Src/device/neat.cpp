@@ -8,6 +8,7 @@
 
 #include "base/box.h"
 #include "base/print.h"
+#include "base/spy.h"
 #include "object/factory.h"
 #include "object/param.h"
 #include "platform/serial_port.h"
@@ -23,6 +24,7 @@ constexpr INT32 F = param_type::Fp32;
 constexpr INT32 S = param_type::Symbolic | PARAM_TYPE_LOCKED;
 const char* const tng_names[] = {"TNG 2", "TNG 3", nullptr};
 constexpr INT32 READ_SIZE = 256;
+constexpr UINT32 RANGE_COLOR_NEAT = 0xFF2080FFu;
 
 #define NEAT_ROWS(ROW) \
     ROW(&_active, B, "active", 1, 0, 0, 1) \
@@ -146,6 +148,9 @@ INT32 c_neat::open()
         print_warning_box("CreateFile \"%s\" error : %d", name, last_error);
         return -1;
     }
+    // Settings that cannot be read are said; the write below then fails too.
+    if (!serial_port::state_readable(handle))
+        print_warning_box("GetCommState \"%s\" error", name);
     const UINT32 baud = tng_version == 0 ? 9600 : (tng_version == 1 ? 19200 : serial_port::baud_of(handle));
     if (!serial_port::configure(handle, baud == 0 ? 19200 : baud, 0)) {
         last_error = errno;
@@ -198,6 +203,8 @@ void c_neat::byte_put(UINT8 c)
 
 void c_neat::poll()
 {
+    // The whole poll is one profiling range, read or not.
+    spy_range_scope range("neat", RANGE_COLOR_NEAT);
     if (fd < 0)
         return;
     UINT8 buffer[READ_SIZE];

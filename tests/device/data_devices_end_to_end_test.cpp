@@ -4,7 +4,8 @@
 // box's settings file read at start and written back by CTRL+S; an absent
 // joystick started from its file, an absent tablet layer (told once, its
 // open from the file dropped and saved off) and an absent
-// MediaPipe library each told; a double Escape quits with status 0.
+// MediaPipe library each told; a double Escape quits with status 0. A neat
+// on a port that is no serial line says so and the program runs on.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -137,4 +138,40 @@ TEST(DataDevicesEndToEnd, NeatValuesReachAScriptAndDeviceFilesRoundTrip)
     const size_t toaster = log.find("# tracker_deinit()TOASTER done");
     ASSERT_NE(joy, std::string::npos) << tail_of(log);
     EXPECT_LT(joy, toaster);
+}
+
+// A neat port that is no serial line (a plain file named as the device of
+// Com6): the program says that the line settings can be read neither way,
+// tries once more at the first frame, and runs on and quits cleanly.
+TEST(DataDevicesEndToEnd, NeatOnAPortWithoutLineSettingsIsSaidAndTheProgramRunsOn)
+{
+    const char* const GET_BOX = "[box] Warning: ### DBG-> GetCommState \"COM6:\" error\n";
+    const char* const SET_BOX = "[box] Warning: ### DBG-> SetCommState \"COM6:\" error\n";
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy copy;
+    ASSERT_TRUE(copy.ok());
+    const std::string user = copy.user();
+    const std::string port = user + "/not_a_tty";
+    write_text(port, "");
+    setenv("QVK_COM6", port.c_str(), 1);
+    write_text(user + "/default.pref_start",
+               param_file("pref_start", "neat_port_channel_one = \"Com6\" ;\n\tneat_tng_version_one = \"TNG 3\" ;\n"));
+
+    child_process program({binary()}, copy.start(), copy.log(), server.name());
+    unsetenv("QVK_COM6");
+    ASSERT_TRUE(log_shows(program, copy.log(), "Jump to main loop", 60)) << tail_of(read_text(copy.log()));
+    // The open at start and the one retry of the first frame.
+    const auto t0 = clock_type::now();
+    while (count_of(read_text(copy.log()), SET_BOX) < 2 && seconds_since(t0) < 30 &&
+           program.running())
+        sleep_ms(50);
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 30)) << tail_of(read_text(copy.log()));
+    EXPECT_EQ(program.exit_code(), 0);
+    const std::string log = read_text(copy.log());
+    EXPECT_EQ(count_of(log, GET_BOX), 2) << tail_of(log);
+    EXPECT_EQ(count_of(log, SET_BOX), 2) << tail_of(log);
+    EXPECT_LT(log.find(GET_BOX), log.find(SET_BOX));
+    EXPECT_EQ(count_of(log, "Open Neat async on"), 0) << tail_of(log);
 }

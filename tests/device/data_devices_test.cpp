@@ -25,6 +25,7 @@
 #include "object/object_model_fixture.h"
 #include "platform/joystick.h"
 #include "common/pty_pair.h"
+#include "base/spy_fixture.h"
 
 namespace {
 
@@ -460,6 +461,82 @@ TEST_F(Neat, Tng3FramesOverAPty)
     // Two frames decoded: the next sync due is 55 again.
     EXPECT_EQ(neat->sync, 0x55);
     neat->close();
+}
+
+// Every poll of a neat is one profiling range named "neat", closed before
+// the poll returns, whether its port is closed or open with bytes waiting.
+TEST_F(Neat, EachPollIsOneProfilingRange)
+{
+    struct poll_case {
+        const char* name;
+        bool port_open;
+    };
+    const poll_case cases[] = {{"closed port", false}, {"open port with a frame waiting", true}};
+    for (const poll_case& c : cases) {
+        pty_pair pty(42);
+        ASSERT_TRUE(pty.ok()) << c.name;
+        c_neat* neat = make(42);
+        ASSERT_NE(neat, nullptr) << c.name;
+        if (c.port_open) {
+            ASSERT_EQ(neat->open(), 0) << c.name;
+            ASSERT_TRUE(pty.send({10, 20, 30, 40, 50, 60, 70, 80, 90})) << c.name;
+            // The frame has reached the port before the poll reads it.
+            pollfd waiting{neat->fd, POLLIN, 0};
+            ASSERT_EQ(::poll(&waiting, 1, 5000), 1) << c.name;
+        }
+        capture([] { nsight::bind_entry_points(fake_push_ex, fake_push, fake_pop, fake_mark); });
+        nsight_active = true;
+        spy::update_switches();
+        fake_calls.clear();
+        capture([&] { neat->poll(); });
+        std::vector<std::string> opened;
+        INT32 depth = 0;
+        for (const fake_call& call : fake_calls) {
+            if (call.kind == 'P') {
+                if (depth == 0)
+                    opened.push_back(call.message);
+                depth++;
+            } else if (call.kind == 'p') {
+                depth--;
+            }
+        }
+        nsight_active = false;
+        nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
+        spy::update_switches();
+        EXPECT_EQ(depth, 0) << c.name;
+        EXPECT_EQ(opened, std::vector<std::string>{"neat"}) << c.name;
+        if (c.port_open) {
+            EXPECT_FLOAT_EQ(neat->sensor->values[0], 5.0f) << c.name << ": the frame was read inside the range";
+        }
+        neat->close();
+    }
+}
+
+// A port whose line settings cannot be read (here a plain file stands for
+// the device): both the read and the write of the settings are said, and
+// the open fails with the port closed again.
+TEST_F(Neat, UnreadablePortSettingsAreSaidAndTheOpenFails)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("qvk_neat_settings_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path file = folder / "not_a_tty";
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    setenv("QVK_COM43", file.c_str(), 1);
+    c_neat* neat = make(43);
+    ASSERT_NE(neat, nullptr);
+    EXPECT_EQ(neat->open(), -1);
+    const std::string text = last_lines(6);
+    const size_t get = text.find("GetCommState \"COM43:\" error");
+    const size_t set = text.find("SetCommState \"COM43:\" error");
+    EXPECT_NE(get, std::string::npos) << text;
+    EXPECT_NE(set, std::string::npos) << text;
+    EXPECT_LT(get, set) << text;
+    EXPECT_EQ(neat->fd, -1) << "the port is closed again";
+    unsetenv("QVK_COM43");
+    fs::remove_all(folder);
 }
 
 TEST_F(Neat, FrameDecoder)

@@ -357,10 +357,11 @@ void c_tex_video::update_capture()
                 flux_new[i] = true;
             }
         }
-        capture_dropped_frames = camera->dropped_frames;
         if (capture_type == KIND_UEYE)
             capture_avi_update();
     }
+    // Read back every frame: a stopped camera shows its own count too.
+    capture_dropped_frames = camera->dropped_frames;
     capture_crossbar_name = camera->get_crossbar_name();
     POP_RANGE_DIRECT();
 }

@@ -158,6 +158,26 @@ TEST_F(TexVideoCapture, NewDeviceIndexReopensInTheSameUpdate)
     EXPECT_EQ(cam->opens, 2) << "an open camera of the same index stays";
 }
 
+// The camera's dropped-frame count is shown every frame, running or not.
+TEST_F(TexVideoCapture, DroppedFramesAreReadBackRunningOrNot)
+{
+    struct row {
+        const char* name;
+        bool run;
+        INT32 dropped;
+    };
+    const row rows[] = {{"running", true, 5}, {"stopped after running", false, 7}, {"running again", true, 9}};
+    probe_capture* cam = adopt(new probe_capture());
+    tv->capture_open = true;
+    for (const row& r : rows) {
+        tv->capture_run = r.run;
+        cam->dropped_frames = r.dropped;
+        tv->update_capture();
+        EXPECT_EQ(tv->capture_running, r.run) << r.name;
+        EXPECT_EQ(tv->capture_dropped_frames, r.dropped) << r.name;
+    }
+}
+
 TEST_F(TexVideoCapture, FailedOpenClearsOpenUnlessForced)
 {
     struct row {
