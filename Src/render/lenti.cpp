@@ -29,7 +29,7 @@ const node_row<c_lenti> lenti_rows[] = {
 };
 static_assert(std::size(lenti_rows) == c_lenti::PARAM_NB);
 
-constexpr INT32 PROGRESS_ROWS = 64;
+constexpr INT32 PROGRESS_STEP = 64;
 
 }  // namespace
 
@@ -55,6 +55,35 @@ void c_lenti::param_bind()
     node_bind(*this, lenti_rows);
 }
 
+bool c_lenti::source_fits(const c_img_2d* s, const std::string& name, bool first, INT32* w, INT32* h)
+{
+    const INT32 px = pixel_by_image_by_lens;
+    if (s == nullptr || s->data == nullptr) {
+        box_error("Can't load image %s", name.c_str());
+        return false;
+    }
+    if (first) {
+        *w = s->width;
+        *h = s->height;
+        if (lens_vertical ? (*w % px) != 0 : (*h % px) != 0) {
+            box_error(lens_vertical ? "image %s should have a width multiple of %d"
+                                    : "image %s should have a height multiple of %d",
+                      name.c_str(), px);
+            return false;
+        }
+    } else if (s->width != *w || s->height != *h) {
+        box_error("image %s should have %dx%d size", name.c_str(), *w, *h);
+        return false;
+    }
+    // Each output pixel takes three bytes of its source pixel: an 8-bit
+    // image needs a byte a channel and at least three channels.
+    if (s->channel_type == PIXEL_TYPE::UINT_8 && (s->channel_nb < 3 || s->bytes_per_pixel != s->channel_nb)) {
+        box_error("image %s should have 3 or 4 channels of 8 bits", name.c_str());
+        return false;
+    }
+    return true;
+}
+
 INT32 c_lenti::interlace(const std::vector<c_img_2d*>& sources, const std::vector<std::string>& names,
                          c_img_2d& out)
 {
@@ -62,40 +91,23 @@ INT32 c_lenti::interlace(const std::vector<c_img_2d*>& sources, const std::vecto
     const INT32 px = pixel_by_image_by_lens;
     if (n < 1 || px < 1 || names.size() != sources.size())
         return -1;
-    const c_img_2d* first = sources[0];
-    if (first == nullptr || first->data == nullptr) {
-        box_error("Can't load image %s", names[0].c_str());
-        return -1;
-    }
-    const INT32 w = first->width;
-    const INT32 h = first->height;
-    if (lens_vertical ? (w % px) != 0 : (h % px) != 0) {
-        box_error(lens_vertical ? "image %s should have a width multiple of %d"
-                                : "image %s should have a height multiple of %d",
-                  names[0].c_str(), px);
-        return -1;
-    }
-    for (INT32 i = 0; i < n; i++) {
-        const c_img_2d* s = sources[static_cast<size_t>(i)];
-        if (s == nullptr || s->data == nullptr) {
-            box_error("Can't load image %s", names[static_cast<size_t>(i)].c_str());
+    INT32 w = 0, h = 0;
+    for (INT32 i = 0; i < n; i++)
+        if (!source_fits(sources[static_cast<size_t>(i)], names[static_cast<size_t>(i)], i == 0, &w, &h))
             return -1;
-        }
-        if (s->width != w || s->height != h) {
-            box_error("image %s should have %dx%d size", names[static_cast<size_t>(i)].c_str(), w, h);
-            return -1;
-        }
-        // Each output pixel takes three bytes of its source pixel: one byte
-        // a channel, at least three channels.
-        if (s->channel_type != PIXEL_TYPE::UINT_8 || s->channel_nb < 3 || s->bytes_per_pixel != s->channel_nb) {
-            box_error("image %s should have 3 or 4 channels of 8 bits", names[static_cast<size_t>(i)].c_str());
-            return -1;
-        }
-    }
     print_good_news_no_newline("Building lenticular image");
     const INT32 out_w = lens_vertical ? n * w : w;
     const INT32 out_h = lens_vertical ? h : n * h;
-    if (out.set_format_and_alloc(out_w, out_h, qvk::RGB_INT8, "c_lenti::save_image") != 0 || out.data == nullptr) {
+    if (out.set_format_and_alloc(out_w, out_h, qvk::RGB_INT8, "c_lenti::save_image") != 0) {
+        print_raw("\n");
+        return -1;
+    }
+    // Every source 8-bit with its data, and the output's data: else nothing
+    // is built (no message).
+    bool readable = out.data != nullptr;
+    for (const c_img_2d* s : sources)
+        readable = readable && s->channel_type == PIXEL_TYPE::UINT_8 && s->data != nullptr;
+    if (!readable) {
         print_raw("\n");
         return -1;
     }
@@ -104,7 +116,8 @@ INT32 c_lenti::interlace(const std::vector<c_img_2d*>& sources, const std::vecto
     const bool forward = lens_vertical ? image_increasing : !image_increasing;
     for (INT32 j = 0; j < n; j++)
         order[static_cast<size_t>(j)] = sources[static_cast<size_t>(forward ? j : n - 1 - j)];
-    // Image after image in rank order; a dot every 64 source rows.
+    // Image after image in rank order; a dot every 64 source rows (vertical
+    // lenses) or every 64 lenses (horizontal lenses).
     for (INT32 m = 0; m < n; m++) {
         const c_img_2d* s = order[static_cast<size_t>(m)];
         const size_t bpp = static_cast<size_t>(s->bytes_per_pixel);
@@ -118,7 +131,7 @@ INT32 c_lenti::interlace(const std::vector<c_img_2d*>& sources, const std::vecto
                         const size_t dx = static_cast<size_t>(lens * n * px + m * px + p);
                         std::memcpy(dst + dx * 3, src + sx * bpp, 3);
                     }
-                if (y % PROGRESS_ROWS == 0)
+                if (y % PROGRESS_STEP == 0)
                     print_raw(".");
             }
         } else {
@@ -128,9 +141,9 @@ INT32 c_lenti::interlace(const std::vector<c_img_2d*>& sources, const std::vecto
                     UINT8* dst = out.data + static_cast<size_t>(lens * n * px + m * px + r) * out.stride;
                     for (INT32 x = 0; x < w; x++)
                         std::memcpy(dst + static_cast<size_t>(x) * 3, src + static_cast<size_t>(x) * bpp, 3);
-                    if ((lens * px + r) % PROGRESS_ROWS == 0)
-                        print_raw(".");
                 }
+                if (lens % PROGRESS_STEP == 0)
+                    print_raw(".");
             }
         }
     }
@@ -146,17 +159,17 @@ INT32 c_lenti::build(c_img_2d& out)
         print_error("%s() no 2D image bank", "c_lenti::build");
         return -1;
     }
+    // Each image is fetched and checked before the next one is asked for.
     std::vector<c_img_2d*> sources;
     std::vector<std::string> names;
+    INT32 w = 0, h = 0;
     for (INT32 i = 0; i < image_nb; i++) {
         const INT32 index = image_start + i;
         const o_str* file = b->get_file_name(index);
         names.emplace_back(file ? file->c_str() : "");
         c_img_2d* img = b->img_at_loaded(index);
-        if (img == nullptr || img->data == nullptr) {
-            box_error("Can't load image %s", names.back().c_str());
+        if (!source_fits(img, names.back(), i == 0, &w, &h))
             return -1;
-        }
         sources.push_back(img);
     }
     return interlace(sources, names, out);

@@ -24,8 +24,12 @@ public:
     // The interlaced image of the sources (given in bank order with the
     // names the messages use) into `out` (RGB, 8 bits a channel): 0, or -1
     // after the reason went to the object's error box (a source of fewer
-    // than three 8-bit channels is refused there too).
+    // than three 8-bit channels is refused there too); a source whose
+    // channels are not 8-bit ends the build with no message.
     INT32 interlace(const std::vector<c_img_2d*>& sources, const std::vector<std::string>& names, c_img_2d& out);
+    // One source checked in its turn (the first fixes the size, which
+    // goes to *w, *h): false after the reason went to the error box.
+    bool source_fits(const c_img_2d* s, const std::string& name, bool first, INT32* w, INT32* h);
     // The sources fetched from the 2D bank (read from their files when
     // needed), then interlace: 0 or -1.
     INT32 build(c_img_2d& out);

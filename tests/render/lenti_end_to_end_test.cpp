@@ -2,11 +2,13 @@
 // finds it among the application's children; the user saves a lenticular
 // image of four PNG slots through the main menu's "Save as", "Image",
 // "Lenticular..." and the file dialog (a script of the test first on the
-// PATH, answering a PNG name), and the file holds the 600 x 1600 image.
+// PATH, answering a PNG name), and the file holds the 600 x 1600 image;
+// the progress line shows a dot every 64 lenses.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -112,7 +114,12 @@ TEST(LentiEndToEnd, ChildOfTheApplicationSavesFourSlotsThroughTheMenu)
         << read_text(calls) << tail_of(read_text(log));
     EXPECT_EQ(png_size(sheet), std::make_pair(600u, 1600u));
     const std::string text = read_text(log);
-    EXPECT_NE(text.find("Building lenticular image"), std::string::npos) << tail_of(text);
+    const size_t building = text.find("Building lenticular image");
+    ASSERT_NE(building, std::string::npos) << tail_of(text);
+    // Horizontal lenses of 2 rows: 200 lenses an image, a dot every 64.
+    const size_t line_end = text.find('\n', building);
+    const std::string line = text.substr(building, line_end == std::string::npos ? std::string::npos : line_end - building);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '.'), 16) << line;
     EXPECT_EQ(count_of(text, "Can't load image"), 0) << tail_of(text);
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));

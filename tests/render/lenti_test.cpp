@@ -97,23 +97,29 @@ TEST_F(Lenti, DefaultsInterlaceRowsOfTheFourImagesInIncreasingOrder)
     }
 }
 
-// The progress line: a dot every 64 source rows of every image, whichever
-// way the lenses run (4 images of 400 rows: 7 dots each).
-TEST_F(Lenti, ProgressDotsCountSourceRows)
+// The progress line: a dot every 64 source rows of every image under
+// vertical lenses (400 rows: 7 dots each), every 64 lenses under horizontal
+// ones (200 lenses of 2 rows: 4 dots each).
+TEST_F(Lenti, ProgressDots)
 {
-    for (bool vertical : {false, true}) {
+    struct dots_row {
+        bool vertical;
+        std::ptrdiff_t dots;
+    };
+    const dots_row rows[] = {{false, 16}, {true, 28}};
+    for (const dots_row& row : rows) {
         c_lenti lenti;
-        lenti.lens_vertical = vertical;
+        lenti.lens_vertical = row.vertical;
         c_img_2d out;
         testing::internal::CaptureStdout();
         const INT32 built = lenti.build(out);
         const std::string text = testing::internal::GetCapturedStdout();
-        ASSERT_EQ(built, 0) << vertical;
+        ASSERT_EQ(built, 0) << row.vertical;
         const size_t at = text.find("Building lenticular image");
-        ASSERT_NE(at, std::string::npos) << vertical << ": " << text;
+        ASSERT_NE(at, std::string::npos) << row.vertical << ": " << text;
         const size_t end = text.find('\n', at);
         const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        EXPECT_EQ(std::count(line.begin(), line.end(), '.'), 28) << vertical << ": " << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '.'), row.dots) << row.vertical << ": " << line;
     }
 }
 
@@ -151,26 +157,36 @@ TEST_F(Lenti, OneImageIsCopiedAndAlphaDropped)
         }
 }
 
-TEST_F(Lenti, SourcesRefusedThroughTheErrorBox)
+// Sources are checked one after the other as they are fetched: the first
+// refused one is named in the error box; a source whose channels are not
+// 8-bit ends the build after the progress line began, with no message.
+TEST_F(Lenti, SourcesRefused)
 {
     struct refused_case {
         c_img_2d* second;  // image 2
+        bool third_missing;
         const char* line;
+        INT32 boxes;     // "in object" lines
+        INT32 building;  // progress lines begun
     };
     const refused_case cases[] = {
-        {tagged(600, 400, 2, qvk::RED_INT8), "should have 3 or 4 channels of 8 bits"},
-        {tagged(600, 400, 2, qvk::RG_INT8), "should have 3 or 4 channels of 8 bits"},
-        {tagged(600, 398, 2), "should have 600x400 size"},
+        {tagged(600, 400, 2, qvk::RED_INT8), false, "should have 3 or 4 channels of 8 bits", 1, 0},
+        {tagged(600, 400, 2, qvk::RG_INT8), false, "should have 3 or 4 channels of 8 bits", 1, 0},
+        {tagged(600, 398, 2), false, "should have 600x400 size", 1, 0},
+        {tagged(600, 398, 2), true, "should have 600x400 size", 1, 0},
+        {tagged(600, 400, 2, qvk::RGB_INT16), false, "Building lenticular image", 0, 1},
     };
     for (const refused_case& c : cases) {
         bank.set_img(2, c.second);
+        bank.set_img(3, c.third_missing ? nullptr : tagged(600, 400, 3));
         c_lenti lenti;
         c_img_2d out;
         print_probe probe;
         EXPECT_EQ(lenti.build(out), -1) << c.line;
         EXPECT_EQ(probe.count(c.line), 1) << c.line;
-        EXPECT_EQ(probe.count("in object"), 1) << "the object's error box: " << c.line;
-        EXPECT_EQ(probe.count("Building lenticular image"), 0);
+        EXPECT_EQ(probe.count("in object"), c.boxes) << "the object's error box: " << c.line;
+        EXPECT_EQ(probe.count("Can't load image"), 0) << c.line;
+        EXPECT_EQ(probe.count("Building lenticular image"), c.building) << c.line;
     }
 }
 

@@ -187,7 +187,6 @@ void c_bdd_feedback::draw()
             draw_quads(centre, rotation, scaled_x, scaled_y);
             GOL::pop_matrix_gl();
         }
-        feedback_pass_count++;
         feedback_used = true;
     }
     if (seed_type != 0)

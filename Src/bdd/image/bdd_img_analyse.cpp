@@ -3,7 +3,9 @@
 // View thread only.
 #include "bdd/image/bdd_img_analyse.h"
 
+#include <array>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 
 #include "base/print.h"
@@ -12,6 +14,7 @@
 #include "bdd/image/bdd_img_errors.h"
 #include "bdd/image/bdd_img_rows.h"
 #include "bdd/img_bank.h"
+#include "draw/prim_base.h"
 #include "draw/quads.h"
 #include "files/pref/pref.h"
 #include "gol/core/gol_stack.h"
@@ -449,35 +452,41 @@ bool c_bdd_img_analyse::find_max_in_area(const c_img_2d* image, INT32 component)
 
 namespace {
 
-// A point of the plane across the model's axis.
-void vertex(INT32 axis, FLOAT32 u, FLOAT32 v)
+// A point of the plane across the model's axis, as a vertex of the shared
+// 3D scratch array.
+void put(INT32 axis, UINT32 i, FLOAT32 u, FLOAT32 v)
 {
-    if (axis == 0)
-        glVertex3f(0, v, u);
-    else if (axis == 1)
-        glVertex3f(v, 0, u);
-    else
-        glVertex3f(u, v, 0);
+    FLOAT32* p = prim_scratch_3d.at(i);
+    if (axis == 0) {
+        p[0] = 0, p[1] = v, p[2] = u;
+    } else if (axis == 1) {
+        p[0] = v, p[1] = 0, p[2] = u;
+    } else {
+        p[0] = u, p[1] = v, p[2] = 0;
+    }
+}
+
+// (u, v) points of the plane as one primitive, through the scratch array
+// (vertex arrays or single vertices, as the drawing helpers' switch says).
+void lines(INT32 axis, UINT32 mode, std::initializer_list<std::array<FLOAT32, 2>> points)
+{
+    const UINT32 n = static_cast<UINT32>(points.size());
+    if (!prim_scratch_3d.room(n))
+        return;
+    UINT32 i = 0;
+    for (const auto& p : points)
+        put(axis, i++, p[0], p[1]);
+    prim_scratch_3d.draw(mode, n);
 }
 
 void rect(INT32 axis, FLOAT32 u0, FLOAT32 v0, FLOAT32 u1, FLOAT32 v1)
 {
-    glBegin(GL_LINE_LOOP);
-    vertex(axis, u0, v0);
-    vertex(axis, u1, v0);
-    vertex(axis, u1, v1);
-    vertex(axis, u0, v1);
-    glEnd();
+    lines(axis, GL_LINE_LOOP, {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}});
 }
 
 void cross(INT32 axis, FLOAT32 u, FLOAT32 v, FLOAT32 r)
 {
-    glBegin(GL_LINES);
-    vertex(axis, u, v - r);
-    vertex(axis, u, v + r);
-    vertex(axis, u - r, v);
-    vertex(axis, u + r, v);
-    glEnd();
+    lines(axis, GL_LINES, {{u, v - r}, {u, v + r}, {u - r, v}, {u + r, v}});
 }
 
 // The UI preference entry's colour and line width for what follows.
@@ -526,12 +535,7 @@ void c_bdd_img_analyse::draw()
         const FLOAT32 v = (area_top + out_center_v * area_height - 0.5f) * sv;
         if (draw_corosshair) {
             ui_colour(BDD_UI_CONSTRUCTION);
-            glBegin(GL_LINES);
-            vertex(axis, u0, v);
-            vertex(axis, u0 + su * area_width, v);
-            vertex(axis, u, v0);
-            vertex(axis, u, v0 + sv * area_height);
-            glEnd();
+            lines(axis, GL_LINES, {{u0, v}, {u0 + su * area_width, v}, {u, v0}, {u, v0 + sv * area_height}});
         }
         if (draw_center) {
             const FLOAT32 a = su * area_width, b = sv * area_height;

@@ -12,7 +12,9 @@
 
 #include "base/print_probe.h"
 #include "bdd/bdd_ui_pref_link.h"
+#include "bdd/bdd.h"
 #include "bdd/image/bdd_img_analyse.h"
+#include "draw/prim_base.h"
 #include "image_module_fixture.h"
 
 namespace {
@@ -313,4 +315,53 @@ TEST_F(Analyse, DrawsEachMarkerInItsUiColour)
         EXPECT_EQ(c.entries, asked);
     }
     bdd_ui_pref_service = kept;
+}
+
+// The markers go through the drawing helpers' shared 3D vertex array, in
+// the plane across the model's axis: the last one drawn, the centre's
+// cross of a model 2 wide and 1 high, is what the array holds after.
+TEST_F(Analyse, MarkersThroughTheSharedVertexArray)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    const bdd_layer_services kept = bdd_layer_service;
+    static INT32 model_axis = 2;
+    bdd_layer_service.model = [](INT32* axis, FLOAT32 size[3]) {
+        *axis = model_axis;
+        size[0] = 2;
+        size[1] = 1;
+        size[2] = 1;
+        return true;
+    };
+    struct axis_case {
+        INT32 axis;
+        FLOAT32 cross[4][3];
+    };
+    // Centre u 0.5 (-0.5 on axis X, where the cross is mirrored), v 0,
+    // half-length min(2, 1) x 0.5 x 0.5.
+    const axis_case cases[] = {
+        {2, {{0.5f, -0.25f, 0}, {0.5f, 0.25f, 0}, {0.25f, 0, 0}, {0.75f, 0, 0}}},
+        {1, {{-0.25f, 0, 0.5f}, {0.25f, 0, 0.5f}, {0, 0, 0.25f}, {0, 0, 0.75f}}},
+        {0, {{0, -0.25f, -0.5f}, {0, 0.25f, -0.5f}, {0, 0, -0.75f}, {0, 0, -0.25f}}},
+    };
+    module->draw_frame = module->draw_frame_in = module->draw_corosshair = false;
+    module->draw_center = true;
+    module->find_max = false;
+    module->area_left = module->area_top = 0;
+    module->area_width = module->area_height = 1;
+    module->out_center_u = 0.75f;
+    module->out_center_v = 0.5f;
+    module->out_coverage = 0.5f;
+    for (const axis_case& c : cases) {
+        SCOPED_TRACE(c.axis);
+        model_axis = c.axis;
+        ASSERT_TRUE(prim_scratch_3d.room(4));
+        for (UINT32 i = 0; i < 4; i++)
+            for (INT32 k = 0; k < 3; k++)
+                prim_scratch_3d.at(i)[k] = 9;
+        module->draw();
+        for (UINT32 i = 0; i < 4; i++)
+            for (INT32 k = 0; k < 3; k++)
+                EXPECT_FLOAT_EQ(prim_scratch_3d.at(i)[k], c.cross[i][k]) << "vertex " << i << " axis " << k;
+    }
+    bdd_layer_service = kept;
 }

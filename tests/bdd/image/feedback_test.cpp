@@ -41,6 +41,14 @@ protected:
         feedback_grab_record = feedback_grab_texture();
         image_module_test::TearDown();
     }
+    // What the module list does at the start of each of its passes (it lies
+    // in a layer above this one): the grab grows one pass older, nobody has
+    // used it in the new pass yet.
+    static void pass_begin()
+    {
+        feedback_pass_count++;
+        feedback_used = false;
+    }
     void frame()
     {
         module->update();
@@ -137,23 +145,28 @@ TEST_F(Feedback, GrabTextureSize)
     EXPECT_EQ(qvk::RGB_INT8, bank->img_at(2)->format);
 }
 
-// The first two passes of a frame draw the grid; a third draws none yet
-// still says that feedback was used.
+// The pass of the grab and the next one draw the grid; a third draws none
+// yet still says that feedback was used. Only the module list ages the
+// grab, at the start of each pass: drawing the grid does not.
 TEST_F(Feedback, PassesThatDrawQuads)
 {
     IMAGE_MODULE_GL_OR_SKIP();
     module->draw_on = true;
     module->draw_nb_x = 3;
     struct pass_row {
+        bool new_pass;  // the module list starts a pass first
         INT32 quads;
     };
-    const pass_row passes[] = {{3}, {3}, {-1}};
+    // The fixture's pass count 0 stands for a grab earlier in this pass.
+    const pass_row passes[] = {{false, 3}, {true, 3}, {true, -1}};
     for (const pass_row& p : passes) {
         module->quads_drawn = -1;
         feedback_used = false;
+        if (p.new_pass)
+            pass_begin();
         module->update();
         module->draw();
-        EXPECT_EQ(p.quads, module->quads_drawn);
+        EXPECT_EQ(p.quads, module->quads_drawn) << "pass count " << feedback_pass_count;
         EXPECT_TRUE(feedback_used);
     }
 }
