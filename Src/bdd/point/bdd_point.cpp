@@ -539,9 +539,10 @@ void c_bdd_point::draw_multiple()
             shown(p, draw_multiple_raw ? n.raw : n.filtered);
             p[3] = draw_multiple_raw ? n.value : n.speed;
         }
+        // The node numbers the copy from the dot's id.
+        if (s.select_instance)
+            s.select_instance(node, entry.first);
         s.draw_instance(node, p);
-        if (s.next)
-            s.next(node, false);
     }
 }
 
