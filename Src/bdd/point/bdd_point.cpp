@@ -454,6 +454,9 @@ void c_bdd_point::update()
         reset_dots();
         restart_trig = false;
     }
+    // The played lines of this turn count in what follows: the dot count,
+    // the stale check and the analysis.
+    playback_turn(std::chrono::duration<FLOAT64>(std::chrono::steady_clock::now().time_since_epoch()).count());
     points_nb = static_cast<INT32>(dots.size());
     if (debug)
         points_nb_free = static_cast<INT32>(free_dots.size());
@@ -465,7 +468,6 @@ void c_bdd_point::update()
             model_scale[k] = scale[k];
     if (analyse_active)
         analyse_dots();
-    playback_turn(std::chrono::duration<FLOAT64>(std::chrono::steady_clock::now().time_since_epoch()).count());
     if (net_send && bdd_point_osc_service.flush_own)
         bdd_point_osc_service.flush_own();
 }
@@ -537,9 +539,10 @@ void c_bdd_point::draw_multiple()
             shown(p, draw_multiple_raw ? n.raw : n.filtered);
             p[3] = draw_multiple_raw ? n.value : n.speed;
         }
+        // The node numbers the copy from the dot's id.
+        if (s.select_instance)
+            s.select_instance(node, entry.first);
         s.draw_instance(node, p);
-        if (s.next)
-            s.next(node, false);
     }
 }
 

@@ -170,15 +170,21 @@ void draw_multiple_at_blobs(const std::vector<c_blob>& list, const FLOAT32 offse
     if (m.sizes)
         m.sizes(node, node_size, &axis);
     const blob_draw_state& g = g_blob_draw;
-    // A blob without a computed box has no place nor size: no copy.
+    // A blob without a measured box takes the place and size of the blob
+    // before it; before the first valid blob there is none, and no copy.
+    FLOAT32 p[3] = {0, 0, offset[2] * scale[2]};
+    FLOAT32 s[3] = {0, 0, node_size[2]};
+    bool placed = false;
     for (const c_blob& b : list) {
-        if (!b.valid)
+        if (b.valid) {
+            p[0] = (b.x + offset[0]) * scale[0];
+            p[1] = (b.y + offset[1]) * scale[1];
+            s[0] = std::max((b.x_max - b.x_min) * scale[0] * node_size[0] * g.instance_size_factor, g.instance_size_min);
+            s[1] = std::max((b.y_max - b.y_min) * scale[1] * node_size[1] * g.instance_size_factor, g.instance_size_min);
+            placed = true;
+        }
+        if (!placed)
             continue;
-        const FLOAT32 p[3] = {(b.x + offset[0]) * scale[0], (b.y + offset[1]) * scale[1], offset[2] * scale[2]};
-        const FLOAT32 s[3] = {
-            std::max((b.x_max - b.x_min) * scale[0] * node_size[0] * g.instance_size_factor, g.instance_size_min),
-            std::max((b.y_max - b.y_min) * scale[1] * node_size[1] * g.instance_size_factor, g.instance_size_min),
-            node_size[2]};
         if (m.select_instance)
             m.select_instance(node, b.id);
         m.draw_instance_sized(node, p, s);

@@ -63,8 +63,9 @@ FLOAT32 blob_text_shift(INT32 fiducial);
 // One copy of the layer's multiple node per blob, at
 // ((x + offset x) scale x, (y + offset y) scale y, offset z scale z), sized by
 // the box times the scale, the node's sizes and instance_size_factor (at
-// least instance_size_min), the node's instance chosen by the blob's id. No
-// copy for a blob that is not valid; nothing without a node.
+// least instance_size_min), the node's instance chosen by the blob's id. A
+// blob that is not valid is drawn at the place and size of the blob before
+// it (none before the first valid blob); nothing without a node.
 void draw_multiple_at_blobs(const std::vector<c_blob>& list, const FLOAT32 offset[3], const FLOAT32 scale[3]);
 
 // For every box holding (px, py), bounds included: 1 - r with r the point's

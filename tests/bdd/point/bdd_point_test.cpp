@@ -4,6 +4,7 @@
 // positions, the time-to-live reset, and the current-module reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "base/clock.h"
 #include "gol/core/color_cache.h"
 #include "gol/core/gl_dispatch.h"
+#include "bdd/bdd_multiple.h"
 #include "bdd/point/point_modules.h"
 #include "object/object_model_fixture.h"
 #include "object/params.h"
@@ -238,6 +240,45 @@ TEST_F(Points, TrailsOfTheRecentSamples)
     EXPECT_EQ(point_vertices, 3);
     qgl::table = table;
     std::memcpy(gl_color_cache, colour, sizeof colour);
+    delete m;
+}
+
+// Each dot is one copy of the multiple node, numbered from the dot's id,
+// at its shown position with its speed (or, raw, its value) fourth.
+TEST_F(Points, CopiesOfTheMultipleNodeAreNumberedByDotId)
+{
+    static std::vector<std::pair<INT32, std::vector<FLOAT32>>> copies;
+    static INT32 chosen = -1;
+    static int node_mark = 0;
+    const bdd_multiple_services saved_multiple = bdd_multiple_service;
+    bdd_multiple_service = {};
+    bdd_multiple_service.node = []() -> void* { return &node_mark; };
+    bdd_multiple_service.select_instance = [](void*, INT32 id) { chosen = id; };
+    bdd_multiple_service.draw_instance = [](void*, const FLOAT32* p) {
+        copies.emplace_back(chosen, std::vector<FLOAT32>{p[0], p[1], p[2], p[3]});
+        chosen = -1;
+    };
+    c_bdd_point* m = make();
+    m->origin[0] = 1;
+    const FLOAT32 a[3] = {2, 3, 0}, b[3] = {-1, 0, 4};
+    m->set_dot(7, a, 0.5f);
+    m->set_dot(42, b, 0.25f);
+    struct copy_case {
+        bool raw;
+        std::vector<std::pair<INT32, std::vector<FLOAT32>>> want;
+    };
+    const copy_case cases[] = {
+        {false, {{7, {3, 3, 0, 0}}, {42, {0, 0, 4, 0}}}},
+        {true, {{7, {3, 3, 0, 0.5f}}, {42, {0, 0, 4, 0.25f}}}},
+    };
+    for (const copy_case& c : cases) {
+        copies.clear();
+        m->draw_multiple_raw = c.raw;
+        m->draw_multiple();
+        std::sort(copies.begin(), copies.end());
+        EXPECT_EQ(copies, c.want) << "raw " << c.raw;
+    }
+    bdd_multiple_service = saved_multiple;
     delete m;
 }
 

@@ -3,6 +3,7 @@
 // scale and offset of a blob, its packed form, and the multiple copies.
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "bdd/bdd_multiple.h"
@@ -172,12 +173,10 @@ TEST(BlobHelpers, CompactRoundTripAndScaleOffset)
     EXPECT_FLOAT_EQ(b.contour.points[0].y, 2);
 }
 
-TEST(BlobHelpers, OneCopyOfTheMultipleNodeAtEachValidBlob)
+TEST(BlobHelpers, OneCopyOfTheMultipleNodeAtEachBlob)
 {
     static std::vector<std::vector<FLOAT32>> drawn;
     static std::vector<INT32> chosen;
-    drawn.clear();
-    chosen.clear();
     static int node_mark = 0;
     const bdd_multiple_services saved = bdd_multiple_service;
     const blob_draw_state saved_draw = g_blob_draw;
@@ -195,18 +194,34 @@ TEST(BlobHelpers, OneCopyOfTheMultipleNodeAtEachValidBlob)
     g_blob_draw.instance_size_min = 0.5f;
     c_blob b = box_blob(1, 1, 0.5f, 0.1f);
     b.id = 9;
+    c_blob other = box_blob(0, -1, 1, 1);
+    other.id = 5;
     c_blob invalid = box_blob(-1, 2, 0.5f, 1);
     invalid.valid = false;
     invalid.id = 3;
     const FLOAT32 offset[3] = {1, 0, 1}, scale[3] = {2, 1, 3};
-    // A blob that is not valid has no copy, first, between or last.
-    draw_multiple_at_blobs({b, invalid}, offset, scale);
-    draw_multiple_at_blobs({invalid}, offset, scale);
-    draw_multiple_at_blobs({invalid, b, invalid}, offset, scale);
+    // Blob b at (4, 1, 3) sized (2, 0.5, 4); blob other at (2, -1, 3) sized (4, 3, 4).
+    const std::vector<FLOAT32> at_b = {4, 1, 3, 2, 0.5f, 4}, at_other = {2, -1, 3, 4, 3, 4};
+    struct blob_case {
+        std::vector<c_blob> list;
+        std::vector<std::vector<FLOAT32>> drawn;
+        std::vector<INT32> chosen;
+    };
+    // A blob that is not valid takes the place and size of the blob before
+    // it, with its own id; before any valid blob it has no copy.
+    const blob_case cases[] = {
+        {{b, invalid}, {at_b, at_b}, {9, 3}},
+        {{invalid}, {}, {}},
+        {{invalid, b, invalid}, {at_b, at_b}, {9, 3}},
+        {{b, other, invalid, invalid}, {at_b, at_other, at_other, at_other}, {9, 5, 3, 3}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        drawn.clear();
+        chosen.clear();
+        draw_multiple_at_blobs(cases[i].list, offset, scale);
+        EXPECT_EQ(drawn, cases[i].drawn) << "case " << i;
+        EXPECT_EQ(chosen, cases[i].chosen) << "case " << i;
+    }
     bdd_multiple_service = saved;
     g_blob_draw = saved_draw;
-    ASSERT_EQ(drawn.size(), 2u);
-    EXPECT_EQ(drawn[0], (std::vector<FLOAT32>{4, 1, 3, 2, 0.5f, 4}));
-    EXPECT_EQ(drawn[1], drawn[0]);
-    EXPECT_EQ(chosen, (std::vector<INT32>{9, 9}));
 }

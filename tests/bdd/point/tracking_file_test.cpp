@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <cfloat>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -166,6 +167,30 @@ TEST_F(Tracking, EndOfFile)
         }
         m->play_rewind();
         m->reset_dots();
+    }
+}
+
+// The lines an update plays count in that same update: the dot count it
+// shows and its analysis see the dots the file made.
+TEST_F(Tracking, LinesPlayedCountInTheirUpdate)
+{
+    struct update_case {
+        const char* text;
+        INT32 dots;
+    };
+    const update_case cases[] = {
+        {"TIME_STAMP 0\nDOT 1 0 0 1\nDOT 2 1 1 1\n", 2},
+        {"TIME_STAMP 0\nDOT 1 0 0 1\nTIME_STAMP 5\nDOT 2 1 1 1\n", 1},
+        {"TIME_STAMP 5\nDOT 1 0 0 1\n", 0},
+    };
+    m->analyse_active = true;
+    for (const update_case& c : cases) {
+        m->reset_dots();
+        m->play_rewind();
+        open(c.text);
+        m->update();
+        EXPECT_EQ(m->points_nb, c.dots) << c.text;
+        EXPECT_EQ(m->speed_min, c.dots > 0 ? 0.f : FLT_MAX) << c.text;
     }
 }
 
