@@ -110,12 +110,10 @@ std::vector<c_param_def> boxes_rows = [] {
 }();
 
 // Boxes 2 to 16: copies of box 1's group, each name with the box number in
-// the two characters after "Box", and the "inside" row's default the box
-// index.
+// the two characters after "Box".
 void complete_box_rows()
 {
     constexpr INT32 first = c_bdd_boxes::FIRST_BOX_ROW;
-    constexpr INT32 inside_row = 23;  // of a group, its title being 0
     for (INT32 box = 2; box <= c_bdd_boxes::BOX_NB; box++) {
         for (INT32 k = first; k < first + c_bdd_boxes::BOX_ROW_NB; k++) {
             c_param_def& copy = boxes_rows[static_cast<size_t>(k + c_bdd_boxes::BOX_ROW_NB * (box - 1))];
@@ -125,8 +123,6 @@ void complete_box_rows()
                 strnum::make(name.data() + 3, 2, box);
                 copy.name = name.c_str();
             }
-            if (k - first == inside_row)
-                copy.def = static_cast<FLOAT32>(box - 1);
         }
     }
 }

@@ -137,21 +137,26 @@ void c_boids::update_clusters(FLOAT32 step_dt, bool parallel)
         }
         return;
     }
-    const sim_range cluster("Cluster");
-    if (parallel && n > 1 && std::thread::hardware_concurrency() > 1)
-        tbb::parallel_for(0, n, [&](INT32 i) { move_one(*living[(size_t)i], step_dt); });
-    else
-        for (c_boid* b : living)
-            move_one(*b, step_dt);
-    const sim_range sort("Sort");
-    // By (first cell, second cell), on keys that order as the cells do, so
-    // that the sort reads no record.
-    sort_keys.resize(living.size());
-    for (size_t i = 0; i < living.size(); ++i) {
-        const c_boid* b = living[i];
-        sort_keys[i].first = ((UINT64)((UINT32)b->cell[0] ^ 0x80000000u) << 32) | ((UINT32)b->cell[1] ^ 0x80000000u);
-        sort_keys[i].second = living[i];
+    {
+        const sim_range cluster("Cluster");
+        if (parallel && n > 1 && std::thread::hardware_concurrency() > 1)
+            tbb::parallel_for(0, n, [&](INT32 i) { move_one(*living[(size_t)i], step_dt); });
+        else
+            for (c_boid* b : living)
+                move_one(*b, step_dt);
     }
+    {
+        // By (first cell, second cell), on keys that order as the cells do,
+        // so that the sort reads no record.
+        const sim_range assign("Assign");
+        sort_keys.resize(living.size());
+        for (size_t i = 0; i < living.size(); ++i) {
+            const c_boid* b = living[i];
+            sort_keys[i].first = ((UINT64)((UINT32)b->cell[0] ^ 0x80000000u) << 32) | ((UINT32)b->cell[1] ^ 0x80000000u);
+            sort_keys[i].second = living[i];
+        }
+    }
+    const sim_range sort("Sort");
     auto before = [](const std::pair<UINT64, c_boid*>& a, const std::pair<UINT64, c_boid*>& b) {
         return a.first < b.first;
     };

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <new>
+#include <optional>
 
 #include <unistd.h>
 
@@ -287,6 +288,7 @@ INT32 dedup(std::deque<c_boid*>& list)
 
 void c_boids::clean_dup(C_PCHAR label)
 {
+    const sim_range range("clean_dup");
     if (INT32 n = dedup(living); n > 0)
         error("Boids %d got rid of living %d duplicates. this should not happen %s", id, n, label);
     if (INT32 n = dedup(spare); n > 0)
@@ -410,7 +412,8 @@ void c_boids::update(FLOAT32 step_dt, bool record)
     if (!move || !(step_dt > 0))
         return;
     // 5.
-    sim_range first("Boids update 1");
+    std::optional<sim_range> first;
+    first.emplace("Boids update 1");
     if (check_duplicate > 0)
         clean_dup("begin update");
     // 6.
@@ -434,6 +437,7 @@ void c_boids::update(FLOAT32 step_dt, bool record)
     if (L + to_create == 0)
         return;
     // 10. The death box.
+    first.reset();
     sim_range second("Boids update 2");
     if (death_box) {
         for (INT32 a = 0; a < 3; ++a) {
@@ -631,6 +635,7 @@ void c_boids::update_fields()
         std::fill(repulse_field.begin(), repulse_field.begin() + (std::ptrdiff_t)alive_nb * 3, 0.f);
     else
         deform.get_field(repulse_field_node, repulse_field.data(), positions.data(), alive_nb);
+    const sim_range range("Repulse Field get");
     const INT32 axis = std::clamp(repulse_distance_field_src_axe, 0, 2);
     for (INT32 k = 0; k < alive_nb; ++k) {
         FLOAT32 v = repulse_field[(size_t)k * 3 + (size_t)axis];

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/parallel.h"
+#include "base/spy_fixture.h"
 #include "base/print_repeat.h"
 #include "bdd/bdd.h"
 #include "bdd/simulation/boids.h"
@@ -302,6 +303,56 @@ TEST_F(BoidServices, TheFieldPushesAndGivesTheRepulseDistances)
             EXPECT_NEAR(s->contacts[0].ratio, 0.8f / c.radius, 1e-5);
         }
     }
+}
+
+// The repulse distances read from the field, the duplicate check and the
+// filling of the cluster sort are profiling ranges of their own, each closed
+// as it is opened; the update's first range ends where its second begins.
+TEST_F(BoidServices, FieldDuplicateAndSortFillAreProfilingRanges)
+{
+    const struct {
+        C_PCHAR range;
+        std::function<void(c_boids&)> set;
+    } rows[] = {
+        {"Repulse Field get",
+         [](c_boids& s) {
+             s.repulse_distance_field = true;
+             s.repulse_distance_field_deformer = 1;
+             node_cur.field = 0.5f;
+             node_cur.active = true;
+         }},
+        {"clean_dup", [](c_boids& s) { s.check_duplicate = 2; }},
+        {"Assign", [](c_boids&) {}},
+    };
+    capture([] { nsight::bind_entry_points(fake_push_ex, fake_push, fake_pop, fake_mark); });
+    nsight_active = true;
+    spy::update_switches();
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.range);
+        node_cur = fake_node{};
+        auto s = make_set({{0, 0, 0}, {0.8f, 0, 0}}, 2);
+        r.set(*s);
+        fake_calls.clear();
+        s->update(0.1f, false);
+        const auto named = std::count_if(fake_calls.begin(), fake_calls.end(),
+                                         [&](const fake_call& c) { return c.kind == 'P' && c.message == r.range; });
+        EXPECT_GE(named, 1);
+        const auto pushes = std::count_if(fake_calls.begin(), fake_calls.end(), [](const fake_call& c) { return c.kind == 'P'; });
+        const auto pops = std::count_if(fake_calls.begin(), fake_calls.end(), [](const fake_call& c) { return c.kind == 'p'; });
+        EXPECT_EQ(pushes, pops);
+        // The update's first range closes before its second opens.
+        const auto second = std::find_if(fake_calls.begin(), fake_calls.end(), [](const fake_call& c) {
+            return c.kind == 'P' && c.message == "Boids update 2";
+        });
+        ASSERT_NE(second, fake_calls.end());
+        INT32 depth = 0;
+        for (auto c = fake_calls.begin(); c != second; ++c)
+            depth += c->kind == 'P' ? 1 : c->kind == 'p' ? -1 : 0;
+        EXPECT_EQ(depth, 0);
+    }
+    nsight_active = false;
+    nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
+    spy::update_switches();
 }
 
 TEST_F(BoidServices, BirthsArePlacedAndFedAsDots)
