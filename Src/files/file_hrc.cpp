@@ -3,13 +3,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <string>
 
 #include "base/box.h"
 #include "base/print.h"
 #include "base/strnum.h"
 #include "files/file.h"
+#include "files/file_csv.h"
 
 namespace hrc {
 
@@ -58,11 +58,6 @@ std::string member_of(const cut_name& c, INT32 number)
     return c.prefix + digits + "." + c.extension;
 }
 
-bool word_is(const char* word, const char* keyword)
-{
-    return strcasecmp(word, keyword) == 0;
-}
-
 }  // namespace
 
 void member_name(char* destination, INT32 size, C_PCHAR name, INT32 number)
@@ -73,34 +68,24 @@ void member_name(char* destination, INT32 size, C_PCHAR name, INT32 number)
     std::snprintf(destination, static_cast<size_t>(size), "%s", m.c_str());
 }
 
-void read_info(C_PCHAR name, INT32* files, INT32* keys)
+}  // namespace hrc
+
+void hrc_read_info(C_PCHAR name, INT32* files, INT32* keys)
 {
     if (name == nullptr || files == nullptr || keys == nullptr)
         return;
     if (FILE* f = c_file::fopen_by_name(name, "rt")) {
-        char word[256];
-        *keys = 0;
-        while (std::fscanf(f, "%255s", word) == 1) {
-            if (!word_is(word, "nbkeys"))
-                continue;
-            INT32 n = 0;
-            if (std::fscanf(f, "%d", &n) == 1) {
-                *keys = n;
-                print_verbose("found %d keys", n);
-            }
-            break;
-        }
-        *files = 1;
+        hrc_read_nbkeys(f, *files, *keys);
         c_file::FCLOSE(f);
     } else {
         print_error("Can't Open hrc file %s.", name);
     }
-    const cut_name c = cut(name);
+    const hrc::cut_name c = hrc::cut(name);
     if (c.number == 0)
         return;
     INT32 last = c.number;
     for (;;) {
-        const std::string next = member_of(c, last + 1);
+        const std::string next = hrc::member_of(c, last + 1);
         if (!c_file::is_exist(next.c_str()) || fname::is_ext_nil(next.c_str()))
             break;
         last++;
@@ -109,14 +94,14 @@ void read_info(C_PCHAR name, INT32* files, INT32* keys)
     print_verbose("found %d files", last);
 }
 
-INT32 read_points(C_PCHAR name, INT32 nodes, INT32 keys, INT32 stride, FLOAT32* store)
+INT32 hrc_read_points(C_PCHAR name, INT32 nodes, INT32 keys, INT32 stride, FLOAT32* store)
 {
     if (name == nullptr || store == nullptr || nodes <= 0 || stride < 3)
         return -1;
-    const cut_name c = cut(name);
+    const hrc::cut_name c = hrc::cut(name);
     INT32 result = 0;
     for (INT32 n = 0; n < nodes; n++) {
-        const std::string file = nodes == 1 ? std::string(name) : member_of(c, n + 1);
+        const std::string file = nodes == 1 ? std::string(name) : hrc::member_of(c, n + 1);
         if (nodes != 1 && fname::is_ext_nil(file.c_str()))
             continue;
         FILE* f = c_file::fopen_by_name(file.c_str(), "rt");
@@ -150,5 +135,3 @@ INT32 read_points(C_PCHAR name, INT32 nodes, INT32 keys, INT32 stride, FLOAT32* 
     }
     return result;
 }
-
-}  // namespace hrc

@@ -54,7 +54,7 @@ TEST(FileHrc, MembersOfASetAreCounted)
         for (const std::string& name : c.present)
             write(d / name, take(1, 2));
         INT32 files = 0, keys = 0;
-        hrc::read_info((d / c.named).c_str(), &files, &keys);
+        hrc_read_info((d / c.named).c_str(), &files, &keys);
         EXPECT_EQ(files, c.files) << c.named;
         EXPECT_EQ(keys, 2) << c.named;
     }
@@ -71,12 +71,12 @@ TEST(FileHrc, KeysAreReadByWholeWordAndInOrder)
     write(d / "run1.hrc", take(1, 31, "NBKEYS"));
     write(d / "run2.hrc", take(2, 31, "NbKeys"));
     INT32 files = 0, keys = 0;
-    hrc::read_info((d / "run1.hrc").c_str(), &files, &keys);
+    hrc_read_info((d / "run1.hrc").c_str(), &files, &keys);
     ASSERT_EQ(files, 2);
     ASSERT_EQ(keys, 31);
     const INT32 stride = 4;
     std::vector<FLOAT32> store(static_cast<size_t>(keys * files * stride), 7.f);
-    EXPECT_EQ(hrc::read_points((d / "run2.hrc").c_str(), files, keys, stride, store.data()), 0);
+    EXPECT_EQ(hrc_read_points((d / "run2.hrc").c_str(), files, keys, stride, store.data()), 0);
     auto record = [&](INT32 k, INT32 n) { return store.data() + (k * files + n) * stride; };
     EXPECT_EQ(record(3, 0)[1], 3.f);
     EXPECT_EQ(record(30, 1)[0], 2.f);
@@ -88,7 +88,7 @@ TEST(FileHrc, KeysAreReadByWholeWordAndInOrder)
     write(d / "run1.hrc", "nbkeys 3\n[1] position 1 1 1\n[0] position 0 0 0\n[2] position 2 2 2\n");
     std::fill(store.begin(), store.end(), 7.f);
     print_probe probe;
-    EXPECT_EQ(hrc::read_points((d / "run1.hrc").c_str(), 2, 3, stride, store.data()), -1);
+    EXPECT_EQ(hrc_read_points((d / "run1.hrc").c_str(), 2, 3, stride, store.data()), -1);
     EXPECT_TRUE(probe.has("pb reading hrc file"));
     EXPECT_EQ(record(0, 0)[0], 0.f) << "key 0 is found after key 1";
     EXPECT_EQ(record(1, 0)[0], 7.f) << "key 1 lies before key 0: not found";
@@ -96,7 +96,7 @@ TEST(FileHrc, KeysAreReadByWholeWordAndInOrder)
 
     // A missing named file: the counts stay and the line names it.
     files = keys = -5;
-    hrc::read_info((d / "none.hrc").c_str(), &files, &keys);
+    hrc_read_info((d / "none.hrc").c_str(), &files, &keys);
     EXPECT_EQ(files, -5);
     EXPECT_EQ(keys, -5);
     EXPECT_TRUE(probe.has("Can't Open hrc file"));

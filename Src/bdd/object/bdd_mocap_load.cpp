@@ -237,7 +237,7 @@ INT32 c_bdd_mocap::load_data_from_file(C_PCHAR name)
         print_good_news("MoCap: Reading  hrc file %s", full);
         kind = Kind_hrc;
         from = 2;
-        hrc::read_info(full, &nodes, &frame_count);
+        hrc_read_info(full, &nodes, &frame_count);
         frame_by_sec_source = 25;
         off_tra = 0;
         loaded = true;
@@ -344,7 +344,7 @@ INT32 c_bdd_mocap::load_data_from_file(C_PCHAR name)
         break;
     }
     case Kind_hrc:
-        result = hrc::read_points(full, node_nb, frames, stride, store.data());
+        result = hrc_read_points(full, node_nb, frames, stride, store.data());
         whole_store(frames);
         break;
     case Kind_text:

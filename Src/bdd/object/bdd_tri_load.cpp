@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "base/print.h"
+#include "base/spy.h"
 #include "bdd/object/bdd_tri.h"
 #include "bdd/object/obj3d_file_reader.h"
 #include "files/file.h"
@@ -159,9 +161,12 @@ INT32 c_bdd_tri::load_data_from_file(C_PCHAR name_in)
         return result;
     }
     _svg_shapes.clear();
+    // The OBJ read, from its message to its last step, is timed as one range.
+    std::optional<spy_range_scope> timing;
     if (kind == c_obj3d_file_reader::KIND_OBJ) {
         result = 0;
         print_good_news("3D: Reading Alias Wavefront obj file %s", name.c_str());
+        timing.emplace("load_data_from_file", 0xFF40C0C0u);
     } else if (kind == 1) {
         ::print_error("3D: Quorvel don't read anymore NICHIMEN file %s", name.c_str());
     } else {

@@ -3,6 +3,7 @@
 // object leaves no entry behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -371,6 +372,51 @@ TEST_F(BddTriFiles, UnificationIsTimedApartFromTheArrays)
     const std::vector<std::string> want = {"vertex sort", "vertex rearange"};
     EXPECT_EQ(opened, want);
     EXPECT_EQ(cube._draw_sets[0].point_nb, 24);
+}
+
+// How many top-level "load_data_from_file" ranges a model load opens; the
+// file's own read is timed inside it.
+struct load_range_case {
+    const char* file;
+    const char* text;
+    INT32 want;
+};
+
+TEST_F(BddTriFiles, AnObjLoadIsTimedAsOneRange)
+{
+    const load_range_case cases[] = {
+        {"cube.obj", cube_obj, 1},
+        {"flat.svg", "<svg><g id=\"L1\"><path d=\"M0,0 L10,0 L10,10 z\"/></g></svg>", 0},
+        {"notes.txt", "v 0 0 0\n", 0},
+    };
+    for (const load_range_case& c : cases) {
+        c_bdd_tri tri;
+        const std::string path = write(c.file, c.text);
+        capture([] { nsight::bind_entry_points(fake_push_ex, fake_push, fake_pop, fake_mark); });
+        nsight_active = true;
+        spy::update_switches();
+        fake_calls.clear();
+        load(tri, path);
+        std::vector<std::string> opened;
+        INT32 depth = 0;
+        for (const fake_call& call : fake_calls) {
+            if (call.kind == 'P') {
+                if (depth == 0)
+                    opened.push_back(call.message);
+                depth++;
+            } else if (call.kind == 'p') {
+                depth--;
+            }
+        }
+        nsight_active = false;
+        nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
+        spy::update_switches();
+        EXPECT_EQ(depth, 0) << c.file << ": every range is closed";
+        EXPECT_EQ(std::count(opened.begin(), opened.end(), "load_data_from_file"), c.want) << c.file;
+        if (c.want > 0) {
+            EXPECT_EQ(std::count(opened.begin(), opened.end(), "read_file_std"), 0) << c.file << ": read inside";
+        }
+    }
 }
 
 TEST_F(BddTriFiles, IndicesAreSixteenBitUpTo65536Vertices)

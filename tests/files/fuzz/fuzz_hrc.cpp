@@ -17,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)quiet;
     const std::string& path = fuzz_scratch::write("hrc", ".hrc", data, size);
     INT32 files = 1, keys = 0;
-    hrc::read_info(path.c_str(), &files, &keys);
+    hrc_read_info(path.c_str(), &files, &keys);
     if (keys <= 0 || keys > 65536)
         return 0;
     const INT32 stride = 4;
     std::vector<FLOAT32> store(static_cast<size_t>(keys) * stride, 0.f);
-    hrc::read_points(path.c_str(), 1, keys, stride, store.data());
+    hrc_read_points(path.c_str(), 1, keys, stride, store.data());
     return 0;
 }
