@@ -346,6 +346,8 @@ c_bdd_boid::~c_bdd_boid()
     if (net_release)
         net_release(*this);
     c_boid_universe::remove_set_everywhere(&boids);
+    // The dots module outlives the flock: its dots go with the boids.
+    boids.delete_dots();
     boids.dealloc();
     // The last boid module takes every universe with it.
     if (get_factory()->nb_obj <= 1)
@@ -475,6 +477,7 @@ void c_bdd_boid::alloc()
 void c_bdd_boid::dealloc()
 {
     c_boid_universe::remove_set_everywhere(&boids);
+    boids.delete_dots();
     boids.dealloc();
     boids.allocated_nb = 0;
 }

@@ -282,7 +282,6 @@ bool c_bdd_bullet::step(FLOAT64 dt)
 void c_bdd_bullet::update()
 {
     const FLOAT64 now = clock_time;
-    FLOAT64 elapsed = 0;
     if (now != last_time) {
         elapsed = now - last_time;
         last_time = now;

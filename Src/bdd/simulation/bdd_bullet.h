@@ -128,6 +128,9 @@ public:
     btConstraintSolver* solver = nullptr;
     btDiscreteDynamicsWorld* world = nullptr;
     FLOAT64 last_time = 3.4028234663852886e38;
+    // Seconds between the last two frame times; kept while the frame time
+    // stays the same.
+    FLOAT64 elapsed = 0;
 
     std::map<INT32, c_bullet_obj*> records;
     std::vector<btTransform*> transforms;

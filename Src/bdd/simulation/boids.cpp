@@ -89,6 +89,16 @@ void dot_delete(void* dots, const c_boid* b)
 }
 }  // namespace
 
+void c_boids::delete_dots()
+{
+    void* const dots = living.empty() ? nullptr : feed();
+    if (dots == nullptr)
+        return;
+    for (const c_boid* b : living)
+        if ((b->flags & BOID_ALIVE) != 0)
+            dot_delete(dots, b);
+}
+
 c_print_repeat& boid_error_repeat()
 {
     static c_print_repeat rule;

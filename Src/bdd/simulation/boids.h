@@ -236,6 +236,9 @@ public:
     bool alloc(INT32 n);
     // Frees the pool and every per-boid array.
     void dealloc();
+    // Takes the dot of every living boid out of the dots module (when the
+    // feed is on), running no hook; the boids stay as they are.
+    void delete_dots();
     // One frame of the simulation.
     void update(FLOAT32 dt, bool record);
     // Kills every living boid now, each with its hook; asked again by one

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,39 @@ TEST_F(BoidModule, SphereWithBounceIsSaidOnce)
     for (int i = 0; i < 3; ++i)
         step(m, 0.02);
     EXPECT_EQ(probe.count("c_bdd_boid::update{} living box sphere not implemented with LIVING_BOX_BOUNCE"), 1);
+}
+
+// The dots module a flock feeds outlives it: the dot of every living boid
+// goes when the module frees its flock and when it is destroyed.
+std::map<INT32, INT32> fed_dots;  // id -> positions received
+INT32 dots_token = 0;
+
+TEST_F(BoidModule, FedDotsGoWithTheFlock)
+{
+    const boid_point_services saved = boid_point_service;
+    boid_point_services& p = boid_point_service;
+    p.dots = []() -> void* { return &dots_token; };
+    p.dot_new = [](void*, INT32 id) { fed_dots[id] = 0; };
+    p.dot_set = [](void*, INT32 id, const FLOAT32*, FLOAT32) { fed_dots[id]++; };
+    p.dot_delete = [](void*, INT32 id) { EXPECT_EQ(fed_dots.erase(id), 1u) << "dot " << id; };
+    for (const bool destroyed : {false, true}) {
+        fed_dots.clear();
+        c_bdd_boid* m = make();
+        ASSERT_NE(m, nullptr);
+        set(m, "nb_allocated", 16);
+        set(m, "nb_alive_min", 4);
+        set(m, "nb_alive_max", 4);
+        set(m, "feed_bdd_point", 1);
+        step(m, 0.02);
+        step(m, 0.02);
+        EXPECT_EQ(m->nb_current, 4);
+        EXPECT_EQ(fed_dots.size(), 4u);
+        if (!destroyed)
+            m->dealloc();
+        delete m;
+        EXPECT_TRUE(fed_dots.empty()) << (destroyed ? "destroyed" : "freed") << ": " << fed_dots.size() << " left";
+    }
+    boid_point_service = saved;
 }
 
 TEST_F(BoidModule, TimeStep)

@@ -201,8 +201,13 @@ TEST_F(Bullet, UpdateStepsByTheClockAndBuildsTheWorldFirst)
     const INT32 id = add_sphere(b, 1, 0, 0, 0);
     clock_time = 10.5;
     b->update();
-    EXPECT_LT(b->find(id)->position[1], 0.f);
+    const FLOAT32 fallen = b->find(id)->position[1];
+    EXPECT_LT(fallen, 0.f);
     EXPECT_FALSE(b->restart_trig);
+    // An update at the same frame time steps by the last interval again.
+    b->update();
+    EXPECT_LT(b->find(id)->position[1], fallen);
+    EXPECT_NEAR(b->elapsed, 0.5, 1e-9);
     clock_time = saved_time;
     time_last = saved_last;
 }
