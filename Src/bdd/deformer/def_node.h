@@ -50,9 +50,10 @@ public:
     // src_fixed scratch block can't be had. src_fixed needs dst != src.
     static void apply(c_def_node* node, FLOAT32* dst, const FLOAT32* src, INT32 count);
     void apply(FLOAT32* dst, const FLOAT32* src, INT32 count) { apply(this, dst, src, count); }
-    // The same in place. Without src_fixed it never splits.
+    // The same in place. Without src_fixed it never splits. The member form
+    // is virtual: a class built on the node may apply in place its own way.
     static void apply_dst(c_def_node* node, FLOAT32* points, INT32 count);
-    void apply_dst(FLOAT32* points, INT32 count) { apply_dst(this, points, count); }
+    virtual void apply_dst(FLOAT32* points, INT32 count) { apply_dst(this, points, count); }
     // The move the node gives each point of src (moved minus src) into field;
     // field untouched while the node is null or not ready.
     static void get_field(c_def_node* node, FLOAT32* field, const FLOAT32* src, INT32 count);

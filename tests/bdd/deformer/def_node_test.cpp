@@ -168,6 +168,28 @@ TEST_F(DefNode, ExtraRowsOfTheNode)
     }
 }
 
+// Applying in place through a node reaches the form of the class built on it.
+TEST_F(DefNode, InPlaceApplyIsTheClassOwn)
+{
+    struct counting_node : c_def_node {
+        INT32 calls = 0;
+        void apply_dst(FLOAT32* points, INT32 count) override
+        {
+            calls++;
+            c_def_node::apply_dst(points, count);
+        }
+    };
+    auto* node = new counting_node();
+    FLOAT32 point[3] = {1, 2, 3};
+    c_def_node& as_node = *node;
+    as_node.apply_dst(point, 1);
+    EXPECT_EQ(node->calls, 1);
+    // Not ready: the point is left as it was.
+    EXPECT_EQ(point[0], 1);
+    EXPECT_EQ(point[2], 3);
+    delete node;
+}
+
 // The first node of a fresh model is def_node_1.
 TEST(DefNodeName, FirstNodeIsOne)
 {
