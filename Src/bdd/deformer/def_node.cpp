@@ -46,21 +46,29 @@ std::vector<c_def_node*> live_nodes;
 
 // Each row: storage, type, name, default, inactive, min, max. The node
 // starts active, chaining its deformers, allowed to split.
-#define NODE_ROWS(ROW) \
+// The rows of every list (the object's own), then those the node adds.
+#define NODE_HEAD_ROWS(ROW) \
     ROW(&_active, param_type::Bool, "active", 0, 1, 0, 1) \
-    ROW(&_name_symbo, param_type::Reference, "name_symbo", 0, 0, 0, 0) \
+    ROW(&_name_symbo, param_type::Reference, "name_symbo", 0, 0, 0, 0)
+#define NODE_EXTRA_ROWS(ROW) \
     ROW(&src_fixed, param_type::Bool, "src_fixed", 1, 0, 0, 1) \
     ROW(&parallel, param_type::Bool, "parallel", 0, 1, 0, 1)
-#define NODE_DEF(storage, ...) {__VA_ARGS__},
+#define NODE_DEF(storage, ...) c_param_def(__VA_ARGS__),
 #define NODE_VALUE(storage, ...) storage,
 
-// The fixed rows, then one row per deformer, each starting on; param_attach
-// binds them to the deformers' enable entries. Their names come from the
-// factory's parameter prefix.
-const std::vector<c_param_def>& node_defs()
+constexpr INT32 HEAD_ROW_NB = 2;
+
+// The fixed rows (the head, then the node's own from
+// extra_param_describe), then one row per deformer, each starting on;
+// param_attach binds them to the deformers' enable entries. Their names
+// come from the factory's parameter prefix. Built by the first node.
+const std::vector<c_param_def>& node_defs(const c_def_node& first)
 {
-    static const std::vector<c_param_def> defs = [] {
-        std::vector<c_param_def> d = {NODE_ROWS(NODE_DEF)};
+    static const std::vector<c_param_def> defs = [&first] {
+        std::vector<c_param_def> d = {NODE_HEAD_ROWS(NODE_DEF)};
+        d.resize(static_cast<size_t>(HEAD_ROW_NB + first.extra_param_count()),
+                 c_param_def(param_type::Bool, "", 0.f, 0.f, 0.f, 0.f));
+        first.extra_param_describe(d.data() + HEAD_ROW_NB);
         C_PCHAR hook = c_def_node::get_factory()->get_property("param_hook");
         const std::string prefix = hook && hook[0] ? hook : "def";
         for (INT32 i = 0; i < c_def_node::CHILD_ROW_NB; i++) {
@@ -104,7 +112,7 @@ c_def_node::c_def_node(c_factory_base* factory) : c_deformer(factory)
 {
     live_nodes.push_back(this);
     init_name_with("def_node");
-    const std::vector<c_param_def>& defs = node_defs();
+    const std::vector<c_param_def>& defs = node_defs(*this);
     param_init_with(defs.data(), static_cast<INT32>(defs.size()));
     param_attach();
 }
@@ -162,10 +170,37 @@ void c_def_node::param_bind()
 {
     if (_params.data == nullptr || _params.nb < PARAM_NB)
         return;
-    void* const values[] = {NODE_ROWS(NODE_VALUE)};
-    static_assert(sizeof values / sizeof values[0] == FIXED_ROW_NB, "one row per fixed parameter");
-    for (INT32 i = 0; i < FIXED_ROW_NB; i++)
+    void* const values[] = {NODE_HEAD_ROWS(NODE_VALUE)};
+    static_assert(sizeof values / sizeof values[0] == HEAD_ROW_NB, "one row per head parameter");
+    for (INT32 i = 0; i < HEAD_ROW_NB; i++)
         _params.get_param(i)->value = values[i];
+    INT32 next = HEAD_ROW_NB;
+    extra_param_bind(next);
+}
+
+INT32 c_def_node::extra_param_count() const
+{
+    return EXTRA_ROW_NB;
+}
+
+void c_def_node::extra_param_bind(INT32& next)
+{
+    void* const values[] = {NODE_EXTRA_ROWS(NODE_VALUE)};
+    static_assert(sizeof values / sizeof values[0] == EXTRA_ROW_NB, "one row per extra parameter");
+    for (void* value : values) {
+        if (_params.data && next >= 0 && next < _params.nb)
+            _params.get_param(next)->value = value;
+        next++;
+    }
+}
+
+c_param_def* c_def_node::extra_param_describe(c_param_def* out) const
+{
+    const c_param_def rows[] = {NODE_EXTRA_ROWS(NODE_DEF)};
+    static_assert(sizeof rows / sizeof rows[0] == EXTRA_ROW_NB, "one row per extra parameter");
+    for (const c_param_def& row : rows)
+        *out++ = row;
+    return out;
 }
 
 UINT32* c_def_node::enable_entry(INT32 i) const
@@ -182,7 +217,7 @@ void c_def_node::param_attach()
     param_bind();
     const INT32 n = deformer_count();
     const INT32 bound = n < CHILD_ROW_NB ? n : CHILD_ROW_NB;
-    const std::vector<c_param_def>& defs = node_defs();
+    const std::vector<c_param_def>& defs = node_defs(*this);
     for (INT32 i = 0; i < CHILD_ROW_NB; i++) {
         c_param* p = _params.get_param(FIXED_ROW_NB + i);
         if (i < bound) {

@@ -34,6 +34,13 @@ public:
     // parameters. The rows in use: 4 + the deformers bound.
     void param_bind() override;
     void param_attach() override;
+    // The rows the node adds to those of a list (src_fixed, parallel): how
+    // many, their binding from parameter index next on (next moves past
+    // them) and their descriptions written from out on (the place after the
+    // last is answered).
+    virtual INT32 extra_param_count() const;
+    virtual void extra_param_bind(INT32& next);
+    virtual c_param_def* extra_param_describe(c_param_def* out) const;
     // Saves and loads with the node as the builder of its children's files.
     INT32 save_to_this_file(C_PCHAR fname) override;
     INT32 load_from_existing_file(C_PCHAR fname) override;
@@ -43,9 +50,10 @@ public:
     // src_fixed scratch block can't be had. src_fixed needs dst != src.
     static void apply(c_def_node* node, FLOAT32* dst, const FLOAT32* src, INT32 count);
     void apply(FLOAT32* dst, const FLOAT32* src, INT32 count) { apply(this, dst, src, count); }
-    // The same in place. Without src_fixed it never splits.
+    // The same in place. Without src_fixed it never splits. The member form
+    // is virtual: a class built on the node may apply in place its own way.
     static void apply_dst(c_def_node* node, FLOAT32* points, INT32 count);
-    void apply_dst(FLOAT32* points, INT32 count) { apply_dst(this, points, count); }
+    virtual void apply_dst(FLOAT32* points, INT32 count) { apply_dst(this, points, count); }
     // The move the node gives each point of src (moved minus src) into field;
     // field untouched while the node is null or not ready.
     static void get_field(c_def_node* node, FLOAT32* field, const FLOAT32* src, INT32 count);
@@ -83,7 +91,8 @@ public:
     static void forget_deformer(const c_deformer* deformer);
 
     // Rows: active, name_symbo, src_fixed, parallel, then def_00 .. def_15.
-    static constexpr INT32 FIXED_ROW_NB = 4;
+    static constexpr INT32 EXTRA_ROW_NB = 2;
+    static constexpr INT32 FIXED_ROW_NB = 2 + EXTRA_ROW_NB;
     static constexpr INT32 CHILD_ROW_NB = 16;
     static constexpr INT32 PARAM_NB = FIXED_ROW_NB + CHILD_ROW_NB;
 

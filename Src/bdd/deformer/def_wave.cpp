@@ -2,10 +2,12 @@
 // its two functions, the regularity tables, update and apply.
 #include "bdd/deformer/def_wave.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
 #include "base/clock.h"
+#include "base/mem.h"
 #include "draw/sin_table.h"
 #include "math/noise.h"
 #include "object/factory.h"
@@ -103,7 +105,13 @@ c_def_wave::c_def_wave(c_factory_base* factory) : c_deformer(factory)
     regularity = std::make_unique<c_fn1d_phase_pertub>(Regul_wave_nb);
 }
 
-c_def_wave::~c_def_wave() = default;
+c_def_wave::~c_def_wave()
+{
+    for (FLOAT32** table : {&phase_table, &height_table, &shape_table}) {
+        mem::free_aligned(*table, "c_def_wave::~c_def_wave");
+        *table = nullptr;
+    }
+}
 
 void c_def_wave::param_attach()
 {
@@ -123,12 +131,26 @@ void c_def_wave::rebuild_tables()
         if (m >= 1 && m < 1e8f)
             table_size = static_cast<INT32>(m);
     }
+    // Each table M + 1 floats. A table the memory layer can't give (it
+    // reports the failure) leaves the tables unused: apply then works as
+    // without regularity.
+    const UINT64 bytes = (static_cast<UINT64>(table_size) + 1) * sizeof(FLOAT32);
+    for (FLOAT32** table : {&phase_table, &height_table, &shape_table}) {
+        void* block = mem::realloc_aligned(*table, bytes, 0, "REALLOC_ALIGNED");
+        if (block == nullptr) {
+            table_size = 0;
+            continue;
+        }
+        *table = static_cast<FLOAT32*>(block);
+    }
     const INT32 M = table_size;
     table_size_f = static_cast<FLOAT32>(M);
     inv_length_sum = S > 0 ? 1.0f / S : 0;
-    phase_table.assign(static_cast<size_t>(M) + 1, 0.f);
-    height_table.assign(static_cast<size_t>(M) + 1, 0.f);
-    shape_table.assign(static_cast<size_t>(M) + 1, 0.f);
+    if (M > 0) {
+        std::fill_n(phase_table, M + 1, 0.f);
+        std::fill_n(height_table, M + 1, 0.f);
+        std::fill_n(shape_table, M + 1, 0.f);
+    }
     if (M > 0) {
         const FLOAT32 step = S / table_size_f;
         FLOAT32 o = 0;

@@ -10,7 +10,6 @@
 // recomputes the functions and tables; apply only reads them, on any thread
 // over disjoint ranges.
 #include <memory>
-#include <vector>
 
 #include "bdd/deformer/deformer.h"
 #include "math/fn1d.h"
@@ -53,7 +52,11 @@ public:
 
     std::unique_ptr<c_fn1d_fm_add> perturbation;
     std::unique_ptr<c_fn1d_phase_pertub> regularity;
-    std::vector<FLOAT32> phase_table, height_table, shape_table;  // table_size + 1 entries each
+    // table_size + 1 entries each, blocks of the memory layer (null before
+    // the first update); freed with the deformer.
+    FLOAT32* phase_table = nullptr;
+    FLOAT32* height_table = nullptr;
+    FLOAT32* shape_table = nullptr;
     FLOAT32 inv_length_sum = 0, table_size_f = 0;
     INT32 table_size = 0;
     FLOAT32 cached_len = 0, cached_height = 0, cached_shape = 0, cached_height_link = 0, cached_shape_link = 0;

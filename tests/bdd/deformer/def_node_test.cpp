@@ -136,6 +136,60 @@ TEST_F(DefNode, NewNodeRows)
     EXPECT_STREQ(c_deformer::get_factory()->class_name.c_str(), "deformer");
 }
 
+// The rows the node adds to a list's: their count, their descriptions and
+// their binding from a given parameter index.
+TEST_F(DefNode, ExtraRowsOfTheNode)
+{
+    ASSERT_NE(node_, nullptr);
+    EXPECT_EQ(node_->extra_param_count(), 2);
+    struct extra_row {
+        const char* name;
+        FLOAT32 def, ina;
+        void* storage;
+    };
+    const extra_row rows[] = {{"src_fixed", 1, 0, &node_->src_fixed}, {"parallel", 0, 1, &node_->parallel}};
+    std::vector<c_param_def> written(3, c_param_def(param_type::Int32, "untouched", 5, 5, 5, 5));
+    EXPECT_EQ(node_->extra_param_describe(written.data()), written.data() + 2);
+    EXPECT_STREQ(written[2].name.c_str(), "untouched");
+    for (INT32 k = 0; k < 2; k++)
+        node_->_params.get_param(2 + k)->value = nullptr;
+    INT32 next = 2;
+    node_->extra_param_bind(next);
+    EXPECT_EQ(next, 4);
+    for (INT32 k = 0; k < 2; k++) {
+        SCOPED_TRACE(rows[k].name);
+        EXPECT_STREQ(written[static_cast<size_t>(k)].name.c_str(), rows[k].name);
+        EXPECT_EQ(written[static_cast<size_t>(k)].type & 0xFF, param_type::Bool);
+        EXPECT_EQ(written[static_cast<size_t>(k)].def, rows[k].def);
+        EXPECT_EQ(written[static_cast<size_t>(k)].ina, rows[k].ina);
+        EXPECT_EQ(written[static_cast<size_t>(k)].min, 0);
+        EXPECT_EQ(written[static_cast<size_t>(k)].max, 1);
+        EXPECT_EQ(node_->_params.get_param(2 + k)->value, rows[k].storage);
+    }
+}
+
+// Applying in place through a node reaches the form of the class built on it.
+TEST_F(DefNode, InPlaceApplyIsTheClassOwn)
+{
+    struct counting_node : c_def_node {
+        INT32 calls = 0;
+        void apply_dst(FLOAT32* points, INT32 count) override
+        {
+            calls++;
+            c_def_node::apply_dst(points, count);
+        }
+    };
+    auto* node = new counting_node();
+    FLOAT32 point[3] = {1, 2, 3};
+    c_def_node& as_node = *node;
+    as_node.apply_dst(point, 1);
+    EXPECT_EQ(node->calls, 1);
+    // Not ready: the point is left as it was.
+    EXPECT_EQ(point[0], 1);
+    EXPECT_EQ(point[2], 3);
+    delete node;
+}
+
 // The first node of a fresh model is def_node_1.
 TEST(DefNodeName, FirstNodeIsOne)
 {

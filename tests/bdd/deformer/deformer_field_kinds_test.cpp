@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/mem.h"
 #include "base/parallel.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/deformer/def_panoscope.h"
@@ -401,6 +402,33 @@ TEST_F(DeformerFieldKinds, WaveTimeAndLayers)
     EXPECT_GE(2 * differing, crests.size()) << "most successive crests differ";
     c_def_wave first, second;
     EXPECT_EQ(run(first, 4.25), run(second, 4.25));
+}
+
+// The regularity tables are blocks of the memory layer, counted there: a
+// rebuild takes its three tables from it, an update that changes none of
+// their inputs takes nothing.
+TEST_F(DeformerFieldKinds, WaveTablesAreMemoryLayerBlocks)
+{
+    struct table_case {
+        const char* what;
+        std::function<void(c_def_wave&)> change;
+        INT32 blocks;
+    };
+    const table_case cases[] = {
+        {"Height", [](c_def_wave& d) { d.Height = 2; }, 3},
+        {"Regul_shape_link", [](c_def_wave& d) { d.Regul_shape_link = 0.5f; }, 3},
+        {"nothing", [](c_def_wave&) {}, 0},
+    };
+    for (const table_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c_def_wave wave;
+        wave.update();
+        ASSERT_GT(wave.table_size, 0);
+        const INT32 before = realloc_aligned_count;
+        c.change(wave);
+        wave.update();
+        EXPECT_EQ(realloc_aligned_count - before, c.blocks);
+    }
 }
 
 TEST_F(DeformerFieldKinds, NibShapingRunsOffTheMiddle)
