@@ -95,6 +95,9 @@ const char* const kind_labels[] = {"FIXE",       "FREE",   "VERTICAL",     "VERT
     ROW(&b.out[1], Fp32, "Box01_out_v", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
     ROW(&b.out[2], Fp32, "Box01_out_w", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED)
 
+// The factory first, then the table: at exit the table goes first.
+c_factory_base* const boxes_factory = c_bdd_boxes::get_factory();
+
 // The class table: the module rows and box 1's group, then blank rows (no
 // name, not saved) for boxes 2 to 16 that the first object fills in.
 std::vector<c_param_def> boxes_rows = [] {
