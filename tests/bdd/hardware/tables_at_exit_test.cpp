@@ -49,14 +49,19 @@ const struct {
     {"bdd_time_watcher", false}, {"bdd_watchdog", false}, {"bdd_layer_selector", false},
     {"emotiv", false},       {"bdd_yocto", false},        {"bdd_bullet", false},
     {"bdd_cell_automata", false}, {"bdd_velunar", false}, {"bdd_array", false},
+    {"bdd_boxes", false},
 };
+// The boxes table's rows from this one on stay blank (no name) until an
+// object of the class is made; the traced run makes none.
+const char boxes_registry[] = "bdd_boxes";
+constexpr INT32 boxes_blank_from = 67;
 constexpr int class_nb = sizeof classes / sizeof classes[0];
 
 // Named, not called, so that the program holds these classes' code (and
 // their start-up) without this test building any of their factories.
 c_factory_base* (*const linked_factories[])() = {
     &c_bdd_bullet::get_factory, &c_bdd_cell_automata::get_factory, &c_bdd_velunar::get_factory,
-    &c_bdd_array::get_factory,
+    &c_bdd_array::get_factory, &c_bdd_boxes::get_factory,
 };
 
 const char trace_variable[] = "QVK_TABLE_EXIT_TRACE";
@@ -109,7 +114,10 @@ TEST_F(TablesAtExit, EachTableGoesBeforeItsFactoryAndTheDeviceTablesTake250)
         c_obj_ui* obj = c_factory_base::create_obj_by_cid(classes[i].registry);
         ASSERT_NE(obj, nullptr) << classes[i].registry;
         for (INT32 p = 1; p <= obj->_params.nb; p++)
-            rows[static_cast<size_t>(i)].push_back(obj->_params.data[p].get_name());
+            rows[static_cast<size_t>(i)].push_back(
+                std::strcmp(classes[i].registry, boxes_registry) == 0 && p - 1 >= boxes_blank_from
+                    ? ""
+                    : obj->_params.data[p].get_name());
         delete obj;
         ASSERT_FALSE(rows[static_cast<size_t>(i)].empty()) << classes[i].registry;
     }
