@@ -742,11 +742,10 @@ void c_bdd_lumio::update()
     if (!open) {
         if (opened)
             close_device();
-        open_refused = false;
-    } else if (!opened && !open_refused) {
-        // Told once per request: a new one comes with open cleared and set.
+    } else if (!opened) {
+        // Said at every update while open stays set; the print layer tells
+        // the repeats as a count.
         debug_break("c_bdd_lumio not implemented in x64 for now because of hid.lib");
-        open_refused = true;
     }
     if (opened)
         transfer.sign_in(this, TARGET_ROW);

@@ -231,8 +231,9 @@ public:
 
 // A Lumio Dual Touch frame (HID): its reports give two touch slots, read on
 // a thread of its own and handed as blobs to the blob module it names.
-// Opening the device is not provided: asking for it reports so once per
-// request and the module stays closed; the read thread then ends at once.
+// Opening the device is not provided: asking for it reports so at every
+// update while open is set and the module stays closed; the read thread
+// then ends at once.
 class c_bdd_lumio : public c_bdd {
 public:
     BDD_CATALOGUE_MEMBERS(c_bdd_lumio)
@@ -275,7 +276,6 @@ public:
     qvk::c_mutex lock;
     c_thread_lumio reader;
     bool reader_started = false;
-    bool open_refused = false;  // the "not implemented" line was told for this request
 };
 
 class c_bdd_pjlink : public c_bdd {

@@ -63,6 +63,8 @@ const char* const draw_mode_labels[] = {"Elements", "Torus", nullptr};
     ROW(&proba[14], Fp32, "proba_15", 0, 1, -F_MAX, F_MAX, nullptr, 0) \
     ROW(&proba[15], Fp32, "proba_16", 0, 1, -F_MAX, F_MAX, nullptr, 0)
 
+// The factory first, then the table: at exit the table goes first.
+c_factory_base* const array_factory = c_bdd_array::get_factory();
 const c_param_def array_rows[] = {ARRAY_ROWS(BDD_ROW_DEF)};
 static_assert(std::size(array_rows) == c_bdd_array::PARAM_NB, "one row per array module parameter");
 

@@ -95,9 +95,22 @@ const char* const kind_labels[] = {"FIXE",       "FREE",   "VERTICAL",     "VERT
     ROW(&b.out[1], Fp32, "Box01_out_v", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
     ROW(&b.out[2], Fp32, "Box01_out_w", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED)
 
+// The factory first, then the table: at exit the table goes first.
+c_factory_base* const boxes_factory = c_bdd_boxes::get_factory();
+
 // The class table: the module rows and box 1's group, then blank rows (no
 // name, not saved) for boxes 2 to 16 that the first object fills in.
-std::vector<c_param_def> boxes_rows = [] {
+// Its records go from the last to the first at exit, like those of the
+// other class tables.
+struct box_table {
+    std::vector<c_param_def> rows;
+    ~box_table()
+    {
+        while (!rows.empty())
+            rows.pop_back();
+    }
+};
+box_table boxes_table{[] {
     const c_param_def module_rows[] = {BOXES_ROWS(BDD_ROW_DEF)};
     const c_param_def box_rows[] = {BOX_ROWS(BDD_ROW_DEF)};
     static_assert(std::size(module_rows) == c_bdd_boxes::FIRST_BOX_ROW, "one row per module parameter");
@@ -107,7 +120,8 @@ std::vector<c_param_def> boxes_rows = [] {
     const c_param_def blank(param_type::None | KEPT, nullptr, 0, 0, 0, 0);
     rows.resize(c_bdd_boxes::PARAM_NB, blank);
     return rows;
-}();
+}()};
+std::vector<c_param_def>& boxes_rows = boxes_table.rows;
 
 // Boxes 2 to 16: copies of box 1's group, each name with the box number in
 // the two characters after "Box".

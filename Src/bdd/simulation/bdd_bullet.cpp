@@ -67,6 +67,8 @@ constexpr INT32 FP = param_type::Fp32;
     ROW(&draw_sphere, BOOL, "draw_sphere", 0, 1, 0, 1, nullptr) \
     ROW(&draw_box, BOOL, "draw_box", 0, 1, 0, 1, nullptr)
 
+// The factory first, then the table: at exit the table goes first.
+c_factory_base* const bullet_factory = c_bdd_bullet::get_factory();
 const c_param_def bullet_params[] = {
 #define BULLET_DEF(storage, type, name, def, ina, min, max, options) {type, name, def, ina, min, max, nullptr, options},
     BULLET_ROWS(BULLET_DEF)

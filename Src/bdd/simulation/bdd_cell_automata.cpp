@@ -38,6 +38,8 @@ using namespace bdd_rows;
     ROW(&phase_offset, Fp32, "phase_offset", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
     ROW(&phase_out, Fp32, "phase_out", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED)
 
+// The factory first, then the table: at exit the table goes first.
+c_factory_base* const cell_automata_factory = c_bdd_cell_automata::get_factory();
 const c_param_def cell_params[] = {CELL_ROWS(BDD_ROW_DEF)};
 static_assert(std::size(cell_params) == c_bdd_cell_automata::PARAM_NB, "one row per parameter");
 

@@ -25,6 +25,8 @@ using namespace bdd_rows;
     ROW(&iter, Int32, "iter", 0, 1, 0, I_MAX, nullptr, 0) \
     ROW(&factor, Fp32, "factor", 0, 1, -F_MAX, F_MAX, nullptr, 0)
 
+// The factory first, then the table: at exit the table goes first.
+c_factory_base* const velunar_factory = c_bdd_velunar::get_factory();
 const c_param_def velunar_params[] = {VELUNAR_ROWS(BDD_ROW_DEF)};
 static_assert(std::size(velunar_params) == c_bdd_velunar::PARAM_NB, "one row per parameter");
 

@@ -1,5 +1,6 @@
 // The tables of the touch, device, link, plug-in, internal and watch module
-// classes at process exit: each table goes, last row first, while its
+// classes, and of the physics, automaton, chord-figure and array classes, at
+// process exit: each table goes, last row first, while its
 // factory is still registered, and the four device and link tables take
 // 250 records off the live count. The exit is a fresh run of this test
 // program that runs no case: its trace (param_def_trace::end) writes one
@@ -23,6 +24,9 @@
 #include <vector>
 
 #include "bdd/hardware/hardware_modules.h"
+#include "bdd/point/point_modules.h"
+#include "bdd/simulation/bdd_bullet.h"
+#include "bdd/simulation/simulation_modules.h"
 #include "common/case_folder.h"
 #include "common/child_start.h"
 #include "object/factory.h"
@@ -43,9 +47,22 @@ const struct {
     {"bdd_spout2", true},    {"bdd_vicon", true},         {"bdd_morvessa", false},
     {"bdd_dll", false},      {"bdd_ffgl", false},         {"bdd_web", false},
     {"bdd_time_watcher", false}, {"bdd_watchdog", false}, {"bdd_layer_selector", false},
-    {"emotiv", false},       {"bdd_yocto", false},
+    {"emotiv", false},       {"bdd_yocto", false},        {"bdd_bullet", false},
+    {"bdd_cell_automata", false}, {"bdd_velunar", false}, {"bdd_array", false},
+    {"bdd_boxes", false},
 };
+// The boxes table's rows from this one on stay blank (no name) until an
+// object of the class is made; the traced run makes none.
+const char boxes_registry[] = "bdd_boxes";
+constexpr INT32 boxes_blank_from = 67;
 constexpr int class_nb = sizeof classes / sizeof classes[0];
+
+// Named, not called, so that the program holds these classes' code (and
+// their start-up) without this test building any of their factories.
+c_factory_base* (*const linked_factories[])() = {
+    &c_bdd_bullet::get_factory, &c_bdd_cell_automata::get_factory, &c_bdd_velunar::get_factory,
+    &c_bdd_array::get_factory, &c_bdd_boxes::get_factory,
+};
 
 const char trace_variable[] = "QVK_TABLE_EXIT_TRACE";
 int trace_fd = -1;
@@ -89,13 +106,18 @@ class TablesAtExit : public object_model_test {};
 TEST_F(TablesAtExit, EachTableGoesBeforeItsFactoryAndTheDeviceTablesTake250)
 {
     ASSERT_FALSE(tracing);
+    for (auto* linked : linked_factories)
+        ASSERT_NE(linked, nullptr);
     // The rows of each class, as its objects take them from its table.
     std::vector<std::vector<std::string>> rows(class_nb);
     for (int i = 0; i < class_nb; i++) {
         c_obj_ui* obj = c_factory_base::create_obj_by_cid(classes[i].registry);
         ASSERT_NE(obj, nullptr) << classes[i].registry;
         for (INT32 p = 1; p <= obj->_params.nb; p++)
-            rows[static_cast<size_t>(i)].push_back(obj->_params.data[p].get_name());
+            rows[static_cast<size_t>(i)].push_back(
+                std::strcmp(classes[i].registry, boxes_registry) == 0 && p - 1 >= boxes_blank_from
+                    ? ""
+                    : obj->_params.data[p].get_name());
         delete obj;
         ASSERT_FALSE(rows[static_cast<size_t>(i)].empty()) << classes[i].registry;
     }

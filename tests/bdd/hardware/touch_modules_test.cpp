@@ -564,7 +564,7 @@ TEST_F(TouchModules, IrTouchDecodesItsFrames)
 
 // ---------------------------------------------------------------- Lumio
 
-TEST_F(TouchModules, LumioAsksOnceAndParsesItsReports)
+TEST_F(TouchModules, LumioAsksAtEveryOpenUpdateAndParsesItsReports)
 {
     auto* m = c_obj_ui::obj_new<c_bdd_lumio>(c_root::root);
     ASSERT_NE(m, nullptr);
@@ -574,14 +574,16 @@ TEST_F(TouchModules, LumioAsksOnceAndParsesItsReports)
         m->open = true;
         for (int i = 0; i < 3; ++i)
             m->update();
-        EXPECT_EQ(probe.count("c_bdd_lumio not implemented in x64 for now because of hid.lib"), 1)
-            << "once per request";
+        EXPECT_EQ(probe.count("c_bdd_lumio not implemented in x64 for now because of hid.lib"), 3)
+            << "at every update while open stays set";
         EXPECT_FALSE(m->opened);
         m->open = false;
         m->update();
+        EXPECT_EQ(probe.count("c_bdd_lumio not implemented in x64 for now because of hid.lib"), 3)
+            << "nothing once open is cleared";
         m->open = true;
         m->update();
-        EXPECT_EQ(probe.count("c_bdd_lumio not implemented in x64 for now because of hid.lib"), 2);
+        EXPECT_EQ(probe.count("c_bdd_lumio not implemented in x64 for now because of hid.lib"), 4);
         EXPECT_FALSE(probe.has("THREAD start")) << "no reading without a device";
     }
     auto half = [](std::initializer_list<UINT8> head) {

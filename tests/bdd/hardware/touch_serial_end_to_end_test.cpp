@@ -5,8 +5,8 @@
 // frame (one touch frame written once the port is on) and the switcher (it
 // keeps what the program writes). The show's script prints the blob it
 // reads at its place and sets video_out_3 to 5 once the first commands went:
-// the switcher receives 00 83 85. The Lumio and PQLabs modules tell their
-// absence once each.
+// the switcher receives 00 83 85. The PQLabs client tells its absence once,
+// the Lumio frame at every update (the log holds it once, then its count).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -191,7 +191,10 @@ TEST(TouchSerialEndToEnd, AFrameBecomesABlobAndTheSwitcherIsCommanded)
     ASSERT_TRUE(double_escape_until_end(program, server.name(), 30)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
     const std::string text = read_text(log);
-    EXPECT_EQ(count_of(text, "c_bdd_lumio not implemented in x64 for now because of hid.lib"), 1) << tail_of(text);
+    // Said at every update while open stays set: once, then as a count.
+    const std::string lumio_line = "c_bdd_lumio not implemented in x64 for now because of hid.lib";
+    EXPECT_GE(count_of(text, lumio_line + " (repeated "), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, lumio_line), 1 + count_of(text, lumio_line + " (repeated ")) << tail_of(text);
     EXPECT_EQ(count_of(text, "LoadLibrary error : libPQMTClient.so"), 1) << tail_of(text);
     EXPECT_NE(text.find("serial " + kramer_end + " is now ON"), std::string::npos) << tail_of(text);
     EXPECT_EQ(count_of(text, "Can't start IRTouch"), 0) << tail_of(text);
