@@ -84,6 +84,8 @@ struct bdd_layer_services {
     // The application's global_resolution times the current model node's
     // resolution (1 when either is missing).
     FLOAT32 (*resolution)() = nullptr;
+    // The application's global_size_factor (1 when there is none).
+    FLOAT32 (*global_size)() = nullptr;
     // The current mapping node's effective u and v extents; false without
     // one.
     bool (*tex_extent)(FLOAT32* u, FLOAT32* v) = nullptr;

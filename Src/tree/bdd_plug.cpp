@@ -184,6 +184,7 @@ void plug_layer_services()
         const FLOAT32 global = c_app::cur ? c_app::cur->global_resolution : 1.f;
         return global * (m ? m->resolution : 1.f);
     };
+    s.global_size = []() -> FLOAT32 { return c_app::cur ? c_app::cur->global_size_factor : 1.f; };
     s.tex_extent = [](FLOAT32* u, FLOAT32* v) -> bool {
         const c_map* m = c_map::cur();
         if (m == nullptr)

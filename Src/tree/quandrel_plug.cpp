@@ -19,8 +19,14 @@
 #include "tree/modules.h"
 
 quandrel_found quandrel_lookup;
+quandrel_found quandrel_module_lookup;
 
 namespace {
+
+quandrel_found& found_of(bool module_form)
+{
+    return module_form ? quandrel_module_lookup : quandrel_lookup;
+}
 
 // The motion-capture module's elements as the navigation step reads them.
 class mocap_path : public c_quandrel_path {
@@ -41,11 +47,18 @@ public:
             mocap->coor_to_world(out, element, s_y_t);
     }
 };
-mocap_path path_of_mocap;
+// The object's path and the module form's.
+mocap_path path_of_mocap[2];
 
+mocap_path& path_of(bool module_form)
+{
+    return path_of_mocap[module_form ? 1 : 0];
+}
+
+template <bool MODULE_FORM>
 bool deform_camera(FLOAT32* xyz)
 {
-    c_def_node* node = static_cast<c_def_node*>(quandrel_lookup.def_node.get());
+    c_def_node* node = static_cast<c_def_node*>(found_of(MODULE_FORM).def_node.get());
     if (node == nullptr)
         return false;
     node->apply_dst(xyz, 1);
@@ -72,13 +85,18 @@ c_obj_ui* module_of_first_layer(c_layers* group, c_factory_base* factory)
     return layer ? layer->get_sub_obj_of(factory) : nullptr;
 }
 
-void lookup(quandrel_nav* q)
+// The camera deformer of a form, when its lookup found a deformer node.
+bool (*deformer_of(bool module_form))(FLOAT32*)
 {
-    quandrel_found& f = quandrel_lookup;
-    const bool object_due = f.lookup_due, module_due = f.module_lookup_due;
+    if (!found_of(module_form).def_node)
+        return nullptr;
+    return module_form ? &deform_camera<true> : &deform_camera<false>;
+}
+
+void lookup(quandrel_nav* q, bool module_form)
+{
+    quandrel_found& f = found_of(module_form);
     f = quandrel_found();
-    f.lookup_due = object_due;
-    f.module_lookup_due = module_due;
     if ((f.mocap_group = group_named("Mocap")))
         f.mocap = module_of_first_layer(static_cast<c_layers*>(f.mocap_group.get()), c_bdd_mocap::get_factory());
     if ((f.tube_group = group_named("Quandrel")))
@@ -90,9 +108,9 @@ void lookup(quandrel_nav* q)
             f.def_node = node;
         }
     }
-    path_of_mocap.mocap = static_cast<c_bdd_mocap*>(f.mocap.get());
-    q->path = f.mocap ? &path_of_mocap : nullptr;
-    q->deform_point = f.def_node ? &deform_camera : nullptr;
+    path_of(module_form).mocap = static_cast<c_bdd_mocap*>(f.mocap.get());
+    q->path = f.mocap ? &path_of(module_form) : nullptr;
+    q->deform_point = deformer_of(module_form);
 }
 
 void frame_update()
@@ -117,19 +135,18 @@ void quandrel_nav_update(c_obj_ui* owner, quandrel_nav* q, bool module_form)
 {
     if (owner == nullptr || q == nullptr || !owner->_active)
         return;
-    quandrel_found& f = quandrel_lookup;
+    quandrel_found& f = found_of(module_form);
     // The lookup runs once per process and per form.
-    bool& due = module_form ? f.module_lookup_due : f.lookup_due;
-    if (due) {
-        lookup(q);
-        due = false;
+    if (f.lookup_due) {
+        lookup(q, module_form);
+        f.lookup_due = false;
         if (module_form)
             q->freeze_position = false;
         return;
     }
     // What was deleted since the lookup reads null and is no longer used.
-    q->path = f.mocap ? &path_of_mocap : nullptr;
-    q->deform_point = f.def_node ? &deform_camera : nullptr;
+    q->path = f.mocap ? &path_of(module_form) : nullptr;
+    q->deform_point = deformer_of(module_form);
     if (q->path)
         q->navigation_step(clock_time, time_last);
 }

@@ -20,15 +20,16 @@ void quandrel_update(c_quandrel* q);
 // The same for either form (the module c_bdd_quandrel through
 // quandrel_service): owner's active flag, its own lookup once per process.
 void quandrel_nav_update(c_obj_ui* owner, quandrel_nav* q, bool module_form);
-// What the lookup found (null: none, or deleted since), and whether a
-// lookup is still due.
+// What a form's lookup found (null: none, or deleted since), and whether
+// its lookup is still due. Each form keeps its own record.
 struct quandrel_found {
     c_obj_link<c_obj_ui> mocap_group;
     c_obj_link<c_obj_ui> mocap;
     c_obj_link<c_obj_ui> tube_group;
     c_obj_link<c_obj_ui> tube;
     c_obj_link<c_obj_ui> def_node;
-    bool lookup_due = true;         // the object's lookup
-    bool module_lookup_due = true;  // the module's
+    bool lookup_due = true;
 };
+// The object's record and the module form's.
 extern quandrel_found quandrel_lookup;
+extern quandrel_found quandrel_module_lookup;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/clock.h"
+#include "bdd/hardware/hardware_modules.h"
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/object/bdd_tube_path.h"
 #include "bdd/object/quandrel.h"
@@ -30,6 +31,7 @@ protected:
         tree_fixture::SetUp();
         layer_class_used = c_layer::get_factory();
         quandrel_lookup = quandrel_found();
+        quandrel_module_lookup = quandrel_found();
         saved_time_ = clock_time;
         saved_last_ = time_last;
     }
@@ -38,6 +40,7 @@ protected:
         clock_time = saved_time_;
         time_last = saved_last_;
         quandrel_lookup = quandrel_found();
+        quandrel_module_lookup = quandrel_found();
         tree_fixture::TearDown();
         layer_class_used = saved_;
     }
@@ -159,5 +162,36 @@ TEST_F(QuandrelLookup, AClockResetStepsByTheFrameDelta)
         EXPECT_EQ(q->angle_ship, 0);
     }
     time_origin = saved_origin;
+    delete q;
+}
+
+// The object and the module form each keep what their own lookup found: a
+// group made after the object's lookup is found by the module's later one,
+// and the object still steps without it.
+TEST_F(QuandrelLookup, EachFormKeepsWhatItsOwnLookupFound)
+{
+    c_quandrel* q = static_cast<c_quandrel*>(c_quandrel::get_factory()->create());
+    ASSERT_NE(q, nullptr);
+    q->_active = 1;
+    quandrel_update(q);
+    ASSERT_FALSE(quandrel_lookup.lookup_due);
+    EXPECT_EQ(quandrel_lookup.mocap, nullptr);
+
+    list_->module_get_always_from_index(2)->layers_bind(1, "Mocap/take");
+    c_bdd_quandrel* b = static_cast<c_bdd_quandrel*>(c_bdd_quandrel::get_factory()->create());
+    ASSERT_NE(b, nullptr);
+    b->_active = 1;
+    quandrel_nav_update(b, b, true);
+    EXPECT_FALSE(quandrel_module_lookup.lookup_due);
+    EXPECT_NE(quandrel_module_lookup.mocap, nullptr);
+    EXPECT_NE(b->path, nullptr);
+
+    quandrel_update(q);
+    EXPECT_EQ(quandrel_lookup.mocap, nullptr) << "the object's record is its own";
+    EXPECT_EQ(q->path, nullptr) << "the object's lookup found no motion-capture module";
+    quandrel_nav_update(b, b, true);
+    EXPECT_NE(b->path, nullptr);
+    EXPECT_NE(b->path, q->path);
+    delete b;
     delete q;
 }

@@ -385,14 +385,20 @@ void c_bdd_mocap::update()
     cur = this;
     if (!loaded && load_is_due())
         load_data(nullptr);
-    if (kind == Kind_bvh)
+    if (kind == Kind_bvh) {
         live = false;
+        if (gypsy_skel != nullptr)
+            reference_trig = false;
+    }
     // The rows asking for another store; a store refused is asked again
     // only once they change.
     if (loaded && stride > 0 && (nb_frame != frames || nb_node != node_nb) &&
         (nb_frame != refused_frames || nb_node != refused_nodes))
         alloc_frames(nb_frame, nb_node);
     if (clear_data_trig) {
+        // The nodes' layers groups are forgotten with the data.
+        std::fill(bind_table.begin(), bind_table.end(), 0);
+        std::fill(bound.begin(), bound.end(), UINT8{0});
         std::fill(path_lengths.begin(), path_lengths.end(), 0.f);
         write_index = filled = 0;
         seq->frames = 0;
@@ -526,9 +532,11 @@ void c_bdd_mocap::update_frame(FLOAT32* out, FLOAT32 position, INT32 count)
     }
     if (!eff_tra || off_tra < 0)
         return;
+    // Origin and scale follow the application's global size.
+    const FLOAT32 g = bdd_layer_service.global_size ? bdd_layer_service.global_size() : 1.f;
     for (INT32 k = 0; k < 3; k++) {
-        origin_vec[k] = origin[k];
-        scale_vec[k] = tra_scale_factor * tra_scale[k];
+        origin_vec[k] = g * origin[k];
+        scale_vec[k] = g * tra_scale_factor * tra_scale[k];
     }
     const bool scaled = scale_vec[0] != 1 || scale_vec[1] != 1 || scale_vec[2] != 1;
     const bool shifted = origin_vec[0] != 0 || origin_vec[1] != 0 || origin_vec[2] != 0;

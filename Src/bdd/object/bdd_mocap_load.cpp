@@ -48,6 +48,11 @@ const INT32 native_segments[19][2] = {{3, 4},   {3, 5},   {5, 6},   {6, 7},   {7
                                       {10, 11}, {11, 12}, {1, 2},   {2, 3},   {1, 13},  {13, 14}, {14, 15},
                                       {15, 16}, {1, 17},  {17, 18}, {18, 19}, {19, 20}};
 
+// The 24 segments of a suit skeleton's motion data.
+const INT32 skeleton_segments[24][2] = {{1, 2},   {2, 8},   {8, 9},   {9, 22},  {22, 24}, {1, 3},   {3, 10},  {10, 11},
+                                        {11, 23}, {23, 25}, {1, 4},   {4, 5},   {5, 6},   {6, 7},   {7, 12},  {12, 13},
+                                        {13, 14}, {14, 20}, {7, 15},  {15, 16}, {16, 17}, {17, 21}, {7, 18},  {18, 19}};
+
 // The last three characters of the name, lower case ("" when shorter).
 std::string kind_suffix(C_PCHAR name)
 {
@@ -366,8 +371,12 @@ INT32 c_bdd_mocap::load_data_from_file(C_PCHAR name)
     const std::string base = kind == Kind_bvh && _filename.len > 0 ? std::string(_filename.c_str()) : std::string(full);
     segments.read_csv(with_ext(base.c_str(), "segment.csv").c_str());
     if (kind == Kind_bvh && segments.count == 0) {
-        const std::vector<INT32>& pairs = bvh->segment_pairs();
-        segments.set_pairs(static_cast<INT32>(pairs.size() / 2), pairs.data());
+        if (gypsy_skel != nullptr) {
+            segments.set_pairs(24, &skeleton_segments[0][0]);
+        } else {
+            const std::vector<INT32>& pairs = bvh->segment_pairs();
+            segments.set_pairs(static_cast<INT32>(pairs.size() / 2), pairs.data());
+        }
     }
     if (const INT32 left_out = segments.keep_nodes(node_nb); left_out > 0)
         print_error("MoCap : %d segments name nodes the data does not have (%d nodes): left out", left_out, node_nb);

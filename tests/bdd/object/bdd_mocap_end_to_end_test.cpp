@@ -119,6 +119,48 @@ TEST(MocapEndToEnd, LayerFollowsTheNodeTheScriptSets)
     EXPECT_EQ(count_of(text, "can't find factory"), 0) << tail_of(text);
 }
 
+TEST(MocapEndToEnd, NodePointsFollowTheGlobalSize)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    write_text(user + "/default.app", "app ( Version 0 )\n\t{\n\tglobal_size_factor = 2 ;\n\t}\n");
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = Layer_A ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update ;\n\tbdd = \"bdd_mocap\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/size.lua\" ;\n\t}\n");
+    // The node is written at (0.5, 0.25, 0) every frame and read back from
+    // the current frame and at a time.
+    write_text(user + "/size.lua",
+               "if not m then\n"
+               "  m = qvk.obj.get_from_top_by_class('bdd_mocap')\n"
+               "end\n"
+               "if m then\n"
+               "  qvk.bdd.set_point(m, 1, 0.5, 0.25, 0)\n"
+               "  n = (n or 0) + 1\n"
+               "  if n == 30 then\n"
+               "    local a, b, c = qvk.bdd.get_point(m, 1)\n"
+               "    local d, e, f = qvk.bdd.get_point_s(m, 1, 0)\n"
+               "    qvk.print(string.format('E2E sized %g %g %g at %g %g %g', a, b, c, d, e, f))\n"
+               "  end\n"
+               "end\n");
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    EXPECT_TRUE(log_shows(quorvel, log, "E2E sized", 60)) << tail_of(read_text(log));
+    EXPECT_TRUE(double_escape_until_end(quorvel, server.name(), 30));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    const size_t at = text.find("E2E sized");
+    EXPECT_EQ(count_of(text, "E2E sized 1 0.5 0 at 1 0.5 0\n"), 1)
+        << (at == std::string::npos ? tail_of(text) : text.substr(at, 60));
+}
+
 TEST(MocapEndToEnd, PreloadedShowReadsItsMarkerFileOnce)
 {
     QVK_E2E_OPEN(server, folder);

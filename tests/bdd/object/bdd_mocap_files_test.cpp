@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/clock.h"
@@ -344,6 +345,30 @@ const char* const bvh_text =
     "0 0 0 0 0 0 0 0 0\n"
     "0 0 0 90 0 0 0 0 0\n"
     "0 0 0 0 0 0 0 0 0\n";
+
+// Motion data of a module that has a suit skeleton takes the skeleton's 24
+// segments when no segment file lies beside it; those naming nodes the
+// data lacks are left out.
+TEST_F(MocapFiles, BvhWithASkeletonTakesTheSkeletonSegments)
+{
+    const INT32 skeleton[24][2] = {{1, 2},   {2, 8},   {8, 9},   {9, 22},  {22, 24}, {1, 3},   {3, 10},  {10, 11},
+                                   {11, 23}, {23, 25}, {1, 4},   {4, 5},   {5, 6},   {6, 7},   {7, 12},  {12, 13},
+                                   {13, 14}, {14, 20}, {7, 15},  {15, 16}, {16, 17}, {17, 21}, {7, 18},  {18, 19}};
+    write(at("walk.bvh"), bvh_text);
+    c_bdd_mocap* m = make();
+    m->gypsy_skel = new c_obj();
+    ASSERT_EQ(m->load_data_from_filename(at("walk.bvh").c_str(), 42), 0);
+    std::vector<std::pair<INT32, INT32>> expected;
+    for (const auto& pair : skeleton)
+        if (pair[0] <= m->node_nb && pair[1] <= m->node_nb)
+            expected.emplace_back(pair[0], pair[1]);
+    ASSERT_EQ(m->segments.count, static_cast<INT32>(expected.size()));
+    for (INT32 k = 0; k < m->segments.count; k++) {
+        EXPECT_EQ(m->segments.pairs[k][0], expected[static_cast<size_t>(k)].first) << k;
+        EXPECT_EQ(m->segments.pairs[k][1], expected[static_cast<size_t>(k)].second) << k;
+    }
+    delete m;
+}
 
 TEST_F(MocapFiles, BvhThroughAssimp)
 {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "bdd/object/bdd_mocap.h"
@@ -156,6 +157,43 @@ TEST_F(Mocap, RingKeepsTheNewestFramesAndPathLengths)
     delete m;
 }
 
+TEST_F(Mocap, ClearingTheDataForgetsTheBoundNodes)
+{
+    c_bdd_mocap* m = made(4, 3, 2);
+    m->bind_table = {3, 0, 5};
+    m->bound = {1, 0, 1};
+    m->clear_data_trig = true;
+    m->update();
+    EXPECT_FALSE(m->clear_data_trig);
+    EXPECT_EQ(m->bind_table, std::vector<INT32>(3, 0));
+    EXPECT_EQ(m->bound, std::vector<UINT8>(3, 0));
+    delete m;
+}
+
+TEST_F(Mocap, MotionDataWithASkeletonDropsTheReferenceTrigger)
+{
+    struct row {
+        INT32 kind;
+        bool skeleton, trig_after;
+    };
+    const row rows[] = {{c_bdd_mocap::Kind_bvh, true, false},
+                        {c_bdd_mocap::Kind_bvh, false, true},
+                        {c_bdd_mocap::Kind_native, true, true}};
+    for (const row& r : rows) {
+        const std::string what = "kind " + std::to_string(r.kind) + (r.skeleton ? " with" : " without") + " skeleton";
+        c_bdd_mocap* m = made(4, 2, 0);
+        m->kind = r.kind;
+        if (r.skeleton)
+            m->gypsy_skel = new c_obj();
+        m->reference_trig = true;
+        m->live = true;
+        m->update();
+        EXPECT_EQ(m->reference_trig, r.trig_after) << what;
+        EXPECT_EQ(m->live, r.kind != c_bdd_mocap::Kind_bvh) << what;
+        delete m;
+    }
+}
+
 TEST_F(Mocap, PausedPhaseSelectsAndSnaps)
 {
     struct phase_case {
@@ -226,6 +264,43 @@ TEST_F(Mocap, OriginOnNodeBringsTheReferenceToTheOrigin)
     m->update();
     ASSERT_TRUE(m->get_node_point(1, q));
     expect_point(q, 0, 1, 0, "node 1 keeps y");
+    delete m;
+}
+
+TEST_F(Mocap, OriginAndScaleFollowTheGlobalSize)
+{
+    struct row {
+        FLOAT32 global, origin_x, factor;
+    };
+    const row rows[] = {{1, 0, 1}, {2, 0, 1}, {2, 1, 1}, {0.5f, 3, 2}};
+    // The hook is put back however the case ends.
+    struct hook_guard {
+        FLOAT32 (*saved)() = bdd_layer_service.global_size;
+        ~hook_guard() { bdd_layer_service.global_size = saved; }
+    } guard;
+    static FLOAT32 global = 1;
+    bdd_layer_service.global_size = [] { return global; };
+    c_bdd_mocap* m = made(4, 3, 4);
+    m->phase = 0.5f;
+    global = 1;
+    m->update();
+    FLOAT32 raw[3];
+    ASSERT_TRUE(m->get_node_point(2, raw));
+    for (const row& r : rows) {
+        const std::string what = "global " + std::to_string(r.global) + " origin " + std::to_string(r.origin_x);
+        global = r.global;
+        m->origin[0] = r.origin_x;
+        m->tra_scale_factor = r.factor;
+        m->update();
+        FLOAT32 p[3];
+        ASSERT_TRUE(m->get_node_point(2, p)) << what;
+        expect_point(p, raw[0] * r.global * r.factor + r.global * r.origin_x, raw[1] * r.global * r.factor,
+                     raw[2] * r.global * r.factor, what);
+        // The readers at a time use the same vectors.
+        FLOAT32 q[3];
+        ASSERT_TRUE(m->get_point_s(q, 2, 0.5f)) << what;
+        EXPECT_NEAR(q[1], raw[1] * r.global * r.factor, 1e-4) << what;
+    }
     delete m;
 }
 
