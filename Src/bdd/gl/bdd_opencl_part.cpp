@@ -871,7 +871,7 @@ bool c_bdd_opencl_part::check_textures()
                 row = 1 - k;
         }
         const texture_rows& r = texture_row[row];
-        if (!texture_row[k].use)
+        if (!r.use)
             continue;
         INT32 bind = r.bind;
         if (bdd_img_bank != nullptr && bind < 0)

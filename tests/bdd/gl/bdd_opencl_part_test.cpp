@@ -456,4 +456,30 @@ TEST_F(OpenclPart, WriteSlotsReachTheBankTextureAndSlotsSwapWithTheRunCount)
     EXPECT_EQ(m->run_count, 2);
 }
 
+TEST_F(OpenclPart, TradedSlotsTakeEachOthersUseRowToo)
+{
+    OPENCL_AND_GL_OR_SKIP();
+    make(KERNEL_IMAGES, 64);
+    c_tex2d_base::alloc(4);
+    textures = true;
+    c_tex_info_2d* info = c_tex2d_base::get(2);
+    const std::vector<unsigned char> pixels(4 * 4 * 4, 90);
+    qgl::glBindTexture(GL_TEXTURE_2D, info->name);
+    qgl::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    info->width = info->height = 4;
+    // Only slot 1 is used; bank texture 0 has no size. Traded, slot 2 is the
+    // used one, with slot 1's bind.
+    m->texture_row[0] = {true, c_bdd_opencl_part::USAGE_READ, 2};
+    m->texture_row[1] = {false, c_bdd_opencl_part::USAGE_READ, 0};
+    m->texture_row[2] = {true, c_bdd_opencl_part::USAGE_READ, 2};
+    m->texture_bind_switch = true;
+    print_probe probe;
+    m->update();
+    EXPECT_FALSE(probe.has("c_bdd_opencl_part::check_textures() No Texture 0"));
+    EXPECT_EQ(m->used_slot_nb, 2);
+    EXPECT_EQ(m->slots[0].image(), nullptr);
+    EXPECT_EQ(m->slots[1].bind_made, 2);
+    EXPECT_EQ(m->run_count, 1);
+}
+
 }  // namespace
