@@ -731,3 +731,47 @@ TEST_F(FbxScene, AMeshsArraysLiveInOneBlockAndItsBuffersAreRebuiltInEitherSkinLa
     EXPECT_FALSE(b.get_blend_target(0, 1, 0.25f, &first, &second, &factor)) << "no second channel";
     EXPECT_FALSE(b.get_blend_target(1, 0, 0.25f, &first, &second, &factor)) << "no second deformer";
 }
+
+TEST_F(FbxScene, DebugLinesFollowTheVertexArrayPreference)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("skin.smd", skinned_smd(), "skin.fbx");
+    c_bdd_fbx* f = c_obj_ui::obj_new<c_bdd_fbx>(c_root::root);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->load_data(path.c_str()), 0);
+    f->update();
+    const bool saved_avoid = GOL::vertex_call_avoid;
+    qgl::glEnableClientState(GL_VERTEX_ARRAY);
+    f->draw_mesh = false;
+    f->draw_debug = true;
+    f->draw_bone = false;
+    struct row {
+        bool curve, position, avoid;
+    };
+    // The position cross alone, and the motion paths alone (the skinned
+    // file animates its arm).
+    const row rows[] = {{false, true, true}, {false, true, false}, {true, false, true}, {true, false, false}};
+    for (const row& r : rows) {
+        f->draw_curve = r.curve;
+        f->draw_position = r.position;
+        GOL::vertex_call_avoid = r.avoid;
+        qgl::reset_counts();
+        qgl::set_counting(true);
+        f->draw();
+        qgl::set_counting(false);
+        const std::uint64_t begins = qgl::call_count(qgl::entry::glBegin);
+        const std::uint64_t arrays = qgl::call_count(qgl::entry::glDrawArrays);
+        const char* what = r.curve ? "curves" : "cross";
+        if (r.avoid) {
+            EXPECT_EQ(begins, 0u) << what;
+            EXPECT_GT(arrays, 0u) << what;
+        } else {
+            EXPECT_GT(begins, 0u) << what;
+            EXPECT_EQ(arrays, 0u) << what;
+        }
+    }
+    GOL::vertex_call_avoid = saved_avoid;
+    qgl::glDisableClientState(GL_VERTEX_ARRAY);
+    delete f;
+}
