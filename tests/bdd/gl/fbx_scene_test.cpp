@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -774,4 +776,32 @@ TEST_F(FbxScene, DebugLinesFollowTheVertexArrayPreference)
     GOL::vertex_call_avoid = saved_avoid;
     qgl::glDisableClientState(GL_VERTEX_ARRAY);
     delete f;
+}
+
+TEST_F(FbxScene, StoredKeyTimesKeepWholeMilliseconds)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    std::ifstream in(std::string(QVK_SOURCE_DIR) + "/tests/bdd/gl/fixtures/blend_quad.fbx", std::ios::binary);
+    const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string last_key = "a: 0,92372316000";
+    ASSERT_NE(original.find(last_key), std::string::npos);
+    struct row {
+        const char* ticks;  // the channel's last key (46186158000 a second)
+        FLOAT32 seconds;
+    };
+    const row rows[] = {{"92372316000", 2.0f}, {"92395409079", 2.0f}, {"69320804542", 1.5f}};
+    for (const row& r : rows) {
+        std::string text = original;
+        text.replace(text.find(last_key), last_key.size(), std::string("a: 0,") + r.ticks);
+        const std::string path = folder.at(std::string("key_") + r.ticks + ".fbx");
+        write_file(path, text);
+        c_bdd_fbx* f = c_obj_ui::obj_new<c_bdd_fbx>(c_root::root);
+        ASSERT_EQ(f->load_data(path.c_str()), 0) << r.ticks;
+        f->play = false;
+        f->update();
+        EXPECT_FLOAT_EQ(f->time_shape_end, r.seconds) << r.ticks;
+        EXPECT_FLOAT_EQ(f->time_end, r.seconds) << r.ticks;
+        delete f;
+    }
 }
