@@ -13,6 +13,7 @@
 #include "bdd/gl/fbx_animation.h"
 #include "bdd/simulation/meca.h"
 #include "draw/grid.h"
+#include "draw/prim_base.h"
 #include "files/file.h"
 #include "gol/buffer/gl_buffer.h"
 #include "gol/core/gl_dispatch.h"
@@ -145,12 +146,6 @@ void recenter_matrix(const FLOAT32 t[3], const FLOAT32 r[3], const FLOAT32 s[3],
     qvk::fbx_matrix_multiply(m, sc, m);
     const FLOAT32 back[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -c[0], -c[1], -c[2], 1};
     qvk::fbx_matrix_multiply(m, back, out);
-}
-
-void draw_line(FLOAT32 x0, FLOAT32 y0, FLOAT32 z0, FLOAT32 x1, FLOAT32 y1, FLOAT32 z1)
-{
-    qgl::glVertex3f(x0, y0, z0);
-    qgl::glVertex3f(x1, y1, z1);
 }
 
 }  // namespace
@@ -401,11 +396,9 @@ void c_bdd_fbx::draw()
         if (draw_position) {
             GOL::set_color(1, 1, 1, 1);
             const FLOAT32 h = draw_position_size * 0.5f;
-            qgl::glBegin(GL_LINES);
-            draw_line(position[0] - h, position[1], position[2], position[0] + h, position[1], position[2]);
-            draw_line(position[0], position[1] - h, position[2], position[0], position[1] + h, position[2]);
-            draw_line(position[0], position[1], position[2] - h, position[0], position[1], position[2] + h);
-            qgl::glEnd();
+            const FLOAT32 x = position[0], y = position[1], z = position[2];
+            const FLOAT32 cross[18] = {x - h, y, z, x + h, y, z, x, y - h, z, x, y + h, z, x, y, z - h, x, y, z + h};
+            prim_draw_array(3, GL_LINES, cross, 6);
         }
         GOL::pop_plain_state();
     }

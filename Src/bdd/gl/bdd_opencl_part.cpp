@@ -360,6 +360,7 @@ bool c_bdd_opencl_part::init_low()
     device_vendor.set_str(cl->device_vendor);
     use_gl_interop = cl->context_shares_gl;
     point.arg_index = 1;
+    point.arg_name.set("clMemParticlesOut");
     color.arg_index = 2;
     normal.arg_index = 3;
     attrib.arg_index = 4;
@@ -565,8 +566,10 @@ void c_bdd_opencl_part::prepare_to_run()
         attrib.set_count(qvk.attrib != 0 ? vertices : 0) != 0)
         return;
     // 6.6 Their OpenCL side and kernel arguments, then the textures.
-    bool all = true;
-    for (opencl_buffer* b : {&point, &color, &normal, &attrib})
+    bool all = point.cl_create() == 0;
+    if (!all && !use_gl_interop)
+        print_error("Open cl buffer binding failed on %s.", "cl_particle position");
+    for (opencl_buffer* b : {&color, &normal, &attrib})
         all = b->cl_create() == 0 && all;
     if (!all)
         return;
@@ -675,7 +678,7 @@ void c_bdd_opencl_part::update_kernels(INT32 dataset_number)
     for (INT32 k = 0; k < used_slot_nb; ++k) {
         const texture_slot& s = slots[slot_of_used[k]];
         const cl::Image2D& image = s.shared_with >= 0 ? slots[s.shared_with].image : s.image;
-        char name[] = "img__";
+        char name[] = "img_";
         name[sizeof name - 2] = static_cast<char>('1' + k);
         if (image() == nullptr || !cl->kernel_set_arg(next + k, image, name)) {
             print_error("Open cl binding failed on buffer src_texture %d.", k + 1);
@@ -868,7 +871,7 @@ bool c_bdd_opencl_part::check_textures()
                 row = 1 - k;
         }
         const texture_rows& r = texture_row[row];
-        if (!texture_row[k].use)
+        if (!r.use)
             continue;
         INT32 bind = r.bind;
         if (bdd_img_bank != nullptr && bind < 0)

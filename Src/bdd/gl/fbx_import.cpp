@@ -104,6 +104,15 @@ double ticks_per_second(const aiAnimation* a)
     return a->mTicksPerSecond > 0 ? a->mTicksPerSecond : 25.0;
 }
 
+// A stored key's time in seconds, kept to whole milliseconds (cut toward
+// zero, as the file's own tick count divided down to milliseconds). The
+// tolerance keeps an exact millisecond that the conversion to seconds left a
+// hair below it.
+double whole_ms(double seconds)
+{
+    return std::floor(seconds * 1000.0 + 1e-6) * 0.001;
+}
+
 // Widens [begin, end] with a key time in seconds.
 void widen(FLOAT32& begin, FLOAT32& end, FLOAT32 t)
 {
@@ -115,7 +124,7 @@ void stack_range(const aiAnimation* a, fbx_stack_info& s, INT32* blend_tracks)
 {
     const double tps = ticks_per_second(a);
     auto node_key = [&](double ticks) {
-        const FLOAT32 t = static_cast<FLOAT32>(ticks / tps);
+        const FLOAT32 t = static_cast<FLOAT32>(whole_ms(ticks / tps));
         widen(s.time_begin, s.time_end, t);
         widen(s.node_time_begin, s.node_time_end, t);
     };
@@ -139,7 +148,7 @@ void stack_range(const aiAnimation* a, fbx_stack_info& s, INT32* blend_tracks)
         if (m->mNumKeys == 0)
             continue;
         for (double ticks : {m->mKeys[0].mTime, m->mKeys[m->mNumKeys - 1].mTime}) {
-            const FLOAT32 t = static_cast<FLOAT32>(ticks / tps);
+            const FLOAT32 t = static_cast<FLOAT32>(whole_ms(ticks / tps));
             widen(s.time_begin, s.time_end, t);
             widen(s.shape_time_begin, s.shape_time_end, t);
         }
@@ -434,9 +443,10 @@ aiQuaternion quaternion_at(const aiQuatKey* k, UINT32 n, double ticks)
     return out.Normalize();
 }
 
-// Appends a track unless every value equals the static one.
+// Appends a track unless every value equals the static one; the keys of a
+// stored (not resampled) track keep their times to whole milliseconds.
 void add_track(fbx_scene_data& d, fbx_walk_state& w, INT32 channel, const std::vector<double>& times,
-               const std::vector<FLOAT32>& values, FLOAT32 still)
+               const std::vector<FLOAT32>& values, FLOAT32 still, bool stored)
 {
     bool moves = false;
     for (FLOAT32 v : values)
@@ -450,7 +460,7 @@ void add_track(fbx_scene_data& d, fbx_walk_state& w, INT32 channel, const std::v
     t.keyframe_count = static_cast<INT32>(times.size());
     for (size_t k = 0; k < times.size(); k++) {
         fbx_keyframe key;
-        key.time = static_cast<FLOAT32>(times[k]);
+        key.time = static_cast<FLOAT32>(stored ? whole_ms(times[k]) : times[k]);
         key.value = values[k];
         d.keyframes.push_back(key);
     }
@@ -561,7 +571,7 @@ void read_node_channel(fbx_scene_data& d, fbx_walk_state& w, INT32 node, const c
                                            r.scaling[0],     r.scaling[1],     r.scaling[2],
                                            r.rotation[0],    r.rotation[1],    r.rotation[2]};
     for (INT32 c = 0; c < FBX_CHANNEL_NB; c++)
-        add_track(d, w, c, times, v[c], still[c]);
+        add_track(d, w, c, times, v[c], still[c], !d.options.sample_animation);
 }
 
 void read_tracks(const aiScene* s, fbx_scene_data& d)
@@ -639,7 +649,7 @@ void read_tracks(const aiScene* s, fbx_scene_data& d)
                     for (double t : times)
                         values.push_back(sample_linear(keys, t));
                     const INT32 track = w.track_count;
-                    add_track(d, w, 0, times, values, -1e30f);
+                    add_track(d, w, 0, times, values, -1e30f, !d.options.sample_animation);
                     d.blend_shape_tracks.push_back({track, static_cast<INT32>(h), static_cast<INT32>(a), 0,
                                                     static_cast<INT32>(l)});
                 }

@@ -14,6 +14,7 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "bdd/gl/fbx_animation.h"
+#include "draw/prim_base.h"
 #include "gol/buffer/gl_buffer.h"
 #include "gol/buffer/vao.h"
 #include "gol/core/gl_dispatch.h"
@@ -670,12 +671,9 @@ void c_fbx_scene::draw_meshes()
 void c_fbx_scene::draw_curves()
 {
     for (c_fbx_animation_curve* c : curves) {
-        if (c->point_count <= 0)
+        if (c->point_count <= 0 || c->points.size() < 3 * static_cast<size_t>(c->point_count))
             continue;
-        qgl::glBegin(GL_LINE_STRIP);
-        for (INT32 k = 0; k < c->point_count; k++)
-            qgl::glVertex3fv(c->points.data() + 3 * k);
-        qgl::glEnd();
+        prim_draw_array(3, GL_LINE_STRIP, c->points.data(), static_cast<UINT32>(c->point_count));
     }
 }
 

@@ -176,8 +176,9 @@ INT32 opencl_buffer::cl_create()
         return 0;
     if (opencl == nullptr || opencl->kernel_current() == nullptr)
         return -1;
-    const bool set = plain ? opencl->kernel_set_arg(arg_index, cl_plain, name.c_str())
-                           : opencl->kernel_set_arg(arg_index, cl_memory, name.c_str());
+    const char* const shown = arg_name.len > 0 ? arg_name.c_str() : name.c_str();
+    const bool set = plain ? opencl->kernel_set_arg(arg_index, cl_plain, shown)
+                           : opencl->kernel_set_arg(arg_index, cl_memory, shown);
     if (!set)
         return -1;
     arg_bound = arg_index;

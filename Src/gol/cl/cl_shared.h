@@ -84,5 +84,6 @@ public:
     std::vector<unsigned char> staging;     // the host side of copy_to_gl
     INT32 arg_bound = -1;                   // argument last set with this buffer, -1: none
     INT32 arg_index = -1;                   // argument to bind to; 0 and below: never bound
+    o_str arg_name;                         // named in a failed binding's report; empty: the GL name
     QVK_OPENCL::c_opencl* opencl = nullptr;
 };

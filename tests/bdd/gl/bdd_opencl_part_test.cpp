@@ -293,6 +293,53 @@ TEST_F(OpenclPart, DatasetFloatsAreArgumentSix)
     EXPECT_EQ(read_particles()[0].pos_b[0], 4.f);
 }
 
+TEST_F(OpenclPart, AMissingKernelArgumentIsNamedAndNothingRuns)
+{
+    OPENCL_AND_GL_OR_SKIP();
+    struct row {
+        const char* kernel;
+        const char* argument_line;
+        const char* object_error;
+    };
+    const row rows[] = {
+        // Only the particles: the point buffer (argument 1) has no place.
+        {"__kernel void move(__global Particle* p) { p[get_global_id(0)].pos.x = 1.0f; }\n",
+         "\tQVK_OPENCL::c_opencl::kernel_set_arg() on arg 1 named clMemParticlesOut",
+         "Open cl buffer binding failed on cl_particle position."},
+        // The four vertex buffers but no parameter block.
+        {"__kernel void move(__global Particle* p, __global float4* pts, __global float4* col,\n"
+         "                   __global float4* nor, __global float4* att) { pts[get_global_id(0)] = p[0].pos; }\n",
+         "\tQVK_OPENCL::c_opencl::kernel_set_arg() on arg 5 named qvk",
+         "OpenCL arg binding failed on _kernel_param qvk"},
+    };
+    for (const row& r : rows) {
+        make(r.kernel, 64);
+        print_probe probe;
+        m->update();
+        EXPECT_TRUE(probe.has(r.argument_line)) << r.argument_line;
+        EXPECT_TRUE(probe.has(r.object_error)) << r.object_error;
+        EXPECT_EQ(m->run_count, 0) << r.object_error;
+        delete m;
+        m = nullptr;
+    }
+    // A texture slot in use but no image argument after the parameter block.
+    c_tex2d_base::alloc(4);
+    textures = true;
+    c_tex_info_2d* info = c_tex2d_base::get(2);
+    const std::vector<unsigned char> pixels(4 * 4 * 4, 200);
+    qgl::glBindTexture(GL_TEXTURE_2D, info->name);
+    qgl::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    info->width = info->height = 4;
+    make(KERNEL_6, 64);
+    m->texture_row[0].use = true;
+    m->texture_row[0].bind = 2;
+    print_probe probe;
+    m->update();
+    EXPECT_TRUE(probe.has("\tQVK_OPENCL::c_opencl::kernel_set_arg() on arg 6 named img1"));
+    EXPECT_TRUE(probe.has("Open cl binding failed on buffer src_texture 1."));
+    EXPECT_EQ(m->run_count, 0);
+}
+
 TEST_F(OpenclPart, KernelFileIsRebuiltWhenSaved)
 {
     OPENCL_AND_GL_OR_SKIP();
@@ -407,6 +454,32 @@ TEST_F(OpenclPart, WriteSlotsReachTheBankTextureAndSlotsSwapWithTheRunCount)
     EXPECT_EQ(m->slots[0].bind_made, 2);
     EXPECT_EQ(m->slots[1].bind_made, 1);
     EXPECT_EQ(m->run_count, 2);
+}
+
+TEST_F(OpenclPart, TradedSlotsTakeEachOthersUseRowToo)
+{
+    OPENCL_AND_GL_OR_SKIP();
+    make(KERNEL_IMAGES, 64);
+    c_tex2d_base::alloc(4);
+    textures = true;
+    c_tex_info_2d* info = c_tex2d_base::get(2);
+    const std::vector<unsigned char> pixels(4 * 4 * 4, 90);
+    qgl::glBindTexture(GL_TEXTURE_2D, info->name);
+    qgl::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    info->width = info->height = 4;
+    // Only slot 1 is used; bank texture 0 has no size. Traded, slot 2 is the
+    // used one, with slot 1's bind.
+    m->texture_row[0] = {true, c_bdd_opencl_part::USAGE_READ, 2};
+    m->texture_row[1] = {false, c_bdd_opencl_part::USAGE_READ, 0};
+    m->texture_row[2] = {true, c_bdd_opencl_part::USAGE_READ, 2};
+    m->texture_bind_switch = true;
+    print_probe probe;
+    m->update();
+    EXPECT_FALSE(probe.has("c_bdd_opencl_part::check_textures() No Texture 0"));
+    EXPECT_EQ(m->used_slot_nb, 2);
+    EXPECT_EQ(m->slots[0].image(), nullptr);
+    EXPECT_EQ(m->slots[1].bind_made, 2);
+    EXPECT_EQ(m->run_count, 1);
 }
 
 }  // namespace

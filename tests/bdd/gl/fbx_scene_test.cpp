@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -730,4 +732,76 @@ TEST_F(FbxScene, AMeshsArraysLiveInOneBlockAndItsBuffersAreRebuiltInEitherSkinLa
     EXPECT_FLOAT_EQ(factor, 1.5f);
     EXPECT_FALSE(b.get_blend_target(0, 1, 0.25f, &first, &second, &factor)) << "no second channel";
     EXPECT_FALSE(b.get_blend_target(1, 0, 0.25f, &first, &second, &factor)) << "no second deformer";
+}
+
+TEST_F(FbxScene, DebugLinesFollowTheVertexArrayPreference)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("skin.smd", skinned_smd(), "skin.fbx");
+    c_bdd_fbx* f = c_obj_ui::obj_new<c_bdd_fbx>(c_root::root);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->load_data(path.c_str()), 0);
+    f->update();
+    const bool saved_avoid = GOL::vertex_call_avoid;
+    qgl::glEnableClientState(GL_VERTEX_ARRAY);
+    f->draw_mesh = false;
+    f->draw_debug = true;
+    f->draw_bone = false;
+    struct row {
+        bool curve, position, avoid;
+    };
+    // The position cross alone, and the motion paths alone (the skinned
+    // file animates its arm).
+    const row rows[] = {{false, true, true}, {false, true, false}, {true, false, true}, {true, false, false}};
+    for (const row& r : rows) {
+        f->draw_curve = r.curve;
+        f->draw_position = r.position;
+        GOL::vertex_call_avoid = r.avoid;
+        qgl::reset_counts();
+        qgl::set_counting(true);
+        f->draw();
+        qgl::set_counting(false);
+        const std::uint64_t begins = qgl::call_count(qgl::entry::glBegin);
+        const std::uint64_t arrays = qgl::call_count(qgl::entry::glDrawArrays);
+        const char* what = r.curve ? "curves" : "cross";
+        if (r.avoid) {
+            EXPECT_EQ(begins, 0u) << what;
+            EXPECT_GT(arrays, 0u) << what;
+        } else {
+            EXPECT_GT(begins, 0u) << what;
+            EXPECT_EQ(arrays, 0u) << what;
+        }
+    }
+    GOL::vertex_call_avoid = saved_avoid;
+    qgl::glDisableClientState(GL_VERTEX_ARRAY);
+    delete f;
+}
+
+TEST_F(FbxScene, StoredKeyTimesKeepWholeMilliseconds)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    std::ifstream in(std::string(QVK_SOURCE_DIR) + "/tests/bdd/gl/fixtures/blend_quad.fbx", std::ios::binary);
+    const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string last_key = "a: 0,92372316000";
+    ASSERT_NE(original.find(last_key), std::string::npos);
+    struct row {
+        const char* ticks;  // the channel's last key (46186158000 a second)
+        FLOAT32 seconds;
+    };
+    const row rows[] = {{"92372316000", 2.0f}, {"92395409079", 2.0f}, {"69320804542", 1.5f}};
+    for (const row& r : rows) {
+        std::string text = original;
+        text.replace(text.find(last_key), last_key.size(), std::string("a: 0,") + r.ticks);
+        const std::string path = folder.at(std::string("key_") + r.ticks + ".fbx");
+        write_file(path, text);
+        c_bdd_fbx* f = c_obj_ui::obj_new<c_bdd_fbx>(c_root::root);
+        ASSERT_EQ(f->load_data(path.c_str()), 0) << r.ticks;
+        f->play = false;
+        f->update();
+        EXPECT_FLOAT_EQ(f->time_shape_end, r.seconds) << r.ticks;
+        EXPECT_FLOAT_EQ(f->time_end, r.seconds) << r.ticks;
+        delete f;
+    }
 }
