@@ -1167,16 +1167,22 @@ TEST_P(MovieLayerEndToEnd, ANewLayerDrawsWithTheRenderingNodeInForce)
     };
     const picture first = picture_until(program, x, 60, playing);
     ASSERT_TRUE(playing(first)) << tail_of(read_text(log));
-    // Two seconds of pictures: a whole loop of the movie, red and blue.
+    // Pictures over a whole loop of the movie, red and blue: with the
+    // layer's own node, until the movie's colours fill the middle (a minute
+    // at most, however slowly a loaded machine plays it); without it, two
+    // seconds and a half in which they never do.
     int most_movie = 0, all = 0;
     const auto t0 = clock_type::now();
-    while (seconds_since(t0) < 2.5 && program.running()) {
+    const double window = c.own_rendering ? 60 : 2.5;
+    while (seconds_since(t0) < window && program.running()) {
         const picture p = window_picture(x);
         if (p.pixels.size() == static_cast<size_t>(p.width) * p.height && p.width > 100 && p.height > 100) {
             const centre_count n = centre_of(p);
             most_movie = std::max(most_movie, n.movie);
             all = n.all;
         }
+        if (c.own_rendering && all > 0 && most_movie * 10 > all * 9)
+            break;
         sleep_ms(100);
     }
     ASSERT_GT(all, 0);
