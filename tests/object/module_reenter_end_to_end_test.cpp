@@ -205,11 +205,15 @@ const module_case module_cases[] = {
     {"a parallel contact hook making and deleting objects",
      module_show("bdd_boid", parallel_flock("MODULE", true),
                  // Made on the view thread, it is asked to go only where a
-                 // make was refused (a worker thread), so it lives on.
+                 // make was refused (a worker thread), so it lives on. The
+                 // run goes on until a hook ran on a worker: the rows are
+                 // shared out, but a loaded machine may run them all on the
+                 // view thread for a while.
                  "  KEPT = qvk.obj.create_by_cid(\"bdd_null\")\n"
+                 "  E2E_WAIT = true\n"
                  "  poid.hook_do_contact = function(a, b)\n"
                  "    local made = qvk.obj.create_by_cid(\"bdd_null\")\n"
-                 "    if made then qvk.obj.delete(made) else qvk.obj.delete(KEPT) end\n"
+                 "    if made then qvk.obj.delete(made) else qvk.obj.delete(KEPT) E2E_WAIT = false end\n"
                  "    return 1\n"
                  "  end\n",
                  ""),

@@ -25,13 +25,17 @@ inline std::string with_user(std::string text, const std::string& user)
 }
 
 // The main script runs every frame: `body` at frame 5, then a line at
-// frames 10 and 20 (the frames go on) and the quit at frame 20.
+// frames 10 and 20 (the frames go on) and the quit at frame 20, or later
+// while a case's script holds E2E_WAIT set for something that may take
+// frames to come (a hook run on a worker thread), at frame 2000 at most.
 inline std::string frames_script(const std::string& body)
 {
     return "e2e_n = (e2e_n or 0) + 1\n"
            "if e2e_n == 5 then\n" + body + "\nend\n"
            "if e2e_n == 10 then qvk.print(\"E2E frame 10\") end\n"
-           "if e2e_n == 20 then qvk.print(\"E2E quit\") qvk.os.exit(false, false) end\n";
+           "if e2e_n >= 20 and not e2e_quitting and (not E2E_WAIT or e2e_n >= 2000) then\n"
+           "  e2e_quitting = true qvk.print(\"E2E quit\") qvk.os.exit(false, false)\n"
+           "end\n";
 }
 
 // A show of one module (its script switch `module_lua`) holding one layers
