@@ -170,42 +170,42 @@ c_img_2d* c_bind_img<c_img_2d>::get_img(INT32, INT32, INT32, INT32, bool, C_PCHA
     return nullptr;
 }
 
-template <>
-void c_bind_img<c_img_2d>::cur_img_changed(bool nearest)
+namespace {
+
+// The current slot's image marked changed (no file, a new stamp, data kept
+// on the processor) and uploaded again, nearest filtering forced for the
+// upload when asked and not forced already.
+template <class T>
+void current_image_changed(c_bind_img<T>& bank, INT32& texture_index_cur, bool& force_nearest, bool nearest)
 {
-    c_img_2d* image = img_at(-1);
+    T* image = bank.img_at(-1);
     if (image == nullptr)
         return;
     image->file_name.clear();
     image->stamp();
     image->no_data = 0;
     image->cpu_keep = 1;
-    c_tex2d_base::index_cur = -2;
-    const bool hold = nearest && !GOL::texture_2d_force_nearest;
+    texture_index_cur = -2;
+    const bool hold = nearest && !force_nearest;
     if (hold)
-        GOL::texture_2d_force_nearest = true;
-    load_data_and_move_to_gpu(-1);
+        force_nearest = true;
+    bank.load_data_and_move_to_gpu(-1);
     if (hold)
-        GOL::texture_2d_force_nearest = false;
+        force_nearest = false;
+}
+
+}  // namespace
+
+template <>
+void c_bind_img<c_img_2d>::cur_img_changed(bool nearest)
+{
+    current_image_changed(*this, c_tex2d_base::index_cur, GOL::texture_2d_force_nearest, nearest);
 }
 
 template <>
 void c_bind_img<c_img_3d>::cur_img_changed(bool nearest)
 {
-    c_img_3d* image = img_at(-1);
-    if (image == nullptr)
-        return;
-    image->file_name.clear();
-    image->stamp();
-    image->no_data = 0;
-    image->cpu_keep = 1;
-    c_tex3d_base::index_cur = -2;
-    const bool hold = nearest && !GOL::texture_3d_force_nearest;
-    if (hold)
-        GOL::texture_3d_force_nearest = true;
-    load_data_and_move_to_gpu(-1);
-    if (hold)
-        GOL::texture_3d_force_nearest = false;
+    current_image_changed(*this, c_tex3d_base::index_cur, GOL::texture_3d_force_nearest, nearest);
 }
 
 template <>
