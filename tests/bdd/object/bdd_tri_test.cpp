@@ -344,6 +344,29 @@ TEST_F(BddTriFiles, UnificationMakesOneVertexPerPointAndUvPair)
         EXPECT_EQ(plain._draw_sets[0].normals[3 * static_cast<size_t>(v) + 2], 1.f) << v;
 }
 
+
+namespace {
+
+// The profiling ranges the fake recorder saw opened at the outside, in
+// order; depth ends at the count of ranges left open (0 when all closed).
+std::vector<std::string> outermost_ranges(INT32& depth)
+{
+    std::vector<std::string> opened;
+    depth = 0;
+    for (const fake_call& call : fake_calls) {
+        if (call.kind == 'P') {
+            if (depth == 0)
+                opened.push_back(call.message);
+            depth++;
+        } else if (call.kind == 'p') {
+            depth--;
+        }
+    }
+    return opened;
+}
+
+}  // namespace
+
 TEST_F(BddTriFiles, UnificationIsTimedApartFromTheArrays)
 {
     c_bdd_tri cube;
@@ -354,17 +377,8 @@ TEST_F(BddTriFiles, UnificationIsTimedApartFromTheArrays)
     fake_calls.clear();
     capture([&] { cube.build_draw_arrays(); });
     // The ranges of this build, in order, each closed before the next opens.
-    std::vector<std::string> opened;
     INT32 depth = 0;
-    for (const fake_call& call : fake_calls) {
-        if (call.kind == 'P') {
-            if (depth == 0)
-                opened.push_back(call.message);
-            depth++;
-        } else if (call.kind == 'p') {
-            depth--;
-        }
-    }
+    const std::vector<std::string> opened = outermost_ranges(depth);
     nsight_active = false;
     nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
     spy::update_switches();
@@ -397,17 +411,8 @@ TEST_F(BddTriFiles, AnObjLoadIsTimedAsOneRange)
         spy::update_switches();
         fake_calls.clear();
         load(tri, path);
-        std::vector<std::string> opened;
         INT32 depth = 0;
-        for (const fake_call& call : fake_calls) {
-            if (call.kind == 'P') {
-                if (depth == 0)
-                    opened.push_back(call.message);
-                depth++;
-            } else if (call.kind == 'p') {
-                depth--;
-            }
-        }
+        const std::vector<std::string> opened = outermost_ranges(depth);
         nsight_active = false;
         nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
         spy::update_switches();
