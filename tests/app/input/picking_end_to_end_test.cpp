@@ -35,7 +35,8 @@ int drawn_pixels(const std::string& display, int& width, int& height)
     if (window == 0)
         return -1;
     const std::vector<unsigned long> image = x.pixels(window, width, height);
-    if (image.empty() || image.size() != static_cast<size_t>(width) * height)
+    // A window not yet given its size (a few pixels) shows nothing yet.
+    if (width < 8 || height < 8 || image.size() != static_cast<size_t>(width) * height)
         return -1;
     const unsigned long corner = image[static_cast<size_t>(height - 2) * width + 2];
     int n = 0;

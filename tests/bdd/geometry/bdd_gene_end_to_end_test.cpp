@@ -33,7 +33,8 @@ int drawn_pixels(const std::string& display)
         return -1;
     int width = 0, height = 0;
     const std::vector<unsigned long> image = x.pixels(window, width, height);
-    if (image.size() != static_cast<size_t>(width) * height || image.empty())
+    // A window not yet given its size (a few pixels) shows nothing yet.
+    if (width < 8 || height < 8 || image.size() != static_cast<size_t>(width) * height)
         return -1;
     const unsigned long bg = image[static_cast<size_t>(height - 2) * width + 2];
     int n = 0;
