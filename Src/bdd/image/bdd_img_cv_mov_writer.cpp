@@ -323,8 +323,12 @@ bool c_bdd_img_cv_mov_writer::update_async()
                                    cv::INTER_AREA);
                         out = &w->scaled;
                     }
-                    for (; written < entry.copies; written++)
+                    // Counted as each copy is written, so that the count
+                    // read while a long run of copies goes on is the file's.
+                    for (; written < entry.copies; written++) {
                         w->io->write(w->video, *out);
+                        frames_written++;
+                    }
                 } else if (tried) {
                     print_error("Movie not opened in %s()", "c_bdd_img_cv_mov_writer::update_async");
                 }
@@ -333,7 +337,6 @@ bool c_bdd_img_cv_mov_writer::update_async()
                               "c_bdd_img_cv_mov_writer::update_async", e.what());
             }
         }
-        frames_written += written;
         frames_dropped += entry.copies - written;
         std::lock_guard<qvk::c_mutex> hold(free_mutex);
         free_pool.push_back(frame);

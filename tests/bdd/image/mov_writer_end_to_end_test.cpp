@@ -36,6 +36,12 @@
 
 using namespace qvk_e2e;
 
+// A Lua test, for a script's module m, that the encoder has given back every
+// frame buffer: what it counted is then what the file holds (a loaded
+// machine may still be writing a frame's copies some frames after run off).
+#define WRITER_IDLE \
+    "(param.get(m, \"buffer_used_count\") == 0 and param.get(m, \"buffer_free_count\") == 4)"
+
 namespace {
 
 struct recording_case {
@@ -133,7 +139,8 @@ void record(const recording_case& c)
         "if e2e.on and not e2e.off and now - e2e.on >= 4 then\n"
         "  param.set(m, \"run\", false) e2e.off = now e2e.off_n = e2e.n\n"
         "end\n"
-        "if e2e.off_n and e2e.n == e2e.off_n + 30 then\n"
+        "if e2e.off_n and not e2e.said and e2e.n >= e2e.off_n + 30 and " WRITER_IDLE " then\n"
+        "  e2e.said = true\n"
         "  qvk.print(string.format(\"recorded frame_count=%d frame_dropped=%d seconds=%.3f frames=%d\",\n"
         "    param.get(m, \"frame_count\"), param.get(m, \"frame_dropped\"), e2e.off - e2e.on, e2e.off_n - 30))\n"
         "  qvk.os.quit(false, false, false, false)\n"
@@ -287,7 +294,7 @@ TEST(MovWriterEndToEnd, EveryCodecOfTheListRecordsAFileThatFfprobeReads)
         "local sources = " + sources + "\n"
         "local with_extension = " + with_extension + "\n"
         "local m = qvk.obj.find_first_by_class_name(\"bdd_img_cv_writer\")\n"
-        "if not m or e2e.n < 30 or e2e.n < e2e.wait then return end\n"
+        "if not m or e2e.n < 30 or e2e.n < e2e.wait or (e2e.said and not " WRITER_IDLE ") then return end\n"
         "if e2e.said then\n"
         "  qvk.print(string.format(\"E2E codec %d %d %s frame_count=%d\", e2e.source, e2e.row,\n"
         "    param.get_str(m, \"codec\"), e2e.said > 0 and param.get(m, \"frame_count\") or -1))\n"
@@ -538,7 +545,8 @@ TEST(MovWriterEndToEnd, TheGuidesRecipeRecordsABankPicture)
             "if e2e.on and not e2e.off and t - e2e.on >= 2 then\n"
             "  param.set(m, \"run\", false) e2e.off = t e2e.off_n = e2e.n\n"
             "end\n"
-            "if e2e.off_n and e2e.n == e2e.off_n + 20 then\n"
+            "if e2e.off_n and not e2e.said and e2e.n >= e2e.off_n + 20 and " WRITER_IDLE " then\n"
+            "  e2e.said = true\n"
             "  local w, h = qvk.img.get_size(1)\n"
             "  qvk.print(string.format(\"E2E guide frame_count=%d frame_dropped=%d seconds=%.3f bank=%dx%d\",\n"
             "    param.get(m, \"frame_count\"), param.get(m, \"frame_dropped\"), e2e.off - e2e.on, w, h))\n"
@@ -714,7 +722,8 @@ TEST(MovWriterEndToEnd, TheGuidesWindowRecipeRecordsTheDisplay)
         "if e2e.on and not e2e.off and t - e2e.on >= 2 then\n"
         "  param.set(m, \"run\", false) e2e.off = t e2e.off_n = e2e.n\n"
         "end\n"
-        "if e2e.off_n and e2e.n == e2e.off_n + 20 then\n"
+        "if e2e.off_n and not e2e.said and e2e.n >= e2e.off_n + 20 and " WRITER_IDLE " then\n"
+        "  e2e.said = true\n"
         "  qvk.print(string.format(\"E2E window frame_count=%d frame_dropped=%d seconds=%.3f\",\n"
         "    param.get(m, \"frame_count\"), param.get(m, \"frame_dropped\"), e2e.off - e2e.on))\n"
         "  qvk.os.quit(false, false, false, false)\n"
