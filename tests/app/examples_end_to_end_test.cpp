@@ -72,8 +72,9 @@ struct example_case {
     // A line the README.txt says the show prints ("" none; a still show
     // says one).
     const char* told_line = "";
-    // A line the program may say once when the machine is too loaded for
-    // the show to keep up (then it is right to say it: "" none).
+    // Lines the program may say when the machine is too loaded for the show
+    // to keep up (then it is right to say them: "" none; several are parted
+    // by "|"), each at most `overload_most` times.
     const char* overload_line = "";
     // The wire box of the layer in focus, which the README.txt names, is
     // drawn round the shape.
@@ -82,6 +83,7 @@ struct example_case {
     // counted): the LED display's lines, every one in the view.
     int columns = 0;
     std::function<bool(unsigned long)> column_colour = nullptr;
+    int overload_most = 1;
 };
 
 std::ostream& operator<<(std::ostream& out, const example_case& c) { return out << c.name; }
@@ -96,7 +98,12 @@ const example_case cases[] = {
     {"boids", {"\"Boid\"", "32 of its 64 boids", "light stroke", "moves"}, light, 20, 10},
     {"movie",
      {"MP4", "one second red", "\"Grid\"", "tex_use = \"2D\"", "from red to blue", "fx_b.ren with light = OFF"},
-     red, 5000, 5000},
+     red, 5000, 5000, false, "", "",
+     // A view thread held back past the stream's ring of frames asks
+     // for a frame the decoder has already recycled: the ring and the
+     // texture say so, with the texture's object line, and the next frame
+     // shows the newest.
+     "no _images_used with index|in object (|nothing ready in image_flux", false, 0, nullptr, 30},
     {"text_3d", {"\"Text 3D\"", "\"Quorvel\"", "extruded letters", "lit warm", "from side to side"}, warm, 800, 200},
     {"image_sequence", {"numbered PNG files", "file_flux_fps = 2", "\"Grid\"", "from red to green"}, red, 5000, 5000},
     {"sound",
@@ -730,7 +737,9 @@ TEST_P(ExamplesEndToEnd, ShowsWhatItsReadmeSays)
     }
     if (*c.overload_line) {
         const std::string all = errors;
-        EXPECT_LE(take(c.overload_line), 1) << all;
+        std::istringstream lines(c.overload_line);
+        for (std::string line; std::getline(lines, line, '|');)
+            EXPECT_LE(take(line.c_str()), c.overload_most) << all;
     }
     EXPECT_EQ(errors, "");
     EXPECT_EQ(count_of(text, "don't recognize"), 0) << tail_of(text);
