@@ -354,7 +354,7 @@ void c_bdd_pqlabs::on_device_info(const void* record, void* module)
     char text[64] = {};
     for (size_t i = 0; i + 1 < sizeof text && bytes[8 + i] != 0; ++i)
         text[i] = static_cast<char>(bytes[8 + i]);
-    print_good_news("PQLabs, SerialNumber : %s,( %d, %d )", text, values[0], values[1]);
+    print_prefixed_magenta(pq_prefix, "PQLabs, SerialNumber : %s,( %d, %d )", text, values[0], values[1]);
     auto* m = static_cast<c_bdd_pqlabs*>(module);
     if (m == nullptr)
         return;
@@ -365,7 +365,7 @@ void c_bdd_pqlabs::on_device_info(const void* record, void* module)
 
 void c_bdd_pqlabs::on_server_resolution(INT32 width, INT32 height, void* module)
 {
-    print_good_news("Server Resolution %dx%d", width, height);
+    print_prefixed_magenta(pq_prefix, "Server Resolution %dx%d", width, height);
     auto* m = static_cast<c_bdd_pqlabs*>(module);
     if (m == nullptr)
         return;
