@@ -35,6 +35,11 @@
 using bdd_catalogue::name_rows;
 using bdd_catalogue::NAME_ROW_NB;
 
+namespace {
+// The signature has no table: its factory alone, built at start-up.
+c_factory_base* const signature_factory = c_bdd_signature::get_factory();
+}  // namespace
+
 // The name-row binding alone.
 #define NAME_ROW_BIND(cls)     \
     void cls::param_bind()     \
@@ -911,6 +916,8 @@ using bdd_rows::LOCKED;
     ROW(&pitch, Fp32, "pitch", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
     ROW(&speed, Fp32, "speed", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED)
 
+// The factory first, then the table: at exit the table goes first.
+c_factory_base* const quandrel_factory = c_bdd_quandrel::get_factory();
 const c_param_def quandrel_rows[] = {QUANDREL_ROWS(BDD_ROW_DEF)};
 static_assert(std::size(quandrel_rows) == c_bdd_quandrel::ROW_NB, "one row per parameter");
 
