@@ -6,6 +6,7 @@
 #include "base/mem.h"
 #include "bdd/bdd_catalogue.h"
 #include "bdd/bdd_rows.h"
+#include "object/tbuf.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ const char* const channel_labels[] = {
     "GL Flush", "GL Finish", "Open CV", "FBO", "OpenCL", "Sleep", "Process Event", nullptr,
 };
 constexpr INT32 USE_COLOR_ROW = 3;
+constexpr INT32 MASTER_ROW = 4;
 
 #define TIME_WATCHER_ROWS(ROW) \
     BDD_HEAD_ROWS(ROW) \
@@ -65,6 +67,10 @@ void c_bdd_time_watcher::param_bind()
         return;
     attach_layer_params();
     attach_use_color();
+    // The time buffers' master, reached through its link row (nothing while
+    // there is none).
+    if (c_param* master = _params.get_param(MASTER_ROW))
+        master->attach_obj(g_tbuf_master);
     void* const values[] = {TIME_WATCHER_ROWS(BDD_ROW_VALUE)};
     bdd_rows::bind(this, values, ROW_NB);
 }

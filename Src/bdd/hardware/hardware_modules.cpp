@@ -35,6 +35,11 @@
 using bdd_catalogue::name_rows;
 using bdd_catalogue::NAME_ROW_NB;
 
+namespace {
+// The signature has no table: its factory alone, built at start-up.
+c_factory_base* const signature_factory = c_bdd_signature::get_factory();
+}  // namespace
+
 // The name-row binding alone.
 #define NAME_ROW_BIND(cls)     \
     void cls::param_bind()     \
@@ -354,7 +359,7 @@ void c_bdd_pqlabs::on_device_info(const void* record, void* module)
     char text[64] = {};
     for (size_t i = 0; i + 1 < sizeof text && bytes[8 + i] != 0; ++i)
         text[i] = static_cast<char>(bytes[8 + i]);
-    print_good_news("PQLabs, SerialNumber : %s,( %d, %d )", text, values[0], values[1]);
+    print_prefixed_magenta(pq_prefix, "PQLabs, SerialNumber : %s,( %d, %d )", text, values[0], values[1]);
     auto* m = static_cast<c_bdd_pqlabs*>(module);
     if (m == nullptr)
         return;
@@ -365,7 +370,7 @@ void c_bdd_pqlabs::on_device_info(const void* record, void* module)
 
 void c_bdd_pqlabs::on_server_resolution(INT32 width, INT32 height, void* module)
 {
-    print_good_news("Server Resolution %dx%d", width, height);
+    print_prefixed_magenta(pq_prefix, "Server Resolution %dx%d", width, height);
     auto* m = static_cast<c_bdd_pqlabs*>(module);
     if (m == nullptr)
         return;
@@ -911,6 +916,8 @@ using bdd_rows::LOCKED;
     ROW(&pitch, Fp32, "pitch", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
     ROW(&speed, Fp32, "speed", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED)
 
+// The factory first, then the table: at exit the table goes first.
+c_factory_base* const quandrel_factory = c_bdd_quandrel::get_factory();
 const c_param_def quandrel_rows[] = {QUANDREL_ROWS(BDD_ROW_DEF)};
 static_assert(std::size(quandrel_rows) == c_bdd_quandrel::ROW_NB, "one row per parameter");
 

@@ -66,8 +66,11 @@ namespace {
     ROW(&map_speed_min, Fp32, "map_speed_min", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
     ROW(&map_speed_max, Fp32, "map_speed_max", 0, 1, -F_MAX, F_MAX, nullptr, 0)
 
+// Each class's factory first, then its table: at exit the table goes first.
+c_factory_base* const names_factory = c_bdd_dravik_2003tm::get_factory();
 const c_param_def names_rows[] = {NAMES_ROWS(BDD_ROW_DEF)};
 static_assert(std::size(names_rows) == c_bdd_dravik_2003tm::PARAM_NB, "one row per names module parameter");
+c_factory_base* const ring_factory = c_bdd_point_network_2003tm::get_factory();
 const c_param_def ring_rows[] = {RING_ROWS(BDD_ROW_DEF)};
 static_assert(std::size(ring_rows) == c_bdd_point_network_2003tm::PARAM_NB, "one row per ring network parameter");
 

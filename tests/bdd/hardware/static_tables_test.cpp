@@ -22,6 +22,7 @@
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "object/param_origin.h"
+#include "object/tbuf.h"
 #include "object/row_binding_check.h"
 
 namespace {
@@ -509,4 +510,37 @@ TEST_F(StaticTables, LayerSelectorSkipsADeletedSelection)
     EXPECT_EQ(ran, std::vector<c_obj_ui*>{kept});
     delete kept;
     c_bdd_layer_selector::run_layer = saved;
+}
+
+// The time watcher's link row names the time buffers' master while there is
+// one, and nothing once it is gone; saving never writes the link.
+TEST_F(StaticTables, TimeWatcherLinksTheTimeBufferMaster)
+{
+    c_tbuf_master::c_free();
+    c_tbuf_master::c_init();
+    ASSERT_NE(g_tbuf_master, nullptr);
+    {
+        made watcher("bdd_time_watcher");
+        ASSERT_NE(watcher.obj, nullptr);
+        c_param* link = row(watcher.obj, "time_buffer_master->");
+        ASSERT_NE(link, nullptr);
+        ASSERT_NE(link->more, nullptr) << "the link row is attached";
+        EXPECT_EQ(link->more->get_attached_obj(), g_tbuf_master);
+        qvk_test::case_folder folder("time_watcher_link");
+        const std::string file = folder.at("w.bdd_time_watcher");
+        ASSERT_EQ(watcher.obj->save(file.c_str()), 0);
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str().find("time_buffer_master"), std::string::npos) << text.str();
+        c_tbuf_master::c_free();
+        EXPECT_EQ(link->more->get_attached_obj(), nullptr) << "the master is gone";
+    }
+    {
+        made watcher("bdd_time_watcher");
+        ASSERT_NE(watcher.obj, nullptr);
+        c_param* link = row(watcher.obj, "time_buffer_master->");
+        ASSERT_NE(link, nullptr);
+        EXPECT_TRUE(link->more == nullptr || link->more->get_attached_obj() == nullptr) << "no master: no link";
+    }
 }

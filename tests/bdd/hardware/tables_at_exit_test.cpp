@@ -1,7 +1,8 @@
-// The tables of the touch, device, link, plug-in, internal and watch module
-// classes, and of the physics, automaton, chord-figure and array classes, at
-// process exit: each table goes, last row first, while its
-// factory is still registered, and the four device and link tables take
+// The tables of the touch, device, link, plug-in, internal, watch and
+// installation module classes, and of the physics, automaton, chord-figure
+// and array classes, at process exit: each table goes, last row first, while
+// its factory is still registered (the signature, without a table, has its
+// factory built at start-up too), and the four device and link tables take
 // 250 records off the live count. The exit is a fresh run of this test
 // program that runs no case: its trace (param_def_trace::end) writes one
 // line per record that goes, with the live count and which of the classes'
@@ -42,6 +43,7 @@ const struct {
     const char* registry;
     bool device_link;
 } classes[] = {
+    {"bdd_quandrel", false}, {"bdd_dravik_2003tm", false}, {"bdd_point_network_2003tm", false},
     {"bdd_pqlabs", false},   {"ir_touch", false},         {"bdd_kramer_p2k", false},
     {"bdd_lumio", false},    {"bdd_pjlink", true},        {"bdd_touchco", true},
     {"bdd_spout2", true},    {"bdd_vicon", true},         {"bdd_morvessa", false},
@@ -61,8 +63,12 @@ constexpr int class_nb = sizeof classes / sizeof classes[0];
 // their start-up) without this test building any of their factories.
 c_factory_base* (*const linked_factories[])() = {
     &c_bdd_bullet::get_factory, &c_bdd_cell_automata::get_factory, &c_bdd_velunar::get_factory,
-    &c_bdd_array::get_factory, &c_bdd_boxes::get_factory,
+    &c_bdd_array::get_factory, &c_bdd_boxes::get_factory, &c_bdd_dravik_2003tm::get_factory,
+    &c_bdd_point_network_2003tm::get_factory,
 };
+// A class without a table: its factory alone, which the traced run (that
+// builds none by hand) must find registered while the tables go.
+const char tableless_registry[] = "bdd_signature";
 
 const char trace_variable[] = "QVK_TABLE_EXIT_TRACE";
 int trace_fd = -1;
@@ -75,6 +81,8 @@ void trace_record(const c_param_def* record)
     for (int i = 0; i < class_nb; i++)
         if (c_factory_base::get_factory_by_name(classes[i].registry) != nullptr)
             mask |= 1u << i;
+    if (c_factory_base::get_factory_by_name(tableless_registry) != nullptr)
+        mask |= 1u << class_nb;
     char line[600];
     const int n = std::snprintf(line, sizeof line, "%s\t%u\t%u\n", record->name.c_str(), *c_param_def::get_nb_ptr(),
                                 mask);
@@ -179,4 +187,6 @@ TEST_F(TablesAtExit, EachTableGoesBeforeItsFactoryAndTheDeviceTablesTake250)
             device_link_drop += gone[at].live + 1 - gone[at + n - 1].live;
     }
     EXPECT_EQ(device_link_drop, 250u);
+    EXPECT_TRUE(std::any_of(gone.begin(), gone.end(), [](const traced_record& r) { return (r.mask >> class_nb) & 1u; }))
+        << tableless_registry << ": its factory is built at start-up";
 }

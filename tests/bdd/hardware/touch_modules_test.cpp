@@ -394,9 +394,10 @@ TEST_F(Pqlabs, ConnectsReceivesAndHandsItsTouches)
     delete r;
 }
 
-// The connection's two lines carry the module's prefix; the server's
-// resolution and the device's serial number are said as they are.
-TEST_F(Pqlabs, OnlyTheConnectionLinesCarryThePrefix)
+// Every line about the server and its device carries the module's prefix:
+// the connection, the request, the server's resolution and the device's
+// serial number.
+TEST_F(Pqlabs, ServerLinesCarryThePrefix)
 {
     ASSERT_TRUE(dll_pqlabs.load());
     reset(0, 0, 0);
@@ -405,18 +406,15 @@ TEST_F(Pqlabs, OnlyTheConnectionLinesCarryThePrefix)
     ASSERT_TRUE(m->opened);
     ASSERT_TRUE(fake<bool (*)(int, int, const char*)>("fake_pq_device_info")(3, 4, "SN42"));
     EXPECT_EQ(m->serial.c_str(), std::string("SN42"));
-    const struct {
-        const char* text;
-        bool prefixed;
-    } lines[] = {
-        {"Connected to server 127.0.0.1:21555", true},
-        {"request Raw Data succesful", true},
-        {"Server Resolution 1000x500", false},
-        {"PQLabs, SerialNumber : SN42,( 3, 4 )", false},
+    const char* const lines[] = {
+        "Connected to server 127.0.0.1:21555",
+        "request Raw Data succesful",
+        "Server Resolution 1000x500",
+        "PQLabs, SerialNumber : SN42,( 3, 4 )",
     };
-    for (const auto& l : lines) {
-        EXPECT_EQ(probe.count(l.text), 1) << l.text;
-        EXPECT_EQ(probe.count(std::string("# PQLABS : ") + l.text), l.prefixed ? 1 : 0) << l.text;
+    for (const char* l : lines) {
+        EXPECT_EQ(probe.count(l), 1) << l;
+        EXPECT_EQ(probe.count(std::string("# PQLABS : ") + l), 1) << l;
     }
     delete m;
 }
