@@ -13,6 +13,7 @@
 
 #include "base/print.h"
 #include "base/print_repeat.h"
+#include "base/spy.h"
 #include "bdd/bdd_catalogue.h"
 #include "bdd/bdd_rows.h"
 #include "bdd/curve/bdd_line_3d_master.h"
@@ -345,6 +346,7 @@ bool c_bdd_line_3d::get_random_point(FLOAT32* xyz, FLOAT32)
 
 void c_bdd_line_3d::send_queued()
 {
+    const spy_range_scope range("line_3d::send()", 0xFF40A0FFu);
     const INT32 n = (INT32)send_queue.size();
     const c_bdd_line_3d_master* master = c_bdd_line_3d_master::instance;
     if (n == 0 || (master && !master->net_out_active)) {

@@ -13,7 +13,9 @@ namespace {
 
 constexpr INT32 BOOL = param_type::Bool;
 constexpr INT32 INT = param_type::Int32;
-constexpr INT32 COUNT = param_type::Int32;
+// The block counters only grow: a reset to the initial values (and the one
+// a load runs first) leaves them alone, and they are not written to files.
+constexpr INT32 COUNT = param_type::Int32 | PARAM_TYPE_NOT_SAVED;
 constexpr FLOAT32 INT32_LOW = -2147483648.0f;
 // The largest single-precision value below 2^31.
 constexpr FLOAT32 INT32_HIGH = 2147483520.0f;

@@ -10,7 +10,6 @@
 #include <iterator>
 
 #include "base/print.h"
-#include "base/print_repeat.h"
 #include "bdd/bdd_rows.h"
 #include "draw/sin_table.h"
 #include "files/file.h"
@@ -63,14 +62,19 @@ static_assert(std::size(key_params) == c_control_key::PARAM_NB, "one row per par
 
 constexpr INT32 ROW_KEY_PHASE = 15;
 
-// The Control kind on both a key and its set: told once per site, then counted.
+// The Control kind on both a key and its set, at every evaluation of such a
+// segment: the print layer counts the line while it comes again.
 void report_key_control()
 {
-    static c_print_repeat rule;
-    if (rule.admit("c_control_key::get_key_type", [](C_PCHAR site, C_PCHAR, INT32 repeats) {
-            ::print_debug("%s() should not have KEY_CONTROL value (repeated %d times)", site, repeats);
-        }))
-        ::print_debug("%s() should not have KEY_CONTROL value ", "c_control_key::get_key_type");
+    ::print_debug("%s() should not have KEY_CONTROL value ", "c_control_key::get_key_type");
+}
+
+// The print layer's report of an empty debug break: a key kind no segment
+// has, a key that is not in its set.
+void report_empty_break()
+{
+    const C_PCHAR none = nullptr;
+    debug_break(none);
 }
 
 // i to 1 .. count, the modulo taken in 0 .. count - 1; 1 without keys.
@@ -247,6 +251,13 @@ FLOAT32 c_control_key::eval_segment(INT32 kind, FLOAT32 a, FLOAT32 b, FLOAT32 t)
     }
 }
 
+void c_control_key::eval_segment_2d(INT32 kind, const c_key& left, const c_key& right, FLOAT32 t, FLOAT32* u,
+                                    FLOAT32* v)
+{
+    *u = eval_segment(kind, left.pos_u, right.pos_u, t);
+    *v = eval_segment(kind, left.pos_v, right.pos_v, t);
+}
+
 FLOAT32 c_control_key::eval(FLOAT32 x, INT32 column)
 {
     if (keys.size() < 2)
@@ -265,7 +276,7 @@ FLOAT32 c_control_key::eval(FLOAT32 x, INT32 column)
         const c_key* p3 = s + 1 >= static_cast<INT32>(keys.size()) ? r : keys[static_cast<size_t>(s + 1)].get();
         return catmull(t, p0->value(column), l->value(column), r->value(column), p3->value(column));
     }
-    ::print_debug("%s() unknown key kind %d", "c_control_key::eval", kind);
+    report_empty_break();
     return 0;
 }
 
@@ -475,7 +486,7 @@ void c_control_key::set_current_key(c_key* k)
     current = k;
     key_id = index_of_key(k);
     if (key_id == 0)
-        ::print_debug("%s() key not in its set", "c_control_key::set_current_key");
+        report_empty_break();
     rebind_key_rows();
 }
 
@@ -632,9 +643,11 @@ INT32 c_control_key::load_do_after(C_PCHAR fname)
             if (std::fscanf(f, " { phase = %g ;", &k->phase) != 1 || std::fscanf(f, " pos_u = %g ;", &k->pos_u) != 1 ||
                 std::fscanf(f, " pos_v = %g ;", &k->pos_v) != 1 || std::fscanf(f, " pos_axe = %g ;", &k->pos_axe) != 1 ||
                 std::fscanf(f, " after = %d ;", &k->after) != 1 || std::fscanf(f, " include = %1024s ; }", word) != 1) {
+                // The key keeps what was read of it; an unread include stays true.
                 result = ERR_KEY_READ;
+            } else {
+                k->include = std::strcmp(word, "TRUE") == 0;
             }
-            k->include = std::strcmp(word, "TRUE") == 0;
         }
         key_nb = static_cast<INT32>(keys.size());
         wrap_current();

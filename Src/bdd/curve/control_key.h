@@ -70,8 +70,11 @@ public:
     // At a position already mapped.
     FLOAT32 eval(FLOAT32 x, INT32 column);
     void eval_2d(FLOAT32 x, FLOAT32* u, FLOAT32* v);
-    // One segment's kind at t (Const, Linear, Sinus; Catmull needs eval).
+    // One segment's kind at t (Const, Linear, Sinus; Catmull needs eval):
+    // its value of one column, or the pair (pos_u, pos_v) between two keys.
+    // Another kind gives 0, (0, 0).
     static FLOAT32 eval_segment(INT32 kind, FLOAT32 a, FLOAT32 b, FLOAT32 t);
+    static void eval_segment_2d(INT32 kind, const c_key& left, const c_key& right, FLOAT32 t, FLOAT32* u, FLOAT32* v);
     // 1-based segment of x (at least two keys), with or without the
     // remembered segment.
     INT32 find_segment(FLOAT32 x);

@@ -77,3 +77,52 @@ TEST_F(LineMaster, SaveAndLoadKeepTheSwitches)
     EXPECT_EQ(master->net_out_blk_size_max, 2048);
     EXPECT_TRUE(master->verbose_receive_incoherent);
 }
+
+// The block counters only grow: a reset to the initial values and a load
+// (which resets first) leave them as they are, and the master's file does
+// not hold them; the switches and the block size go back to theirs.
+TEST_F(LineMaster, ResetsAndLoadsLeaveTheBlockCounters)
+{
+    ASSERT_FALSE(folder.empty());
+    // A file of the block size only; loaded once, so that each load after
+    // resets the master first.
+    const std::string base = folder + "/counters";
+    master->net_out_blk_size_max = 2048;
+    ASSERT_EQ(c_obj_ui::save_to_file(master, base.c_str(), master->get_file_ext()), 0);
+    ASSERT_EQ(c_obj_ui::load_from_file(master, base.c_str()), 0);
+    struct counter {
+        const char* name;
+        INT32* field;
+        INT32 value;
+    };
+    const counter counters[] = {{"blk_nb_out", &master->blk_nb_out, 11},
+                                {"blk_nb_in", &master->blk_nb_in, 9},
+                                {"blk_nb_in_processed", &master->blk_nb_in_processed, 6},
+                                {"blk_nb_in_error", &master->blk_nb_in_error, 3}};
+    const struct {
+        const char* what;
+        void (*run)(c_bdd_line_3d_master* m, const std::string& base);
+        INT32 size;  // the block size after it
+    } resets[] = {
+        {"reset to initial values", [](c_bdd_line_3d_master* m, const std::string&) { m->param_set_to_ina(); }, 32768},
+        {"load", [](c_bdd_line_3d_master* m, const std::string& b) { c_obj_ui::load_from_file(m, b.c_str()); }, 2048},
+    };
+    for (const auto& reset : resets) {
+        for (const counter& c : counters)
+            *c.field = c.value;
+        master->net_out_blk_size_max = 4096;
+        master->net_out_active = false;
+        reset.run(master, base);
+        for (const counter& c : counters)
+            EXPECT_EQ(*c.field, c.value) << reset.what << ": " << c.name;
+        EXPECT_EQ(master->net_out_blk_size_max, reset.size) << reset.what;
+        EXPECT_TRUE(master->net_out_active) << reset.what;
+    }
+    const std::string saved = folder + "/saved";
+    ASSERT_EQ(c_obj_ui::save_to_file(master, saved.c_str(), master->get_file_ext()), 0);
+    std::ifstream in(saved + ".bdd_line_3d_master");
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const counter& c : counters)
+        EXPECT_EQ(text.str().find(std::string("\t") + c.name + " ="), std::string::npos) << text.str();
+}

@@ -11,6 +11,7 @@
 #include "bdd/curve/bdd_line_3d.h"
 #include "bdd/curve/bdd_line_3d_master.h"
 #include "base/print_probe.h"
+#include "base/spy_fixture.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 
@@ -198,6 +199,44 @@ TEST_F(Line3d, EightyFourthPushSendsAFullBlock)
     EXPECT_EQ(sent_blocks[1].size(), 16u + 6 * 16u);
     EXPECT_EQ(m.blk_nb_out, 2);
     EXPECT_EQ(master->blk_nb_out, 2);
+}
+
+// Every send of the queue, at the threshold, at the update and with the
+// sending switched off, is one profiling range, closed before the next.
+TEST_F(Line3d, EverySendIsAProfilingRange)
+{
+    capture([] { nsight::bind_entry_points(fake_push_ex, fake_push, fake_pop, fake_mark); });
+    nsight_active = true;
+    spy::update_switches();
+    fake_calls.clear();
+    c_bdd_line_3d m;
+    m.net_out = true;
+    m.update();  // nothing queued yet
+    for (INT32 i = 0; i < 86; ++i)
+        push(m, 1, 0);  // the 84th sends
+    m.update();         // the last two
+    master->net_out_active = false;
+    push(m, 1, 0);
+    m.update();  // dropped
+    // The module's other ranges (its creation, its allocations) aside.
+    INT32 sends = 0, depth = 0;
+    for (const fake_call& call : fake_calls) {
+        if (call.kind == 'P') {
+            if (call.message == "line_3d::send()") {
+                EXPECT_EQ(depth, 0) << "a send inside another range";
+                sends++;
+            }
+            depth++;
+        } else if (call.kind == 'p') {
+            depth--;
+        }
+    }
+    nsight_active = false;
+    nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
+    spy::update_switches();
+    EXPECT_EQ(depth, 0);
+    EXPECT_EQ(sent_blocks.size(), 2u);
+    EXPECT_EQ(sends, 4);
 }
 
 TEST_F(Line3d, BlockSizeSetsTheThreshold)

@@ -122,9 +122,65 @@ TEST_F(ControlKeySet, ControlOnKeyAndSetIsReportedAndLinear)
     c_control_key k;
     set_keys(k, {{0, 0}, {2, 4}});
     k.control_type = KEY_CONTROL;
+    print_repeats_reset();
     print_probe probe;
     EXPECT_FLOAT_EQ(k.get_value(1, 0), 2);
     EXPECT_TRUE(probe.has("c_control_key::get_key_type() should not have KEY_CONTROL value "));
+    print_repeats_reset();
+}
+
+// A segment kind past Catmull_test evaluates to 0 and a key that is not in
+// the set becomes current with index 0: both after the empty debug-break
+// report, an error line.
+TEST_F(ControlKeySet, NoSuchKindOrKeyGivesTheEmptyBreakReport)
+{
+    c_key stranger;
+    c_control_key k;
+    set_keys(k, {{0, 1}, {2, 5}});
+    const struct {
+        const char* what;
+        void (*run)(c_control_key& k, c_key* stranger);
+    } rows[] = {
+        {"a kind above 5", [](c_control_key& k, c_key*) {
+             k.keys[0]->after = 7;
+             EXPECT_EQ(k.get_value(1, 0), k.offset);
+             FLOAT32 u = -1, v = -1;
+             k.eval_2d(1, &u, &v);
+             EXPECT_EQ(u, 0.f);
+             EXPECT_EQ(v, 0.f);
+         }},
+        {"a key of no set", [](c_control_key& k, c_key* stranger) {
+             k.set_current_key(stranger);
+             EXPECT_EQ(k.key_id, 0);
+         }},
+    };
+    for (const auto& row : rows) {
+        print_repeats_reset();
+        print_probe probe;
+        row.run(k, &stranger);
+        EXPECT_TRUE(probe.has("!!! ERR-> !!! debug_break() Try to print empty string.")) << row.what;
+    }
+    print_repeats_reset();
+}
+
+// The pair form of one segment's evaluation between two given keys.
+TEST_F(ControlKeySet, SegmentPairs)
+{
+    c_key l, r;
+    l.pos_u = 2, l.pos_v = -4;
+    r.pos_u = 6, r.pos_v = 4;
+    const struct {
+        INT32 kind;
+        FLOAT32 t, u, v;
+    } rows[] = {{KEY_CONST, 0.75f, 2, -4},  {KEY_LINEAR, 0.25f, 3, -2}, {KEY_LINEAR, 1.5f, 8, 8},
+                {KEY_SINUS, 0.5f, 4, 0},    {KEY_SINUS, 1, 6, 4},       {KEY_CATMULL, 0.5f, 0, 0},
+                {KEY_CONTROL, 0.5f, 0, 0}};
+    for (const auto& row : rows) {
+        FLOAT32 u = -9, v = -9;
+        c_control_key::eval_segment_2d(row.kind, l, r, row.t, &u, &v);
+        EXPECT_NEAR(u, row.u, 1e-4f) << "kind " << row.kind << " t " << row.t;
+        EXPECT_NEAR(v, row.v, 1e-4f) << "kind " << row.kind << " t " << row.t;
+    }
 }
 
 TEST_F(ControlKeySet, EditingKeysAndCommands)
@@ -213,6 +269,35 @@ TEST_F(ControlKeySet, KeyFileFormatAndReading)
         EXPECT_TRUE(probe.has("c_control_key keys not version 0"));
     }
     EXPECT_FALSE(back.keys[0]->include);
+    // A block that ends early: 1031 with its box, and the key read last
+    // keeps what was read of it; an include that was not read stays true.
+    const struct {
+        const char* what;
+        const char* block;
+        FLOAT32 phase;
+        INT32 after;
+    } cut_rows[] = {
+        {"cut after its after", "{\n\tphase = 4 ;\n\tpos_u = 1 ;\n\tpos_v = 0 ;\n\tpos_axe = 0 ;\n\tafter = 2 ;\n", 4,
+         KEY_LINEAR},
+        {"cut after its phase", "{\n\tphase = 6 ;\n", 6, KEY_CONTROL},
+    };
+    for (const auto& row : cut_rows) {
+        std::ofstream(dir.path() / "s.control_key_data")
+            << "key version(0)\n{\n\tphase = 0 ;\n\tpos_u = 0 ;\n\tpos_v = 0 ;\n\tpos_axe = 0 ;\n\tafter = 0 ;\n"
+               "\tinclude = FALSE ;\n}\n"
+            << row.block;
+        print_repeats_reset();
+        print_probe probe;
+        back.key_nb = 3;
+        EXPECT_EQ(back.load_do_after(base.c_str()), c_control_key::ERR_KEY_READ) << row.what;
+        EXPECT_TRUE(probe.has("error reading")) << row.what;
+        ASSERT_EQ(back.keys.size(), 2u) << row.what;
+        EXPECT_FALSE(back.keys[0]->include) << row.what;
+        EXPECT_EQ(back.keys[1]->phase, row.phase) << row.what;
+        EXPECT_EQ(back.keys[1]->after, row.after) << row.what;
+        EXPECT_TRUE(back.keys[1]->include) << row.what;
+    }
+    print_repeats_reset();
     // A first line that does not match leaves the keys.
     std::ofstream(dir.path() / "s.control_key_data") << "nothing\n";
     back.keys[0]->pos_u = 42;
