@@ -4,8 +4,6 @@
 
 #include <iterator>
 
-#include "base/print.h"
-#include "base/print_repeat.h"
 #include "bdd/bdd_uv.h"
 #include "bdd/curve/curve_modules.h"
 #include "draw/points.h"
@@ -32,19 +30,6 @@ const c_param_def uv_params[] = {UV_ROWS(BDD_ROW_DEF)};
 static_assert(std::size(uv_params) == c_def_bdd_uv::PARAM_NB, "one row per parameter");
 
 constexpr INT32 SOURCE_ROW = 2;
-
-// The refusals repeat at every update while the name stays on a module of
-// another class: printed once, then counted.
-c_print_repeat& uv_repeat()
-{
-    static c_print_repeat rule;
-    return rule;
-}
-
-void tell_uv_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
-{
-    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
-}
 
 }  // namespace
 
@@ -87,18 +72,20 @@ void c_def_bdd_uv::update()
         return;
     }
     if (!src.still(src_name)) {
+        // A module of another class is told at every update while it lasts,
+        // each deformer naming itself; the print layer counts the repeats.
         if (c_obj_ui* q = find_bdd_by_name(this, src_name.c_str())) {
             if (!reveal_uv)
                 grid.set(nullptr);
             else if (q->_factory == c_bdd_grid_adjustable::get_factory())
                 grid.set(q);
-            else if (uv_repeat().admit("c_def_bdd_uv::update grid", tell_uv_repeats))
+            else
                 print_error("%s() found a bdd but this not a bdd_grid_adjustable", "c_def_bdd_uv::update");
             if (q->_factory != nullptr && q->_factory->is_a("bdd_uv")) {
                 src.set(q);
                 if (_params.data != nullptr && _params.nb > SOURCE_ROW)
                     _params.get_param(SOURCE_ROW)->attach_obj(q);
-            } else if (uv_repeat().admit("c_def_bdd_uv::update uv", tell_uv_repeats)) {
+            } else {
                 print_error("%s() found a bdd but this not a bdd_uv", "c_def_bdd_uv::update");
             }
         }

@@ -5,6 +5,8 @@
 // The first grid is drawn following the tent; when the script registers a
 // person near the wall (add_human), the covered points of the second grid
 // move on screen, and end_humans tells the wall that holds the person.
+// Then two uv deformers that name a module of another class: each tells its
+// own object and file, and the message is counted at every update.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -142,6 +144,36 @@ void write_show(const std::string& user, const std::string& trigger)
                "end\n");
 }
 
+// A group whose first layer holds a curve set named "track"; two grid
+// layers each hold a uv deformer that names it, the first in reveal mode.
+void write_uv_show(const std::string& user)
+{
+    const std::string show = user + "/shows/show1";
+    const std::string grp = show + "/grpA/";
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(grp + "fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = \"Layer_C\" ;\n"
+                                        "\tLayer_A = ON ;\n\tLayer_B = ON ;\n\tLayer_C = ON ;\n\t}\n");
+    auto layer = [&](const char* id, const char* bdd, const char* deformer) {
+        write_text(grp + "fx_" + id + ".layer",
+                   std::string("layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"") +
+                       bdd + "\" ;\n\tuse_deformer = \"" + deformer + "\" ;\n\t}\n");
+    };
+    layer("a", "Curve 3d", "CURRENT");
+    write_text(grp + "fx_a.bdd_curve_3d", "bdd_curve_3d ( Version 0 )\n\t{\n\tname_symbo = \"track\" ;\n"
+                                          "\tdraw = OFF ;\n\tcurve_load_save = OFF ;\n\t}\n");
+    for (const char* id : {"b", "c"}) {
+        layer(id, "Grid", "Owner");
+        write_text(grp + "fx_" + id + ".grid", "bdd_grid ( Version 0 )\n\t{\n\tnb_u = 4 ;\n\tnb_v = 4 ;\n\t}\n");
+        write_text(grp + "fx_" + id + ".dfl", std::string("def_node ( Version 0 )\n\t{\n\tAddFileRel \"fx_") + id +
+                                                  "00.def\" def_bdd_uv = ON ;\n\t}\n");
+        write_text(grp + "fx_" + id + "00.def",
+                   std::string("def_bdd_uv ( Version 0 )\n\t{\n\tactive = ON ;\n\tbdd_name_symbo = \"track\" ;\n") +
+                       (id[0] == 'b' ? "\treveal_uv = ON ;\n" : "") + "\t}\n");
+    }
+}
+
 }  // namespace
 
 TEST(FollowDeformerEndToEnd, AGridFollowsACurveAndAPersonPushesAWallGrid)
@@ -179,4 +211,33 @@ TEST(FollowDeformerEndToEnd, AGridFollowsACurveAndAPersonPushesAWallGrid)
 
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+TEST(FollowDeformerEndToEnd, UvDeformersNamingAModuleOfAnotherClassEachTellIt)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    write_uv_show(folder.user());
+    folder.set_script("frames = (frames or 0) + 1\n"
+                      "if frames == 40 then qvk.print('E2E frames') qvk.os.exit(false, false) end\n");
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E frames", 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(quorvel.wait(30)) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0);
+    const std::string text = read_text(log);
+    // Each deformer names its own object and file...
+    EXPECT_GE(lines_with(text, "filename grpA/fx_b00.def"), 1) << tail_of(text);
+    EXPECT_GE(lines_with(text, "filename grpA/fx_c00.def"), 1) << tail_of(text);
+    // ... and the messages are said at every update of the nodes (some forty
+    // frames), the print layer counting the lines that come again.
+    EXPECT_GE(said_times(text, "c_def_bdd_uv::update() found a bdd but this not a bdd_uv\n"), 40) << tail_of(text);
+    EXPECT_GE(said_times(text, "c_def_bdd_uv::update() found a bdd but this not a bdd_grid_adjustable\n"), 20)
+        << tail_of(text);
 }

@@ -420,16 +420,22 @@ TEST_F(FollowKinds, UvWrapsOntoTheSurface)
     d->right = 2;
     d->apply(in, out, 2);
     EXPECT_EQ(out[au], out[3 + au]);
-    // A module of another class: the previous source stays, told once.
+    // A module of another class: the previous source stays, told at every
+    // update while it lasts (the running program's print layer counts the
+    // repeats), by each deformer that names it.
     module_named<c_bdd_blob>("blobs");
     d->src_name.set("blobs");
+    auto* other = made<c_def_bdd_uv>();
+    other->src_name.set("blobs");
     {
         print_probe probe;
         d->update();
         d->update();
-        EXPECT_EQ(probe.count("c_def_bdd_uv::update() found a bdd but this not a bdd_uv"), 1);
+        other->update();
+        EXPECT_EQ(probe.count("c_def_bdd_uv::update() found a bdd but this not a bdd_uv"), 3);
     }
     EXPECT_EQ(d->source(), grid);
+    EXPECT_EQ(other->source(), nullptr);
 }
 
 // A surface class without its own point at (u, v): the origin, and the
