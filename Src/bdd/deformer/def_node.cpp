@@ -363,6 +363,8 @@ void c_def_node::apply(c_def_node* node, FLOAT32* dst, const FLOAT32* src, INT32
     if (!node->splits(count)) {
         node->run_chain(dst, src, scratch, count);
     } else {
+        for (c_deformer* d : node->active_list)
+            d->before_split();
         const std::vector<chunk> plan = split_plan(count, logical_processors());
         auto run = [&](size_t j) {
             const size_t at = static_cast<size_t>(plan[j].first) * 3;

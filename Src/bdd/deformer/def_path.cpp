@@ -113,6 +113,14 @@ void c_def_path::update()
     ready = m != nullptr;
 }
 
+void c_def_path::before_split()
+{
+    if (!is_curve)
+        return;
+    if (auto* m = static_cast<c_bdd*>(followed.live()))
+        static_cast<c_bdd_curve_3d*>(m)->usable_curve(channel < 0 ? 0 : channel);
+}
+
 void c_def_path::apply(const FLOAT32* src, FLOAT32* dst, INT32 count)
 {
     // Taken through its link here too: it may be gone since the update.

@@ -20,6 +20,10 @@ public:
     void update() override;
     void param_attach() override;
     void apply(const FLOAT32* src, FLOAT32* dst, INT32 count) override;
+    // A curve changed since the update (a script's control point, a layer
+    // that applies the node later in the frame) is computed here, once,
+    // before the workers read it.
+    void before_split() override;
     // The module in use (null when none or destroyed).
     c_bdd* module();
 

@@ -34,6 +34,11 @@ public:
     // False for a kind whose result depends on the whole array or on a step:
     // a node holding it runs the whole range on the calling thread.
     virtual bool splittable() const { return true; }
+    // On the calling thread, just before apply's range is split over
+    // workers: what a kind would otherwise make on first use in apply (a
+    // module's data that changed since the update) is made here, so that
+    // the workers only read it. The base makes nothing.
+    virtual void before_split() {}
     // A deformer's file is written also when every value is at its start:
     // the node's file names it.
     bool save_when_empty() override { return true; }

@@ -659,6 +659,47 @@ TEST_F(FollowKinds, SplitGivesTheSameBytes)
     use_parallel = saved_parallel;
 }
 
+// A curve changed after the node's update (a script's new control point, a
+// layer that applies the node later in the frame) is computed once on the
+// calling thread before the range is split: the workers only read it (two
+// workers computing it at once is the race the thread sanitizer sees here),
+// and the split points are the unsplit ones over the changed curve.
+class DeformerWorkers : public object_model_test {};
+
+TEST_F(DeformerWorkers, APathOverACurveChangedSinceTheUpdateIsComputedBeforeTheSplit)
+{
+    const bool saved_parallel = use_parallel;
+    use_parallel = true;
+    c_cpu::c_init();
+    ASSERT_NE(g_cpu, nullptr);
+    g_cpu->internal.logical_processors = 8;
+    std::vector<FLOAT32> src(3 * 4001);
+    for (size_t i = 0; i < src.size(); i += 3)
+        src[i] = 10.0f * static_cast<FLOAT32>(i) / static_cast<FLOAT32>(src.size());
+    c_bdd_curve_3d* track = straight_curve("track");
+    c_def_node node;
+    auto* d = made<c_def_path>();
+    d->bdd_name_symbo.set("track");
+    d->channel = 1;
+    d->size_canonical = true;
+    node.insert_deformer(0, d);
+    node.update();
+    ASSERT_TRUE(node.ready);
+    const FLOAT32 bend[3] = {10, 10, 0};
+    track->push_control_point_back(1, bend);
+    std::vector<FLOAT32> split(src.size(), 0.f), one(src.size(), 0.f);
+    node.parallel = true;
+    ASSERT_TRUE(node.splits(4001));
+    c_def_node::apply(&node, split.data(), src.data(), 4001);
+    node.parallel = false;
+    c_def_node::apply(&node, one.data(), src.data(), 4001);
+    EXPECT_EQ(std::memcmp(one.data(), split.data(), one.size() * sizeof(FLOAT32)), 0);
+    // The bend shows: the last points leave the x axis.
+    EXPECT_GT(one[one.size() - 2], 1.0f);
+    c_cpu::c_free();
+    use_parallel = saved_parallel;
+}
+
 // ------------------------------------------------------------ module gone
 
 // The module each kind follows deleted after the update that found it: the
