@@ -115,7 +115,7 @@ FLOAT64 snap(FLOAT64 x, bool on, FLOAT32 size)
 c_factory_base* c_bdd_curve_edit::get_factory()
 {
     static c_factory<c_bdd_curve_edit> factory("bdd_curve_edit", c_bdd_multiple::get_factory(), "Curve Edit",
-                                               "bdd_curve_edit", nullptr);
+                                               "bdd_curve_edit", "sub_menu=\"UI\";");
     return &factory;
 }
 

@@ -16,6 +16,7 @@
 #include "bdd/curve/control_key.h"
 #include "common/case_folder.h"
 #include "object/object_model_fixture.h"
+#include "tree/class_row_check.h"
 
 namespace {
 
@@ -352,6 +353,14 @@ TEST_F(CurveEditor, FollowerDropsTheDeletedLeadersPhaseSetAtOnce)
     EXPECT_EQ(static_cast<c_control_key*>(follower->phase_set_in_use), nullptr);
     EXPECT_EQ(static_cast<c_control_key*>(follower->current_set), nullptr);
     delete follower;
+}
+
+// Its class: registry and short name, label, category and its place in the
+// module menu.
+TEST_F(CurveEditor, TheClassIsRegisteredUnderTheUIMenu)
+{
+    c_bdd_curve_edit::get_factory();
+    expect_class_registered_and_made({"bdd_curve_edit", "bdd_multiple", "Curve Edit", "bdd_curve_edit", "UI", nullptr});
 }
 
 TEST_F(CurveEditor, SetsByNumberAndByName)
