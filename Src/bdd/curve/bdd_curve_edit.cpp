@@ -76,6 +76,9 @@ const char* const key_type_labels[] = {"Control", "Const", "Linear", "Sinus", "C
 const c_param_def edit_params[] = {EDIT_ROWS(BDD_ROW_DEF)};
 static_assert(std::size(edit_params) == c_bdd_curve_edit::PARAM_NB, "one row per parameter");
 
+// The row that links to the current set's parameters.
+constexpr INT32 CONTROL_ROW = 26;
+
 INT32 wrap_count(INT64 i, INT64 count)
 {
     if (count <= 0)
@@ -152,6 +155,17 @@ void c_bdd_curve_edit::param_attach()
     c_bdd_curve_edit* o = this;
     void* const values[] = {EDIT_ROWS(BDD_ROW_VALUE)};
     bdd_rows::bind(this, values, PARAM_NB);
+    _params.get_param(CONTROL_ROW)->attach_obj(current_set.get());
+}
+
+void c_bdd_curve_edit::follow_current_set()
+{
+    if (_params.data == nullptr || _params.nb < PARAM_NB)
+        return;
+    c_param* row = _params.get_param(CONTROL_ROW);
+    c_obj_ui* shown = row->more ? row->more->get_attached_obj() : nullptr;
+    if (shown != current_set.get())
+        row->attach_obj(current_set.get());
 }
 
 void c_bdd_curve_edit::make_phase_set()
@@ -264,6 +278,7 @@ void c_bdd_curve_edit::update()
     control_nb = static_cast<INT32>(sets.size());
     control_id = wrap_count(control_id, control_nb);
     choose_current_set();
+    follow_current_set();
 }
 
 void c_bdd_curve_edit::choose_current_set()

@@ -155,6 +155,9 @@ private:
     void make_phase_set();
     void run_phase_clock();
     void choose_current_set();
+    // The "control->" row shows the current set's parameters: attached
+    // again when the current set is another one.
+    void follow_current_set();
     void leave_channel();
     // Forgets a set or phase set about to be destroyed wherever it is named.
     void forget(const c_control_key* set);

@@ -16,6 +16,7 @@
 #include "bdd/curve/control_key.h"
 #include "common/case_folder.h"
 #include "object/object_model_fixture.h"
+#include "object/param.h"
 #include "tree/class_row_check.h"
 
 namespace {
@@ -361,6 +362,34 @@ TEST_F(CurveEditor, TheClassIsRegisteredUnderTheUIMenu)
 {
     c_bdd_curve_edit::get_factory();
     expect_class_registered_and_made({"bdd_curve_edit", "bdd_multiple", "Curve Edit", "bdd_curve_edit", "UI", nullptr});
+}
+
+// The "control->" row shows the parameters of the current set, whichever it
+// becomes.
+TEST_F(CurveEditor, TheControlRowShowsTheCurrentSet)
+{
+    auto* e = new c_bdd_curve_edit();
+    c_param* row = nullptr;
+    for (INT32 i = 0; i < e->_params.nb; ++i)
+        if (std::string(e->_params.get_param(i)->get_name()) == "control->")
+            row = e->_params.get_param(i);
+    ASSERT_NE(row, nullptr);
+    auto shown = [&]() -> c_obj_ui* { return row->more ? row->more->get_attached_obj() : nullptr; };
+    EXPECT_EQ(shown(), e->sets[0].get());
+    e->add_set();
+    e->add_set();
+    const struct {
+        INT32 control_id;
+        size_t set;
+    } rows[] = {{2, 1}, {3, 2}, {1, 0}, {5, 1}};
+    for (const auto& r : rows) {
+        e->control_id = r.control_id;
+        e->update();
+        EXPECT_EQ(shown(), e->sets[r.set].get()) << r.control_id;
+        ASSERT_NE(row->more, nullptr);
+        EXPECT_EQ(row->more->link, e->sets[r.set]->get_param_header()) << r.control_id;
+    }
+    delete e;
 }
 
 TEST_F(CurveEditor, SetsByNumberAndByName)
