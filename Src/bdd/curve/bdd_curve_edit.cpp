@@ -5,11 +5,11 @@
 #include "bdd/curve/bdd_curve_edit.h"
 
 #include <cmath>
-#include <cstdio>
 #include <iterator>
 
 #include "base/box.h"
 #include "base/print.h"
+#include "base/strnum.h"
 #include "bdd/bdd_rows.h"
 #include "object/factory.h"
 
@@ -623,9 +623,11 @@ std::string c_bdd_curve_edit::set_file_name(C_PCHAR fname, INT32 number)
     const size_t dot = n.find_last_of('.');
     if (dot != std::string::npos && dot != 0 && (slash == std::string::npos || dot > slash + 1))
         n.resize(dot);
-    // Three digits; sets 1000 and above get four, so no two names collide.
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%03d", number < 0 ? 0 : number % 10000);
+    // Three digits; sets 1000 to 9999 get four, so that their names do not
+    // collide. From 10000 on the digits report the number as too big.
+    char digits[8] = {};
+    const INT32 count = number >= 1000 && number < 10000 ? 4 : 3;
+    strnum::make(digits, count, number < 0 ? 0 : number);
     return n + "." + digits + ".control_key";
 }
 

@@ -466,6 +466,13 @@ TEST_F(CurveEditor, SetFiles)
     EXPECT_EQ(c_bdd_curve_edit::set_file_name(file.c_str(), 1), (dir.path() / "n.001.control_key").string());
     EXPECT_EQ(c_bdd_curve_edit::set_file_name("a/b", 1000), "a/b.1000.control_key");
     EXPECT_EQ(c_bdd_curve_edit::set_file_name(".x", 7), ".x.007.control_key");
+    {
+        print_probe probe;
+        EXPECT_EQ(c_bdd_curve_edit::set_file_name("a/b", 9999), "a/b.9999.control_key");
+        EXPECT_EQ(probe.count("number too big in strnum::make()"), 0);
+        EXPECT_EQ(c_bdd_curve_edit::set_file_name("a/b", 10001), "a/b.001.control_key");
+        EXPECT_EQ(probe.count("number too big in strnum::make()"), 1);
+    }
     auto* e = new c_bdd_curve_edit();
     e->save_do_after(file.c_str());
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // before the first update: nothing
