@@ -15,9 +15,9 @@
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/curve/control_key.h"
 #include "common/case_folder.h"
+#include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
-#include "tree/class_row_check.h"
 
 namespace {
 
@@ -360,8 +360,13 @@ TEST_F(CurveEditor, FollowerDropsTheDeletedLeadersPhaseSetAtOnce)
 // module menu.
 TEST_F(CurveEditor, TheClassIsRegisteredUnderTheUIMenu)
 {
-    c_bdd_curve_edit::get_factory();
-    expect_class_registered_and_made({"bdd_curve_edit", "bdd_multiple", "Curve Edit", "bdd_curve_edit", "UI", nullptr});
+    c_factory_base* f = c_bdd_curve_edit::get_factory();
+    EXPECT_EQ(c_factory_base::get_factory_by_name("bdd_curve_edit"), f);
+    EXPECT_EQ(c_factory_base::get_factory_by_short_name("bdd_curve_edit"), f);
+    ASSERT_NE(f->super, nullptr);
+    EXPECT_STREQ(f->super->class_name.c_str(), "bdd_multiple");
+    EXPECT_STREQ(f->label.c_str(), "Curve Edit");
+    EXPECT_STREQ(f->get_property("sub_menu"), "UI");
 }
 
 // The "control->" row shows the parameters of the current set, whichever it
