@@ -273,7 +273,9 @@ void c_bdd_curve_edit::update()
     }
     if (bdd_edit_service.view_camera == nullptr || !bdd_edit_service.view_camera(&camera_id))
         camera_id = 0;
-    if (dragging)
+    // While a module is dragged (this one or another) the sets are not
+    // renumbered.
+    if (dragging || (bdd_edit_service.module_drag && bdd_edit_service.module_drag()))
         return;
     control_nb = static_cast<INT32>(sets.size());
     control_id = wrap_count(control_id, control_nb);

@@ -397,6 +397,34 @@ TEST_F(CurveEditor, TheControlRowShowsTheCurrentSet)
     delete e;
 }
 
+// While a module is dragged with the mouse the editor keeps its set count
+// and number; after the release they are counted and wrapped again.
+TEST_F(CurveEditor, ADragOfAModuleKeepsTheSetNumbers)
+{
+    static bool drag_on = false;
+    struct hook_kept {
+        decltype(bdd_edit_service.module_drag) value = bdd_edit_service.module_drag;
+        ~hook_kept() { bdd_edit_service.module_drag = value; }
+    } kept;
+    bdd_edit_service.module_drag = [] { return drag_on; };
+    auto* e = new c_bdd_curve_edit();
+    e->add_set();
+    e->add_set();
+    e->control_nb = 1;
+    e->control_id = 7;
+    drag_on = true;
+    e->update();
+    EXPECT_EQ(e->control_nb, 1);
+    EXPECT_EQ(e->control_id, 7);
+    EXPECT_EQ(e->current_set, e->sets[2].get());  // set 7 clamped to the last
+    drag_on = false;
+    e->update();
+    EXPECT_EQ(e->control_nb, 3);
+    EXPECT_EQ(e->control_id, 1);
+    EXPECT_EQ(e->current_set, e->sets[0].get());
+    delete e;
+}
+
 TEST_F(CurveEditor, SetsByNumberAndByName)
 {
     auto* e = new c_bdd_curve_edit();
