@@ -126,6 +126,14 @@ c_bdd_curve_edit::c_bdd_curve_edit(c_factory_base* factory) : c_bdd_multiple(fac
 {
     current_set = new_control_key();
     make_phase_set();
+    reset_view();
+}
+
+void c_bdd_curve_edit::reset_view()
+{
+    view[0] = view[1] = 0;
+    view[2] = view[3] = 1;
+    control_id = 1;
     param_init_with(edit_params, PARAM_NB);
 }
 

@@ -28,6 +28,9 @@ public:
     // Registry name "bdd_curve_edit", label "Curve Edit", extension
     // "bdd_curve_edit", under "bdd_multiple".
     static c_factory_base* get_factory();
+    // The view rectangle back to (0, 0)-(1, 1), set 1 current, and the
+    // parameters made when they are not yet.
+    void reset_view();
 
     void update() override;
     void record_current() override;

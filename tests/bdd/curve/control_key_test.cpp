@@ -425,6 +425,28 @@ TEST_F(CurveEditor, ADragOfAModuleKeepsTheSetNumbers)
     delete e;
 }
 
+// reset_view puts the view rectangle and the current set number back and
+// leaves the parameters as they are.
+TEST_F(CurveEditor, ResetViewPutsTheViewAndTheSetNumberBack)
+{
+    auto* e = new c_bdd_curve_edit();
+    e->draw_u_min = -2, e->draw_v_max = 5;
+    e->update();
+    EXPECT_EQ(e->view[0], -2.f);
+    EXPECT_EQ(e->view[3], 5.f);
+    e->control_id = 3;
+    e->channel_id = 9;
+    e->reset_view();
+    const FLOAT32 want[4] = {0, 0, 1, 1};
+    for (int k = 0; k < 4; k++)
+        EXPECT_EQ(e->view[k], want[k]) << k;
+    EXPECT_EQ(e->control_id, 1);
+    EXPECT_EQ(e->_params.nb, c_bdd_curve_edit::PARAM_NB);
+    EXPECT_EQ(e->channel_id, 9);
+    EXPECT_EQ(e->draw_u_min, -2.f);
+    delete e;
+}
+
 TEST_F(CurveEditor, SetsByNumberAndByName)
 {
     auto* e = new c_bdd_curve_edit();
