@@ -177,6 +177,7 @@ void edit_route_plug()
     s.view_camera = &view_camera;
     s.mouse_to_world = &mouse_to_world;
     s.camera_center = &camera_center;
+    s.module_drag = [] { return mouse_drag.module != nullptr; };
     // Every field starts with no module registered for mouse and key editing.
     render_service.edit_modules_clear = [] {
         c_bdd::clear_ui_edit();

@@ -174,6 +174,9 @@ struct bdd_edit_services {
     // Centres the camera of that object id on the point, its x and y
     // translation back to 0; false when the id names no camera.
     bool (*camera_center)(UINT32 camera_id, const FLOAT32 point[3]) = nullptr;
+    // A module is being dragged with the mouse (from the press on it to the
+    // release).
+    bool (*module_drag)() = nullptr;
 };
 extern bdd_edit_services bdd_edit_service;
 

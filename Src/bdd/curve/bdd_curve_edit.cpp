@@ -5,11 +5,11 @@
 #include "bdd/curve/bdd_curve_edit.h"
 
 #include <cmath>
-#include <cstdio>
 #include <iterator>
 
 #include "base/box.h"
 #include "base/print.h"
+#include "base/strnum.h"
 #include "bdd/bdd_rows.h"
 #include "object/factory.h"
 
@@ -76,6 +76,9 @@ const char* const key_type_labels[] = {"Control", "Const", "Linear", "Sinus", "C
 const c_param_def edit_params[] = {EDIT_ROWS(BDD_ROW_DEF)};
 static_assert(std::size(edit_params) == c_bdd_curve_edit::PARAM_NB, "one row per parameter");
 
+// The row that links to the current set's parameters.
+constexpr INT32 CONTROL_ROW = 26;
+
 INT32 wrap_count(INT64 i, INT64 count)
 {
     if (count <= 0)
@@ -115,7 +118,7 @@ FLOAT64 snap(FLOAT64 x, bool on, FLOAT32 size)
 c_factory_base* c_bdd_curve_edit::get_factory()
 {
     static c_factory<c_bdd_curve_edit> factory("bdd_curve_edit", c_bdd_multiple::get_factory(), "Curve Edit",
-                                               "bdd_curve_edit", nullptr);
+                                               "bdd_curve_edit", "sub_menu=\"UI\";");
     return &factory;
 }
 
@@ -123,6 +126,14 @@ c_bdd_curve_edit::c_bdd_curve_edit(c_factory_base* factory) : c_bdd_multiple(fac
 {
     current_set = new_control_key();
     make_phase_set();
+    reset_view();
+}
+
+void c_bdd_curve_edit::reset_view()
+{
+    view[0] = view[1] = 0;
+    view[2] = view[3] = 1;
+    control_id = 1;
     param_init_with(edit_params, PARAM_NB);
 }
 
@@ -152,6 +163,17 @@ void c_bdd_curve_edit::param_attach()
     c_bdd_curve_edit* o = this;
     void* const values[] = {EDIT_ROWS(BDD_ROW_VALUE)};
     bdd_rows::bind(this, values, PARAM_NB);
+    _params.get_param(CONTROL_ROW)->attach_obj(current_set.get());
+}
+
+void c_bdd_curve_edit::follow_current_set()
+{
+    if (_params.data == nullptr || _params.nb < PARAM_NB)
+        return;
+    c_param* row = _params.get_param(CONTROL_ROW);
+    c_obj_ui* shown = row->more ? row->more->get_attached_obj() : nullptr;
+    if (shown != current_set.get())
+        row->attach_obj(current_set.get());
 }
 
 void c_bdd_curve_edit::make_phase_set()
@@ -259,11 +281,14 @@ void c_bdd_curve_edit::update()
     }
     if (bdd_edit_service.view_camera == nullptr || !bdd_edit_service.view_camera(&camera_id))
         camera_id = 0;
-    if (dragging)
+    // While a module is dragged (this one or another) the sets are not
+    // renumbered.
+    if (dragging || (bdd_edit_service.module_drag && bdd_edit_service.module_drag()))
         return;
     control_nb = static_cast<INT32>(sets.size());
     control_id = wrap_count(control_id, control_nb);
     choose_current_set();
+    follow_current_set();
 }
 
 void c_bdd_curve_edit::choose_current_set()
@@ -608,9 +633,11 @@ std::string c_bdd_curve_edit::set_file_name(C_PCHAR fname, INT32 number)
     const size_t dot = n.find_last_of('.');
     if (dot != std::string::npos && dot != 0 && (slash == std::string::npos || dot > slash + 1))
         n.resize(dot);
-    // Three digits; sets 1000 and above get four, so no two names collide.
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%03d", number < 0 ? 0 : number % 10000);
+    // Three digits; sets 1000 to 9999 get four, so that their names do not
+    // collide. From 10000 on the digits report the number as too big.
+    char digits[8] = {};
+    const INT32 count = number >= 1000 && number < 10000 ? 4 : 3;
+    strnum::make(digits, count, number < 0 ? 0 : number);
     return n + "." + digits + ".control_key";
 }
 

@@ -28,6 +28,9 @@ public:
     // Registry name "bdd_curve_edit", label "Curve Edit", extension
     // "bdd_curve_edit", under "bdd_multiple".
     static c_factory_base* get_factory();
+    // The view rectangle back to (0, 0)-(1, 1), set 1 current, and the
+    // parameters made when they are not yet.
+    void reset_view();
 
     void update() override;
     void record_current() override;
@@ -155,6 +158,9 @@ private:
     void make_phase_set();
     void run_phase_clock();
     void choose_current_set();
+    // The "control->" row shows the current set's parameters: attached
+    // again when the current set is another one.
+    void follow_current_set();
     void leave_channel();
     // Forgets a set or phase set about to be destroyed wherever it is named.
     void forget(const c_control_key* set);

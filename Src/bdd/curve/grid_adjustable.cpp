@@ -3,6 +3,8 @@
 // interior points, the border ring shaping the ends), the sample positions
 // and texture coordinates, the grid operations, the "point_data" files and
 // the per-frame update. View thread only.
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -13,6 +15,7 @@
 #include "base/print.h"
 #include "base/print_repeat.h"
 #include "base/strnum.h"
+#include "base/vec.h"
 #include "bdd/bdd_rows.h"
 #include "bdd/curve/curve_modules.h"
 #include "files/file.h"
@@ -384,6 +387,19 @@ void c_bdd_grid_adjustable::get_point_from_grid(const c_grid_point3d* g, FLOAT32
     if (!catmull_effective) {
         const FLOAT32 *p00 = at(g, su, sv), *p10 = at(g, su + 1, sv);
         const FLOAT32 *p01 = at(g, su, sv + 1), *p11 = at(g, su + 1, sv + 1);
+        if (vector_lib == VECTOR_LIB_SIMD) {
+            // The three coordinates at once, by the same operations in the
+            // same order as the scalar path: the same point.
+            const __m128 q00 = _mm_setr_ps(p00[0], p00[1], p00[2], 0), q10 = _mm_setr_ps(p10[0], p10[1], p10[2], 0);
+            const __m128 q01 = _mm_setr_ps(p01[0], p01[1], p01[2], 0), q11 = _mm_setr_ps(p11[0], p11[1], p11[2], 0);
+            const __m128 ffu = _mm_set1_ps(fu), ffv = _mm_set1_ps(fv);
+            const __m128 a = _mm_add_ps(q00, _mm_mul_ps(ffu, _mm_sub_ps(q10, q00)));
+            const __m128 b = _mm_add_ps(q01, _mm_mul_ps(ffu, _mm_sub_ps(q11, q01)));
+            alignas(16) FLOAT32 lanes[4];
+            _mm_store_ps(lanes, _mm_add_ps(a, _mm_mul_ps(ffv, _mm_sub_ps(b, a))));
+            point[0] = lanes[0], point[1] = lanes[1], point[2] = lanes[2];
+            return;
+        }
         for (INT32 k = 0; k < 3; k++) {
             const FLOAT32 a = p00[k] + fu * (p10[k] - p00[k]);
             const FLOAT32 b = p01[k] + fu * (p11[k] - p01[k]);
@@ -391,6 +407,7 @@ void c_bdd_grid_adjustable::get_point_from_grid(const c_grid_point3d* g, FLOAT32
         }
         return;
     }
+    // catmull_rom_point takes the vector path itself when it is chosen.
     FLOAT32 r[4][3];
     for (INT32 n = 0; n < 4; n++) {
         const INT32 row = sv - 1 + n;

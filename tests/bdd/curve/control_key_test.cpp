@@ -15,7 +15,9 @@
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/curve/control_key.h"
 #include "common/case_folder.h"
+#include "object/factory.h"
 #include "object/object_model_fixture.h"
+#include "object/param.h"
 
 namespace {
 
@@ -439,6 +441,97 @@ TEST_F(CurveEditor, FollowerDropsTheDeletedLeadersPhaseSetAtOnce)
     delete follower;
 }
 
+// Its class: registry and short name, label, category and its place in the
+// module menu.
+TEST_F(CurveEditor, TheClassIsRegisteredUnderTheUIMenu)
+{
+    c_factory_base* f = c_bdd_curve_edit::get_factory();
+    EXPECT_EQ(c_factory_base::get_factory_by_name("bdd_curve_edit"), f);
+    EXPECT_EQ(c_factory_base::get_factory_by_short_name("bdd_curve_edit"), f);
+    ASSERT_NE(f->super, nullptr);
+    EXPECT_STREQ(f->super->class_name.c_str(), "bdd_multiple");
+    EXPECT_STREQ(f->label.c_str(), "Curve Edit");
+    EXPECT_STREQ(f->get_property("sub_menu"), "UI");
+}
+
+// The "control->" row shows the parameters of the current set, whichever it
+// becomes.
+TEST_F(CurveEditor, TheControlRowShowsTheCurrentSet)
+{
+    auto* e = new c_bdd_curve_edit();
+    c_param* row = nullptr;
+    for (INT32 i = 0; i < e->_params.nb; ++i)
+        if (std::string(e->_params.get_param(i)->get_name()) == "control->")
+            row = e->_params.get_param(i);
+    ASSERT_NE(row, nullptr);
+    auto shown = [&]() -> c_obj_ui* { return row->more ? row->more->get_attached_obj() : nullptr; };
+    EXPECT_EQ(shown(), e->sets[0].get());
+    e->add_set();
+    e->add_set();
+    const struct {
+        INT32 control_id;
+        size_t set;
+    } rows[] = {{2, 1}, {3, 2}, {1, 0}, {5, 1}};
+    for (const auto& r : rows) {
+        e->control_id = r.control_id;
+        e->update();
+        EXPECT_EQ(shown(), e->sets[r.set].get()) << r.control_id;
+        ASSERT_NE(row->more, nullptr);
+        EXPECT_EQ(row->more->link, e->sets[r.set]->get_param_header()) << r.control_id;
+    }
+    delete e;
+}
+
+// While a module is dragged with the mouse the editor keeps its set count
+// and number; after the release they are counted and wrapped again.
+TEST_F(CurveEditor, ADragOfAModuleKeepsTheSetNumbers)
+{
+    static bool drag_on = false;
+    struct hook_kept {
+        decltype(bdd_edit_service.module_drag) value = bdd_edit_service.module_drag;
+        ~hook_kept() { bdd_edit_service.module_drag = value; }
+    } kept;
+    bdd_edit_service.module_drag = [] { return drag_on; };
+    auto* e = new c_bdd_curve_edit();
+    e->add_set();
+    e->add_set();
+    e->control_nb = 1;
+    e->control_id = 7;
+    drag_on = true;
+    e->update();
+    EXPECT_EQ(e->control_nb, 1);
+    EXPECT_EQ(e->control_id, 7);
+    EXPECT_EQ(e->current_set, e->sets[2].get());  // set 7 clamped to the last
+    drag_on = false;
+    e->update();
+    EXPECT_EQ(e->control_nb, 3);
+    EXPECT_EQ(e->control_id, 1);
+    EXPECT_EQ(e->current_set, e->sets[0].get());
+    delete e;
+}
+
+// reset_view puts the view rectangle and the current set number back and
+// leaves the parameters as they are.
+TEST_F(CurveEditor, ResetViewPutsTheViewAndTheSetNumberBack)
+{
+    auto* e = new c_bdd_curve_edit();
+    e->draw_u_min = -2, e->draw_v_max = 5;
+    e->update();
+    EXPECT_EQ(e->view[0], -2.f);
+    EXPECT_EQ(e->view[3], 5.f);
+    e->control_id = 3;
+    e->channel_id = 9;
+    e->reset_view();
+    const FLOAT32 want[4] = {0, 0, 1, 1};
+    for (int k = 0; k < 4; k++)
+        EXPECT_EQ(e->view[k], want[k]) << k;
+    EXPECT_EQ(e->control_id, 1);
+    EXPECT_EQ(e->_params.nb, c_bdd_curve_edit::PARAM_NB);
+    EXPECT_EQ(e->channel_id, 9);
+    EXPECT_EQ(e->draw_u_min, -2.f);
+    delete e;
+}
+
 TEST_F(CurveEditor, SetsByNumberAndByName)
 {
     auto* e = new c_bdd_curve_edit();
@@ -513,6 +606,13 @@ TEST_F(CurveEditor, SetFiles)
     EXPECT_EQ(c_bdd_curve_edit::set_file_name(file.c_str(), 1), (dir.path() / "n.001.control_key").string());
     EXPECT_EQ(c_bdd_curve_edit::set_file_name("a/b", 1000), "a/b.1000.control_key");
     EXPECT_EQ(c_bdd_curve_edit::set_file_name(".x", 7), ".x.007.control_key");
+    {
+        print_probe probe;
+        EXPECT_EQ(c_bdd_curve_edit::set_file_name("a/b", 9999), "a/b.9999.control_key");
+        EXPECT_EQ(probe.count("number too big in strnum::make()"), 0);
+        EXPECT_EQ(c_bdd_curve_edit::set_file_name("a/b", 10001), "a/b.001.control_key");
+        EXPECT_EQ(probe.count("number too big in strnum::make()"), 1);
+    }
     auto* e = new c_bdd_curve_edit();
     e->save_do_after(file.c_str());
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // before the first update: nothing

@@ -7,7 +7,8 @@
 // and an octahedron's row that a trax drives from set 1: the row follows the
 // key curve frame after frame, the 2D view's phase strip is drawn with its
 // cursor moving, and a second start of the saved show plays the same curve
-// from the set files the program wrote. Sets drawn in automatic colours.
+// from the set files the program wrote. Sets drawn in automatic colours, and
+// the "control->" row showing the current set's parameters to a script.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -452,6 +453,48 @@ TEST(CurveEditEndToEnd, AMouseDragMovesTheCurrentKeyUnlessItsAxisIsLocked)
     }
     EXPECT_TRUE(moved) << tail_of(read_text(log));
     EXPECT_EQ(value(0), kept) << tail_of(read_text(log));
+    EXPECT_TRUE(double_escape_until_end(quorvel, server.name(), 30));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+// The editor's "control->" row shows the parameters of its current set: a
+// user script reads the name of the set that row is attached to, set 2 of
+// three as the module file chooses it, then set 3 once the script makes that
+// one current.
+TEST(CurveEditEndToEnd, TheControlRowShowsTheCurrentSetsParameters)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    const std::string show = user + "/shows/show1/grpA/";
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(show + "fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = Layer_A ;\n\tLayer_A = ON ;\n\t}\n");
+    write_text(show + "fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update ;\n"
+                                    "\tbdd = \"bdd_curve_edit\" ;\n\t}\n");
+    write_text(show + "fx_a.bdd_curve_edit",
+               "bdd_curve_edit ( Version 0 )\n\t{\n\tcontrol_nb = 3 ;\n\tcontrol_id = 2 ;\n\t}\n");
+    const char* const names[] = {"first", "second", "third"};
+    for (int i = 1; i <= 3; i++) {
+        const std::string base = show + "fx_a.00" + std::to_string(i) + ".control_key";
+        write_text(base, std::string("control_key ( Version 0 )\n\t{\n\tName = \"") + names[i - 1] + "\" ;\n\t}\n");
+        write_text(base + "_data", "key version(0)\n{\n\tphase = 0 ;\n\tpos_u = 0 ;\n\tpos_v = 0 ;\n\tpos_axe = 0 ;\n"
+                                   "\tafter = 0 ;\n\tinclude = TRUE ;\n}\n");
+    }
+    folder.set_script("local m = qvk.obj.get_from_top_by_class_no_error(\"bdd_curve_edit\")\n"
+                      "if m == nil then return end\n"
+                      "local s = param.get_obj_attached(param.get_ref(m, \"control->\"))\n"
+                      "local shown = s and param.get(s, \"Name\") or \"nothing\"\n"
+                      "if shown ~= E2E_SHOWN then E2E_SHOWN = shown qvk.print(\"E2E shown \" .. shown) end\n"
+                      "E2E_FRAMES = (E2E_FRAMES or 0) + 1\n"
+                      "if E2E_FRAMES == 20 then param.set(m, \"control_id\", 3) end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    EXPECT_TRUE(log_shows(quorvel, log, "E2E shown second\n", 90)) << tail_of(read_text(log));
+    EXPECT_TRUE(log_shows(quorvel, log, "E2E shown third\n", 60)) << tail_of(read_text(log));
+    EXPECT_EQ(read_text(log).find("E2E shown nothing"), std::string::npos) << tail_of(read_text(log));
     EXPECT_TRUE(double_escape_until_end(quorvel, server.name(), 30));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }

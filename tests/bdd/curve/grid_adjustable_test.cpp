@@ -15,6 +15,7 @@
 
 #include "base/print_probe.h"
 #include "base/print_repeat.h"
+#include "base/vec.h"
 #include "bdd/curve/curve_modules.h"
 #include "common/case_folder.h"
 #include "object/command.h"
@@ -132,6 +133,35 @@ TEST_F(GridAdjustable, NewModuleLatticeAndSurface)
     EXPECT_NEAR(p[0], 0.2f - 0.25f, 1e-6);
     EXPECT_NEAR(p[1], -0.1f + 0.25f, 1e-6);
     EXPECT_NEAR(p[2], 0.3f, 1e-6);
+}
+
+// The scalar and the vector path of the processor give the same surface
+// point for point, bilinear and Catmull-Rom, inside and past the interior.
+TEST_F(GridAdjustable, BothProcessorPathsGiveTheSameSurface)
+{
+    struct path_kept {
+        INT32 value = vector_lib;
+        ~path_kept() { vector_lib = value; }
+    } kept;
+    c_bdd_grid_adjustable m;
+    m.update();
+    bend(m.controls);
+    const struct {
+        FLOAT32 u, v;
+    } at[] = {{0.5f, 0.5f}, {0, 0}, {1, 1}, {0.31f, 0.83f}, {1.5f, 0.5f}, {-0.2f, 1.1f}, {0.77f, 0.12f}};
+    for (bool cr : {false, true}) {
+        m.catmull = cr;
+        m.update();
+        for (const auto& a : at) {
+            FLOAT32 scalar[3], lanes[3];
+            vector_lib = VECTOR_LIB_NONE;
+            m.get_point_from_grid(m.controls, scalar, a.u, a.v);
+            vector_lib = VECTOR_LIB_SIMD;
+            m.get_point_from_grid(m.controls, lanes, a.u, a.v);
+            for (INT32 k = 0; k < 3; k++)
+                EXPECT_EQ(scalar[k], lanes[k]) << cr << " " << a.u << "," << a.v << " " << k;
+        }
+    }
 }
 
 TEST_F(GridAdjustable, ResamplingKeepsTheSurface)
