@@ -134,7 +134,8 @@ void c_bdd_curve_edit::reset_view()
     view[0] = view[1] = 0;
     view[2] = view[3] = 1;
     control_id = 1;
-    param_init_with(edit_params, PARAM_NB);
+    if (_params.data == nullptr)
+        param_init_with(edit_params, PARAM_NB);
 }
 
 c_bdd_curve_edit::~c_bdd_curve_edit()

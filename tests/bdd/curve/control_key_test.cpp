@@ -521,7 +521,9 @@ TEST_F(CurveEditor, ResetViewPutsTheViewAndTheSetNumberBack)
     EXPECT_EQ(e->view[3], 5.f);
     e->control_id = 3;
     e->channel_id = 9;
+    print_probe probe;
     e->reset_view();
+    EXPECT_EQ(probe.count("_params should not exist yet."), 0) << "the parameters are made once";
     const FLOAT32 want[4] = {0, 0, 1, 1};
     for (int k = 0; k < 4; k++)
         EXPECT_EQ(e->view[k], want[k]) << k;
