@@ -26,7 +26,7 @@ TSAN_TESTS+='|BothPaths/FilesAsync|FilesAsyncLife'
 TSAN_TESTS+='|Clipboard|ClipboardLua|SystemClipboard|SystemClipboardNoDisplay'
 TSAN_TESTS+='|NamedThreads|NativeThread|Thread|NamedProcesses|Process|Mutex|MutexAll|DoLock/LuaThreads'
 TSAN_TESTS+='|Spy|CursorTest|SysUtils|RemoteLog|ImageRing|FrameStream'
-TSAN_TESTS+='|Boids|BoidInter|BoidServices|MocapKinectPlug|DeformerWorkers'
+TSAN_TESTS+='|Boids|BoidInter|BoidServices|MocapKinectPlug'
 TSAN_TESTS+='|EndToEnd|Runs/FramePassEndToEnd|WatchdogRunTest|WatchdogExecutableTest)\.'
 
 # Builds everything, or only the targets named after the sanitizers.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -661,10 +662,33 @@ TEST_F(FollowKinds, SplitGivesTheSameBytes)
 
 // A curve changed after the node's update (a script's new control point, a
 // layer that applies the node later in the frame) is computed once on the
-// calling thread before the range is split: the workers only read it (two
-// workers computing it at once is the race the thread sanitizer sees here),
+// calling thread before the range is split: the workers only read it, none
+// finds it still to compute (two of them computing it at once would race),
 // and the split points are the unsplit ones over the changed curve.
 class DeformerWorkers : public object_model_test {};
+
+// Ahead of the path deformer in the chain: counts the chunks that found the
+// curve still to compute, and hands its points on as they are.
+class curve_dirty_spy : public c_deformer {
+public:
+    curve_dirty_spy() : c_deformer(get_factory()) { _active = 1; }
+    static c_factory_base* get_factory()
+    {
+        static c_factory<curve_dirty_spy> f("def_test_curve_dirty_spy", c_deformer::get_factory(), "Curve spy",
+                                            "def", nullptr);
+        return &f;
+    }
+    void update() override { ready = true; }
+    void apply(const FLOAT32* src, FLOAT32* dst, INT32 count) override
+    {
+        chunks++;
+        if (curve != nullptr && curve->dirty)
+            dirty_chunks++;
+        std::memcpy(dst, src, static_cast<size_t>(count) * 3 * sizeof(FLOAT32));
+    }
+    const c_curve_3d* curve = nullptr;
+    std::atomic<int> chunks{0}, dirty_chunks{0};
+};
 
 TEST_F(DeformerWorkers, APathOverACurveChangedSinceTheUpdateIsComputedBeforeTheSplit)
 {
@@ -673,26 +697,34 @@ TEST_F(DeformerWorkers, APathOverACurveChangedSinceTheUpdateIsComputedBeforeTheS
     c_cpu::c_init();
     ASSERT_NE(g_cpu, nullptr);
     g_cpu->internal.logical_processors = 8;
-    std::vector<FLOAT32> src(3 * 4001);
+    constexpr INT32 N = 4001;
+    std::vector<FLOAT32> src(3 * N);
     for (size_t i = 0; i < src.size(); i += 3)
-        src[i] = 10.0f * static_cast<FLOAT32>(i) / static_cast<FLOAT32>(src.size());
+        src[i] = static_cast<FLOAT32>(i) / static_cast<FLOAT32>(src.size());
     c_bdd_curve_3d* track = straight_curve("track");
     c_def_node node;
+    auto* spy = c_obj_ui::obj_new<curve_dirty_spy>(c_root::root);
+    spy->curve = track->curves.find(1);
+    ASSERT_NE(spy->curve, nullptr);
     auto* d = made<c_def_path>();
     d->bdd_name_symbo.set("track");
     d->channel = 1;
     d->size_canonical = true;
-    node.insert_deformer(0, d);
+    node.insert_deformer(0, spy);
+    node.insert_deformer(1, d);
     node.update();
     ASSERT_TRUE(node.ready);
     const FLOAT32 bend[3] = {10, 10, 0};
     track->push_control_point_back(1, bend);
+    ASSERT_TRUE(spy->curve->dirty);
     std::vector<FLOAT32> split(src.size(), 0.f), one(src.size(), 0.f);
     node.parallel = true;
-    ASSERT_TRUE(node.splits(4001));
-    c_def_node::apply(&node, split.data(), src.data(), 4001);
+    ASSERT_TRUE(node.splits(N));
+    c_def_node::apply(&node, split.data(), src.data(), N);
+    EXPECT_EQ(spy->chunks.load(), 4) << "the range split in four";
+    EXPECT_EQ(spy->dirty_chunks.load(), 0) << "a chunk found the curve still to compute";
     node.parallel = false;
-    c_def_node::apply(&node, one.data(), src.data(), 4001);
+    c_def_node::apply(&node, one.data(), src.data(), N);
     EXPECT_EQ(std::memcmp(one.data(), split.data(), one.size() * sizeof(FLOAT32)), 0);
     // The bend shows: the last points leave the x axis.
     EXPECT_GT(one[one.size() - 2], 1.0f);
