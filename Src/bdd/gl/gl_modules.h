@@ -3,6 +3,8 @@
 // module, the cell drawing and the UI preference modules), and the list of every class
 // of this folder, building it registers them; and the static FBX mesh
 // module. View thread only.
+#include <string>
+
 #include "bdd/bdd.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/gl/bdd_gl_part.h"
@@ -141,6 +143,10 @@ public:
     INT32 place_children(c_obj_ui* o, INT32 frame);
     // The fade fraction of a cell at depth d.
     FLOAT32 fade(INT32 depth) const;
+    // A cell's label: "(index) " and the object's symbolic name when not
+    // empty, else its name when it has one (even an empty one), else its
+    // class label.
+    static std::string cell_label(const c_obj_ui* o);
 
     // The branch drawn, found at the update; a link: it reads null when the
     // object is deleted before the draw.
