@@ -293,6 +293,10 @@ static_assert(std::size(tobrin_rows) == c_bdd_tobrin::PARAM_NB, "one row per par
 }  // namespace
 c_bdd_tobrin::c_bdd_tobrin(c_factory_base* factory) : c_bdd_multiple(factory)
 {
+    param_init();
+}
+void c_bdd_tobrin::param_init()
+{
     param_init_with(tobrin_rows, PARAM_NB);
 }
 void c_bdd_tobrin::param_attach()

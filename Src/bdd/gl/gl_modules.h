@@ -94,6 +94,9 @@ public:
     static constexpr INT32 PARAM_NB = 6;
     explicit c_bdd_tobrin(c_factory_base* factory = get_factory());
     static c_factory_base* get_factory();
+    // The 6 rows made from the table (the constructor's last step); once
+    // made, "_params should not exist yet." and they stay.
+    void param_init();
     void param_attach() override;
     // scale = the current model node's sizes (1 without one).
     void update() override;
