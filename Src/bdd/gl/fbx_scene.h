@@ -191,6 +191,9 @@ public:
 
     void release();
     void release_import();
+    // Ready for an import: load_plugins on, import not run (status -5), no
+    // tables. Run after release (the tables are already given back).
+    void reset_import();
     void reset_transform();
     void set_transform(const FLOAT32 t[3], const FLOAT32 r[3], const FLOAT32 s[3]);
     void update_matrix();
