@@ -129,7 +129,8 @@ void draw_trail(const FLOAT32 rgba[4], FLOAT32 alpha)
     GOL::set_front_face(GL_CCW);
     GOL::set_switch(GOL::SWITCH_COLOR_LOGIC_OP, false);
     qgl::glBlendEquation(GL_FUNC_ADD);
-    qgl::glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Through the shadow: a later pair the shadow names is then sent again.
+    GOL::set_blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     GOL::set_color(rgba[0], rgba[1], rgba[2], alpha);
     GOL::set_ortho_2d(1, static_cast<FLOAT32>(c_bdd_clear_screen::TRAIL_BAND_NB));
     if (vertices != nullptr)

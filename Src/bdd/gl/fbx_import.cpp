@@ -704,13 +704,8 @@ fbx_import_result fbx_import_scene(C_PCHAR path, bool load_plugins)
 {
     (void)load_plugins;  // Assimp's readers are built in
     fbx_import_result r;
-    FILE* probe = path ? std::fopen(path, "rb") : nullptr;
-    if (probe == nullptr) {
-        r.status = -3;
-        r.reason = path ? std::strerror(errno) : "no file name";
-        return r;
-    }
-    std::fclose(probe);
+    // The library stands where the importer's manager does: without it
+    // nothing can be made.
     std::string why;
     if (!assimp_load(&why)) {
         static bool told = false;
@@ -718,9 +713,16 @@ fbx_import_result fbx_import_scene(C_PCHAR path, bool load_plugins)
             print_error("No scene file library: %s", why.c_str());
         told = true;
         // The missing library is said once for the process, not per file.
-        r.status = -4;
+        r.status = -1;
         return r;
     }
+    FILE* probe = path ? std::fopen(path, "rb") : nullptr;
+    if (probe == nullptr) {
+        r.status = -3;
+        r.reason = path ? std::strerror(errno) : "no file name";
+        return r;
+    }
+    std::fclose(probe);
     // The pivots are kept apart (helper nodes above each node that has
     // some), so that the node records carry them.
     const assimp_int_property properties[] = {{AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, 1}};

@@ -207,7 +207,7 @@ struct fbx_scene_stats {
 };
 
 struct fbx_import_result {
-    INT32 status = -5;  // 0 success, -3 can't open the file, -4 can't read it, -5 not run
+    INT32 status = -5;  // 0 success, -1 no scene file library, -3 can't open the file, -4 can't read it, -5 not run
     const aiScene* sdk_scene = nullptr;
     void* importer = nullptr;  // the Assimp importer that owns sdk_scene
     fbx_scene_stats stats;

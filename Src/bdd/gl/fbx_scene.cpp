@@ -523,6 +523,13 @@ void c_fbx_scene::release_import()
     fbx_release_import(import);
 }
 
+void c_fbx_scene::reset_import()
+{
+    load_plugins = true;
+    import = fbx_import_result{};
+    data = fbx_scene_data{};
+}
+
 void c_fbx_scene::release()
 {
     loaded = false;
@@ -686,9 +693,7 @@ void c_fbx_scene::set_mesh_blend_weights(INT32 mesh, INT32 deformer, const FLOAT
 bool fbx_load_scene_from_file(c_fbx_scene& scene, C_PCHAR path)
 {
     scene.release();
-    scene.load_plugins = true;
-    scene.import = fbx_import_result{};
-    scene.data = fbx_scene_data{};
+    scene.reset_import();
     if (path == nullptr)
         path = "";
     print_debug("Loading FBX file \"%.512s\".", path);

@@ -165,8 +165,9 @@ INT32 fbx_scene_load_mesh_by_index(const fbx_scene_data& data, const void* sdk_s
                                    const fbx_mesh_options& options, INT32 index, fbx_mesh_data& out,
                                    INT32* normal_status, INT32* tangent_status, INT32* max_bones,
                                    FLOAT32* lost_influence);
-// Opens and reads the file: status 0, -3 (Assimp cannot open it) or -4
-// (it cannot read it); the statistics.
+// Opens and reads the file: status 0, -1 (no Assimp library to read it
+// with), -3 (Assimp cannot open it) or -4 (it cannot read it); the
+// statistics.
 fbx_import_result fbx_import_scene(C_PCHAR path, bool load_plugins);
 // The statistics of an importer's scene (an aiScene).
 fbx_scene_stats fbx_read_scene_stats(const void* sdk_scene);
@@ -191,6 +192,9 @@ public:
 
     void release();
     void release_import();
+    // Ready for an import: load_plugins on, import not run (status -5), no
+    // tables. Run after release (the tables are already given back).
+    void reset_import();
     void reset_transform();
     void set_transform(const FLOAT32 t[3], const FLOAT32 r[3], const FLOAT32 s[3]);
     void update_matrix();

@@ -24,6 +24,7 @@
 #include "files/pref/pref.h"
 #include "draw/curves.h"
 #include "draw/grid.h"
+#include "draw/sin_table.h"
 #include "draw/spheres.h"
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_settings.h"
@@ -292,6 +293,10 @@ static_assert(std::size(tobrin_rows) == c_bdd_tobrin::PARAM_NB, "one row per par
 }  // namespace
 c_bdd_tobrin::c_bdd_tobrin(c_factory_base* factory) : c_bdd_multiple(factory)
 {
+    param_init();
+}
+void c_bdd_tobrin::param_init()
+{
     param_init_with(tobrin_rows, PARAM_NB);
 }
 void c_bdd_tobrin::param_attach()
@@ -418,20 +423,19 @@ public:
     attrib_level& operator=(const attrib_level&) = delete;
 };
 
-// "(index) " and the object's symbolic name, else its name, else its class label.
-std::string cell_label(const c_obj_ui* o)
+}  // namespace
+
+std::string c_bdd_cell_draw::cell_label(const c_obj_ui* o)
 {
     std::string text = "(" + std::to_string(o->_id & OBJ_INDEX_MASK) + ") ";
     if (o->_name_symbo.c_str()[0] != 0)
         text += o->_name_symbo.c_str();
-    else if (o->_name.c_str()[0] != 0)
+    else if (o->_name.data != nullptr)
         text += o->_name.c_str();
     else
         text += o->get_class_label();
     return text;
 }
-
-}  // namespace
 
 c_bdd_cell_draw::c_bdd_cell_draw(c_factory_base* factory) : c_bdd(factory)
 {
@@ -572,8 +576,8 @@ INT32 c_bdd_cell_draw::place_children(c_obj_ui* o, INT32 frame)
             p[1] = cell.pos[1] - r * (2 * ((FLOAT32)row + 0.5f) / (FLOAT32)q - 1);
         } else {
             const FLOAT64 a = angle_begin + (angle_end - angle_begin) * (FLOAT64)k / c;
-            p[0] = cell.pos[0] + r * (FLOAT32)std::cos(2 * M_PI * a);
-            p[1] = cell.pos[1] + r * (FLOAT32)std::sin(2 * M_PI * a);
+            p[0] = cell.pos[0] + r * cos_turn(a);
+            p[1] = cell.pos[1] + r * sin_turn(a);
         }
         child->set_cell(p, s, frame);
         ++k;

@@ -3,6 +3,8 @@
 // module, the cell drawing and the UI preference modules), and the list of every class
 // of this folder, building it registers them; and the static FBX mesh
 // module. View thread only.
+#include <string>
+
 #include "bdd/bdd.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/gl/bdd_gl_part.h"
@@ -92,6 +94,9 @@ public:
     static constexpr INT32 PARAM_NB = 6;
     explicit c_bdd_tobrin(c_factory_base* factory = get_factory());
     static c_factory_base* get_factory();
+    // The 6 rows made from the table (the constructor's last step); once
+    // made, "_params should not exist yet." and they stay.
+    void param_init();
     void param_attach() override;
     // scale = the current model node's sizes (1 without one).
     void update() override;
@@ -141,6 +146,10 @@ public:
     INT32 place_children(c_obj_ui* o, INT32 frame);
     // The fade fraction of a cell at depth d.
     FLOAT32 fade(INT32 depth) const;
+    // A cell's label: "(index) " and the object's symbolic name when not
+    // empty, else its name when it has one (even an empty one), else its
+    // class label.
+    static std::string cell_label(const c_obj_ui* o);
 
     // The branch drawn, found at the update; a link: it reads null when the
     // object is deleted before the draw.

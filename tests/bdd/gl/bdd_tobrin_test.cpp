@@ -1,7 +1,8 @@
 // The test module: its catalogue row, its one point (the origin, whatever
-// the index), its origin rows and its scale from the model node.
+// the index), its origin rows made once, and its scale from the model node.
 #include <gtest/gtest.h>
 
+#include "base/print_probe.h"
 #include "bdd/gl/gl_modules.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
@@ -28,5 +29,21 @@ TEST_F(BddTobrin, OnePointAtTheOriginAndItsRows)
     m->update();  // no model node: unit scale
     EXPECT_EQ(m->scale[0], 1.f);
     EXPECT_EQ(m->scale[2], 1.f);
+    delete m;
+}
+
+// The rows are made by param_init, once: asked again, it reports it and the
+// rows stay as they are.
+TEST_F(BddTobrin, ParamInitMakesTheRowsOnce)
+{
+    auto* m = new c_bdd_tobrin();
+    ASSERT_EQ(m->_params.nb, c_bdd_tobrin::PARAM_NB);
+    c_param* before = m->_params.get_param(5);
+    print_probe probe;
+    m->param_init();
+    EXPECT_TRUE(probe.has("c_obj_ui::param_init_with() _params should not exist yet."));
+    EXPECT_EQ(m->_params.nb, c_bdd_tobrin::PARAM_NB);
+    EXPECT_EQ(m->_params.get_param(5), before);
+    EXPECT_STREQ(before->get_name(), "origin_z");
     delete m;
 }

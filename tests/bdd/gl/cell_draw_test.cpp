@@ -1,15 +1,18 @@
 // The cell-drawing module: the cells it stamps into a small tree (circle and
-// plane layouts, the levels it goes down, the frame number), the alpha ramp,
-// its table, and the process-wide pointers it sets and leaves.
+// plane layouts, the sine table's places, the levels it goes down, the frame
+// number), the alpha ramp, the labels, its table, and the process-wide
+// pointers it sets and leaves.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bdd/gl/gl_modules.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_stack.h"
+#include "draw/sin_table.h"
 #include "files/pref/pref.h"
 #include "object/connex.h"
 #include "object/object_model_fixture.h"
@@ -87,6 +90,30 @@ TEST_F(CellDraw, DefaultsPutChildrenOnACircle)
     }
 }
 
+// The places on the circle are read from the sine table (a turn in 262144
+// steps), as every other circle of the drawing layer is.
+TEST_F(CellDraw, CirclePlacesComeFromTheSineTable)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const INT32 n = 7;
+    make_tree(n);
+    c_bdd_cell_draw m;
+    m.connexion_draw = false;
+    m.level_nb = 2;
+    draw(m);
+    const FLOAT32 r = 0.25f;
+    bool rounded = false;
+    for (INT32 k = 0; k < n; ++k) {
+        const double a = static_cast<double>(k) / n;
+        const c_cell& c = children[(size_t)k]->_cell;
+        EXPECT_EQ(c.pos[0], r * cos_turn(a)) << k;
+        EXPECT_EQ(c.pos[1], r * sin_turn(a)) << k;
+        rounded = rounded || r * cos_turn(a) != r * static_cast<FLOAT32>(std::cos(2 * M_PI * a));
+    }
+    EXPECT_TRUE(rounded) << "some angle the table rounds";
+}
+
 TEST_F(CellDraw, OneLevelDrawsTheTopCellOnly)
 {
     gl_test_context ctx;
@@ -161,6 +188,24 @@ TEST_F(CellDraw, GlColourAndItsShadowAgreeAfterTheDraw)
     for (INT32 k = 0; k < 4; ++k)
         EXPECT_NEAR(gl_colour[k], GOL::color_shadow[k], 1e-6) << k;
     EXPECT_NEAR(gl_colour[1], 0, 1e-6) << "the last cell drawn is red";
+}
+
+// The label: "(index) " and the symbolic name, else the name the object
+// has (even an emptied one), else its class label.
+TEST_F(CellDraw, LabelsNameTheObject)
+{
+    make_tree(4);
+    children[0]->_name_symbo.set("sym");
+    children[0]->_name.set("plain");
+    children[1]->_name.set("plain");
+    children[2]->_name.set("gone");
+    children[2]->_name.set("");
+    ASSERT_EQ(children[3]->_name.data, nullptr);
+    const std::string want[] = {"sym", "plain", "", children[3]->get_class_label()};
+    for (size_t k = 0; k < 4; ++k) {
+        const std::string index = "(" + std::to_string(children[k]->_id & OBJ_INDEX_MASK) + ") ";
+        EXPECT_EQ(c_bdd_cell_draw::cell_label(children[k]), index + want[k]) << k;
+    }
 }
 
 TEST_F(CellDraw, FourLevelsFadeByQuarters)

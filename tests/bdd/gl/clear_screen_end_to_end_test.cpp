@@ -5,9 +5,12 @@
 // over it and taken away leaves no stale image, the clear colour is back;
 // the "Erase" key of the edit mode switches the colour clearing of the
 // global object off and on again, Alt+e steps its colour to the next one;
-// the object's file is saved on quitting.
+// the object's file is saved on quitting. A layer's clear-screen module
+// clears between the layers, and a layer after its trail blends as its own
+// mapping says.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -169,6 +172,74 @@ TEST(ClearScreenEndToEnd, LayerModuleClearsBetweenTheLayers)
     ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 20)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0);
     EXPECT_EQ(count_of(read_text(log), "Can't match"), 0);
+}
+
+// Three layers: A and C draw a box through a mapping that blends additively
+// (source alpha, one) with a shader's half-transparent red; B between them
+// holds a clear-screen module fading the colour with its trail. C's box adds
+// its red to what B left, as A's did: the green of the clear colour stays
+// nearly whole under the box (alpha blending would halve it).
+TEST(ClearScreenEndToEnd, ALayerAfterATrailBlendsAsItsMappingSays)
+{
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
+    const std::string user = folder.user();
+    const std::string start = folder.start();
+    const std::string grp = user + "/shows/show1/grpA/";
+    write_text(user + "/default.bdd_clear_screen",
+               "bdd_clear_screen ( Version 0 )\n\t{\n\tcolor_index = \"GREEN\" ;\n\t}\n");
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(grp + "fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = \"Layer_C\" ;\n"
+                                        "\tLayer_A = ON ;\n\tLayer_B = ON ;\n\tLayer_C = ON ;\n\t}\n");
+    for (const char* layer : {"fx_a", "fx_c"}) {
+        const std::string base = grp + layer;
+        write_text(base + ".layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                                    "\tbdd = \"Box\" ;\n\tuse_mapping = ON ;\n\tuse_shading = \"Owner\" ;\n\t}\n");
+        write_text(base + ".map", "mapping ( Version 0 )\n\t{\n\tblend = ON ;\n\tblend_src = \"SRC_ALPHA\" ;\n"
+                                  "\tblend_dst = \"ONE\" ;\n\t}\n");
+        write_text(base + ".shading",
+                   "shading ( Version 0 )\n\t{\n\tactive = ON ;\n\tvertex_file_location = \"QVK path\" ;\n"
+                   "\tvertex_fname_asked = \"e2e_red.vert\" ;\n\tfragment_file_location = \"QVK path\" ;\n"
+                   "\tfragment_fname_asked = \"e2e_red.frag\" ;\n\t}\n");
+    }
+    write_text(start + "/QVKKernel/e2e_red.vert", "void main() { gl_Position = ftransform(); }\n");
+    write_text(start + "/QVKKernel/e2e_red.frag", "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 0.5); }\n");
+    write_text(grp + "fx_b.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                                   "\tbdd = \"bdd_clear_screen\" ;\n\t}\n");
+    write_text(grp + "fx_b.bdd_clear_screen", "bdd_clear_screen ( Version 0 )\n\t{\n\tcolor = OFF ;\n\t}\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, start, log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    display_connection x(server.name());
+    ASSERT_NE(x.get(), nullptr);
+    ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(quorvel, log, "LOAD Modules DONE", 60)) << tail_of(read_text(log));
+    // The box: the pixels with red (the clear colour and the trail have
+    // none); the green most of them show.
+    long box = 0;
+    int green = -1;
+    const bool drawn = wait_until(quorvel, 30, [&] {
+        const Window w = x.find_program_window();
+        if (w == 0)
+            return false;
+        int width = 0, height = 0;
+        std::map<int, long> greens;
+        box = 0;
+        for (unsigned long p : x.pixels(w, width, height))
+            if (((p >> 16) & 255) >= 150) {
+                box++;
+                greens[static_cast<int>((p >> 8) & 255)]++;
+            }
+        long most = 0;
+        for (const auto& [g, n] : greens)
+            if (n > most)
+                most = n, green = g;
+        return box > 500 && green > 200;
+    }, 300);
+    EXPECT_TRUE(drawn) << box << " box pixels, most of them with green " << green << "\n" << tail_of(read_text(log));
+    ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 20)) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0);
 }
 
 }  // namespace

@@ -108,6 +108,29 @@ TEST_F(FbxScene, TheNodeLimitIs256)
     EXPECT_FALSE(scene.loaded);
 }
 
+// After a release, reset_import leaves the scene as a new one is before its
+// import: load_plugins on, the import not run (status -5), no tables.
+TEST_F(FbxScene, ResetImportLeavesTheSceneReadyForAnImport)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string file = fixture("small.smd", chain_smd(2), "small.fbx");
+    c_fbx_scene scene;
+    scene.verbose = false;
+    ASSERT_TRUE(fbx_load_scene_from_file(scene, file.c_str()));
+    ASSERT_EQ(scene.import.status, 0);
+    ASSERT_GT(scene.data.node_count(), 0);
+    scene.release();
+    scene.load_plugins = false;
+    scene.reset_import();
+    EXPECT_TRUE(scene.load_plugins);
+    EXPECT_EQ(scene.import.status, -5);
+    EXPECT_EQ(scene.import.sdk_scene, nullptr);
+    EXPECT_EQ(scene.import.importer, nullptr);
+    EXPECT_EQ(scene.data.node_count(), 0);
+    EXPECT_EQ(scene.data.stack_count(), 0);
+}
+
 TEST_F(FbxScene, AMeshWithoutTextureCoordinatesIsLeftOut)
 {
     gl_test_context ctx;
