@@ -252,6 +252,8 @@ public:
     // The index of every control point as a camera-facing number; the
     // graduation marks and their lengths along the curves.
     void draw_numbers();
+    // A curve whose step would give more marks than this draws none.
+    static constexpr INT32 GRADUATION_MARKS_MAX = 10000;
     void draw_graduations();
     // The colour of a point or a curve (current or not) per ui_active.
     void element_color(bool current, FLOAT32 rgba[4]) const;

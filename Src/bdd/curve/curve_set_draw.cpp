@@ -336,6 +336,16 @@ void c_bdd_curve_3d::draw_graduations()
         if (curve == nullptr || curve->nb_control_points <= 0)
             continue;
         const FLOAT32 len = get_len(id);
+        // A step far below the length asks for more marks than a frame can
+        // draw (and one below the spacing of floats at d never ends): the
+        // curve's graduations are then left out, said once a frame.
+        const FLOAT64 marks = std::floor(static_cast<FLOAT64>(len) / graduation_step) + 1;
+        if (marks > GRADUATION_MARKS_MAX) {
+            print_error("%s() graduation_step %g gives %.0f marks on curve %d, more than %d: not drawn",
+                        "c_bdd_curve_3d::draw_graduations", static_cast<double>(graduation_step), marks, id,
+                        GRADUATION_MARKS_MAX);
+            continue;
+        }
         for (FLOAT32 d = 0; d <= len; d += graduation_step) {
             FLOAT32 p[3], t[3];
             get_point_and_tangent(p, t, id, len > 0 ? d / len : 0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/print_probe.h"
 #include "bdd/curve/bdd_line_3d.h"
 #include "bdd/curve/curve_modules.h"
 #include "draw/feedback_capture.h"
@@ -123,20 +124,26 @@ TEST_F(CurveDraw, GraduationMarksAlongTheLength)
     m.push_control_point_back(2, a);
     m.push_control_point_back(2, a);  // length 0
     m.graduation = true;
+    // A step that would give more than GRADUATION_MARKS_MAX marks (20001
+    // here) draws none and says so.
     const struct {
         INT32 curve;
         FLOAT32 step;
         UINT64 marks;
-    } rows[] = {{1, 0.5f, 5}, {1, 2, 2}, {1, 0, 0}, {2, 0.5f, 1}};
+        bool refused;
+    } rows[] = {{1, 0.5f, 5, false}, {1, 2, 2, false}, {1, 0, 0, false}, {2, 0.5f, 1, false}, {1, 1e-4f, 0, true}};
     for (const auto& r : rows) {
         m.graduation_step = r.step;
         m.draw_dataset_begin = m.draw_dataset_end = static_cast<UINT32>(r.curve);
         m.update();
+        print_probe probe;
         qgl::reset_counts();
         qgl::set_counting(true);
         feedback_capture([&] { m.draw_single(); });
         qgl::set_counting(false);
         EXPECT_EQ(qgl::call_count(qgl::entry::glMultMatrixf), r.marks) << r.curve << " step " << r.step;
+        EXPECT_EQ(probe.has("c_bdd_curve_3d::draw_graduations() graduation_step"), r.refused)
+            << r.curve << " step " << r.step;
     }
 }
 
