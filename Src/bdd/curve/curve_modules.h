@@ -242,7 +242,9 @@ public:
     // itself (id 1) and the name followed by a dot and four digits (2 ..
     // 9999), from one listing of its folder.
     static void numbered_files(C_PCHAR name, std::vector<bool>& found);
-    // The highest four-digit number among those files; 0 when none.
+    // The highest number among the files "name.*" of name's folder, read
+    // from up to 4 decimal digits just after "name." (0 for a name without
+    // a digit there); 0 when none matches.
     static INT32 count_numbered_files(C_PCHAR name);
 
     // ---- drawing
