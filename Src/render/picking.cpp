@@ -397,21 +397,24 @@ void picking_items_end()
 
 bool picked_item_take(UINT32 layer_id, bool need_priority, INT32* item, INT32* sub_item)
 {
-    if (g_picked.hit_count <= 0 || !g_picked.is_picked(layer_id))
+    if (g_picked.hit_count <= 0 || g_picked.entries.empty())
         return false;
     g_picked.print();
-    picked_entry best;
-    best.priority = -1;
-    g_picked.get_max_priority(best, layer_id);
     bool taken = false;
-    if (best.names.size() == 2 && (!need_priority || best.priority == 2)) {
-        if (item)
-            *item = static_cast<INT32>(best.names[0]) - 1;
-        if (sub_item)
-            *sub_item = static_cast<INT32>(best.names[1]) - 1;
-        taken = true;
+    if (g_picked.is_picked(layer_id)) {
+        picked_entry best;
+        best.priority = -1;
+        g_picked.get_max_priority(best, layer_id);
+        if (best.names.size() == 2 && (!need_priority || best.priority == 2)) {
+            if (item)
+                *item = static_cast<INT32>(best.names[0]) - 1;
+            if (sub_item)
+                *sub_item = static_cast<INT32>(best.names[1]) - 1;
+            taken = true;
+        }
+        g_picked.remove(layer_id);
     }
+    // What the other layers' modules still find.
     g_picked.print();
-    g_picked.remove(layer_id);
     return taken;
 }

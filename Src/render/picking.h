@@ -71,8 +71,9 @@ void picking_sub_item_end();
 void picking_items_end();
 // The last pass's entry of the layer id (highest priority) read into a
 // 0-based item and sub-item when it has exactly two inner names (and, with
-// need_priority, priority 2); the list is printed before and after, and the
-// id's entries are removed. False when the layer got nothing usable (its
+// need_priority, priority 2), and the id's entries removed; while the list
+// is not empty it is printed before and after the removal, also when it
+// holds nothing of the id. False when the layer got nothing usable (its
 // entries are removed all the same when it had some).
 bool picked_item_take(UINT32 layer_id, bool need_priority, INT32* item, INT32* sub_item);
 

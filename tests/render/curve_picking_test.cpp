@@ -4,7 +4,11 @@
 // layer's entry gives back the curve and the point.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
+
+#include "base/print.h"
+#include "base/print_probe.h"
 
 #include "bdd/curve/curve_modules.h"
 #include "object/object_model_fixture.h"
@@ -79,4 +83,33 @@ TEST_F(CurvePicking, PointThreeOfCurveTwoIsNamedAndTakenBack)
     EXPECT_EQ(item, 2) << "dataset_id";
     EXPECT_EQ(sub_item, 3) << "ui_u";
     EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A module taking its entries shows the list before and after their
+// removal, while the list is not empty (also when it holds nothing of the
+// module's layer); the after print holds what other layers still find.
+TEST_F(CurvePicking, TheListIsPrintedBeforeAndAfterTheLayersEntriesLeave)
+{
+    // Two hits: layer 12 with curve 2's point 3 (names 3, 4, priority 2),
+    // layer 13 with curve 0's point 0.
+    const UINT32 buffer[] = {4, 0, 0, 12, 3, 4, 2, 4, 0, 0, 13, 1, 1, 2};
+    const struct {
+        UINT32 layer;
+        bool taken;
+        int twelve, thirteen;  // lines of each layer's entry printed
+        size_t left;           // entries left after the take
+    } rows[] = {{12, true, 1, 2, 1}, {14, false, 0, 2, 1}, {13, true, 0, 1, 0}, {12, false, 0, 0, 0}};
+    const bool held = print_repeats_held();
+    print_repeats_hold(false);
+    g_picked.fill_from_select_buffer(2, buffer, static_cast<INT32>(std::size(buffer)));
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.layer);
+        print_probe probe;
+        INT32 item = -1, sub_item = -1;
+        EXPECT_EQ(bdd_pick_service.take(r.layer, false, &item, &sub_item), r.taken);
+        EXPECT_EQ(probe.count("# PICKED :  12 picked with"), r.twelve);
+        EXPECT_EQ(probe.count("# PICKED :  13 picked with"), r.thirteen);
+        EXPECT_EQ(g_picked.entries.size(), r.left);
+    }
+    print_repeats_hold(held);
 }

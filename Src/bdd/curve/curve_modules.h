@@ -242,7 +242,9 @@ public:
     // itself (id 1) and the name followed by a dot and four digits (2 ..
     // 9999), from one listing of its folder.
     static void numbered_files(C_PCHAR name, std::vector<bool>& found);
-    // The highest four-digit number among those files; 0 when none.
+    // The highest number among the files "name.*" of name's folder, read
+    // from up to 4 decimal digits just after "name." (0 for a name without
+    // a digit there); 0 when none matches.
     static INT32 count_numbered_files(C_PCHAR name);
 
     // ---- drawing
@@ -252,6 +254,8 @@ public:
     // The index of every control point as a camera-facing number; the
     // graduation marks and their lengths along the curves.
     void draw_numbers();
+    // A curve whose step would give more marks than this draws none.
+    static constexpr INT32 GRADUATION_MARKS_MAX = 10000;
     void draw_graduations();
     // The colour of a point or a curve (current or not) per ui_active.
     void element_color(bool current, FLOAT32 rgba[4]) const;

@@ -1,7 +1,8 @@
 // The curve set module's drawing (curve_modules.h): the constraint guides
 // at the current control point while it is edited, the control points as
 // GL points named for picking, and the curves of the draw range as line
-// strips limited to the drawn parameter interval. View thread only, with
+// strips limited to the drawn parameter interval (one vertex array a strip
+// while the GL layer avoids vertex calls). View thread only, with
 // the GL context current.
 #include <GL/gl.h>
 
@@ -9,9 +10,12 @@
 
 #include "bdd/curve/curve_modules.h"
 #include "draw/grid.h"
+#include "draw/guf.h"
 #include "draw/text.h"
 #include "draw/text_stroke.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_client_state.h"
+#include "gol/core/gol_settings.h"
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_stack.h"
 
@@ -255,9 +259,48 @@ void c_bdd_curve_3d::draw_points()
         bdd_pick_service.items_end();
 }
 
+namespace {
+
+// The vertices every curve set module hands its strips to GL through while
+// the GL layer avoids vertex calls: 256 points at first, grown to the
+// longest strip. View thread.
+c_guf& strip_points()
+{
+    static c_guf set(256);
+    return set;
+}
+
+// Room for n strip vertices; on a failed growth the set is left empty and
+// the strip is not drawn. The vertex array follows the arrays when they move.
+bool strip_room(c_guf& set, UINT32 n)
+{
+    if (set.nb_max >= n && set.pos != nullptr)
+        return true;
+    if (!set.reserve(n, "c_bdd_curve_3d::draw_curves")) {
+        set.dealloc_point_min();
+        return false;
+    }
+    qgl::glVertexPointer(3, GL_FLOAT, 0, set.pos);
+    return true;
+}
+
+void copy_point(FLOAT32* out, const FLOAT32* in)
+{
+    out[0] = in[0], out[1] = in[1], out[2] = in[2];
+}
+
+}  // namespace
+
 void c_bdd_curve_3d::draw_curves()
 {
     FLOAT32 c[4];
+    const bool arrays = GOL::vertex_call_avoid;
+    c_guf& strip = strip_points();
+    if (arrays) {
+        qgl::glVertexPointer(3, GL_FLOAT, 0, strip.pos);
+        GOL::client_state(GL_NORMAL_ARRAY, false);
+        GOL::client_state(GL_TEXTURE_COORD_ARRAY, false);
+    }
     for (INT32 id = range_first; id <= range_last; id++) {
         c_curve_3d* curve = usable_curve(id);
         if (curve == nullptr)
@@ -275,26 +318,40 @@ void c_bdd_curve_3d::draw_curves()
         else if (id == range_last)
             b = last_begin, e = last_end;
         const bool whole = !curve->loop && curve->type == c_curve_3d::TYPE_CATMULL_ROM && b == 0.f && e == 1.f;
-        const INT32 n = curve->nb_control_points;
-        qgl::glBegin(GL_LINE_STRIP);
-        if (whole) {
-            // The strip reaches both end points of the control polygon.
-            qgl::glVertex3fv(curve->control_points);
-            for (UINT32 i = 0; i < m; i++)
-                qgl::glVertex3fv(curve->curve_points + 3ull * i);
-            qgl::glVertex3fv(curve->control_points + 3 * static_cast<INT64>(n - 1));
-        } else {
-            // The computed points that hold the drawn interval, widened to
-            // their neighbours; the immediate path keeps the interval too.
-            UINT32 lo = 0, hi = m - 1;
-            if (m > 2 && curve->lengths != nullptr) {
-                const FLOAT64 len = curve->length;
-                lo = last_at_or_below(curve->lengths, m, clamp01(b) * len);
-                hi = first_above(curve->lengths, m, clamp01(e) * len);
-            }
-            for (UINT32 i = lo; i <= hi && hi >= lo; i++)
-                qgl::glVertex3fv(curve->curve_points + 3ull * i);
+        const FLOAT32* first_control = curve->control_points;
+        const FLOAT32* last_control = curve->control_points + 3 * static_cast<INT64>(curve->nb_control_points - 1);
+        // The computed points lo .. hi: all of them for a whole curve (the
+        // strip then also reaches both end points of the control polygon),
+        // else those that hold the drawn interval, widened to their
+        // neighbours; the immediate path keeps the interval too.
+        UINT32 lo = 0, hi = m - 1;
+        if (!whole && m > 2 && curve->lengths != nullptr) {
+            const FLOAT64 len = curve->length;
+            lo = last_at_or_below(curve->lengths, m, clamp01(b) * len);
+            hi = first_above(curve->lengths, m, clamp01(e) * len);
         }
+        const UINT32 inner = hi >= lo ? hi - lo + 1 : 0;
+        if (arrays) {
+            const UINT32 count = inner + (whole ? 2 : 0);
+            if (count == 0 || !strip_room(strip, count))
+                continue;
+            UINT32 v = 0;
+            if (whole)
+                copy_point(strip.pos + 3ull * v++, first_control);
+            for (UINT32 i = lo; i < lo + inner; i++)
+                copy_point(strip.pos + 3ull * v++, curve->curve_points + 3ull * i);
+            if (whole)
+                copy_point(strip.pos + 3ull * v++, last_control);
+            qgl::glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(count));
+            continue;
+        }
+        qgl::glBegin(GL_LINE_STRIP);
+        if (whole)
+            qgl::glVertex3fv(first_control);
+        for (UINT32 i = lo; i < lo + inner; i++)
+            qgl::glVertex3fv(curve->curve_points + 3ull * i);
+        if (whole)
+            qgl::glVertex3fv(last_control);
         qgl::glEnd();
     }
 }
@@ -336,6 +393,16 @@ void c_bdd_curve_3d::draw_graduations()
         if (curve == nullptr || curve->nb_control_points <= 0)
             continue;
         const FLOAT32 len = get_len(id);
+        // A step far below the length asks for more marks than a frame can
+        // draw (and one below the spacing of floats at d never ends): the
+        // curve's graduations are then left out, said once a frame.
+        const FLOAT64 marks = std::floor(static_cast<FLOAT64>(len) / graduation_step) + 1;
+        if (marks > GRADUATION_MARKS_MAX) {
+            print_error("%s() graduation_step %g gives %.0f marks on curve %d, more than %d: not drawn",
+                        "c_bdd_curve_3d::draw_graduations", static_cast<double>(graduation_step), marks, id,
+                        GRADUATION_MARKS_MAX);
+            continue;
+        }
         for (FLOAT32 d = 0; d <= len; d += graduation_step) {
             FLOAT32 p[3], t[3];
             get_point_and_tangent(p, t, id, len > 0 ? d / len : 0);

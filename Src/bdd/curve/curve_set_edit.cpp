@@ -434,11 +434,13 @@ bool c_bdd_curve_3d::save_when_empty()
     return false;
 }
 
-void c_bdd_curve_3d::numbered_files(C_PCHAR name, std::vector<bool>& found)
+namespace {
+
+// Calls visit with what follows "name." in the name of each file of name's
+// folder that matches "name.*" (sub-folders skipped).
+template <class F>
+void walk_numbered(C_PCHAR name, F&& visit)
 {
-    // Curve 1's file has no number.
-    if (c_file::is_exist_low(name))
-        found[1] = true;
     const std::string n = name;
     const size_t slash = n.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : n.substr(0, slash);
@@ -448,24 +450,45 @@ void c_bdd_curve_3d::numbered_files(C_PCHAR name, std::vector<bool>& found)
         C_PCHAR file = dir.get_name();
         if (file == nullptr || std::strncmp(file, leaf.c_str(), leaf.size()) != 0 || file[leaf.size()] != '.')
             continue;
-        const char* digits = file + leaf.size() + 1;
-        INT32 id = 0, count = 0;
-        while (count < 4 && digits[count] >= '0' && digits[count] <= '9')
-            id = id * 10 + (digits[count++] - '0');
+        visit(file + leaf.size() + 1);
+    }
+}
+
+// The number of up to 4 decimal digits at the start of text (0 without a
+// digit); count gets the digits read.
+INT32 leading_number(const char* text, INT32& count)
+{
+    INT32 value = 0;
+    count = 0;
+    while (count < 4 && text[count] >= '0' && text[count] <= '9')
+        value = value * 10 + (text[count++] - '0');
+    return value;
+}
+
+}  // namespace
+
+void c_bdd_curve_3d::numbered_files(C_PCHAR name, std::vector<bool>& found)
+{
+    // Curve 1's file has no number.
+    if (c_file::is_exist_low(name))
+        found[1] = true;
+    walk_numbered(name, [&](const char* digits) {
+        INT32 count = 0;
+        const INT32 id = leading_number(digits, count);
         // Only names that end after their four digits are curve files.
         if (count == 4 && digits[4] == 0 && id >= 2 && id <= CURVE_ID_MAX)
             found[static_cast<size_t>(id)] = true;
-    }
+    });
 }
 
 INT32 c_bdd_curve_3d::count_numbered_files(C_PCHAR name)
 {
-    std::vector<bool> found(static_cast<size_t>(CURVE_ID_MAX) + 1, false);
-    numbered_files(name, found);
-    for (INT32 id = CURVE_ID_MAX; id >= 2; id--)
-        if (found[static_cast<size_t>(id)])
-            return id;
-    return 0;
+    INT32 highest = 0;
+    walk_numbered(name, [&](const char* digits) {
+        INT32 count = 0;
+        highest = std::max(highest, leading_number(digits, count));
+    });
+    return highest;
 }
 
 INT32 c_bdd_curve_3d::load_do_after(C_PCHAR fname)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/print_probe.h"
 #include "bdd/curve/bdd_line_3d.h"
 #include "bdd/curve/curve_modules.h"
 #include "draw/feedback_capture.h"
@@ -20,9 +21,18 @@ namespace {
 
 class CurveDraw : public ::testing::Test {
 protected:
-    void SetUp() override { object_model_start(); }
+    void SetUp() override
+    {
+        object_model_start();
+        // The client state the program's GL start leaves: strips go through
+        // vertex arrays while the GL layer avoids vertex calls.
+        if (ctx.ok())
+            qgl::glEnableClientState(GL_VERTEX_ARRAY);
+    }
     void TearDown() override
     {
+        if (ctx.ok())
+            qgl::glDisableClientState(GL_VERTEX_ARRAY);
         object_model_stop();
         GOL::state_cache = GOL::state_cache_rec();
     }
@@ -89,6 +99,53 @@ TEST_F(CurveDraw, CurvesAndTheirDrawnInterval)
     EXPECT_GT(lines_of(m).lines, 0);
 }
 
+// While the GL layer avoids vertex calls a curve's strip is copied into the
+// shared strip vertices and drawn as one array (grown for a strip longer
+// than its first 256 points); otherwise it is drawn in immediate mode. Both
+// ways draw the same segments.
+TEST_F(CurveDraw, StripsGoThroughVertexArraysWhileVertexCallsAreAvoided)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const struct {
+        const char* name;
+        INT32 points;
+        FLOAT32 s_begin, s_end;
+    } rows[] = {{"whole", 5, 0, 1}, {"interval", 5, 0.25f, 0.75f}, {"longer than 256 points", 40, 0, 1}};
+    const bool saved_avoid = GOL::vertex_call_avoid;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        c_bdd_curve_3d m;
+        m.draw_point = false;
+        for (INT32 k = 0; k < r.points; k++) {
+            const FLOAT32 p[3] = {static_cast<FLOAT32>(8 * k) / static_cast<FLOAT32>(r.points - 1) - 4, 0, 0};
+            m.push_control_point_back(1, p);
+        }
+        m.infos.make(1)->curve_type = c_curve_3d::TYPE_CATMULL_ROM;
+        m.draw_dataset_begin = m.draw_dataset_end = 1;
+        m.draw_s_begin = r.s_begin, m.draw_s_end = r.s_end;
+        m.update();
+        ASSERT_TRUE(m.cur_curve->valid);
+        x_range drawn[2];
+        for (const bool arrays : {false, true}) {
+            GOL::vertex_call_avoid = arrays;
+            qgl::reset_counts();
+            qgl::set_counting(true);
+            drawn[arrays] = lines_of(m);
+            qgl::set_counting(false);
+            EXPECT_EQ(qgl::call_count(qgl::entry::glDrawArrays), arrays ? 1u : 0u) << "arrays " << arrays;
+            EXPECT_EQ(qgl::call_count(qgl::entry::glBegin), arrays ? 0u : 1u) << "arrays " << arrays;
+        }
+        EXPECT_GT(drawn[1].lines, 0);
+        EXPECT_EQ(drawn[1].lines, drawn[0].lines);
+        EXPECT_FLOAT_EQ(drawn[1].lo, drawn[0].lo);
+        EXPECT_FLOAT_EQ(drawn[1].hi, drawn[0].hi);
+        if (r.s_begin == 0 && r.s_end == 1) {
+            EXPECT_NEAR(drawn[1].hi, 4, 1e-3) << "reaches the last control point";
+        }
+    }
+    GOL::vertex_call_avoid = saved_avoid;
+}
+
 TEST_F(CurveDraw, ConstraintGuides)
 {
     GL_TEST_CONTEXT_OR_SKIP(ctx);
@@ -123,20 +180,26 @@ TEST_F(CurveDraw, GraduationMarksAlongTheLength)
     m.push_control_point_back(2, a);
     m.push_control_point_back(2, a);  // length 0
     m.graduation = true;
+    // A step that would give more than GRADUATION_MARKS_MAX marks (20001
+    // here) draws none and says so.
     const struct {
         INT32 curve;
         FLOAT32 step;
         UINT64 marks;
-    } rows[] = {{1, 0.5f, 5}, {1, 2, 2}, {1, 0, 0}, {2, 0.5f, 1}};
+        bool refused;
+    } rows[] = {{1, 0.5f, 5, false}, {1, 2, 2, false}, {1, 0, 0, false}, {2, 0.5f, 1, false}, {1, 1e-4f, 0, true}};
     for (const auto& r : rows) {
         m.graduation_step = r.step;
         m.draw_dataset_begin = m.draw_dataset_end = static_cast<UINT32>(r.curve);
         m.update();
+        print_probe probe;
         qgl::reset_counts();
         qgl::set_counting(true);
         feedback_capture([&] { m.draw_single(); });
         qgl::set_counting(false);
         EXPECT_EQ(qgl::call_count(qgl::entry::glMultMatrixf), r.marks) << r.curve << " step " << r.step;
+        EXPECT_EQ(probe.has("c_bdd_curve_3d::draw_graduations() graduation_step"), r.refused)
+            << r.curve << " step " << r.step;
     }
 }
 
@@ -183,9 +246,9 @@ TEST_F(CurveDraw, NumbersFaceTheEyeOrTheOriginOfACameraLinkedLayer)
 
 // Curves and lines are drawn unlit in the current colour, whatever lighting
 // the layer left on: a white line across the view reads back white, not
-// the dark of a lit line without lights. Lines go through vertex arrays
-// (straight from their own points) while the drawing layer avoids vertex
-// calls, in immediate mode otherwise.
+// the dark of a lit line without lights. Both go through vertex arrays
+// (lines straight from their own points) while the drawing layer avoids
+// vertex calls, in immediate mode otherwise.
 TEST_F(CurveDraw, CurvesAndLinesAreDrawnUnlit)
 {
     GL_TEST_CONTEXT_OR_SKIP(ctx);
@@ -208,7 +271,10 @@ TEST_F(CurveDraw, CurvesAndLinesAreDrawnUnlit)
         const char* name;
         c_bdd_multiple* module;
         bool arrays;
-    } rows[] = {{"curve set", &curves, false}, {"lines", &lines, true}, {"lines", &lines, false}};
+    } rows[] = {{"curve set", &curves, true},
+                {"curve set", &curves, false},
+                {"lines", &lines, true},
+                {"lines", &lines, false}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.arrays ? "vertex arrays" : "immediate mode");
         GOL::vertex_call_avoid = r.arrays;

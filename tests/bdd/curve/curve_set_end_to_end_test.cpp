@@ -239,3 +239,30 @@ TEST(CurveSetEndToEnd, AHugeCurveIdIsRefusedAtOnce)
         EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
     }
 }
+
+// Graduations with a step far too fine for the curve (curve 12 is 2 long, a
+// step of 1e-9 would ask for 2e9 marks a frame, and d += step stops moving
+// long before the end): the curve's graduations are left out with one line
+// and the frames go on.
+TEST(CurveSetEndToEnd, GraduationsTooFineAreLeftOut)
+{
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
+    const std::string show = write_curve_12_show(folder.user());
+    write_text(show + "fx_a.bdd_curve_3d",
+               "bdd_curve_3d ( Version 0 )\n\t{\n\tdataset_id = 12 ;\n\tdraw_dataset_begin = 12 ;\n"
+               "\tdraw_dataset_end = 12 ;\n\tgraduation = ON ;\n\tgraduation_step = 0.000000001 ;\n\t}\n");
+    folder.set_script("if not E2E then E2E = {n = 0} end\n"
+                      "E2E.n = E2E.n + 1\n"
+                      "if E2E.n % 10 == 0 then qvk.print(\"E2E frames \" .. E2E.n) end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E frames 50\n", 90)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    const size_t said = text.find("c_bdd_curve_3d::draw_graduations() graduation_step 1e-09 gives ");
+    ASSERT_NE(said, std::string::npos) << tail_of(text);
+    EXPECT_NE(text.find(" marks on curve 12, more than 10000: not drawn", said), std::string::npos) << tail_of(text);
+    ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 20)) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/print_probe.h"
 #include "base/print_repeat.h"
@@ -429,7 +430,38 @@ TEST_F(CurveModule, LoadReadsUpToTheHighestNumberedFile)
     m.load_do_after(fname.c_str());
     for (INT32 id = 1; id <= 9; id++)
         EXPECT_EQ(m.get_control_point_nb(id), (id == 1 || id == 3 || id == 7) ? 2 : 0) << id;
-    EXPECT_EQ(c_bdd_curve_3d::count_numbered_files((dir.path() / "set.curve_data").string().c_str()), 7);
+}
+
+// The count reads up to 4 digits just after the name and its dot, whatever
+// follows them; a name without a digit there counts 0, a folder nothing.
+TEST_F(CurveModule, CountOfNumberedFiles)
+{
+    const struct {
+        std::vector<const char*> files, folders;
+        INT32 count;
+    } rows[] = {
+        {{"a.curve_data", "a.curve_data.0003", "a.curve_data.0007"}, {}, 7},
+        {{"a.curve_data.0007", "a.curve_data.12"}, {}, 12},
+        {{"a.curve_data.0003", "a.curve_data.0009x"}, {}, 9},
+        {{"a.curve_data.123456"}, {}, 1234},
+        {{"a.curve_data.bak", "a.curve_data"}, {}, 0},
+        {{"a.curve_data.0002"}, {"a.curve_data.0050"}, 2},
+        {{}, {}, 0},
+    };
+    INT32 row = 0;
+    for (const auto& r : rows) {
+        // A folder of its own each row: the listing runs inside it.
+        qvk_test::case_folder dir("row" + std::to_string(row++));
+        std::string listed;
+        for (const char* name : r.files) {
+            write_file(dir.path() / name, "1,2,3,\n");
+            listed += std::string(name) + " ";
+        }
+        for (const char* name : r.folders)
+            std::filesystem::create_directories(dir.path() / name);
+        EXPECT_EQ(c_bdd_curve_3d::count_numbered_files((dir.path() / "a.curve_data").string().c_str()), r.count)
+            << listed;
+    }
 }
 
 TEST_F(CurveModule, AFileThatCannotBeWrittenIsReported)
