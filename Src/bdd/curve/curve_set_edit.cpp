@@ -502,18 +502,15 @@ INT32 c_bdd_curve_3d::load_do_after(C_PCHAR fname)
     INT32 last = std::max(count_numbered_files(data_base.c_str()), count_numbered_files(info_base.c_str()));
     if (last < 1)
         last = 1;
-    for (INT32 id = 1; id <= CURVE_ID_MAX; id++) {
+    // Nothing is emptied first: a curve whose files are missing, or whose id
+    // is above the last numbered file, keeps what it held.
+    for (INT32 id = 1; id <= last && id <= CURVE_ID_MAX; id++) {
         const std::string data = curve_file_name(base, "curve_data", id);
         const std::string info = curve_file_name(base, "curve_info", id);
-        const bool data_here = id <= last && !ends_nil(data) && c_file::is_exist_low(data.c_str());
-        const bool info_here = id <= last && !ends_nil(info) && c_file::is_exist_low(info.c_str());
-        if (data_here) {
+        const bool data_here = !ends_nil(data) && c_file::is_exist_low(data.c_str());
+        const bool info_here = !ends_nil(info) && c_file::is_exist_low(info.c_str());
+        if (data_here)
             curves.make(id)->load(data.c_str());
-        } else if (c_curve_3d* curve = curves.find(id)) {
-            // A curve the files don't hold is emptied: the load gives the
-            // curves the files hold, no more.
-            curve->clear();
-        }
         if (info_here) {
             infos.make(id)->load(info.c_str());
             apply_info_of(id);

@@ -333,11 +333,16 @@ TEST_F(CurveModule, SaveWritesTheCurvesThatHavePoints)
 
     // Loaded back into a new module.
     c_bdd_curve_3d n;
-    n.push_control_point_back(3, a);  // not in the files: cleared by the load
+    // Curves the files do not hold keep what they held: 3 (no file) and 20
+    // (above the last numbered file).
+    n.push_control_point_back(3, a);
+    n.push_control_point_back(20, a);
+    n.push_control_point_back(20, b);
     EXPECT_EQ(n.load_do_after(fname.c_str()), 0);
     EXPECT_EQ(n.get_control_point_nb(1), 2);
     EXPECT_EQ(n.get_control_point_nb(12), 1);
-    EXPECT_EQ(n.get_control_point_nb(3), 0);
+    EXPECT_EQ(n.get_control_point_nb(3), 1);
+    EXPECT_EQ(n.get_control_point_nb(20), 2);
     EXPECT_EQ(n.curves.find(12)->type, c_curve_3d::TYPE_CATMULL_ROM);
     EXPECT_TRUE(n.curves.find(12)->loop);
     EXPECT_EQ(n.infos.find(12)->curve_lod, 20);
