@@ -55,6 +55,15 @@ c_factory_base* menu_module<2>::get_factory()
     return &f;
 }
 
+// A class of the test with no sub menu.
+template <>
+c_factory_base* menu_module<3>::get_factory()
+{
+    static c_factory<menu_module<3>> f("bdd_test_menu_plain", c_bdd::get_factory(), "Plain Thing",
+                                       "test_menu_plain", nullptr);
+    return &f;
+}
+
 class BddClassMenu : public object_model_test {
 protected:
     void SetUp() override
@@ -67,6 +76,7 @@ protected:
         menu_module<0>::get_factory();
         menu_module<1>::get_factory();
         menu_module<2>::get_factory();
+        menu_module<3>::get_factory();
         c_bdd_gene::get_factory();
         factory = c_system_context_menu_factory::create_instance();
         ASSERT_NE(factory, nullptr);
@@ -127,7 +137,8 @@ TEST_F(BddClassMenu, EntriesAreGroupedAndSortedWhateverTheirAddresses)
     }
     EXPECT_TRUE(std::is_sorted(plain.begin(), plain.end())) << ::testing::PrintToString(plain);
     EXPECT_TRUE(std::is_sorted(subs.begin(), subs.end())) << ::testing::PrintToString(subs);
-    EXPECT_NE(std::find(plain.begin(), plain.end(), "Curve Edit"), plain.end());
+    EXPECT_NE(std::find(plain.begin(), plain.end(), "Plain Thing"), plain.end()) << ::testing::PrintToString(plain);
+    EXPECT_NE(std::find(subs.begin(), subs.end(), "UI"), subs.end()) << ::testing::PrintToString(subs);
     EXPECT_NE(std::find(subs.begin(), subs.end(), "Alpha"), subs.end());
     EXPECT_NE(std::find(subs.begin(), subs.end(), "Zeta"), subs.end());
 
@@ -137,6 +148,8 @@ TEST_F(BddClassMenu, EntriesAreGroupedAndSortedWhateverTheirAddresses)
                                                 "Dodecahedron"}));
     EXPECT_EQ(texts(sub_menu_of(id, "Zeta")), (std::vector<std::string>{"Box", "box"}));
     EXPECT_EQ(texts(sub_menu_of(id, "Alpha")), (std::vector<std::string>{"Alpha Thing"}));
+    const std::vector<std::string> ui = texts(sub_menu_of(id, "UI"));
+    EXPECT_NE(std::find(ui.begin(), ui.end(), "Curve Edit"), ui.end()) << ::testing::PrintToString(ui);
 
     // Each item's id is its entry.
     const c_system_context_menu* zeta = factory->menu(sub_menu_of(id, "Zeta"));
