@@ -70,6 +70,13 @@ void add_randr_details(Display* d, std::vector<monitor_record>& records)
             if (m.noutput > 0 && m.outputs != nullptr) {
                 r.edid = output_edid(d, m.outputs[0]);
                 monitor_edid_name(r.edid.data(), static_cast<INT32>(r.edid.size()), r.monitor_name);
+                r.clones.clear();
+                for (int o = 1; o < m.noutput; o++) {
+                    monitor_output clone;
+                    clone.edid = output_edid(d, m.outputs[o]);
+                    monitor_edid_name(clone.edid.data(), static_cast<INT32>(clone.edid.size()), clone.monitor_name);
+                    r.clones.push_back(std::move(clone));
+                }
             }
             r.width_mm = m.mwidth;
             r.height_mm = m.mheight;

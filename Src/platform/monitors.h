@@ -13,6 +13,13 @@
 
 constexpr INT32 MONITOR_RECORD_MIN = 7;
 
+// One physical monitor behind an output: its EDID's product name and the
+// EDID (both empty when the output has none).
+struct monitor_output {
+    std::string monitor_name;
+    std::vector<UINT8> edid;
+};
+
 struct monitor_record {
     INT32 left = 0;
     INT32 top = 0;
@@ -30,6 +37,10 @@ struct monitor_record {
     // The EDID of the monitor's first output as the server gives it (empty
     // when it has none).
     std::vector<UINT8> edid;
+    // The monitor's further outputs (a clone: more physical monitors showing
+    // the same picture), in the server's order, each with the product name
+    // and EDID read as for the first.
+    std::vector<monitor_output> clones;
 };
 
 struct monitor_list {

@@ -203,6 +203,38 @@ bool display_screen_before(const display_screen& a, const display_screen& b, INT
     return !a.duplicate && b.duplicate;
 }
 
+INT32 display_screens_fill(const monitor_list& list)
+{
+    ensure_records();
+    INT32 count = 1;
+    for (INT32 i = 1; i <= list.count && count <= c_display_info::SCREEN_MAX; i++) {
+        const monitor_record m = list.at(i);
+        // The monitor's own output, then each clone: one physical monitor each.
+        const INT32 outputs = 1 + static_cast<INT32>(m.clones.size());
+        for (INT32 o = 0; o < outputs && count <= c_display_info::SCREEN_MAX; o++, count++) {
+            display_screen& record = screen_info[static_cast<size_t>(count)];
+            record.reset();
+            record.os_id = count;
+            record.duplicate = o > 0;
+            record.primary = i == 1;
+            record.left = m.left;
+            record.top = m.top;
+            record.right = m.right;
+            record.bottom = m.bottom;
+            record.sx = m.right - m.left;
+            record.sy = m.bottom - m.top;
+            const monitor_output* clone = o > 0 ? &m.clones[static_cast<size_t>(o - 1)] : nullptr;
+            record.edid = clone ? clone->edid : m.edid;
+            record.device_name.set(m.device_name.c_str());
+            record.monitor_name.set(clone ? clone->monitor_name.c_str() : m.monitor_name.c_str());
+            record.dpi_x = monitor_dpi(m.width, m.width_mm);
+            record.dpi_y = monitor_dpi(m.height, m.height_mm);
+            record.scale = display_scale_of_dpi(record.dpi_x);
+        }
+    }
+    return count;
+}
+
 c_factory_base* c_display_info::get_factory()
 {
     static c_factory<c_display_info> factory("display_info", c_obj_ui::get_factory(), "Display infos", "display_info",
@@ -265,27 +297,7 @@ void c_display_info::refresh_screens()
     desktop.bottom = desktop.top + height;
     desktop.sx = width;
     desktop.sy = height;
-    // One record per monitor, never past the six screen records.
-    INT32 count = 1;
-    for (INT32 i = 1; i <= list.count && count <= SCREEN_MAX; i++, count++) {
-        const monitor_record m = list.at(i);
-        display_screen& record = screen_info[static_cast<size_t>(count)];
-        record.reset();
-        record.os_id = count;
-        record.primary = i == 1;
-        record.left = m.left;
-        record.top = m.top;
-        record.right = m.right;
-        record.bottom = m.bottom;
-        record.sx = m.right - m.left;
-        record.sy = m.bottom - m.top;
-        record.edid = m.edid;
-        record.device_name.set(m.device_name.c_str());
-        record.monitor_name.set(m.monitor_name.c_str());
-        record.dpi_x = monitor_dpi(m.width, m.width_mm);
-        record.dpi_y = monitor_dpi(m.height, m.height_mm);
-        record.scale = display_scale_of_dpi(record.dpi_x);
-    }
+    const INT32 count = display_screens_fill(list);
     if (sort == 1 || sort == 2) {
         const INT32 mode = sort;
         std::sort(screen_info.begin() + 1, screen_info.begin() + count,

@@ -67,6 +67,14 @@ public:
     INT32 window_left = 0, window_bottom = 0, window_right = 0, window_top = 0, window_sx = 0, window_sy = 0;
 };
 
+struct monitor_list;
+
+// Fills the screen records from 1 on with the monitors of a list, one record
+// per physical monitor: a monitor's further outputs (a clone) follow it with
+// its rectangle and duplicate set. Stops at the sixth record. Gives the
+// number of the first record left unfilled (the running count).
+INT32 display_screens_fill(const monitor_list& list);
+
 // Orders two screen records for a sort mode (1 by x, 2 by y): true when a
 // comes first.
 bool display_screen_before(const display_screen& a, const display_screen& b, INT32 sort);

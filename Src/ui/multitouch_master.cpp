@@ -24,10 +24,9 @@ std::vector<c_blob> touch_list;
 qvk::c_mutex touch_mutex;
 touch_input_record touch_buffer[c_multitouch_master::INPUT_MAX];
 
-// The states applied last, and the count of orientation refusals.
+// The states applied last.
 bool edge_applied = false;
 bool hook_applied = false;
-INT64 orientation_refused = 0;
 
 constexpr FLOAT32 I32_MIN = -2147483648.0f;
 constexpr FLOAT32 I32_MAX = 2147483520.0f;  // the largest float below 2^31
@@ -182,9 +181,9 @@ void c_multitouch_master::update()
             keyboard_unhook();
         hook_applied = disable_win_o;
     }
-    // No auto-rotation preference exists here: said once, then counted.
-    if (orientation_refused++ == 0)
-        ::print_error("Could not set Orientation. Windows 8 only");
+    // No auto-rotation preference exists here: said at every update, the
+    // print layer counts the repeats.
+    ::print_error("Could not set Orientation. Windows 8 only");
 }
 
 void c_multitouch_master::keyboard_hook()
@@ -224,25 +223,31 @@ INT64 c_multitouch_master::receive_touch_event_win(UINT64, UINT32 message, UINT6
     }
     if (message != static_cast<UINT32>(TOUCH_MESSAGE))
         return 0;
+    // The line gives the inputs the message says it has, whatever is read.
     const INT32 count = static_cast<INT32>(wparam & 0xFFFF);
+    if (verbose_touch)
+        print_verbose("%s() with WM_TOUCH. %d TOUCHINPUT", NAME, count);
     const INT32 n = count < INPUT_MAX ? count : INPUT_MAX;
     touch_input_record read[INPUT_MAX];
     const INT32 got = touch_input_info(lparam, read, n);
     if (got <= 0 && n > 0) {
-        if (verbose_touch)
-            print_verbose("%s() with WM_TOUCH. %d TOUCHINPUT", NAME, count);
         touch_lock();
         blob_nb = 0;
         touch_unlock();
         return 0;
     }
-    return receive_touch_inputs(read, got);
+    return take_touch_inputs(read, got);
 }
 
 INT32 c_multitouch_master::receive_touch_inputs(const touch_input_record* inputs, INT32 count)
 {
     if (verbose_touch)
         print_verbose("%s() with WM_TOUCH. %d TOUCHINPUT", "c_multitouch_master::receive_touch_event_win", count);
+    return take_touch_inputs(inputs, count);
+}
+
+INT32 c_multitouch_master::take_touch_inputs(const touch_input_record* inputs, INT32 count)
+{
     touch_lock();
     INT32 n = count < INPUT_MAX ? count : INPUT_MAX;
     if (n < 0 || (n > 0 && inputs == nullptr)) {

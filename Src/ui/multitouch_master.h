@@ -43,6 +43,10 @@ public:
     // other message and a handle that names no inputs (the touch list is
     // then emptied).
     INT64 receive_touch_event_win(UINT64 window, UINT32 message, UINT64 wparam, INT64 lparam);
+    // The inputs of one message without its verbose line (the callers above
+    // say it with the count they were given): the touch list becomes the
+    // points not up; gives 1, or 0 for a negative count or missing inputs.
+    INT32 take_touch_inputs(const touch_input_record* inputs, INT32 count);
 
     // Asks for the window's touch input when multitouch_possible is on, with
     // the flags the parameters ask for; keeps the window.

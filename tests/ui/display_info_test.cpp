@@ -11,6 +11,7 @@
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "platform/monitor_ddc.h"
+#include "platform/monitors.h"
 #include "ui/display_info.h"
 
 namespace {
@@ -117,6 +118,87 @@ TEST_F(DisplayInfo, PowerTriggersWithoutHandle)
         print_probe again;
         info->update();
         EXPECT_FALSE(again.has(c.message));
+    }
+}
+
+// A monitor of a list with `clones` further outputs named "clone 1", ...
+monitor_record monitor_with_clones(INT32 x, INT32 clones)
+{
+    monitor_record m = monitor_record_make(x, 0, 1920, 1080);
+    m.monitor_name = "main " + std::to_string(x);
+    m.edid.assign(1, static_cast<UINT8>(x / 1920));
+    for (INT32 c = 1; c <= clones; c++) {
+        monitor_output clone;
+        clone.monitor_name = "clone " + std::to_string(c);
+        clone.edid.assign(2, static_cast<UINT8>(c));
+        m.clones.push_back(clone);
+    }
+    return m;
+}
+
+TEST_F(DisplayInfo, EachPhysicalMonitorOfAMonitorHasARecord)
+{
+    c_display_info* info = c_obj_ui::obj_new<c_display_info>(nullptr);
+    ASSERT_NE(nullptr, info);
+    struct screen_want {
+        INT32 left;
+        bool duplicate, primary;
+        const char* monitor_name;
+    };
+    struct fill_case {
+        std::vector<INT32> clones;  // per monitor, left to right
+        INT32 next;                 // the first record left unfilled
+        std::vector<screen_want> screens;
+    };
+    const fill_case cases[] = {
+        {{0, 0}, 3, {{0, false, true, "main 0"}, {1920, false, false, "main 1920"}}},
+        {{1, 0},
+         4,
+         {{0, false, true, "main 0"}, {0, true, true, "clone 1"}, {1920, false, false, "main 1920"}}},
+        {{0, 2},
+         5,
+         {{0, false, true, "main 0"},
+          {1920, false, false, "main 1920"},
+          {1920, true, false, "clone 1"},
+          {1920, true, false, "clone 2"}}},
+        // Never past the six screen records.
+        {{7},
+         7,
+         {{0, false, true, "main 0"},
+          {0, true, true, "clone 1"},
+          {0, true, true, "clone 2"},
+          {0, true, true, "clone 3"},
+          {0, true, true, "clone 4"},
+          {0, true, true, "clone 5"}}},
+    };
+    for (const fill_case& c : cases) {
+        std::vector<monitor_record> monitors;
+        for (size_t i = 0; i < c.clones.size(); i++)
+            monitors.push_back(monitor_with_clones(static_cast<INT32>(i) * 1920, c.clones[i]));
+        monitor_list list;
+        list.set(monitors);
+        const INT32 next = display_screens_fill(list);
+        EXPECT_EQ(c.next, next) << c.screens.size();
+        ASSERT_EQ(7u, screen_info.size());
+        for (size_t k = 0; k < c.screens.size(); k++) {
+            const display_screen& r = screen_info[k + 1];
+            const screen_want& w = c.screens[k];
+            SCOPED_TRACE(::testing::Message() << "case " << c.next << " record " << k + 1);
+            EXPECT_EQ(static_cast<INT32>(k + 1), r.os_id);
+            EXPECT_EQ(w.left, r.left);
+            EXPECT_EQ(1920, r.sx);
+            EXPECT_EQ(w.duplicate, r.duplicate);
+            EXPECT_EQ(w.primary, r.primary);
+            EXPECT_STREQ(w.monitor_name, r.monitor_name.c_str());
+        }
+    }
+    // A clone's record carries its own EDID, which finds its DDC/CI handle.
+    {
+        monitor_list list;
+        list.set({monitor_with_clones(0, 1)});
+        display_screens_fill(list);
+        EXPECT_EQ(std::vector<UINT8>(1, 0), screen_info[1].edid);
+        EXPECT_EQ(std::vector<UINT8>(2, 1), screen_info[2].edid);
     }
 }
 

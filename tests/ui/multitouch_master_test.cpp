@@ -199,6 +199,65 @@ TEST_F(MultitouchMaster, TouchMessagesReadTheirInputsFromTheirHandle)
     EXPECT_EQ(0, master->receive_touch_event_win(0, TOUCH_MESSAGE, 2, handle));
 }
 
+TEST_F(MultitouchMaster, TheTouchLineGivesTheCountTheMessageSays)
+{
+    // The handle holds two inputs; the message may say more or fewer.
+    const touch_input_record inputs[] = {at(5, 50, 50), at(6, 150, 25)};
+    const struct {
+        UINT64 wparam;
+        INT32 count;
+        INT32 blobs;
+    } cases[] = {{2, 2, 2}, {3, 3, 2}, {300, 300, 2}, {0x10001, 1, 1}};
+    master->verbose_touch = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wparam);
+        const INT64 handle = touch_input_keep(inputs, 2);
+        ASSERT_GT(handle, 0);
+        print_probe probe;
+        EXPECT_EQ(1, master->receive_touch_event_win(0, TOUCH_MESSAGE, c.wparam, handle));
+        const std::string line = "c_multitouch_master::receive_touch_event_win() with WM_TOUCH. " +
+                                 std::to_string(c.count) + " TOUCHINPUT";
+        EXPECT_EQ(1, probe.count(line)) << ::testing::PrintToString(probe.lines());
+        EXPECT_EQ(c.blobs, master->blob_nb);
+    }
+}
+
+INT64 orientation_clock_now = 0;
+INT64 orientation_clock() { return orientation_clock_now; }
+
+TEST_F(MultitouchMaster, TheMissingOrientationIsSaidWhileTheMasterRuns)
+{
+    // The line comes at each update; the print layer counts the repeats.
+    constexpr INT64 SECOND = 1000000000;
+    orientation_clock_now = 1000 * SECOND;
+    print_repeats_clock(orientation_clock);
+    print_repeats_reset();
+    print_repeats_hold(true);
+    master->init_digitizer_from(DIGITIZER_READY | DIGITIZER_MULTI_INPUT);
+    print_probe probe;
+    for (int frame = 0; frame < 3; frame++) {
+        master->update();
+        orientation_clock_now += SECOND / 60;
+    }
+    orientation_clock_now += 2 * SECOND;
+    print_repeats_flush_due();
+    const std::vector<std::string> lines = probe.lines();
+    print_repeats_hold(false);
+    print_repeats_reset();
+    print_repeats_clock(nullptr);
+    INT32 said = 0, counted = 0;
+    for (const std::string& line : lines) {
+        if (line.find("Could not set Orientation. Windows 8 only") == std::string::npos)
+            continue;
+        if (line.find("(repeated 2 times)") != std::string::npos)
+            counted++;
+        else
+            said++;
+    }
+    EXPECT_EQ(1, said) << ::testing::PrintToString(lines);
+    EXPECT_EQ(1, counted) << ::testing::PrintToString(lines);
+}
+
 TEST_F(MultitouchMaster, ZeroWidthViewport)
 {
     view_width = 0;

@@ -158,12 +158,13 @@ void c_bdd_voronoi::draw_single()
         if (draw_edge_link && gen.final_links) {
             GOL::set_color(0, 1, 0, 1);
             qgl::glBegin(GL_LINES);
-            for (INT32 i = 0; i < gen.nb_final_links; ++i) {
-                voronoi::final_link& r = gen.final_links[i];
-                for (; r.count >= 1; --r.count) {
-                    qgl::glVertex2f((FLOAT32)r.pos[r.count][0], (FLOAT32)r.pos[r.count][1]);
-                    qgl::glVertex2f((FLOAT32)r.pos[0][0], (FLOAT32)r.pos[0][1]);
-                }
+            // The pass uses the links up: they show in the first draw after
+            // each generation only.
+            gen.final_links_cursor = 0;
+            FLOAT32 x1, y1, x2, y2;
+            while (gen.get_next_link(&x1, &y1, &x2, &y2)) {
+                qgl::glVertex2f(x1, y1);
+                qgl::glVertex2f(x2, y2);
             }
             qgl::glEnd();
         }
