@@ -10,6 +10,7 @@
 #include "app/program_info.h"
 #include "bdd/hardware/bdd_datagrid.h"
 #include "device/mediapipe.h"
+#include "device/neat.h"
 #include "net/midi.h"
 #include "files/pref/gol_ui.h"
 #include "files/pref/pref.h"
@@ -46,7 +47,7 @@ const factory_fn FACTORIES[] = {
     &c_node_ui::get_factory,  &c_root::get_factory,       &c_bdd_datagrid::get_factory,
     &c_info::get_factory,     &c_mediapipe::get_factory,  &c_midi::get_factory,  &c_gol_ui::get_factory,
     &c_pref_start::get_factory, &c_dadozidi::get_factory, &c_obj_value::get_factory,
-    &c_pref::get_factory,     &c_bind_abstract::get_factory, &c_bind::get_factory,
+    &c_pref::get_factory,     &c_bind_abstract::get_factory, &c_bind::get_factory,  &c_neat::get_factory,
 };
 constexpr INT32 FACTORY_NB = (INT32)(sizeof FACTORIES / sizeof FACTORIES[0]);
 C_PCHAR factory_names[FACTORY_NB] = {};

@@ -23,10 +23,10 @@ INT32 int_at(const UINT8* record, size_t offset)
 }
 
 // A text of the record (bounded by the next field); a first byte 0 gives "".
-void text_into(o_str& out, const UINT8* record, size_t offset, size_t room)
+std::string text_at(const UINT8* record, size_t offset, size_t room)
 {
     const char* p = reinterpret_cast<const char*>(record + offset);
-    out.set(std::string(p, strnlen(p, room)).c_str());
+    return std::string(p, strnlen(p, room));
 }
 
 INT32 camera_type_of(INT32 byte)
@@ -76,10 +76,7 @@ void c_capture_ueye::read_pixel_clock()
     if (ui == nullptr)
         return;
     ui->bandwidth_mhz = UEYE(is_GetUsedBandwidth, camera);
-    ui->pixel_clock_min = range[0];
-    ui->pixel_clock_max = range[1];
-    ui->pixel_clock_default = range[2];
-    ui->pixel_clock_val = pixel_clock;
+    ui->set_pixel_clock_read(pixel_clock, range[0], range[1], range[2]);
 }
 
 void c_capture_ueye::read_exposure()
@@ -94,11 +91,7 @@ void c_capture_ueye::read_exposure()
     if (ui == nullptr)
         return;
     ui->bandwidth_mhz = UEYE(is_GetUsedBandwidth, camera);
-    ui->exposure_time_min = value[0];
-    ui->exposure_time_max = value[1];
-    ui->exposure_time_interval = value[2];
-    ui->exposure_time_default = value[3];
-    ui->exposure_time_val = static_cast<double>(exposure);
+    ui->set_exposure_time_read(static_cast<double>(exposure), value[0], value[1], value[2], value[3]);
 }
 
 void c_capture_ueye::read_frame_rate()
@@ -109,10 +102,8 @@ void c_capture_ueye::read_frame_rate()
     if (ui == nullptr)
         return;
     // A zero time gives no rate rather than an infinite one.
-    ui->framerate_min = longest > 0 ? 1.0 / longest : 0;
-    ui->framerate_max = shortest > 0 ? 1.0 / shortest : 0;
-    ui->framerate_interval = step > 0 ? 1.0 / step : 0;
-    ui->framerate_val = fps;
+    ui->set_framerate_read(fps, longest > 0 ? 1.0 / longest : 0, shortest > 0 ? 1.0 / shortest : 0,
+                           step > 0 ? 1.0 / step : 0);
 }
 
 void c_capture_ueye::read_saturation()
@@ -121,8 +112,7 @@ void c_capture_ueye::read_saturation()
     saturation_v = UEYE(is_SetSaturation, camera, 0, 0x8001);
     if (ui == nullptr)
         return;
-    ui->saturation_u_val = saturation_u;
-    ui->saturation_v_val = saturation_v;
+    ui->set_saturation_read(saturation_u, saturation_v);
 }
 
 void c_capture_ueye::read_camera_settings()
@@ -131,21 +121,13 @@ void c_capture_ueye::read_camera_settings()
     std::vector<UINT8> sensor(RECORD_SIZE, 0), info(RECORD_SIZE, 0);
     UEYE(is_GetSensorInfo, camera, sensor.data());
     if (UEYE(is_GetCameraInfo, camera, info.data()) == 0 && ui != nullptr) {
-        text_into(ui->sensor_name, sensor.data(), 2, 32);
-        ui->sensor_width = int_at(sensor.data(), 36);
-        ui->sensor_heigth = int_at(sensor.data(), 40);
-        ui->sensor_is_bayer = sensor[34] == 2;
-        ui->sensor_gain_master = int_at(sensor.data(), 44) != 0;
-        ui->sensor_gain_red = int_at(sensor.data(), 48) != 0;
-        ui->sensor_gain_green = int_at(sensor.data(), 52) != 0;
-        ui->sensor_gain_blue = int_at(sensor.data(), 56) != 0;
-        ui->sensor_global_shutter = int_at(sensor.data(), 60) != 0;
-        text_into(ui->camera_serial, info.data(), 0, 12);
-        text_into(ui->camera_manufacturer, info.data(), 12, 20);
-        text_into(ui->camera_version, info.data(), 32, 10);
-        text_into(ui->camera_date, info.data(), 42, 12);
-        ui->camera_id = info[54];
-        ui->camera_type = camera_type_of(info[55]);
+        const UINT8* s = sensor.data();
+        ui->set_sensor_info(text_at(s, 2, 32).c_str(), int_at(s, 36), int_at(s, 40), sensor[34] == 2,
+                            int_at(s, 44) != 0, int_at(s, 48) != 0, int_at(s, 56) != 0, int_at(s, 52) != 0,
+                            int_at(s, 60) != 0);
+        const UINT8* c = info.data();
+        ui->set_camera_info(text_at(c, 0, 12).c_str(), text_at(c, 12, 20).c_str(), text_at(c, 32, 10).c_str(),
+                            text_at(c, 42, 12).c_str(), info[54], camera_type_of(info[55]));
     }
     // 2-4. Pixel clock, exposure, frame rate.
     read_pixel_clock();
@@ -166,12 +148,9 @@ void c_capture_ueye::read_camera_settings()
                 ueye_trace("RGB Color Model %s supported", color_model_names[i]);
         UEYE(is_ColorTemperature, camera, 3u, &color_temperature, 4u);
         if (ui != nullptr) {
-            ui->color_temperature_default = color_temperature_default;
-            ui->color_temperature_min = color_temperature_min;
-            ui->color_temperature_max = color_temperature_max;
-            ui->color_temperature_interval = color_temperature_interval;
+            ui->set_color_temperature_read(color_temperature, color_temperature_min, color_temperature_max,
+                                           color_temperature_interval, color_temperature_default);
             ui->rbg_color_model_default = ueye_color_model_index(color_model_default);
-            ui->color_temperature_val = color_temperature;
         }
     }
     // 6. Saturation.
@@ -179,9 +158,7 @@ void c_capture_ueye::read_camera_settings()
     saturation_u_min = saturation_v_min = 0;
     saturation_u_max = saturation_v_max = 200;
     if (ui != nullptr) {
-        ui->saturation_u_min = ui->saturation_v_min = 0;
-        ui->saturation_u_max = ui->saturation_v_max = 200;
-        ui->saturation_u_default = ui->saturation_v_default = 100;
+        ui->set_saturation_range(0, 200, 100);
     }
     read_saturation();
     // 7. Gamma.
@@ -190,10 +167,7 @@ void c_capture_ueye::read_camera_settings()
     gamma_max = 1000;
     UEYE(is_Gamma, camera, 3u, &gamma, 4u);
     if (ui != nullptr) {
-        ui->gamma_min = gamma_min;
-        ui->gamma_max = gamma_max;
-        ui->gamma_default = gamma_default;
-        ui->gamma_val = gamma;
+        ui->set_gamma_read(gamma, gamma_min, gamma_max, gamma_default);
     }
     // 8. Black level.
     black_level_auto_supported = black_level_offset_supported = false;
@@ -210,13 +184,8 @@ void c_capture_ueye::read_camera_settings()
     black_level_interval = range[2];
     UEYE(is_Blacklevel, camera, 7u, &black_level, 4u);
     if (ui != nullptr) {
-        ui->blacklevel_auto_present = black_level_auto_supported;
-        ui->blacklevel_offset_present = black_level_offset_supported;
-        ui->blacklevel_offset_min = black_level_min;
-        ui->blacklevel_offset_max = black_level_max;
-        ui->blacklevel_offset_interval = black_level_interval;
-        ui->blacklevel_offset_default = black_level_default;
-        ui->blacklevel_offset_val = black_level;
+        ui->set_blacklevel_read(black_level_auto_supported, black_level_offset_supported, black_level,
+                                black_level_min, black_level_max, black_level_interval, black_level_default);
     }
     // 9. Device features and the source gain.
     INT32 features = 0;
@@ -236,12 +205,8 @@ void c_capture_ueye::read_camera_settings()
         UEYE(is_DeviceFeature, camera, 34u, &source_gain, 4u);
     }
     if (ui != nullptr) {
-        ui->src_gain_val = source_gain;
-        ui->src_gain_present = source_gain_supported;
-        ui->src_gain_min = source_gain_min;
-        ui->src_gain_max = source_gain_max;
-        ui->src_gain_interval = source_gain_interval;
-        ui->src_gain_default = source_gain_default;
+        ui->set_src_gain_read(source_gain_supported, source_gain, source_gain_min, source_gain_max,
+                              source_gain_interval, source_gain_default);
         ui->param_attach();
     }
 }

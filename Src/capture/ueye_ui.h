@@ -32,6 +32,100 @@ public:
     // spread in double precision and not truncated.
     double setting_value_double(FLOAT32 x, double min, double max) const;
 
+    // Writers of the read-only rows, for the capture: the camera's and the
+    // sensor's information, then each setting's value, range and default.
+    void set_camera_info(C_PCHAR serial, C_PCHAR manufacturer, C_PCHAR version, C_PCHAR date, INT32 id, INT32 type)
+    {
+        camera_serial.set(serial);
+        camera_manufacturer.set(manufacturer);
+        camera_version.set(version);
+        camera_date.set(date);
+        camera_id = id;
+        camera_type = type;
+    }
+    void set_sensor_info(C_PCHAR name, INT32 width, INT32 height, bool is_bayer, bool gain_master, bool gain_red,
+                         bool gain_blue, bool gain_green, bool global_shutter)
+    {
+        sensor_name.set(name);
+        sensor_width = width;
+        sensor_heigth = height;
+        sensor_is_bayer = is_bayer;
+        sensor_gain_master = gain_master;
+        sensor_gain_red = gain_red;
+        sensor_gain_blue = gain_blue;
+        sensor_gain_green = gain_green;
+        sensor_global_shutter = global_shutter;
+    }
+    void set_pixel_clock_read(INT32 val, INT32 min, INT32 max, INT32 def)
+    {
+        pixel_clock_val = val;
+        pixel_clock_min = min;
+        pixel_clock_max = max;
+        pixel_clock_default = def;
+    }
+    void set_framerate_read(double val, double min, double max, double interval)
+    {
+        framerate_val = val;
+        framerate_min = min;
+        framerate_max = max;
+        framerate_interval = interval;
+    }
+    void set_exposure_time_read(double val, double min, double max, double interval, double def)
+    {
+        exposure_time_val = val;
+        exposure_time_min = min;
+        exposure_time_max = max;
+        exposure_time_interval = interval;
+        exposure_time_default = def;
+    }
+    void set_blacklevel_read(bool auto_present, bool offset_present, INT32 val, INT32 min, INT32 max,
+                             INT32 interval, INT32 def)
+    {
+        blacklevel_auto_present = auto_present;
+        blacklevel_offset_present = offset_present;
+        blacklevel_offset_val = val;
+        blacklevel_offset_min = min;
+        blacklevel_offset_max = max;
+        blacklevel_offset_interval = interval;
+        blacklevel_offset_default = def;
+    }
+    void set_color_temperature_read(INT32 val, INT32 min, INT32 max, INT32 interval, INT32 def)
+    {
+        color_temperature_val = val;
+        color_temperature_min = min;
+        color_temperature_max = max;
+        color_temperature_interval = interval;
+        color_temperature_default = def;
+    }
+    void set_gamma_read(INT32 val, INT32 min, INT32 max, INT32 def)
+    {
+        gamma_val = val;
+        gamma_min = min;
+        gamma_max = max;
+        gamma_default = def;
+    }
+    // Both saturations share their range and default.
+    void set_saturation_range(INT32 min, INT32 max, INT32 def)
+    {
+        saturation_u_min = saturation_v_min = min;
+        saturation_u_max = saturation_v_max = max;
+        saturation_u_default = saturation_v_default = def;
+    }
+    void set_saturation_read(INT32 u, INT32 v)
+    {
+        saturation_u_val = u;
+        saturation_v_val = v;
+    }
+    void set_src_gain_read(bool present, INT32 val, INT32 min, INT32 max, INT32 interval, INT32 def)
+    {
+        src_gain_present = present;
+        src_gain_val = val;
+        src_gain_min = min;
+        src_gain_max = max;
+        src_gain_interval = interval;
+        src_gain_default = def;
+    }
+
     // Comment helpers: "%.2f" / a decimal number when on, else empty.
     void set_comment_float(C_PCHAR row, double value, bool on);
     void set_comment_int(C_PCHAR row, INT32 value, bool on);

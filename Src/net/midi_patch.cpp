@@ -29,15 +29,13 @@ bool has_end(const midi_patch& p, INT32 channel, INT32 control)
 void midi_patch_add(midi_patch_list& list, INT32 channel_a, INT32 control_a, INT32 channel_b, INT32 control_b)
 {
     std::lock_guard<std::recursive_mutex> lock(midi_data_mutex());
-    const midi_patch patch{channel_a, control_a, channel_b, control_b};
-    for (const midi_patch& p : list.patches) {
-        if (p == patch) {
-            print_debug("Midi : already patched %d/%d to %d/%d : skipping", channel_a, control_a, channel_b,
-                        control_b);
-            return;
-        }
+    midi_patch_rewind(list);
+    if (midi_patch_find(list, channel_a, control_a, channel_b, control_b) != nullptr) {
+        print_debug("Midi : already patched %d/%d to %d/%d : skipping", channel_a, control_a, channel_b, control_b);
+        return;
     }
-    list.patches.push_back(patch);
+    midi_patch patch;
+    list.patches.push_back(midi_patch_set(patch, channel_a, control_a, channel_b, control_b));
 }
 
 bool midi_patch_parse(midi_patch& patch, C_PCHAR text)

@@ -117,16 +117,17 @@ INT32 clamp_control(INT32 control)
 
 // The value road's patch stage over one list: each patch with an end at
 // the written controller copies the value to its other end.
+// Every patch of the list with an end at (channel, control), in list order,
+// through the list's own scan: the other end's live value becomes value (an
+// end out of the store's range is skipped).
 void follow_patches(midi_patch_list& list, INT32 channel, INT32 control, FLOAT32 value)
 {
-    for (const midi_patch& p : list.patches) {
-        if (p.channel_a == channel && p.control_a == control) {
-            if (channel_ok(p.channel_b) && control_ok(p.control_b))
-                *midi_value_address(&midi_store_live, p.channel_b, p.control_b) = value;
-        } else if (p.channel_b == channel && p.control_b == control) {
-            if (channel_ok(p.channel_a) && control_ok(p.control_a))
-                *midi_value_address(&midi_store_live, p.channel_a, p.control_a) = value;
-        }
+    midi_patch_rewind(list);
+    INT32 other_channel = 0;
+    INT32 other_control = 0;
+    while (midi_patch_find_partner(list, channel, control, other_channel, other_control)) {
+        if (channel_ok(other_channel) && control_ok(other_control))
+            *midi_value_address(&midi_store_live, other_channel, other_control) = value;
     }
 }
 

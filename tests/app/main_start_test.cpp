@@ -290,7 +290,7 @@ TEST(Registrations, MadeBeforeMain)
     EXPECT_TRUE(registrations_done());
     const char* expected[] = {"node_ui",    "root",     "bdd_datagrid", "info",
                               "mediapipe",  "midi",     "gol_ui",       "pref_start",   "dadozidi",
-                              "values",     "pref",     "bind_abstract", "bind"};
+                              "values",     "pref",     "bind_abstract", "bind",        "neat"};
     ASSERT_EQ(registration_class_count(), (INT32)(sizeof expected / sizeof expected[0]));
     for (INT32 i = 0; i < registration_class_count(); i++) {
         SCOPED_TRACE(expected[i]);
@@ -299,6 +299,8 @@ TEST(Registrations, MadeBeforeMain)
     }
     EXPECT_NE(c_factory_base::get_factory_by_name("bind"), nullptr);
     EXPECT_EQ(c_factory_base::get_factory_by_name("info")->super, c_obj_ui::get_factory());
+    // The Neat's factory sits under the trackers' one.
+    EXPECT_STREQ(c_factory_base::get_factory_by_name("neat")->super->class_name.c_str(), "tracker");
     EXPECT_STREQ(registration_class_name(-1), "");
     EXPECT_STREQ(registration_class_name(99), "");
     EXPECT_STREQ(mouse_move_label.c_str(), "Rot");

@@ -153,6 +153,63 @@ TEST_F(Ueye, FreshSettingsObject)
     EXPECT_STREQ(c_ueye_ui::get_factory()->short_name.c_str(), "cap_ueye");
 }
 
+// The capture's writers land in the read-only rows they name.
+TEST_F(Ueye, ReadOutWritersFillTheirRows)
+{
+    c_ueye_ui ui;
+    ui.set_camera_info("4002", "IDS", "v1", "2020-01-02", 7, 5);
+    ui.set_sensor_info("UI124x", 1280, 1024, true, true, false, true, false, true);
+    ui.set_pixel_clock_read(30, 5, 43, 24);
+    ui.set_framerate_read(25.5, 0.5, 60, 0.25);
+    ui.set_exposure_time_read(10.5, 0.1, 100, 0.05, 33.3);
+    ui.set_blacklevel_read(true, false, 90, 1, 255, 2, 100);
+    ui.set_color_temperature_read(5000, 2000, 9000, 10, 6500);
+    ui.set_gamma_read(160, 1, 1000, 100);
+    ui.set_saturation_range(0, 200, 100);
+    ui.set_saturation_read(110, 120);
+    ui.set_src_gain_read(true, 12, 0, 63, 1, 8);
+    struct number_row {
+        const char* name;
+        double want;
+    };
+    const number_row numbers[] = {
+        {"camera_id", 7}, {"camera_type", 5}, {"sensor_width", 1280}, {"sensor_heigth", 1024},
+        {"sensor_is_bayer", 1}, {"sensor_gain_master", 1}, {"sensor_gain_red", 0}, {"sensor_gain_blue", 1},
+        {"sensor_gain_green", 0}, {"sensor_global_shutter", 1}, {"pixel_clock_val", 30}, {"pixel_clock_min", 5},
+        {"pixel_clock_max", 43}, {"pixel_clock_default", 24}, {"framerate_val", 25.5}, {"framerate_min", 0.5},
+        {"framerate_max", 60}, {"framerate_interval", 0.25}, {"exposure_time_val", 10.5},
+        {"exposure_time_min", 0.1}, {"exposure_time_max", 100}, {"exposure_time_interval", 0.05},
+        {"exposure_time_default", 33.3}, {"blacklevel_auto_present", 1}, {"blacklevel_offset_present", 0},
+        {"blacklevel_offset_val", 90}, {"blacklevel_offset_min", 1}, {"blacklevel_offset_max", 255},
+        {"blacklevel_offset_interval", 2}, {"blacklevel_offset_default", 100}, {"color_temperature_val", 5000},
+        {"color_temperature_min", 2000}, {"color_temperature_max", 9000}, {"color_temperature_interval", 10},
+        {"color_temperature_default", 6500}, {"gamma_val", 160}, {"gamma_min", 1}, {"gamma_max", 1000},
+        {"gamma_default", 100}, {"saturation_u_val", 110}, {"saturation_u_min", 0}, {"saturation_u_max", 200},
+        {"saturation_u_default", 100}, {"saturation_v_val", 120}, {"saturation_v_min", 0},
+        {"saturation_v_max", 200}, {"saturation_v_default", 100}, {"src_gain_present", 1}, {"src_gain_val", 12},
+        {"src_gain_min", 0}, {"src_gain_max", 63}, {"src_gain_interval", 1}, {"src_gain_default", 8},
+    };
+    for (const number_row& r : numbers) {
+        c_param* p = ui._params.get_param_by_name(r.name);
+        ASSERT_NE(p, nullptr) << r.name;
+        EXPECT_DOUBLE_EQ(p->get_value_as_double(), r.want) << r.name;
+    }
+    struct text_row {
+        const char* name;
+        const char* want;
+    };
+    const text_row texts[] = {{"camera_serial", "4002"},  {"camera_manufacturer", "IDS"},
+                              {"camera_version", "v1"},   {"camera_date", "2020-01-02"},
+                              {"sensor_name", "UI124x"}};
+    for (const text_row& r : texts) {
+        c_param* p = ui._params.get_param_by_name(r.name);
+        ASSERT_NE(p, nullptr) << r.name;
+        o_str text;
+        p->get_value_as_str(text);
+        EXPECT_STREQ(text.c_str(), r.want) << r.name;
+    }
+}
+
 TEST_F(Ueye, SettingValueRows)
 {
     struct row {

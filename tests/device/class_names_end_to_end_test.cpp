@@ -1,7 +1,9 @@
 // The real program's class registry walked from a script once it runs:
 // every class that a show's file or a script makes by its name is there
 // from the start, the Hydra among them (made by name only, its object file
-// is linked through the factory the device layer registers). The classes
+// is linked through the factory the device layer registers) and the Neat
+// (whose factory is built before main, though the device start-up makes its
+// two instances only for the ports the preferences name). The classes
 // that the program itself makes on demand (the devices of the starting
 // preferences, the sound inputs, the texture units, the trax, a video
 // texture's capture objects) build their
@@ -51,7 +53,7 @@ const char* const expected_classes[] = {
     "gol_ui", "hydra", "img_master", "info", "ir_touch", "layer", "layers", "lenti", "light", "lights",
     "lights_switch", "lua_master", "lua_wrap", "mapping", "master_boid", "master_camera", "material",
     "materials", "mediapipe", "midi", "model", "module", "modules", "multi_screen", "multiple",
-    "multitouch_master", "net", "net_link", "node_ui", "nvidia_cpl", "nvidia_cpl_screen", "nvision",
+    "multitouch_master", "neat", "net", "net_link", "node_ui", "nvidia_cpl", "nvidia_cpl_screen", "nvision",
     "picking", "power_master", "pref", "pref_start", "print_master", "quandrel", "quorvelcam", "rendering",
     "root", "shader_master", "ship", "slice", "snap", "snd_master", "speed_master", "speed_ui", "stencil",
     "stereo", "tex_video", "tex_video_master", "texture_flux_master", "time_buffer_master", "traxs", "values",

@@ -146,3 +146,38 @@ TEST_F(MidiPatch, InputTableNeutralAndMapped)
     EXPECT_EQ(channel, 12);
     EXPECT_EQ(control, 300);
 }
+
+// A write follows the live list, then the global one, each scanned from its
+// start through its own cursor, which the scan leaves at the list's end.
+TEST_F(MidiPatch, TheValueRoadScansEachListThroughItsOwnCursor)
+{
+    midi_patch_add(midi_store_live.patch_list, 1, 10, 2, 20);
+    midi_patch_add(midi_store_live.patch_list, 1, 10, 3, 30);
+    midi_patch_add(midi_patches_global, 4, 40, 1, 10);
+    struct end_value {
+        INT32 channel, control;
+        FLOAT32 want;
+    };
+    struct write_case {
+        INT32 channel, control;
+        FLOAT32 value;
+        end_value ends[4];
+    };
+    const write_case cases[] = {
+        {1, 10, 0.5f, {{2, 20, 0.5f}, {3, 30, 0.5f}, {4, 40, 0.5f}, {1, 10, 0.5f}}},
+        {2, 20, 0.25f, {{1, 10, 0.25f}, {3, 30, 0.5f}, {4, 40, 0.5f}, {2, 20, 0.25f}}},
+        {4, 40, 0.75f, {{1, 10, 0.75f}, {2, 20, 0.25f}, {3, 30, 0.5f}, {4, 40, 0.75f}}},
+    };
+    for (const write_case& c : cases) {
+        midi_store_live.patch_list.cursor = 1;
+        midi_patches_global.cursor = 1;
+        midi_set_control(c.channel, c.control, c.value, 0, false, false);
+        for (const end_value& e : c.ends)
+            EXPECT_FLOAT_EQ(*midi_value_address(&midi_store_live, e.channel, e.control), e.want)
+                << "write " << c.channel << "/" << c.control << ", end " << e.channel << "/" << e.control;
+        EXPECT_EQ(midi_store_live.patch_list.cursor, midi_store_live.patch_list.patches.size())
+            << "write " << c.channel << "/" << c.control;
+        EXPECT_EQ(midi_patches_global.cursor, midi_patches_global.patches.size())
+            << "write " << c.channel << "/" << c.control;
+    }
+}

@@ -474,7 +474,7 @@ void format(int n)
 }
 
 // The "Neat" items on the two Neat interfaces that exist: Start, Stop (an
-// active one with its port open closes it, with its switch line), the
+// active one with its port open closes it, with the close's one switch line), the
 // visualisation toggle (mode - 1, wrapped to 0..3) and the default
 // calibration.
 void neat_command(int n)
@@ -486,10 +486,8 @@ void neat_command(int n)
             neat->start();
         } else if (n == 2801) {
             if (neat->_active && neat->is_open) {
+                // The close says its switch line.
                 neat->close();
-                char name[48];
-                std::snprintf(name, sizeof name, "Close Neat async on COM%1d", static_cast<int>(neat->port_number));
-                print_switch_bool(name, neat->want_open);
                 neat->is_open = false;
                 neat->want_open = false;
             }

@@ -48,10 +48,14 @@ void c_face_engine_dlib::set_predictor_file(C_PCHAR name)
 std::string c_face_engine_dlib::predictor_path() const
 {
     const std::string name = predictor_file.c_str() ? predictor_file.c_str() : "";
-    if (name.empty() || ends_with_nil(name))
+    if (name.empty())
         return "";
+    // A bundle serves what its table holds, whatever the name ends with;
+    // on disk a ".nil" name stands for no file.
     if (vfile_on)
         return c_file::vfile_find(name.c_str()) != &vfile_not_found ? name : "";
+    if (ends_with_nil(name))
+        return "";
     if (c_file::is_exist_low(name.c_str()))
         return name;
     if (name == PREDICTOR_DEFAULT && c_file::is_exist_low(PREDICTOR_SYSTEM))

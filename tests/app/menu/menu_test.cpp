@@ -886,8 +886,13 @@ TEST_F(FixedMenus, NeatItemsActOnTheNeats)
     c_menu::main(2860);
     for (INT32 i = 0; i < neat->sensor->count; i++)
         EXPECT_FLOAT_EQ(neat->sensor->filters[i].factor, 0.5f) << i;
+    // One switch line for the close.
     const std::string out = printed([] { c_menu::main(2801); });
-    EXPECT_NE(out.find("Close Neat async on COM43"), std::string::npos) << out;
+    size_t lines = 0;
+    for (size_t at = out.find("Close Neat async on COM43"); at != std::string::npos;
+         at = out.find("Close Neat async on COM43", at + 1))
+        lines++;
+    EXPECT_EQ(lines, 1u) << out;
     EXPECT_FALSE(neat->is_open);
     EXPECT_FALSE(neat->want_open);
     EXPECT_EQ(neat->fd, -1);

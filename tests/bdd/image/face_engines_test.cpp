@@ -21,6 +21,7 @@
 #include "bdd/image/face_engine_dlib.h"
 #include "bdd/image/face_tracker.h"
 #include "common/case_folder.h"
+#include "files/vfile.h"
 #include "image/img_2d.h"
 #include "object/object_model_fixture.h"
 
@@ -323,6 +324,19 @@ TEST_F(FaceEngines, DlibPredictorNamesThatFailAndTheSystemFallback)
         const bool system = std::filesystem::exists(c_face_engine_dlib::PREDICTOR_SYSTEM);
         EXPECT_EQ(!e.predictor_path().empty(), c.found && (c.name[0] != 0 || system)) << c.name;
     }
+    // In a bundle's mode its table alone decides, whatever the name ends
+    // with: a ".nil" name it holds is read, a name it lacks is refused even
+    // where the file is on disk.
+    const std::string bundle = "//QVK::filename Data/bundled.NIL\nx\n";
+    c_file::open_vfile_load_text(o_str("show.vfile"), bundle.data(), bundle.size());
+    ASSERT_TRUE(vfile_on);
+    const name_case bundled[] = {{"Data/bundled.NIL", true}, {"Data/other.dat", false}, {"Data/model.NIL", false}};
+    for (const name_case& c : bundled) {
+        c_face_engine_dlib e(c.name);
+        EXPECT_EQ(e.predictor_path(), c.found ? c.name : "") << c.name;
+    }
+    c_file::close_vfile();
+    ASSERT_FALSE(vfile_on);
     // Refused names fail with the line, printed once over many updates.
     for (const char* name : {"Data/model.NIL", "Data/missing.dat"}) {
         c_face_tracker t;
