@@ -887,7 +887,7 @@ void c_bdd_mocap::get_path_points(FLOAT32* out, INT32 n, const FLOAT32* in, INT3
     }
 }
 
-FLOAT32 c_bdd_mocap::get_covered_len(INT32 n) const
+FLOAT32 c_bdd_mocap::get_node_path_length(INT32 n) const
 {
     if (!has_data || path_lengths.empty())
         return 0;
