@@ -193,7 +193,7 @@ int get_len(lua_State* L)
     const INT32 node = arg_int(c, 2);
     if (auto* mocap = as<c_bdd_mocap>(m)) {
         const INT32 nb = mocap->node_nb > 0 ? mocap->node_nb : 1;
-        lua_pushnumber(L, mocap->get_covered_len(node < 1 ? 1 : node > nb ? nb : node));
+        lua_pushnumber(L, mocap->get_node_path_length(node < 1 ? 1 : node > nb ? nb : node));
         return 1;
     }
     if (auto* lines = as<c_bdd_line_3d>(m)) {

@@ -34,7 +34,7 @@ public:
     c_obj_link<c_bdd_mocap> mocap;  // null once deleted
     bool has_data() const override { return mocap && mocap->has_data; }
     INT32 element_nb() const override { return mocap ? mocap->node_nb : 0; }
-    FLOAT32 length(INT32 index) const override { return mocap ? mocap->get_covered_len(index + 1) : 0; }
+    FLOAT32 length(INT32 index) const override { return mocap ? mocap->get_node_path_length(index + 1) : 0; }
     void point_tangent_s(INT32 element, FLOAT32 s, FLOAT32* pos, FLOAT32* tangent) const override
     {
         if (mocap)

@@ -563,24 +563,36 @@ TEST_F(MocapNetLoop, FramesOfUpTo85NodesAreSentAndRecordedByTheReceiver)
     delete in;
 }
 
-TEST_F(MocapNetLoop, BlockOfAnotherFrameSizeIsDropped)
+// A received block is read as one frame of the receiver's layout: a longer
+// one gives its first frame, a shorter one is taken and dropped.
+TEST_F(MocapNetLoop, ReceivedBlockIsReadAsOneFrameOfTheReceiver)
 {
-    c_net::instance = hub_a;
-    c_bdd_mocap* out = module(5, true, true);
-    out->update();
-    ASSERT_TRUE(arrived(1));
-    c_net::instance = hub_b;
-    testing::internal::CaptureStdout();
-    c_bdd_mocap* in = module(4, false, false);
-    in->update();
-    const std::string text = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(in->filled, 0);
-    EXPECT_NE(text.find("c_bdd_mocap::exchange_live_frames() block of 80 bytes dropped: a frame of this "
-                        "module is 64 bytes"),
-              std::string::npos)
-        << text;
-    delete in;
-    delete out;
+    struct row {
+        INT32 sender_nodes, receiver_nodes;
+        bool recorded;
+    };
+    const row rows[] = {{5, 4, true}, {4, 5, false}, {4, 4, true}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.sender_nodes << " nodes sent to " << r.receiver_nodes);
+        c_net::instance = hub_a;
+        const INT32 before = hub_b->received_count();
+        c_bdd_mocap* out = module(r.sender_nodes, true, true);
+        out->update();
+        ASSERT_TRUE(arrived(before + 1));
+        c_net::instance = hub_b;
+        c_bdd_mocap* in = module(r.receiver_nodes, false, false);
+        in->update();
+        EXPECT_EQ(hub_b->received_count(), before);
+        EXPECT_EQ(in->filled, r.recorded ? 1 : 0);
+        FLOAT32 p[3] = {0, 0, 0};
+        EXPECT_EQ(in->get_node_point(r.receiver_nodes, p), r.recorded);
+        if (r.recorded) {
+            EXPECT_FLOAT_EQ(p[0], static_cast<FLOAT32>(r.receiver_nodes));
+            EXPECT_FLOAT_EQ(p[2], 3.f * r.receiver_nodes);
+        }
+        delete in;
+        delete out;
+    }
 }
 
 // A boid module's flock sent by one hub fills a receiving module's records.

@@ -593,8 +593,8 @@ protected:
     std::vector<INT32> ids() const
     {
         std::vector<INT32> out;
-        for (const c_tuio_cursor& c : t->cursors)
-            out.push_back(c.session_id);
+        for (const st_tuio_cursor& c : t->cursors)
+            out.push_back(c.id);
         return out;
     }
     c_net* hub = nullptr;
@@ -622,7 +622,7 @@ TEST_F(TuioModule, CursorsFollowSetAndAlive)
     ASSERT_EQ(ids(), (std::vector<INT32>{4, 5}));
     EXPECT_FLOAT_EQ(t->cursors[0].x, 0.3f) << "a set of a known id overwrites it in place";
     EXPECT_FLOAT_EQ(t->cursors[0].y, 0.25f);
-    EXPECT_FLOAT_EQ(t->cursors[0].acceleration, 0.3f);
+    EXPECT_FLOAT_EQ(t->cursors[0].accel, 0.3f);
     EXPECT_EQ(t->point_nb, 2);
     EXPECT_EQ(t->tuio_in_blk_received_nb, 3);
     arrive(cur({arg::s("alive"), arg::i(5)}));

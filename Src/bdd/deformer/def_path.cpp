@@ -104,7 +104,7 @@ void c_def_path::update()
         } else {
             auto* mocap = static_cast<c_bdd_mocap*>(m);
             if (mocap->has_data)
-                length = mocap->get_covered_len(channel);
+                length = mocap->get_node_path_length(channel);
         }
         if (!size_canonical && length != 0)
             scale_x = scale_x * (1.0f / length);

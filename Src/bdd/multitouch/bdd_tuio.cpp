@@ -144,27 +144,27 @@ void c_bdd_tuio::osc_receive_tuio_2Dcur(const touch_osc_message& message)
     const std::string cmd = in.read_string();
     if (cmd == "set") {
         const bool with_z = message.tags() == "sifffffff";
-        c_tuio_cursor c;
-        c.session_id = in.read_int32();
+        st_tuio_cursor c;
+        c.id = in.read_int32();
         const FLOAT32 x = in.read_float();
         const FLOAT32 y = in.read_float();
         if (with_z)
             in.read_float();
-        c.dx = in.read_float();
-        c.dy = in.read_float();
+        c.xspeed = in.read_float();
+        c.yspeed = in.read_float();
         if (with_z)
             in.read_float();
-        c.acceleration = in.read_float();
+        c.accel = in.read_float();
         in.end_check();
         // A session is numbered from 0 up.
-        if (c.session_id < 0) {
+        if (c.id < 0) {
             touch_peer_error("%s() 2Dcur set with session id %s below 0, skipping", "c_bdd_tuio::osc_receive_tuio_2Dcur",
-                             std::to_string(c.session_id).c_str());
+                             std::to_string(c.id).c_str());
             return;
         }
         if (tuio_in_verbose >= 2)
-            print_tuio("2Dcur set id %d, x,y : %f,%f, xspeed,yspeed : %f,%f, accel %f", c.session_id, (double)x,
-                       (double)y, (double)c.dx, (double)c.dy, (double)c.acceleration);
+            print_tuio("2Dcur set id %d, x,y : %f,%f, xspeed,yspeed : %f,%f, accel %f", c.id, (double)x,
+                       (double)y, (double)c.xspeed, (double)c.yspeed, (double)c.accel);
         const FLOAT32 x1 = tuio_in_flip_x ? 1.0f - x : x;
         const FLOAT32 y1 = tuio_in_flip_y ? y : 1.0f - y;
         c.x = (x1 - 0.5f) * tuio_in_scale_x + 0.5f + tuio_in_offset_x;
@@ -175,7 +175,7 @@ void c_bdd_tuio::osc_receive_tuio_2Dcur(const touch_osc_message& message)
         if (image_channel_nb > 1 && image && image->data && image->is_valid("c_bdd_tuio::osc_receive_tuio_2Dcur"))
             plot_cursor(c.x, c.y, 1);
         auto same = std::find_if(cursors.begin(), cursors.end(),
-                                 [&](const c_tuio_cursor& o) { return o.session_id == c.session_id; });
+                                 [&](const st_tuio_cursor& o) { return o.id == c.id; });
         if (same != cursors.end()) {
             *same = c;
         } else if ((INT32)cursors.size() < TOUCH_RECEIVED_MAX) {
@@ -202,7 +202,7 @@ void c_bdd_tuio::osc_receive_tuio_2Dcur(const touch_osc_message& message)
             cursors.clear();
         else
             cursors.erase(std::remove_if(cursors.begin(), cursors.end(),
-                                         [&](const c_tuio_cursor& c) { return alive.count(c.session_id) == 0; }),
+                                         [&](const st_tuio_cursor& c) { return alive.count(c.id) == 0; }),
                           cursors.end());
     } else if (cmd == "fseq") {
         const INT32 frame = in.read_int32();
@@ -233,9 +233,9 @@ void c_bdd_tuio::draw_multiple()
     FLOAT32 size[3] = {1, 1, 1};
     if (bdd_layer_service.model)
         bdd_layer_service.model(&axis, size);
-    for (const c_tuio_cursor& c : cursors) {
+    for (const st_tuio_cursor& c : cursors) {
         if (s.select_instance)
-            s.select_instance(node, c.session_id);
+            s.select_instance(node, c.id);
         const FLOAT32 p[4] = {(c.x - 0.5f) * size[0] + center_x, (c.y - 0.5f) * size[1] + center_y, center_z, 0};
         s.draw_instance(node, p);
         if (s.next)
@@ -277,7 +277,7 @@ void c_bdd_tuio::update_image()
     }
     if (image_clear)
         image->fill_compo(0, 0);
-    for (const c_tuio_cursor& c : cursors)
+    for (const st_tuio_cursor& c : cursors)
         plot_cursor(c.x, c.y, 0);
     image_cleared = false;
     image->stamp();

@@ -14,11 +14,11 @@ class c_img_2d;
 
 // One TUIO 2D cursor: its id, its position after the input transform, and
 // the velocity and motion acceleration of its last "set" message.
-struct c_tuio_cursor {
-    INT32 session_id = 0;
+struct st_tuio_cursor {
+    INT32 id = 0;
     FLOAT32 x = 0, y = 0;
-    FLOAT32 dx = 0, dy = 0;
-    FLOAT32 acceleration = 0;
+    FLOAT32 xspeed = 0, yspeed = 0;
+    FLOAT32 accel = 0;
 };
 
 class c_bdd_tuio : public c_bdd_multiple {
@@ -52,7 +52,7 @@ public:
     void plot_cursor(FLOAT32 x, FLOAT32 y, INT32 channel);
     INT32 get_point_nb() override { return (INT32)cursors.size(); }
 
-    std::vector<c_tuio_cursor> cursors;  // arrival order, one per id
+    std::vector<st_tuio_cursor> cursors;  // arrival order, one per id
     c_img_hold<c_img_2d> image;          // the bank's, held from the update
     INT32 image_width = 0, image_height = 0;
     UINT32 silent_frame_nb = 0;

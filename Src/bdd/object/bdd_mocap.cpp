@@ -664,11 +664,13 @@ void c_bdd_mocap::exchange_live_frames()
     }
     const INT32 bytes = floats_per_frame * static_cast<INT32>(sizeof(FLOAT32));
     if (!net_send) {
-        // Received frames only; a block that is not one frame is dropped.
+        // Received frames only. A block is read as one frame of this module's
+        // layout (its first frame when it holds more); a block shorter than
+        // one frame is dropped.
         static std::vector<UINT8> block;
         static std::vector<FLOAT32> frame;
         while (bdd_mocap_net_service.take && bdd_mocap_net_service.take(net_channel, block)) {
-            if (static_cast<INT32>(block.size()) != bytes) {
+            if (static_cast<INT32>(block.size()) < bytes) {
                 if (mocap_admit("exchange_live_frames block"))
                     ::print_error("%s() block of %d bytes dropped: a frame of this module is %d bytes",
                                 "c_bdd_mocap::exchange_live_frames", static_cast<INT32>(block.size()), bytes);
@@ -885,7 +887,7 @@ void c_bdd_mocap::get_path_points(FLOAT32* out, INT32 n, const FLOAT32* in, INT3
     }
 }
 
-FLOAT32 c_bdd_mocap::get_covered_len(INT32 n) const
+FLOAT32 c_bdd_mocap::get_node_path_length(INT32 n) const
 {
     if (!has_data || path_lengths.empty())
         return 0;

@@ -168,7 +168,7 @@ public:
     void get_path_points(FLOAT32* out, INT32 n, const FLOAT32* in, INT32 count) const;
     // The path length node n (clamped into 1 .. node_nb) has covered; 0
     // without data.
-    FLOAT32 get_covered_len(INT32 n) const;
+    FLOAT32 get_node_path_length(INT32 n) const;
     // Applies node n's transform of the current frame (translation,
     // rotation, scale as the switches allow) to the GL matrix and the
     // program's matrix copy; nothing without data.

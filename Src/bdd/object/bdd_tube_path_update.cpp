@@ -91,7 +91,7 @@ void c_bdd_tube_path::update()
         if (m == nullptr)
             return;
         mocap = m;
-        L = m->has_data ? m->get_covered_len(std::clamp(node, 1, std::max(m->node_nb, 1))) : 0.0f;
+        L = m->has_data ? m->get_node_path_length(std::clamp(node, 1, std::max(m->node_nb, 1))) : 0.0f;
     }
     len_total = L;
     length = L;

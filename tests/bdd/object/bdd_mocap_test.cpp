@@ -84,7 +84,7 @@ TEST_F(Mocap, TableAndStart)
     EXPECT_EQ(p[0], 7.0f);
     m->get_point_axes(x, y, z, 1);
     expect_point(x, 0, 0, 0, "axes without data");
-    EXPECT_EQ(m->get_covered_len(1), 0.0f);
+    EXPECT_EQ(m->get_node_path_length(1), 0.0f);
     delete m;
 }
 
@@ -148,12 +148,12 @@ TEST_F(Mocap, RingKeepsTheNewestFramesAndPathLengths)
     EXPECT_EQ(m->frame_of_position(0), 3);
     EXPECT_EQ(m->store[static_cast<size_t>(3 * m->floats_per_frame)], 3.0f);
     // The first two frames give 0, then each adds its step of 1: 6 after 8.
-    EXPECT_NEAR(m->get_covered_len(1), 6.0f, 1e-5);
-    EXPECT_NEAR(m->get_covered_len(99), 6.0f, 1e-5) << "clamped to the last node";
+    EXPECT_NEAR(m->get_node_path_length(1), 6.0f, 1e-5);
+    EXPECT_NEAR(m->get_node_path_length(99), 6.0f, 1e-5) << "clamped to the last node";
     m->clear_data_trig = true;
     m->update();
     EXPECT_FALSE(m->has_data);
-    EXPECT_EQ(m->get_covered_len(1), 0.0f);
+    EXPECT_EQ(m->get_node_path_length(1), 0.0f);
     delete m;
 }
 

@@ -115,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if ((INT32)m->net_blobs_fill->size() > TOUCH_RECEIVED_MAX ||
             (INT32)all->tuio->cursors.size() > TOUCH_RECEIVED_MAX)
             std::abort();
-        for (const c_tuio_cursor& c : all->tuio->cursors)
-            if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.dx) || !std::isfinite(c.dy))
+        for (const st_tuio_cursor& c : all->tuio->cursors)
+            if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.xspeed) || !std::isfinite(c.yspeed))
                 std::abort();
     }
     for (const c_blob_track& r : *m->net_blobs_fill)
