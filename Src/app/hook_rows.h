@@ -175,8 +175,6 @@ HOOK(g_trax_point_sources, tri_member)
 HOOK(g_trax_point_sources, multiple_point)
 HOOK(g_trax_point_sources, dot_pos)
 HOOK(g_trax_point_sources, intersect)
-// tree/trax_net.h
-HOOK_ONE(midi_out_short_message)
 // tree/trax_sources.h
 HOOK_TABLE(trax_source_services, trax_source_service)
 HOOK(trax_source_service, multiple_current)

@@ -314,7 +314,8 @@ void c_trax::compute_fn_1d()
                     m = x;
             }
             v = m;
-            if (Fn == 17 && raw_last[0] >= m && clock_time != clock_last) {
+            // Without any input there is nothing to decay from: 0.
+            if (Fn == 17 && n_in > 0 && raw_last[0] >= m && clock_time != clock_last) {
                 const double e = clock_time - clock_last;
                 clock_last = clock_time;
                 if (e > 0)
@@ -388,7 +389,9 @@ void c_trax::compute_fn_1d()
         case 57:
         case 58:
         case 59: {
-            const FLOAT32 x = in0 ? in0->get_value_as_real() : 0;
+            if (in0 == nullptr)
+                break;
+            const FLOAT32 x = in0->get_value_as_real();
             const FLOAT32 lo = Fn <= 57 ? static_cast<FLOAT32>(std::min(Freq, Phase)) : static_cast<FLOAT32>(Freq);
             const FLOAT32 hi = Fn <= 57 ? static_cast<FLOAT32>(std::max(Freq, Phase)) : static_cast<FLOAT32>(Freq);
             v = ramp(x, lo, hi, Ease_before, Ease_after, Fn == 57 || Fn == 59);

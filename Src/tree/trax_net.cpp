@@ -17,8 +17,6 @@
 #include "tree/trax_sources.h"
 #include "tree/traxs.h"
 
-INT32 (*midi_out_short_message)(UINT32 message) = nullptr;
-
 namespace {
 
 // The traxs group an auto connect takes: the current layers group's while
@@ -172,19 +170,10 @@ bool trax_midi_out(INT32 channel, INT32 control, FLOAT32 value, UINT8* bytes)
     c_midi* device = midi_objects[0];
     if (device == nullptr)
         return false;
-    const bool verbose = g_midi.verbose.master;
-    if (!device->out_open || midi_out_short_message == nullptr) {
-        if (verbose)
-            print_verbose("%s%x %x %x", "OUT asked but inactive ", b[0], b[1], b[2]);
-        return false;
-    }
-    if (verbose)
-        print_verbose("%s%x %x %x", "OUT ", b[0], b[1], b[2]);
-    const INT32 r = midi_out_short_message(static_cast<UINT32>(b[0]) | (static_cast<UINT32>(b[1]) << 8) |
-                                           (static_cast<UINT32>(b[2]) << 16));
-    if (r != 0)
-        print_error("%s() MIDI output error %d", "trax_midi_out", r);
-    return r == 0;
+    device->out_channel = static_cast<UINT8>(b[0] & 15);
+    const bool open = device->out_open;
+    device->send_short(b[0], b[1], b[2]);
+    return open;
 }
 
 void trax_net_plug()
@@ -206,12 +195,4 @@ void trax_net_plug()
     s.net_host_id = net_host_id;
     s.net_machine = net_machine;
     s.net_group = net_group;
-    // The traxs' MIDI output goes through the first MIDI object's output.
-    midi_out_short_message = [](UINT32 message) -> INT32 {
-        c_midi* device = midi_objects[0];
-        if (device == nullptr || !device->out_open)
-            return -1;
-        device->send_short(message & 0xFF, (message >> 8) & 0xFF, (message >> 16) & 0xFF);
-        return 0;
-    };
 }

@@ -15,12 +15,10 @@ FLOAT32 net_get_trax_value(INT32 channel, INT32 number);
 void net_set_trax_value(INT32 channel, INT32 number, FLOAT32 value);
 
 // Sends a trax value as a MIDI controller on the first MIDI object's output:
-// bytes 0xB0 | ((channel - 1) & 15), control - 1, the value truncated. Gives
-// the three bytes in `bytes` (when not null); false when no MIDI object
-// exists or its output is not open ("OUT asked but inactive " with MIDI
-// verbose output on).
+// bytes 0xB0 | ((channel - 1) & 15), control - 1, the value truncated; the
+// object's channel becomes (channel - 1) & 15 and the message goes through
+// its short-message output (the "OUT " line, or "OUT asked but inactive "
+// while the output is closed, with the object's verbose_low_out; a send
+// error in its error texts). Gives the three bytes in `bytes` (when not
+// null); false when no MIDI object exists or its output is not open.
 bool trax_midi_out(INT32 channel, INT32 control, FLOAT32 value, UINT8* bytes = nullptr);
-
-// The short-message sender of an open output (null until the MIDI ports
-// exist): 0 on success.
-extern INT32 (*midi_out_short_message)(UINT32 message);

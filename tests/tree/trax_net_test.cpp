@@ -1,5 +1,6 @@
-// The traxs' MIDI side: the controller bytes, the inactive output message,
-// the controller reads and the kind of an auto-connected trax.
+// The traxs' MIDI side: the controller bytes, the inactive output message
+// and the object's channel, the controller reads and the kind of an
+// auto-connected trax.
 #include <gtest/gtest.h>
 
 #include "net/midi_fixture.h"
@@ -32,10 +33,18 @@ TEST_F(TraxNet, ControllerBytesAndTheInactiveOutput)
     c_midi* midi = c_obj_ui::obj_new<c_midi>(c_root::root);
     ASSERT_NE(midi, nullptr);
     midi_objects[0] = midi;  // as the tracker start sets it
+    // The object's output verbosity says the line, not the MIDI master switch;
+    // the object's channel becomes the message's.
     g_midi.verbose.master = true;
+    EXPECT_EQ(printed([] { trax_midi_out(3, 10, 1); }).find("OUT"), std::string::npos);
+    g_midi.verbose.master = false;
+    midi->verbose_low_out = true;
     const std::string text = printed([] { EXPECT_FALSE(trax_midi_out(3, 10, 100.7f)); });
     EXPECT_EQ(count_of(text, "OUT asked but inactive b2 9 64"), 1) << text;
-    g_midi.verbose.master = false;
+    EXPECT_EQ(midi->out_channel, 2);
+    EXPECT_FALSE(trax_midi_out(16, 10, 1));
+    EXPECT_EQ(midi->out_channel, 15);
+    midi->verbose_low_out = false;
     EXPECT_EQ(printed([] { trax_midi_out(3, 10, 1); }).find("OUT"), std::string::npos);
     midi_objects[0] = nullptr;
 }

@@ -180,3 +180,32 @@ TEST(TraxsEndToEnd, ThreeComponentConstantPointIsShapedBeforeItIsWritten)
                                                                      << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }
+
+// A window type without any input in the running program: global trax 01
+// is an INSIDE_FREQ_PHASE_LINEAR window around 0 with nothing feeding it, so
+// it gives 0 and drives the module list's "module_index_end" to its Min 3,
+// not its Max 5; trax 04 triggers the save that writes the driven value.
+TEST(TraxsEndToEnd, WindowTraxWithoutInputDrivesItsMin)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    const std::string log = folder.log();
+    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 TraxGlo01Out ;\n\t}\n");
+    write_text(user + "/default.app", "app ( Version 0 )\n\t{\n\tsave_trig = OFF TraxGlo04Out ;\n\t}\n");
+    write_text(user + "/default.01.trax", "trax ( Version 0 )\n\t{\n\tActive = ON ;\n\tFn = INSIDE_FREQ_PHASE_LINEAR ;\n"
+                                          "\tFreq = -1 ;\n\tPhase = 1 ;\n\tMin = 3 ;\n\tMax = 5 ;\n\t}\n");
+    write_text(user + "/default.04.trax", "trax ( Version 0 )\n\t{\n\tActive = ON ;\n\tFn = min_TO_MAX_LINEAR ;\n"
+                                          "\tOutput = FN_TRIGGER_UP ;\n\tPhase = -2 ;\n\t}\n");
+
+    child_process quorvel({binary()}, start, log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    const std::string modules = driven_modules(quorvel, user);
+    sleep_ms(300);
+    ASSERT_TRUE(quorvel.running()) << tail_of(read_text(log));
+    EXPECT_NE(modules.find("module_index_end = 3 TraxGlo01Out ;"), std::string::npos) << modules;
+
+    ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"
+                                                                     << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}

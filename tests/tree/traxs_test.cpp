@@ -260,6 +260,29 @@ TEST_F(Traxs, TypesOfTheFnMathTestAndTestRealGroups)
     run_cases(this, trax_, other_, test_real_cases, std::size(test_real_cases));
 }
 
+// The types that read their inputs give 0 while they have none, whatever
+// their window or the value they held.
+TEST_F(Traxs, InputTypesWithoutInputsGiveZero)
+{
+    struct row {
+        INT32 fn;
+        double freq, phase;
+        FLOAT32 raw_last;
+    };
+    const row rows[] = {{56, -1, 1, 0}, {57, -1, 1, 0}, {58, 0, 0, 0}, {59, 0, 0, 0}, {17, 1, 0, 5}};
+    drive("Offset");
+    for (const row& r : rows) {
+        trax_->Fn = r.fn;
+        trax_->Freq = r.freq;
+        trax_->Phase = r.phase;
+        trax_->Ease_before = trax_->Ease_after = 1;
+        trax_->raw_last[0] = r.raw_last;
+        trax_->clock_last = clock_time - 1;  // the clock moved by one second
+        other_->Offset = 9;
+        EXPECT_FLOAT_EQ(run(), 0) << "type " << r.fn;
+    }
+}
+
 TEST_F(Traxs, EqualComparesTextsAndNotTextWithNumber)
 {
     drive("Offset");
