@@ -10,6 +10,7 @@
 #include "device/tracker.h"
 #include "net/midi.h"
 #include "object/factory.h"
+#include "object/obj_link.h"
 #include "object/param.h"
 #include "object/root.h"
 
@@ -38,8 +39,9 @@ const c_param_def slice_params[] = {
 };
 static_assert(sizeof(slice_params) / sizeof(slice_params[0]) == c_slice::PARAM_NB, "a slice has 11 rows");
 
-// The set and its node (with the node's id, to tell a node deleted since).
-c_slice* slices[SLICE_NB] = {};
+// The set (a slice deleted on its own reads null) and its node (with the
+// node's id, to tell a node deleted since).
+c_obj_link<c_slice> slices[SLICE_NB];
 bool slices_made = false;
 c_node_ui* node = nullptr;
 UINT32 node_id = 0;
@@ -126,7 +128,7 @@ void slices_create()
 
 void slices_destroy()
 {
-    for (c_slice*& slice : slices) {
+    for (c_obj_link<c_slice>& slice : slices) {
         c_slice* obj = slice;
         slice = nullptr;
         delete obj;

@@ -71,7 +71,7 @@ struct osc_frame_packet {
     std::string address;                 // its address (a bundle's first message's)
     std::string bytes;                   // the packet
     std::string sender;                  // the peer it came from
-    std::vector<const c_obj_ui*> takers; // the objects it was given to
+    std::vector<UINT32> takers;          // the ids of the objects it was given to
 };
 struct osc_frame_state {
     std::vector<osc_frame_packet> packets;  // in the order they were taken
@@ -83,9 +83,16 @@ bool address_begins(const std::string& address, C_PCHAR start)
     return strncasecmp(address.c_str(), start, strlen(start)) == 0;
 }
 
+// An object's id: unlike its address, never that of another object made
+// after it was deleted.
+UINT32 taker_id(const c_obj_ui* taker)
+{
+    return taker ? taker->_id : 0;
+}
+
 void give(osc_frame_packet& p, const c_obj_ui* taker, o_str& packet)
 {
-    p.takers.push_back(taker);
+    p.takers.push_back(taker_id(taker));
     packet.clear();
     packet.add_n(p.bytes.data(), static_cast<INT32>(p.bytes.size()));
     taken_sender() = p.sender;
@@ -101,7 +108,7 @@ bool hub_osc_packet_take(const c_obj_ui* taker, C_PCHAR address, o_str& packet)
         return false;
     for (osc_frame_packet& p : g_osc_frame.packets)
         if (address_begins(p.address, address) &&
-            std::find(p.takers.begin(), p.takers.end(), taker) == p.takers.end()) {
+            std::find(p.takers.begin(), p.takers.end(), taker_id(taker)) == p.takers.end()) {
             give(p, taker, packet);
             return true;
         }

@@ -120,7 +120,7 @@ void not_finite_record(C_PCHAR name)
 
 c_net* hub_of(const c_net_buf_obj& buffer)
 {
-    return buffer.hub ? buffer.hub : c_net::instance;
+    return buffer.hub != nullptr ? buffer.hub.get() : c_net::instance;
 }
 
 // Takes every DATA block of the buffer's channel and feeds it to its

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "object/obj_link.h"
 #include "bdd/point/blob.h"
 #include "bdd/simulation/boid.h"
 
@@ -48,7 +49,9 @@ public:
     UINT8 send = 0;
     UINT8 receive = 0;
     INT32 version = 0;
-    c_net* hub = nullptr;  // null: the process-wide hub
+    // The hub it sends on and takes from; null (or once that hub is gone):
+    // the process-wide hub.
+    c_obj_link<c_net> hub;
 
 private:
     // Writes BEGIN, the version and size words, then `count` records of

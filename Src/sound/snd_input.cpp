@@ -308,7 +308,7 @@ void c_snd_input::close()
         c_sound_input* in = input;
         in->disable();
         snd::c_snd_master* master = snd::c_snd_master::instance;
-        c_sound* owner = driver ? driver : (master ? master->sound : nullptr);
+        c_sound* owner = driver != nullptr ? driver.get() : (master ? master->sound : nullptr);
         if (owner)
             owner->inputs.remove(in);
         if (master && master->input == in)

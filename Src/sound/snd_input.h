@@ -12,6 +12,7 @@
 
 #include "base/clock.h"
 #include "base/obj_base.h"
+#include "object/obj_link.h"
 #include "object/obj_ui.h"
 
 class c_spectrum;
@@ -97,7 +98,8 @@ public:
     static void fft_verbose_toggle();
     static void fft_verbose_set(bool on);
 
-    c_sound* driver = nullptr;
+    // The driver it opened on; null once that driver is gone.
+    c_obj_link<c_sound> driver;
     INT32 sample_per_capture = 0;
     INT32 capture_index = 0;
     INT32 computed_index = 0;

@@ -75,7 +75,7 @@ c_snd_master::~c_snd_master()
     // No analysis object keeps the input or a driver deleted below.
     for (INT32 k = 0; k < 3; k++)
         if (c_sound* d = kept_driver(k)) {
-            const std::vector<c_snd_input*> list = d->snd_inputs;
+            const std::vector<c_obj_link<c_snd_input>> list = d->snd_inputs;
             for (c_snd_input* s : list)
                 if (s)
                     s->close();

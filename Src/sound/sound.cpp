@@ -136,7 +136,7 @@ void c_sound::update()
 
 void c_sound::delete_snd_inputs()
 {
-    std::vector<c_snd_input*> list;
+    std::vector<c_obj_link<c_snd_input>> list;
     list.swap(snd_inputs);
     for (c_snd_input* s : list) {
         if (s == nullptr)
@@ -148,6 +148,8 @@ void c_sound::delete_snd_inputs()
 
 void c_sound::update_snd_inputs()
 {
+    // One deleted elsewhere (the tree's teardown, a script) is made again.
+    std::erase_if(snd_inputs, [](const c_obj_link<c_snd_input>& s) { return s == nullptr; });
     if (snd_inputs.size() == 1)
         return;
     delete_snd_inputs();

@@ -6,6 +6,7 @@
 #include <list>
 #include <vector>
 
+#include "object/obj_link.h"
 #include "object/obj_ui.h"
 #include "platform/audio_device.h"
 
@@ -70,7 +71,8 @@ public:
     INT32 out_sample_rate = 0;
     INT32 out_bits = 0;
     std::list<c_sound_input*> inputs;
-    std::vector<c_snd_input*> snd_inputs;
+    // The analysis objects it keeps; one deleted elsewhere reads null.
+    std::vector<c_obj_link<c_snd_input>> snd_inputs;
     std::list<c_sound_player*> players;
     // Counts the activations (device enumerations): an analysis object whose
     // input did not start tries again once the devices were listed anew.

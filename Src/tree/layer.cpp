@@ -398,10 +398,9 @@ c_layer::~c_layer()
         *slot = nullptr;
     }
     for (auto& [name, module] : bdd_by_class) {
-        if (module.obj == nullptr || obj_table_get(module.id & OBJ_INDEX_MASK) != module.obj ||
-            module.obj->_id != module.id)
-            continue;
-        delete module.obj;
+        c_obj_ui* const obj = module.obj;
+        module.obj = nullptr;
+        delete obj;
     }
     bdd_by_class.clear();
     for (c_speed_ui** view : {&meter_layer_view, &meter_update_view, &meter_draw_view}) {
@@ -474,7 +473,7 @@ c_obj_ui* c_layer::get_sub_obj_of(c_factory_base* factory)
     if (factory == nullptr)
         return nullptr;
     auto found = bdd_by_class.find(factory->class_name.c_str());
-    if (found != bdd_by_class.end())
+    if (found != bdd_by_class.end() && (found->second.obj != nullptr || found->second.id == 0))
         return found->second.obj;
     c_obj_ui* obj = factory->create();
     if (obj == nullptr)
@@ -778,9 +777,7 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
         // holds, rather than leaving it behind beside a new one.
         c_obj_ui* obj = nullptr;
         auto held = bdd_by_class.find(f->class_name.c_str());
-        if (held != bdd_by_class.end() && held->second.obj &&
-            obj_table_get(held->second.id & OBJ_INDEX_MASK) == held->second.obj &&
-            held->second.obj->_id == held->second.id)
+        if (held != bdd_by_class.end())
             obj = held->second.obj;
         c_obj_ui* const before = obj;
         load_sub_obj(&obj, f, base->c_str());

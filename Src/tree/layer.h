@@ -168,10 +168,10 @@ public:
     // (set_bdd_external) that the layer does not hold; null once that one
     // is gone, and the next update selects by class again.
     c_obj_link<c_obj_ui> bdd_sel;
-    // By class name: the instance and its object id (an instance that its
-    // class deleted meanwhile is not deleted again).
+    // By class name: the instance (null once it was deleted elsewhere: the
+    // next ask makes one again) and its object id (0: it could not be made).
     struct owned_module {
-        c_obj_ui* obj;
+        c_obj_link<c_obj_ui> obj;
         UINT32 id;
     };
     std::map<std::string, owned_module> bdd_by_class;

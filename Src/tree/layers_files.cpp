@@ -17,6 +17,7 @@
 #include "lua/lua_wrap.h"
 #include "object/bind.h"
 #include "object/factory.h"
+#include "object/obj_link.h"
 #include "object/obj_value.h"
 #include "tree/cameras.h"
 #include "tree/layer.h"
@@ -224,13 +225,14 @@ void c_layers::layer_load(INT32 i, C_PCHAR fname)
     PUSH_RANGE_DIRECT(fname ? fname : "", 0xFF8080FF);
     c_obj_ui* layer = layer_get_always_from_index(i);
     if (layer) {
-        c_layer* saved = layer_current();
-        C_PCHAR saved_name = layer_current_name();
+        // The layer current before is current again after, named by its
+        // file as now (the load may rename it, or delete it).
+        const c_obj_link<c_layer> saved = layer_current();
         layer_ui = nullptr;
         const o_str path(fname ? fname : "");
         obj_set_file_path(layer, &path);
         layer->load(path.c_str());
-        layer_current_set(saved, saved_name);
+        layer_current_set(saved, saved ? saved->_filename.c_str() : nullptr);
     }
     POP_RANGE_DIRECT();
     POP_RANGE_DIRECT();

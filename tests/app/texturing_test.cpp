@@ -191,7 +191,7 @@ protected:
 
 test_map* map_of(c_texture_unit* unit)
 {
-    return static_cast<test_map*>(unit->map);
+    return static_cast<test_map*>(unit->map.get());
 }
 
 }  // namespace
@@ -603,6 +603,28 @@ TEST_F(TexturingTest, UnitUpdate)
     unit->update();
     EXPECT_TRUE(probe.has("texture unit 3 don't exist only 2 texture units"));
     EXPECT_EQ(GOL::texture_unit_cur, &GOL::texture_unit_states[2]);
+}
+
+TEST_F(TexturingTest, AUnitWhoseMappingChildWentOnWithout)
+{
+    // The object model's teardown may take the child before its unit.
+    c_texture_unit* unit = make<c_texture_unit>();
+    ASSERT_NE(map_of(unit), nullptr);
+    map_of(unit)->mode = 2;
+    ASSERT_EQ(unit->map_mode(), 2);
+    delete map_of(unit);
+    EXPECT_EQ(unit->map_mode(), 0);
+    unit->_active = 1;
+    unit->mapping = true;
+    unit->unit = 2;
+    gl_recorder gl;
+    unit->update();
+    EXPECT_EQ(gl_calls, std::vector<std::string>{"unit 2"});
+    unit->refresh_comments();
+    const char* comment = unit->_params.get_param_by_name("mapping")->get_comment();
+    EXPECT_TRUE(comment == nullptr || *comment == '\0') << comment;
+    EXPECT_EQ(unit->save_do_after("unit"), 0) << "nothing to write beside the unit";
+    destroy(unit);
 }
 
 // ==========================================================================

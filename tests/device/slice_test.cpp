@@ -155,6 +155,25 @@ TEST_F(Slices, TheTeardownTakesTheNodeAndTheNextStartMakesOneAgain)
     EXPECT_EQ(slice_get(0)->_root, node);
 }
 
+// A slice deleted on its own (a script, the tree's editor) is no longer
+// handed out, saved, loaded or deleted again by the set.
+TEST_F(Slices, ASliceDeletedOnItsOwnLeavesTheSet)
+{
+    c_slice* third = slice_get(2);
+    ASSERT_NE(third, nullptr);
+    third->name.set("gone");
+    delete third;
+    EXPECT_EQ(slice_get(2), nullptr);
+    ASSERT_NE(slice_get(3), nullptr);
+    slice_get(3)->name.set("kept");
+    const std::string base = folder + "/B";
+    slices_save(base.c_str());
+    EXPECT_FALSE(fs::exists(folder + "/B_03.slice"));
+    EXPECT_TRUE(fs::exists(folder + "/B_04.slice"));
+    slices_load(base.c_str());
+    EXPECT_STREQ(slice_get(3)->name.c_str(), "kept");
+}
+
 TEST_F(Slices, SavedAndLoadedUnderABaseName)
 {
     slice_get(0)->name.set("first");

@@ -471,6 +471,24 @@ TEST_F(NetDataLoop, BlobModulesShareTheirBlobs)
 
 // A module holds its network side from creation; destroying it frees the send
 // buffer its first send made (the network stays quiet meanwhile).
+// A buffer whose own hub was deleted takes its turns on the process-wide
+// hub, as one that never named a hub.
+TEST_F(NetDataLoop, ABufferWhoseHubWentTurnsToTheProcessHub)
+{
+    c_net* gone = new c_net();
+    gone->running = true;
+    sender.hub = gone;
+    delete gone;
+    c_net::instance = hub_a;
+    sender.send_items({});
+    c_net::instance = nullptr;
+    ASSERT_TRUE(arrived(1));
+    c_net_blk* blk = hub_b->take_data_block(3);
+    ASSERT_NE(nullptr, blk);
+    EXPECT_EQ(3, blk->sender_id) << "sent by the first hub";
+    hub_b->give_back_block(blk);
+}
+
 TEST_F(NetDataLoop, BlobModuleReleasesItsNetworkSide)
 {
     hub_a->running = false;

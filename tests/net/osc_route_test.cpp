@@ -219,6 +219,24 @@ TEST_F(OscRoute, ReceiveAllTakesTheHubsPacketsOfAnAddress)
     hub->give_back_block(other);
 }
 
+// Every object taking an address in a frame gets its packets, one made
+// after another that took them was deleted too (it may be given the
+// deleted one's memory).
+TEST_F(OscRoute, AnObjectMadeAfterATakerWentGetsThePacketsToo)
+{
+    arrive(message("/tuio/2Dcur", 1));
+    c_osc_listener* first = c_obj_ui::obj_new<c_osc_listener>(nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(c_obj_ui::osc_receive_all(first, "/tuio"), 1);
+    delete first;
+    c_osc_listener* next = c_obj_ui::obj_new<c_osc_listener>(nullptr);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(c_obj_ui::osc_receive_all(next, "/tuio"), 1);
+    EXPECT_EQ(next->values, (std::vector<INT32>{1}));
+    EXPECT_EQ(c_obj_ui::osc_receive_all(next, "/tuio"), 0) << "once per object";
+    delete next;
+}
+
 TEST_F(OscRoute, ReceiveBufferRoutesTheBufferBytes)
 {
     const auto packet = bundle({message("/a", 1), message("/b", 2)});

@@ -275,6 +275,30 @@ TEST_F(SoundMaster, ChannelsRunAcrossTheAnalysisObjects)
     driver.snd_inputs.clear();
 }
 
+TEST_F(SoundMaster, ADriverOrAnalysisObjectDeletedWithoutTheMasterReadsAsGone)
+{
+    ASSERT_EQ(snd::c_snd_master::instance, nullptr);
+    c_sound_directsound driver;
+    c_sound* opened_on = new c_sound_directsound();
+    c_snd_input* s = static_cast<c_snd_input*>(c_snd_input::get_factory()->create_obj());
+    ASSERT_NE(s, nullptr);
+    s->channels = 2;
+    s->driver = opened_on;
+    driver.snd_inputs = {s};
+    // The driver it opened on does not list it.
+    delete opened_on;
+    EXPECT_EQ(s->driver, nullptr);
+    // No master to take it out of the list of the driver that keeps it.
+    delete s;
+    EXPECT_EQ(driver.get_by_channel(1), nullptr);
+    // The next update makes the driver's analysis object again.
+    driver.update_snd_inputs();
+    ASSERT_EQ(driver.snd_inputs.size(), 1u);
+    ASSERT_NE(driver.snd_inputs[0], nullptr);
+    EXPECT_EQ(driver.get_by_channel(1), driver.snd_inputs[0]);
+    delete driver.snd_inputs[0].get();
+}
+
 TEST_F(SoundMaster, SavingWritesTheMasterItsAnalysisObjectThenTheKeptDriversInOrder)
 {
     qvk_test::case_folder folder;

@@ -156,6 +156,23 @@ TEST_F(BddPlug, PrimitiveModuleTakesItsShapeFromItsLayer)
     EXPECT_EQ(gene->_params.get_param(2)->value, static_cast<void*>(&layer.use_multiple));
 }
 
+// A module of the layer's that was deleted elsewhere (a script, the tree's
+// editor) is not handed out again: the next ask makes a new one.
+TEST_F(BddPlug, AModuleDeletedElsewhereIsMadeAgainForItsLayer)
+{
+    c_layer layer;
+    c_obj_ui* first = layer.get_sub_obj_of(c_bdd_gene::get_factory());
+    ASSERT_NE(first, nullptr);
+    const INT32 live = c_bdd_gene::get_factory()->nb_obj;
+    delete first;
+    ASSERT_EQ(c_bdd_gene::get_factory()->nb_obj, live - 1);
+    c_obj_ui* again = layer.get_sub_obj_of(c_bdd_gene::get_factory());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(c_bdd_gene::get_factory()->nb_obj, live) << "a new module, not the deleted one";
+    EXPECT_EQ(obj_table_get(again->_id & OBJ_INDEX_MASK), again);
+    EXPECT_EQ(layer.get_sub_obj_of(c_bdd_gene::get_factory()), again) << "kept for the next ask";
+}
+
 TEST_F(BddPlug, ClassMenuChoiceGoesToTheLayerUnderTheMenu)
 {
     c_layer layer;

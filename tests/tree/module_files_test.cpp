@@ -22,6 +22,7 @@
 #include "render/color.h"
 #include "tree/cameras.h"
 #include "tree/layer.h"
+#include "tree/layer_current.h"
 #include "tree/traxs.h"
 #include "tree/tree_fixture.h"
 #include "tree/tree_settings.h"
@@ -460,6 +461,26 @@ TEST_F(ModuleFiles, BankNamesThatLeaveTheirFolderAreSkipped)
     EXPECT_EQ(files_under(esc), esc_before) << names_of(files_under(esc));
     EXPECT_NE(read_file(show + "/default.bind").find("../esc/default"), std::string::npos);
     EXPECT_NE(read_file(show + "/shows/a/default.bind").find("../../../esc/g/fx"), std::string::npos);
+}
+
+// The layer current while a layer file is read is current again after,
+// named by its file as it is now, also when it is the layer read.
+TEST_F(ModuleFiles, TheCurrentLayerStaysCurrentAcrossALayerLoad)
+{
+    c_module* m = list_->module_get_always_from_index(0);
+    c_layers* g = m->layers_get_always_from_index(0);
+    auto* layer = static_cast<c_layer*>(g->layer_get_always_from_index(0));
+    ASSERT_NE(layer, nullptr);
+    layer->_filename.set("a");
+    layer_current_set(layer, layer->_filename.c_str());
+    const std::string file = def_ + "/grp/a_layer_file_of_a_name_longer_than_the_one_before.layer";
+    write_file(file, "layer ( Version 0 )\n\t{\n\tcomment = \"b\" ;\n\t}\n");
+    g->layer_load(0, file.c_str());
+    EXPECT_EQ(layer_current(), layer);
+    ASSERT_NE(layer_current_name(), nullptr);
+    EXPECT_STREQ(layer_current_name(), layer->_filename.c_str());
+    EXPECT_NE(std::string(layer_current_name()), "a");
+    layer_current_set(nullptr, nullptr);
 }
 
 // A layer file with bdd -2 shows the warning and loads bdd 0; loading the

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bdd/deformer/deformer.h"
+#include "object/obj_link.h"
 
 class c_snd_input;
 
@@ -66,5 +67,5 @@ public:
     std::vector<FLOAT32> result[2];
     INT32 counter = 0;
     INT32 key_prev = 0, key_last = 0;
-    const c_snd_input* linked[2] = {nullptr, nullptr};  // the inputs the two rows name
+    c_obj_link<c_snd_input> linked[2];  // the inputs the two rows name (null once gone)
 };

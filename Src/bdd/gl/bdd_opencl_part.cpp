@@ -269,6 +269,11 @@ c_bdd_opencl_part::c_bdd_opencl_part(c_factory_base* factory) : c_bdd(factory)
 c_bdd_opencl_part::~c_bdd_opencl_part()
 {
     deinit_low();
+    // No bank texture keeps it as a user: a release asked by another user
+    // leaves its entry at 0, which none of its slots records any more.
+    if (c_tex2d_base::table != nullptr)
+        for (INT32 i = 0; i <= c_tex2d_base::count; i++)
+            c_tex2d_base::table[i].erase_user(this);
     mem::free_aligned(dataset, "c_bdd_opencl_part::~c_bdd_opencl_part");
     dataset = nullptr;
     if (--live_nb == 0) {

@@ -216,11 +216,8 @@ c_factory_base* c_texture_unit::get_factory()
 c_texture_unit::c_texture_unit(c_factory_base* factory) : c_obj_ui(factory)
 {
     param_init_with(texture_unit_params, PARAM_NB);
-    if (texturing_service.map_create != nullptr) {
+    if (texturing_service.map_create != nullptr)
         map = texturing_service.map_create(this);
-        if (map != nullptr)
-            map_id_ = map->_id;
-    }
     param_attach();
     // The first unit gives the class its bank ranges; later units share them.
     if (factory != nullptr && factory->nb_obj == 1 && tex_bank_2d_present() && _params.nb >= PARAM_NB) {
@@ -237,7 +234,9 @@ c_texture_unit::c_texture_unit(c_factory_base* factory) : c_obj_ui(factory)
 
 c_texture_unit::~c_texture_unit()
 {
-    delete_child(map, map_id_);
+    c_obj_ui* const child = map;
+    map = nullptr;
+    delete child;
 }
 
 void c_texture_unit::param_bind()
@@ -257,7 +256,7 @@ void c_texture_unit::param_attach()
 {
     if (_params.data == nullptr || _params.nb < PARAM_NB)
         return;
-    _params.get_param(ROW_MAPPING)->attach_obj(child_alive(map, map_id_) ? map : nullptr);
+    _params.get_param(ROW_MAPPING)->attach_obj(map);
 }
 
 void c_texture_unit::param_update_flags()

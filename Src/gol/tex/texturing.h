@@ -17,6 +17,7 @@
 // (base/clock.h). View thread only, with the GL context current.
 #include "base/o_str.h"
 #include "base/types.h"
+#include "object/obj_link.h"
 #include "object/obj_ui.h"
 
 // What these nodes use of the mapping node (c_map) and of the image layer,
@@ -93,10 +94,9 @@ public:
     bool mapping = true;
     // The GL unit (1 .. 3 when made by c_texturing, 0 alone).
     INT32 unit = 0;
-    c_obj_ui* map = nullptr;
-
-private:
-    UINT32 map_id_ = 0;
+    // The mapping child it made; null once it is gone (the object model's
+    // teardown may take it first).
+    c_obj_link<c_obj_ui> map;
 };
 
 class c_texturing : public c_obj_ui {

@@ -411,6 +411,22 @@ TEST_F(OpenclPart, TextureSlots)
     EXPECT_TRUE(probe.has("c_bdd_opencl_part::release_texture() called with an invalid bind -3"));
 }
 
+// A module deleted is a user of no bank texture, also of one whose release
+// another user asked (its entry there is left at 0).
+TEST_F(OpenclPart, ADeletedModuleIsNoLongerABankTextureUser)
+{
+    GL_TEST_CONTEXT_OR_SKIP(*ctx);
+    c_tex2d_base::alloc(4);
+    textures = true;
+    c_bdd_opencl_part* user = new c_bdd_opencl_part();
+    c_tex_info_2d* info = c_tex2d_base::get(2);
+    info->add_user(user);
+    info->remove_user(user);
+    ASSERT_EQ(info->users.count(user), 1u);
+    delete user;
+    EXPECT_EQ(info->users.count(user), 0u);
+}
+
 TEST_F(OpenclPart, WriteSlotsReachTheBankTextureAndSlotsSwapWithTheRunCount)
 {
     OPENCL_AND_GL_OR_SKIP();
