@@ -1179,7 +1179,7 @@ TEST_F(RenderStateTables, MappingNodePlugsIntoTexturingAndFillsItsSettings)
 {
     render_classes_plug();
     c_texture_unit unit;
-    c_map* map = dynamic_cast<c_map*>(unit.map);
+    c_map* map = dynamic_cast<c_map*>(unit.map.get());
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(unit.map_mode(), 0);
     // The mode is the dimension the mapping's update computed.
