@@ -55,7 +55,9 @@ INT32 collect_length = 0;
 
 char report_title[512] = "";
 
-std::vector<c_obj_ui*> wrap_stack;
+// The objects' ids (0: none), read back through the object table at each
+// use: an object may be destroyed while Lua runs on its behalf.
+std::vector<UINT32> wrap_stack;
 
 // The same error again and again (a script failing every frame) follows the
 // repeat rule of the script errors (lua_error_repeat), keyed by the report's
@@ -247,7 +249,7 @@ void show_error_dialog(C_PCHAR text, bool message_taken, bool editor_allowed)
 
 void lua_wrap_stack_push(c_obj_ui* obj)
 {
-    wrap_stack.push_back(obj);
+    wrap_stack.push_back(obj ? obj->_id : 0);
 }
 
 void lua_wrap_stack_pop()
@@ -258,7 +260,7 @@ void lua_wrap_stack_pop()
 
 c_obj_ui* lua_wrap_stack_top()
 {
-    return wrap_stack.empty() ? nullptr : wrap_stack.back();
+    return wrap_stack.empty() ? nullptr : obj_table_get_id(wrap_stack.back());
 }
 
 INT32 lua_wrap_stack_depth()
@@ -268,9 +270,11 @@ INT32 lua_wrap_stack_depth()
 
 void lua_wrap_stack_forget(c_obj_ui* obj)
 {
-    for (c_obj_ui*& entry : wrap_stack)
-        if (entry == obj)
-            entry = nullptr;
+    if (obj == nullptr)
+        return;
+    for (UINT32& entry : wrap_stack)
+        if (entry == obj->_id)
+            entry = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -56,14 +56,25 @@ bool c_obj_ui::check_before_file_op(c_obj_ui* obj, C_PCHAR fname)
     return true;
 }
 
+void c_obj_ui::registry_sign_out()
+{
+    // Only this object's own entries leave the registry: a key that the
+    // registry refused for this object belongs to another one. The key it
+    // was signed in under, and its name now.
+    c_registry<c_obj_ui*>& registry = obj_registry();
+    if (_registry_key.len > 0 && registry.lookup(_registry_key.c_str()) == this)
+        registry.sign_out(_registry_key.c_str());
+    _registry_key.clear();
+    if (_name.len > 0 && registry.lookup(_name.c_str()) == this)
+        registry.sign_out(_name.c_str());
+}
+
 C_PCHAR c_obj_ui::set_fname(C_PCHAR fname)
 {
     const bool empty = fname == nullptr || fname[0] == 0;
+    // The name is made again: the entry under the old one goes.
+    registry_sign_out();
     if (_filename.len > 0 || empty) {
-        // Only this object's own entry leaves the registry: a key that the
-        // registry refused for this object belongs to another one.
-        if (_name.len > 0 && obj_registry().lookup(_name.c_str()) == this)
-            obj_registry().sign_out(_name.c_str());
         _name.clear();
         _filename.clear();
         if (empty)
@@ -91,8 +102,8 @@ C_PCHAR c_obj_ui::set_fname(C_PCHAR fname)
     }
     _name.add_str(*relative);
 
-    if (is_searchable_by_filename() && _name.len > 0)
-        obj_registry().sign_in(_name.c_str(), _name.len, this);
+    if (is_searchable_by_filename() && _name.len > 0 && obj_registry().sign_in(_name.c_str(), _name.len, this))
+        _registry_key.set_str(_name);
     fname_stack_pop();
     return _filename.c_str();
 }

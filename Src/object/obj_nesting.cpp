@@ -50,6 +50,14 @@ bool refused_off_view_thread(c_obj_ui* obj, C_PCHAR function)
     return true;
 }
 
+// Whether the object is found again through its id (it has a table slot):
+// only such an object is counted, its count given back once the scope ends
+// while it lives. One without a slot (the table was full) enters uncounted.
+bool found_by_id(const c_obj_ui* obj)
+{
+    return obj_table_get_id(obj->_id) == obj;
+}
+
 }  // namespace
 
 void obj_nesting_frame_begin()
@@ -69,8 +77,11 @@ c_obj_nesting::c_obj_nesting(c_obj_ui* obj, C_PCHAR function, C_PCHAR action)
         return;
     switch (nest_check(obj, OWN_DEPTH_BOUND)) {
     case nest_answer::enter:
-        obj_ = obj;
-        ++obj_->_script_depth;
+        entered_ = true;
+        if (found_by_id(obj)) {
+            id_ = obj->_id;
+            ++obj->_script_depth;
+        }
         break;
     case nest_answer::too_deep:
         print_error("%s() %s %s is %s inside its own drawing or update %u deep: refused", function,
@@ -83,11 +94,12 @@ c_obj_nesting::c_obj_nesting(c_obj_ui* obj, C_PCHAR function, C_PCHAR action)
 
 c_obj_nesting::~c_obj_nesting()
 {
-    if (obj_)
-        --obj_->_script_depth;
+    // Nothing to count back on an object destroyed inside the scope.
+    if (c_obj_ui* obj = obj_table_get_id(id_))
+        --obj->_script_depth;
 }
 
-c_obj_script_depth::c_obj_script_depth(c_obj_ui* obj) : asked_(obj)
+c_obj_script_depth::c_obj_script_depth(c_obj_ui* obj)
 {
     if (obj == nullptr)
         return;
@@ -95,6 +107,7 @@ c_obj_script_depth::c_obj_script_depth(c_obj_ui* obj) : asked_(obj)
         off_thread_ = true;
         return;
     }
+    asked_id_ = obj->_id;
     if (obj->_depth_own) {
         // Its own update and draw count it; a nested one is charged there.
         entered_ = obj->_script_depth < OWN_DEPTH_BOUND;
@@ -103,8 +116,10 @@ c_obj_script_depth::c_obj_script_depth(c_obj_ui* obj) : asked_(obj)
     switch (nest_check(obj, obj->_script_depth_max)) {
     case nest_answer::enter:
         entered_ = true;
-        counted_ = obj;
-        ++counted_->_script_depth;
+        if (found_by_id(obj)) {
+            counted_id_ = obj->_id;
+            ++obj->_script_depth;
+        }
         break;
     case nest_answer::too_deep: break;
     case nest_answer::spent: spent_ = true; break;
@@ -115,14 +130,16 @@ bool c_obj_script_depth::entered_or_say(C_PCHAR function, C_PCHAR action) const
 {
     if (entered_)
         return true;
-    if (asked_ && !off_thread_)
+    const c_obj_ui* asked = obj_table_get_id(asked_id_);
+    if (asked && !off_thread_)
         print_error("%s() can't %s %s %s inside its own update or draw: refused", function, action,
-                    asked_->get_label(), asked_->make_info_str());
+                    asked->get_label(), asked->make_info_str());
     return false;
 }
 
 c_obj_script_depth::~c_obj_script_depth()
 {
-    if (counted_)
-        --counted_->_script_depth;
+    // Nothing to count back on an object destroyed inside the scope.
+    if (c_obj_ui* counted = obj_table_get_id(counted_id_))
+        --counted->_script_depth;
 }

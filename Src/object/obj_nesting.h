@@ -33,10 +33,13 @@ public:
     c_obj_nesting(const c_obj_nesting&) = delete;
     c_obj_nesting& operator=(const c_obj_nesting&) = delete;
 
-    bool entered() const { return obj_ != nullptr; }
+    bool entered() const { return entered_; }
 
 private:
-    c_obj_ui* obj_ = nullptr;
+    bool entered_ = false;
+    // The object's id, read back through the object table: it may be
+    // destroyed inside the scope.
+    UINT32 id_ = 0;
 };
 
 // The frame starts: its nested entries are all there again.

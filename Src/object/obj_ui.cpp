@@ -79,6 +79,14 @@ c_obj_ui* obj_table_get(UINT32 index)
     return obj_table[index];
 }
 
+c_obj_ui* obj_table_get_id(UINT32 id)
+{
+    if (id == 0)
+        return nullptr;
+    c_obj_ui* obj = obj_table_get(id & OBJ_INDEX_MASK);
+    return (obj && obj->_id == id) ? obj : nullptr;
+}
+
 bool profiling_is_on()
 {
     return spy_ranges_on;
@@ -168,8 +176,7 @@ c_obj_ui::~c_obj_ui()
     delete _name_ui;
     _name_ui = nullptr;
 
-    if (_name.len > 0 && obj_registry().lookup(_name.c_str()) == this)
-        obj_registry().sign_out(_name.c_str());
+    registry_sign_out();
 
     if (_branch) {
         if (_branch->size() > 0) {

@@ -42,6 +42,10 @@ inline bool obj_id_is_live(UINT32 id)
 // The object in a table slot; null for slot 0, a slot above 0xFFFFF, an empty
 // slot or no table.
 c_obj_ui* obj_table_get(UINT32 index);
+// The object of an id while it lives: its slot still holds it with that
+// id. Null for 0, and once it is destroyed (its slot empty, or holding an
+// object made since).
+c_obj_ui* obj_table_get_id(UINT32 id);
 
 // Where the environment keeps an object's files.
 struct c_file_location {
@@ -194,6 +198,10 @@ public:
     o_str _name_symbo;
     o_str _filename;
     o_str _name;
+    // The key the object is signed into the file-name registry under (empty
+    // when it is not): _name when set_fname signed it in, whatever changes
+    // _name since.
+    o_str _registry_key;
     UINT32 _file_version = 0;
     c_cell _cell;
     c_file_location* _file_location = nullptr;
@@ -388,6 +396,9 @@ public:
     // Sets _filename (relative to the default directory) and the registry
     // key _name; an empty name forgets both. Gives _filename's text.
     C_PCHAR set_fname(C_PCHAR fname);
+    // Takes the object's entries under _registry_key (then forgotten) and
+    // under _name out of the file-name registry, each when it names it.
+    void registry_sign_out();
     // load_from_existing_file when the file exists, else the no-file path.
     INT32 load_from_filename(C_PCHAR fname);
     // The name with the object's file extension appended / replacing its own.
@@ -570,8 +581,10 @@ public:
     bool entered_or_say(C_PCHAR function, C_PCHAR action) const;
 
 private:
-    c_obj_ui* counted_ = nullptr;
-    c_obj_ui* asked_ = nullptr;  // the object asked for, counted or not
+    // Ids, read back through the object table: the object may be destroyed
+    // inside the scope.
+    UINT32 counted_id_ = 0;
+    UINT32 asked_id_ = 0;  // the object asked for, counted or not
     bool entered_ = false;
     bool spent_ = false;
     bool off_thread_ = false;

@@ -183,8 +183,12 @@ void c_params::swap_param(INT32 a, INT32 b)
     const bool own_b = (flags_b & PARAM_OWN_DATA) != 0;
 
     std::swap(pa.value, pb.value);
-    pa.flags = (flags_b & ~PARAM_LEVEL_END) | (flags_a & PARAM_LEVEL_END);
-    pb.flags = (flags_a & ~PARAM_LEVEL_END) | (flags_b & PARAM_LEVEL_END);
+    // A script reference names a place of the array (the map is keyed by the
+    // parameter's address): its mark stays there, as the level end, so that
+    // the release finds every referenced place.
+    constexpr UINT32 kept = PARAM_LEVEL_END | PARAM_REFERENCED;
+    pa.flags = (flags_b & ~kept) | (flags_a & kept);
+    pb.flags = (flags_a & ~kept) | (flags_b & kept);
     pa.flags = (pa.flags & ~PARAM_POS_MASK) | position_bits(a);
     pb.flags = (pb.flags & ~PARAM_POS_MASK) | position_bits(b);
 

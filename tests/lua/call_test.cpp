@@ -11,6 +11,7 @@
 #include "lua/lua_call.h"
 #include "lua/lua_fixture.h"
 #include "lua/lua_wrap.h"
+#include "object/root.h"
 
 namespace {
 
@@ -299,6 +300,29 @@ TEST_F(LuaCall, WrapperStack)
         EXPECT_EQ(lua_wrap_stack_depth(), 1);
     }
     EXPECT_EQ(lua_wrap_stack_depth(), 0);
+}
+
+// An object of any class destroyed while Lua runs on its behalf leaves a
+// null entry: the stack names no destroyed object.
+TEST_F(LuaCall, AnyObjectDestroyedWhileLuaRunsForItLeavesANullEntry)
+{
+    using make_fn = c_obj_ui* (*)();
+    const make_fn makers[] = {
+        [] { return static_cast<c_obj_ui*>(new c_lua_wrap()); },
+        [] { return static_cast<c_obj_ui*>(new c_node_ui()); },
+    };
+    for (make_fn make : makers) {
+        c_obj_ui* obj = make();
+        SCOPED_TRACE(obj->get_class_name());
+        {
+            lua_wrap_stack_entry entry(obj);
+            EXPECT_EQ(lua_wrap_stack_top(), obj);
+            delete obj;
+            EXPECT_EQ(lua_wrap_stack_top(), nullptr);
+            EXPECT_EQ(lua_wrap_stack_depth(), 1);
+        }
+        EXPECT_EQ(lua_wrap_stack_depth(), 0);
+    }
 }
 
 // The same error every frame: printed once in full, then counted, whatever

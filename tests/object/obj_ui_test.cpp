@@ -869,6 +869,41 @@ TEST_F(obj_ui_tree, registry_key_is_signed_out_only_for_its_own_object)
     EXPECT_EQ(obj_registry().lookup("key/of/first"), nullptr);
 }
 
+// An object signed in under the name its file gave it, whose name changed
+// since (a player naming itself after its movie): deleting it, or naming it
+// from another file, takes the old entry out of the registry.
+TEST_F(obj_ui_tree, the_registry_entry_of_a_renamed_object_goes_with_it)
+{
+    const bool searchable = c_obj_ui::is_searchable_by_filename();
+    c_obj_ui::set_searchable_by_filename(true);
+    struct rename_case {
+        const char* name;
+        bool deleted;  // else named from a second file
+    };
+    const rename_case cases[] = {{"deleted", true}, {"named again", false}};
+    for (const rename_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c_tree_thing* thing = new c_tree_thing();
+        thing->set_fname("first.tree_thing");
+        const std::string key = thing->_name.c_str();
+        ASSERT_FALSE(key.empty());
+        ASSERT_EQ(obj_registry().lookup(key.c_str()), thing);
+        thing->_name.set("renamed");
+        if (c.deleted) {
+            delete thing;
+            EXPECT_EQ(obj_registry().lookup(key.c_str()), nullptr);
+            obj_registry().sign_out(key.c_str());
+            continue;
+        }
+        thing->set_fname("second.tree_thing");
+        EXPECT_EQ(obj_registry().lookup(key.c_str()), nullptr);
+        EXPECT_EQ(obj_registry().lookup(thing->_name.c_str()), thing);
+        obj_registry().sign_out(key.c_str());
+        delete thing;
+    }
+    c_obj_ui::set_searchable_by_filename(searchable);
+}
+
 // ---------------------------------------------------------------- messages
 
 TEST_F(obj_ui_tree, print_writes_class_label_and_message)
@@ -1233,6 +1268,46 @@ TEST_F(obj_ui_tree, script_update_then_draw_nests_sixteen_deep_on_the_object)
     EXPECT_FALSE(none.entered());
     delete a;
     delete b;
+}
+
+// A depth scope whose object is destroyed inside it (a script deleting the
+// object it draws), then another object made, most often in the freed
+// memory: the scope's end counts nothing back, on the new object nor on the
+// freed memory.
+TEST_F(obj_ui_tree, a_depth_scope_outliving_its_object_counts_nothing_back)
+{
+    using scope_fn = bool (*)(c_obj_ui* obj, c_obj_ui*& made);
+    struct scope_case {
+        const char* name;
+        scope_fn run;
+    };
+    // Each enters its scope on obj, deletes obj, makes the next object and
+    // leaves the scope; true when the scope was entered.
+    const scope_case cases[] = {
+        {"own nesting",
+         [](c_obj_ui* obj, c_obj_ui*& made) {
+             const c_obj_nesting nesting(obj, "test", "drawn");
+             delete obj;
+             made = new c_tree_thing;
+             return nesting.entered();
+         }},
+        {"script depth",
+         [](c_obj_ui* obj, c_obj_ui*& made) {
+             const c_obj_script_depth depth(obj);
+             delete obj;
+             made = new c_tree_thing;
+             return depth.entered();
+         }},
+    };
+    obj_nesting_frame_begin();
+    for (const scope_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c_obj_ui* made = nullptr;
+        EXPECT_TRUE(c.run(new c_tree_thing, made));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->_script_depth, 0u);
+        delete made;
+    }
 }
 
 // An object that counts its own draws nests 16 deep inside its outermost

@@ -600,6 +600,46 @@ TEST_F(params_object, release_drops_script_references)
     EXPECT_EQ(c_obj_ui::nb_ref_marked, marked - 1);
 }
 
+// Script references taken on some places, two places swapped, the object
+// deleted: every reference it had is gone from the map and the table (none
+// is left naming a freed parameter).
+TEST_F(params_object, release_after_a_swap_drops_every_script_reference)
+{
+    struct swap_case {
+        std::vector<INT32> referenced;  // places given a reference
+        INT32 a, b;                     // the places swapped
+    };
+    const swap_case cases[] = {
+        {{3}, 3, 6},        // the referenced place swapped with a plain one
+        {{6}, 3, 6},        // the plain place first
+        {{3, 6}, 3, 6},     // both referenced
+        {{2, 9}, 9, 4},     // one of two referenced, the other left alone
+    };
+    for (const swap_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "swap " << c.a << " " << c.b);
+        const size_t table_before = param_ref_table.size();
+        c_par_thing* thing = new c_par_thing();
+        std::vector<const c_param*> places;
+        std::vector<UINT32> slots;
+        for (INT32 position : c.referenced) {
+            c_param* p = thing->param(position);
+            const UINT32 ref = c_param::get_ref(p);
+            ASSERT_NE(ref, 0u);
+            places.push_back(p);
+            slots.push_back((ref & 0xFFFFFF) - 1);
+        }
+        thing->_params.swap_param(c.a, c.b);
+        delete thing;
+        for (size_t i = 0; i < places.size(); i++) {
+            EXPECT_EQ(map_ref_params.count(places[i]), 0u);
+            ASSERT_LT(slots[i], param_ref_table.size());
+            EXPECT_EQ(param_ref_table[slots[i]], nullptr);
+            map_ref_params.erase(places[i]);
+        }
+        param_ref_table.resize(table_before);
+    }
+}
+
 TEST(params_array, release_empties_the_array)
 {
     const UINT32 live = *c_param::get_nb_ptr();

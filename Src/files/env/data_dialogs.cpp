@@ -60,15 +60,6 @@ private:
     data_dialog_request& _request;
 };
 
-// The object of an id, when it still lives.
-c_obj_ui* object_of(UINT32 id)
-{
-    if (id == 0)
-        return nullptr;
-    c_obj_ui* obj = obj_table_get(id & OBJ_INDEX_MASK);
-    return (obj && obj->_id == id) ? obj : nullptr;
-}
-
 UINT32 id_of(c_obj_ui* obj)
 {
     return obj ? obj->_id : 0;
@@ -79,7 +70,7 @@ c_param* param_of(const data_dialog_request& request)
 {
     if (request.param == nullptr || request.obj_id == 0)
         return request.param;
-    c_obj_ui* owner = object_of(request.obj_id);
+    c_obj_ui* owner = obj_table_get_id(request.obj_id);
     if (owner == nullptr)
         return nullptr;
     if (request.param_index < 0)
@@ -232,7 +223,7 @@ INT32 data_load_by_type()
         return QVK_OK;
     change_to_default_dir();
 
-    c_obj_ui* target = object_of(request.obj_id);
+    c_obj_ui* target = obj_table_get_id(request.obj_id);
     data_action kind = data_type_load_kind(type);
     switch (kind) {
     case data_action::nothing:
@@ -269,7 +260,7 @@ void data_save_by_type()
         data_save_fn action =
             data_type_save_kind(type) == data_action::action ? data_type_get_save(type) : nullptr;
         if (action) {
-            action(type, request.name, object_of(request.obj_id), request.snapshot);
+            action(type, request.name, obj_table_get_id(request.obj_id), request.snapshot);
         } else {
             C_PCHAR name = data_type_name(type);
             print_error_box("Quorvel don't deal yet with saving data type %d: %128s", type, name ? name : "");
