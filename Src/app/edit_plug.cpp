@@ -117,12 +117,7 @@ bool ui_camera_view(bdd_ui_view* out)
 // The camera an object id names, or null (a camera gone since gives null).
 c_quorvelcam* camera_of(UINT32 id)
 {
-    if (id == 0)
-        return nullptr;
-    c_obj_ui* obj = obj_table_get(id & OBJ_INDEX_MASK);
-    if (obj == nullptr || obj->_id != id)
-        return nullptr;
-    return dynamic_cast<c_quorvelcam*>(obj);
+    return dynamic_cast<c_quorvelcam*>(obj_table_get_id(id));
 }
 
 bool view_camera(UINT32* id)

@@ -129,12 +129,9 @@ UINT32 c_bdd::blob_tracker_id = 0;
 
 c_bdd* c_bdd::blob_target_of(UINT32 id)
 {
-    if (id == 0 || !obj_id_is_live(id))
+    if (!obj_id_is_live(id))
         return nullptr;
-    c_obj_ui* o = obj_table_get(id & OBJ_INDEX_MASK);
-    if (o == nullptr || o->_id != id)
-        return nullptr;
-    return static_cast<c_bdd*>(o);
+    return static_cast<c_bdd*>(obj_table_get_id(id));
 }
 
 c_bdd* c_bdd::blob_target_sign_in(const o_str& name, UINT32& id)

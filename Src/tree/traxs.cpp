@@ -80,10 +80,7 @@ INT32 trax_row_of(C_PCHAR name)
 // The object of an id when it is still the live object of its table slot.
 c_obj_ui* obj_of_id(UINT32 id)
 {
-    if (!obj_id_is_live(id))
-        return nullptr;
-    c_obj_ui* obj = obj_table_get(id & OBJ_INDEX_MASK);
-    return obj && obj->_id == id ? obj : nullptr;
+    return obj_id_is_live(id) ? obj_table_get_id(id) : nullptr;
 }
 
 }  // namespace

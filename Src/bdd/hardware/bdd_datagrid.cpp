@@ -200,10 +200,7 @@ c_bdd_datagrid* c_bdd_datagrid::slot(INT32 index)
 c_obj_ui* c_bdd_datagrid::table_node()
 {
     const UINT32 id = datagrid_table.node_id;
-    if (id == 0)
-        return nullptr;
-    c_obj_ui* node = obj_table_get(id & OBJ_INDEX_MASK);
-    return (node && node->_id == id) ? node : nullptr;
+    return obj_table_get_id(id);
 }
 
 void c_bdd_datagrid::create_all()

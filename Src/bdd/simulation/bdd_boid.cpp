@@ -378,10 +378,7 @@ namespace {
 // The object of an id while it lives.
 c_obj_ui* live_object(UINT32 id)
 {
-    if (id == 0 || !obj_id_is_live(id))
-        return nullptr;
-    c_obj_ui* o = obj_table_get(id & OBJ_INDEX_MASK);
-    return o != nullptr && o->_id == id ? o : nullptr;
+    return obj_id_is_live(id) ? obj_table_get_id(id) : nullptr;
 }
 
 // The object id of a deformer node as the deformation hooks give it.

@@ -95,10 +95,7 @@ UINT32 viewport_ids[3] = {0, 0, 0};
 // The object of a remembered id while it still lives.
 c_obj_ui* obj_of_id(UINT32 id)
 {
-    if (id == 0)
-        return nullptr;
-    c_obj_ui* obj = obj_table_get(id & OBJ_INDEX_MASK);
-    return (obj && obj->_id == id) ? obj : nullptr;
+    return obj_table_get_id(id);
 }
 
 // The factory of a registered class; a debug line names a missing one.
