@@ -239,7 +239,11 @@ c_param* row_at(c_obj_ui* obj, INT32 k)
     return (obj->_params.data && k < obj->_params.nb + 1 && k >= 1) ? obj->_params.get_param(k - 1) : nullptr;
 }
 
-void bind_model_row(c_obj_ui* module, c_obj_ui* layer, INT32 k)
+// Binds row k of the module to the layer's model selector (which = 0) or
+// multiple mode (which = 1), with the layer's node of that kind attached;
+// without a layer the row is unbound and detached. The value lives in the
+// layer: the row reads its default once the layer is gone.
+void bind_layer_row(c_obj_ui* module, c_obj_ui* layer, INT32 k, INT32 which)
 {
     c_param* p = row_at(module, k);
     if (p == nullptr)
@@ -248,9 +252,10 @@ void bind_model_row(c_obj_ui* module, c_obj_ui* layer, INT32 k)
     c_obj_ui *model = nullptr, *multiple = nullptr;
     if (layer && bdd_layer_service.standard_rows &&
         bdd_layer_service.standard_rows(layer, &use_model, &use_multiple, &model, &multiple)) {
-        p->value = use_model;
-        p->attach_obj(model);
+        p->bind_value_in(layer, which == 0 ? use_model : use_multiple);
+        p->attach_obj(which == 0 ? model : multiple);
     } else {
+        p->bind_value_in(nullptr, nullptr);
         p->attach_obj(nullptr);
     }
 }
@@ -268,18 +273,8 @@ INT32 c_bdd::attach_layer_params()
 {
     attach_name_param();
     c_obj_ui* layer = get_layer();
-    bind_model_row(this, layer, 2);
-    if (c_param* p = row_at(this, 3)) {
-        void *use_model = nullptr, *use_multiple = nullptr;
-        c_obj_ui *model = nullptr, *multiple = nullptr;
-        if (layer && bdd_layer_service.standard_rows &&
-            bdd_layer_service.standard_rows(layer, &use_model, &use_multiple, &model, &multiple)) {
-            p->value = use_multiple;
-            p->attach_obj(multiple);
-        } else {
-            p->attach_obj(nullptr);
-        }
-    }
+    bind_layer_row(this, layer, 2, 0);
+    bind_layer_row(this, layer, 3, 1);
     return 3;
 }
 
@@ -287,8 +282,13 @@ void c_bdd::attach_model_param(INT32* position)
 {
     if (position == nullptr)
         return;
-    bind_model_row(this, get_layer(), *position + 1);
+    bind_layer_row(this, get_layer(), *position + 1, 0);
     ++*position;
+}
+
+void c_bdd::param_attach()
+{
+    param_bind();
 }
 
 c_obj_ui* c_bdd::find_module(c_obj_ui* start, C_PCHAR name, c_obj_ui* candidate)

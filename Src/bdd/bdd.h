@@ -272,7 +272,11 @@ public:
     static bool needs_normals();
     static void save_obj_vertices(FILE* file, const FLOAT32* xyz, INT32 count);
 
-    // c_obj_ui operations.
+    // c_obj_ui operations. The attach runs the class's binding again: a
+    // class that binds its rows in param_bind alone has them bound at every
+    // attach (its layer's rows once the layer holds it, its status texts as
+    // they are now), as a class with an attach of its own does there.
+    void param_attach() override;
     void update() override;
     void draw() override;
     void draw_cell(FLOAT32 size) override;

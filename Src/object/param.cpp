@@ -1,5 +1,6 @@
 // The parameter: descriptions with copy on write, position and owner,
 // flags, comments, the extra block and the instance counters.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -25,6 +26,83 @@ public:
 
 private:
     c_param_more* row_;
+};
+
+// A row's sign-in to the object its value lives in (c_param::bind_value_in):
+// when that object is destroyed while the row still points into it, the row
+// points at a default value of its own and refuses to be set from then on.
+class c_param_value_link final : public c_obj_link<c_obj_ui> {
+public:
+    explicit c_param_value_link(c_param* row) : row_(row)
+    {
+        on_cut_ = [](c_obj_link_base* link) { static_cast<c_param_value_link*>(link)->holder_gone(); };
+    }
+    using c_obj_link<c_obj_ui>::operator=;
+
+    void set_row(c_param* row) { row_ = row; }
+    void hold(c_obj_ui* holder, void* field)
+    {
+        *this = holder;
+        field_ = field;
+        gone_ = false;
+    }
+    void release()
+    {
+        *this = nullptr;
+        field_ = nullptr;
+        gone_ = false;
+    }
+    // The row points at holder's storage while holder lives.
+    bool holds(const void* value) const { return target() != nullptr && value != nullptr && value == field_; }
+    bool is_gone(const void* value) const { return gone_ && value == own_value(); }
+
+private:
+    void holder_gone()
+    {
+        if (row_ == nullptr || row_->value != field_ || field_ == nullptr)
+            return;
+        fill_default();
+        row_->value = own_value();
+        field_ = nullptr;
+        gone_ = true;
+    }
+    void* own_value() const
+    {
+        return row_ && row_->get_kind() == param_kind::Str ? static_cast<void*>(&text_) : static_cast<void*>(&number_);
+    }
+    void fill_default()
+    {
+        const c_param_data* d = row_->data;
+        const double def = d ? static_cast<double>(d->def) : 0.0;
+        number_ = {};
+        switch (row_->get_kind()) {
+        case param_kind::Bool: number_.b = def > 0.5 ? 1 : 0; break;
+        case param_kind::Int32: number_.i = static_cast<INT32>(param_clamp(def, INT32_MIN, INT32_MAX)); break;
+        case param_kind::UInt32: number_.u = static_cast<UINT32>(param_clamp(def, 0, UINT32_MAX)); break;
+        case param_kind::Fp32: number_.f = static_cast<FLOAT32>(def); break;
+        case param_kind::Double: number_.d = def; break;
+        case param_kind::Str: {
+            // As the row's reset to its default: the second of its texts.
+            const char* const* texts =
+                d && param_type_width(d->type) >= 256 ? static_cast<const char* const*>(d->options) : nullptr;
+            text_.set(texts && texts[0] && texts[1] ? texts[1] : "");
+            break;
+        }
+        default: break;
+        }
+    }
+
+    c_param* row_;
+    void* field_ = nullptr;
+    bool gone_ = false;
+    mutable union {
+        UINT8 b;
+        INT32 i;
+        UINT32 u;
+        FLOAT32 f;
+        double d;
+    } number_{};
+    mutable o_str text_;
 };
 
 namespace {
@@ -314,6 +392,33 @@ void c_param::attach_obj(c_obj_ui* obj)
         more->set_link(nullptr, 0);
 }
 
+void c_param::bind_value_in(c_obj_ui* holder, void* field)
+{
+    if (holder == nullptr || field == nullptr || !c_obj_ui::is_live(holder)) {
+        if (more && more->held)
+            more->held->release();
+        value = nullptr;
+        return;
+    }
+    c_param_more* m = get_more();
+    if (!m->held)
+        m->held = new c_param_value_link(this);
+    m->held->hold(holder, field);
+    value = field;
+}
+
+bool c_param::is_holder_gone() const
+{
+    return more && more->held && more->held->is_gone(value);
+}
+
+c_obj_ui* c_param::get_value_holder() const
+{
+    if (more && more->held && more->held->holds(value))
+        return more->held->target();
+    return get_obj();
+}
+
 void c_param::set_link(c_param* param, UINT32 n)
 {
     if (param || n) {
@@ -443,6 +548,8 @@ c_param_more::~c_param_more()
     release_connex_list(outs);
     delete attached;
     attached = nullptr;
+    delete held;
+    held = nullptr;
     delete ins;
     delete outs;
     delete comment;
@@ -450,6 +557,12 @@ c_param_more::~c_param_more()
     outs = nullptr;
     comment = nullptr;
     count_down(more_nb, "c_param_more::~c_param_more", "param_data");
+}
+
+void c_param_more::set_row(c_param* row)
+{
+    if (held)
+        held->set_row(row);
 }
 
 void c_param_more::release_connex_list(std::vector<c_connex*>* list)

@@ -25,6 +25,7 @@ class c_connex;
 class c_param;
 class c_param_data;
 class c_param_row_link;
+class c_param_value_link;
 
 // ---------------------------------------------------------------------------
 // Types
@@ -294,6 +295,10 @@ public:
     // On a row attached to another object (c_param::attach_obj): its link to
     // that object, which clears `link` and the count when the object goes.
     c_param_row_link* attached = nullptr;
+    // On a row whose value lives in another object (c_param::bind_value_in):
+    // its link to that object, which turns the row to a default value of
+    // its own when the object goes.
+    c_param_value_link* held = nullptr;
 
     c_param_more();
     ~c_param_more();
@@ -307,6 +312,8 @@ public:
     c_obj_ui* get_attached_obj() const;
     // The object of the first connection of `outs`, else `ins`, else obj_id.
     c_obj_ui* get_obj() const;
+    // The row this block belongs to now (a swap of two rows moves blocks).
+    void set_row(c_param* row);
 
     void set_comment(C_PCHAR text);
     void set_comment_num(INT32 value);
@@ -378,6 +385,17 @@ public:
     void attach_obj(c_obj_ui* obj);
     void set_link(c_param* param, UINT32 n);
     c_param_more* get_more();
+    // Points the row's value at `field`, a member of `holder`, an object
+    // other than the row's own: the row signs into holder, and once holder
+    // is destroyed it reads its default value (a storage of its own) and a
+    // set of it is refused with one line. A null holder or field unbinds
+    // the row (no value: it reads 0 and is not set).
+    void bind_value_in(c_obj_ui* holder, void* field);
+    // The object the row's value lived in is gone (see bind_value_in).
+    bool is_holder_gone() const;
+    // The object whose storage the value is: the holder of bind_value_in
+    // while it lives, else the row's own object.
+    c_obj_ui* get_value_holder() const;
 
     // --- flags -----------------------------------------------------------------
     void set_lock(bool locked);

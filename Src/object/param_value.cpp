@@ -100,8 +100,20 @@ bool is_text_kind(UINT32 kind)
     return kind == param_kind::Str;
 }
 
+// A row whose value lived in an object that is gone reads its default and
+// is not set again.
+bool refuse_gone(const c_param* p, C_PCHAR function)
+{
+    if (!p->is_holder_gone())
+        return false;
+    print_error("%s() param %s: the object holding its value is gone, will not change it", function, p->get_name());
+    return true;
+}
+
 bool refuse_locked(const c_param* p, C_PCHAR function)
 {
+    if (refuse_gone(p, function))
+        return true;
     if (p->value && !(p->flags & PARAM_LOCKED) && p->data)
         return false;
     print_error("%s() param %s is locked, will not change it", function, p->get_name());
@@ -556,6 +568,8 @@ INT32 c_param::set_value_from_str(c_param* p, C_PCHAR s)
 
 INT32 c_param::set_value_str(C_PCHAR text)
 {
+    if (refuse_gone(this, "c_param::set_value_str"))
+        return ERR_LOCKED;
     if (!value || !data || (flags & PARAM_LOCKED)) {
         debug_break("%s() param is locked", "c_param::set_value_str");
         return ERR_LOCKED;
@@ -565,6 +579,8 @@ INT32 c_param::set_value_str(C_PCHAR text)
 
 INT32 c_param::set_value_o_str(const o_str& text)
 {
+    if (refuse_gone(this, "c_param::set_value_o_str"))
+        return ERR_LOCKED;
     if (!value || !data || (flags & PARAM_LOCKED)) {
         debug_break("%s() param is locked", "c_param::set_value_str");
         return ERR_LOCKED;
@@ -574,6 +590,8 @@ INT32 c_param::set_value_o_str(const o_str& text)
 
 INT32 c_param::put_value_str(C_PCHAR text)
 {
+    if (refuse_gone(this, "c_param::put_value_str"))
+        return ERR_LOCKED;
     if (param_remote_change_refused(this, "c_param::put_value_str"))
         return ERR_LOCKED;
     if (is_secret() && text && std::strcmp(text, PARAM_SECRET_MASK) == 0)
@@ -599,6 +617,8 @@ INT32 c_param::put_value_str(C_PCHAR text)
 
 INT32 c_param::assign_str(const o_str& text)
 {
+    if (refuse_gone(this, "c_param::assign_str"))
+        return ERR_LOCKED;
     if (param_remote_change_refused(this, "c_param::assign_str"))
         return ERR_LOCKED;
     if (is_secret() && std::strcmp(text.c_str(), PARAM_SECRET_MASK) == 0)
@@ -644,7 +664,7 @@ namespace {
 
 void reset_to(c_param* p, FLOAT32 number, INT32 text_index)
 {
-    if (!p->value || !p->data || (p->flags & PARAM_LOCKED))
+    if (!p->value || !p->data || (p->flags & PARAM_LOCKED) || p->is_holder_gone())
         return;
     if (param_type_width(p->data->type) < 256) {
         p->set_value_num_from_double(number);
@@ -679,7 +699,7 @@ void c_param::set_to_def()
 
 void c_param::cpy_value_from_param_type_same(const c_param* q)
 {
-    if (!value || !data || (flags & PARAM_LOCKED))
+    if (!value || !data || (flags & PARAM_LOCKED) || is_holder_gone())
         return;
     UINT32 kind = get_kind();
     if (!q || !q->value || !q->data || q->get_kind() != kind) {

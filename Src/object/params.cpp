@@ -200,6 +200,10 @@ void c_params::swap_param(INT32 a, INT32 b)
     pb.data = own_a ? data_a : class_b;
 
     std::swap(pa.more, pb.more);
+    if (pa.more)
+        pa.more->set_row(&pa);
+    if (pb.more)
+        pb.more->set_row(&pb);
 }
 
 void c_params::swap_param_expand(INT32 a, INT32 b)
