@@ -1,0 +1,156 @@
+// A module's rows bound at every attach, in the real program: every module
+// class made by a script under a script-made layer set to use_model ON and
+// use_multiple "Owner" shows those settings in its rows "use_model" and
+// "use_multiple" once its rows are attached (the parameter list's refresh,
+// qvk.obj.update_params). The values live in the layer: with the layer
+// deleted, each row reads its own default and a set of it is refused with
+// one line. The image modules' summary texts ("img_src..." of the
+// sources, destination and mono switch) are those of their rows as they
+// are at the attach, not at the module's making.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/display_required.h"
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+#include "object/script_show.h"
+
+using namespace qvk_e2e;
+
+namespace {
+
+// Classes whose rows of these names are their own settings, not their
+// layer's (their table gives them fields of the module).
+// The script's lines of a log, for failure messages.
+std::string e2e_lines(const std::string& log)
+{
+    std::string out;
+    for (size_t at = log.find("E2E"); at != std::string::npos; at = log.find("E2E", at + 1)) {
+        const size_t end = log.find('\n', at);
+        out += log.substr(at, end - at) + "\n";
+        if (end == std::string::npos)
+            break;
+        at = end;
+    }
+    return out;
+}
+
+const char* const OWN_ROWS = "{bdd_uniview = true}";
+
+const std::string every_class_script =
+    "local own = " + std::string(OWN_ROWS) + "\n"
+    "local skip = {layers = true, traxs = true, cameras = true, layer = true}\n"
+    "local layer = qvk.obj.create_by_cid('layer')\n"
+    "param.set(layer, 'use_model', 1) param.set(layer, 'use_multiple', 2)\n"
+    "local names = qvk.obj.get_class_names() table.sort(names)\n"
+    "local made, wrong = {}, 0\n"
+    "for _, name in ipairs(names) do\n"
+    "  local ok, m = false, nil\n"
+    "  if not skip[name] then ok, m = pcall(qvk.obj.create_by_cid, name, nil, layer) end\n"
+    "  if ok and m then\n"
+    "    local rows = {}\n"
+    "    for _, n in ipairs(param.get_names(m)) do rows[n] = true end\n"
+    "    if rows['\"use_model\"'] and rows['\"use_multiple\"'] and not own[name] then\n"
+    "      qvk.obj.update_params(m)\n"
+    "      local a, b = param.get(m, '\"use_model\"'), param.get(m, '\"use_multiple\"')\n"
+    "      if a == 1 and b == 2 then made[#made + 1] = {name, m}\n"
+    "      else wrong = wrong + 1 qvk.print('E2E NOT BOUND ' .. name .. ' ' .. tostring(a) .. ' ' .. tostring(b)) end\n"
+    "    else pcall(qvk.obj.delete, m) end\n"
+    "  end\n"
+    "end\n"
+    "qvk.print('E2E BOUND ' .. #made .. ' NOT BOUND ' .. wrong)\n"
+    "qvk.obj.delete(layer)\n"
+    "local defaults = 0\n"
+    "for _, e in ipairs(made) do\n"
+    "  local name, m = e[1], e[2]\n"
+    "  local da, db = param.get_def(m, '\"use_model\"'), param.get_def(m, '\"use_multiple\"')\n"
+    "  param.set(m, '\"use_model\"', 1 - da) param.set(m, '\"use_multiple\"', db == 1 and 2 or 1)\n"
+    "  local a, b = param.get(m, '\"use_model\"'), param.get(m, '\"use_multiple\"')\n"
+    "  if a == da and b == db then defaults = defaults + 1\n"
+    "  else qvk.print('E2E NOT DEFAULT ' .. name .. ' ' .. tostring(a) .. ' ' .. tostring(b)) end\n"
+    "end\n"
+    "qvk.print('E2E DEFAULTS ' .. defaults .. ' OF ' .. #made)\n";
+
+}  // namespace
+
+TEST(LayerRowsEndToEnd, EveryModuleClassShowsItsLayersRowsAndItsDefaultsOnceTheLayerIsGone)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    std::string log;
+    ASSERT_EQ(run_show_to_end(server.name(), {}, frames_script(every_class_script), 240, &log), 0) << tail_of(log);
+    std::printf("%s", e2e_lines(log).c_str());
+    const std::vector<std::string> bound = words_after_mark(log, "E2E BOUND ");
+    ASSERT_GE(bound.size(), 4u) << tail_of(log);
+    const int made = std::atoi(bound[0].c_str());
+    // The generic rows are those of most drawing classes: a few dozen.
+    EXPECT_GE(made, 40) << tail_of(log);
+    EXPECT_EQ(bound[3], "0") << "classes whose rows do not show their layer's settings:\n" << e2e_lines(log);
+    EXPECT_EQ(count_of(log, "E2E NOT DEFAULT"), 0) << e2e_lines(log);
+    EXPECT_NE(log.find("E2E DEFAULTS " + bound[0] + " OF " + bound[0]), std::string::npos) << e2e_lines(log);
+    // Each set of a row whose layer is gone is refused, with its line.
+    EXPECT_EQ(said_times(log, "c_param::set_value_num_from_double() param \"use_model\": the object holding its "
+                              "value is gone, will not change it\n"),
+              made)
+        << tail_of(log);
+    EXPECT_EQ(said_times(log, "c_param::set_value_num_from_double() param \"use_multiple\": the object holding its "
+                              "value is gone, will not change it\n"),
+              made)
+        << tail_of(log);
+    EXPECT_NE(log.find("E2E quit"), std::string::npos) << tail_of(log);
+}
+
+namespace {
+
+// The image module classes that bind their rows in one binding: the
+// sources, destination and mono switch set after the module is made show
+// in the summary text of "img_src..." at the next attach.
+const std::string image_texts_script =
+    "local classes = {'bdd_img_cv_back_segm', 'bdd_img_cv_mix', 'bdd_img_cv_writer', 'bdd_img_cv_stereo',\n"
+    "  'bdd_img_erode_dilate', 'bdd_img_face_tracker', 'bdd_img_mediapipe', 'bdd_img_opencl', 'bdd_img_opencv',\n"
+    "  'bdd_img_send', 'bdd_img_smooth', 'bdd_img_cv_multitouch'}\n"
+    "for _, name in ipairs(classes) do\n"
+    "  local m = qvk.obj.create_by_cid(name)\n"
+    "  local before = param.get_comment(m, 'img_src...')\n"
+    "  param.set(m, 'image_src', 5) param.set(m, 'image_dst_base', 7) param.set(m, 'mono', 1)\n"
+    "  qvk.obj.update_params(m)\n"
+    "  qvk.print('E2E TEXT ' .. name .. ' [' .. before .. '] [' .. param.get_comment(m, 'img_src...') .. ']')\n"
+    "  qvk.obj.delete(m)\n"
+    "end\n";
+
+}  // namespace
+
+TEST(LayerRowsEndToEnd, ImageModulesSummaryTextsFollowTheirRowsAtEachAttach)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    std::string log;
+    ASSERT_EQ(run_show_to_end(server.name(), {}, frames_script(image_texts_script), 240, &log), 0) << tail_of(log);
+    std::printf("%s", e2e_lines(log).c_str());
+    const struct {
+        const char* name;
+        const char* text;
+    } expected[] = {
+        {"bdd_img_cv_back_segm", "[5->7 Mono"},  {"bdd_img_cv_mix", "[5,0->7 Mono"},
+        {"bdd_img_cv_writer", "[5->7 Mono"},     {"bdd_img_cv_stereo", "[5->7 Mono"},
+        {"bdd_img_erode_dilate", "[5->7 Mono"},  {"bdd_img_face_tracker", "[5->7 Mono"},
+        {"bdd_img_mediapipe", "[5->7 Mono"},     {"bdd_img_opencl", "[5->7 Mono"},
+        {"bdd_img_opencv", "[5->7 Mono"},        {"bdd_img_send", "[5->7 Mono"},
+        {"bdd_img_smooth", "[5->7 Mono"},        {"bdd_img_cv_multitouch", "[5->7 Mono"},
+    };
+    for (const auto& e : expected) {
+        const std::string mark = std::string("E2E TEXT ") + e.name + " [";
+        const size_t at = log.find(mark);
+        ASSERT_NE(at, std::string::npos) << e.name << "\n" << e2e_lines(log);
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        EXPECT_NE(line.find(std::string("] ") + e.text), std::string::npos) << line;
+    }
+}
