@@ -547,6 +547,105 @@ TEST_F(ParamOwner, AnAttachedRowReadsNothingOnceItsObjectGoes)
     self.reset();
 }
 
+// A row whose value lives in another object (bind_value_in) reads and
+// writes that object's field while it lives; once it is destroyed the row
+// reads its own default, of each kind, and each set is refused with one
+// line; bound again it follows the new holder. A row whose value was
+// pointed elsewhere in between is left alone by the holder's end, a row
+// that goes first leaves nothing signed in, and a swap of two rows keeps
+// each one's value with its link.
+TEST_F(ParamOwner, ARowWhoseValueLivesInAnotherObjectReadsItsDefaultOnceThatObjectGoes)
+{
+    param_obj owner;
+    const struct {
+        INT32 row;
+        double def;  // of test_defs
+    } rows[] = {{0, 1}, {2, 0}, {3, 0}, {4, 1}, {8, 0}, {9, 0}};
+    for (const auto& r : rows) {
+        c_param* p = owner._params.get_param(r.row);
+        auto holder = std::make_unique<param_obj>();
+        c_param* field = holder->_params.get_param(r.row);
+        p->bind_value_in(holder.get(), field->value);
+        EXPECT_EQ(holder.get(), p->get_value_holder());
+        p->set_value_num_from_double(1);
+        EXPECT_EQ(1.0, field->get_value_as_double()) << p->get_name() << ": written into the holder";
+        EXPECT_FALSE(p->is_holder_gone());
+        holder.reset();
+        EXPECT_TRUE(p->is_holder_gone()) << p->get_name();
+        EXPECT_EQ(r.def, p->get_value_as_double()) << p->get_name() << ": its default";
+        EXPECT_EQ(&owner, p->get_value_holder());
+        print_probe probe;
+        EXPECT_EQ(ERR_LOCKED, p->set_value_num_from_double(0.5));
+        EXPECT_EQ(ERR_LOCKED, c_param::set_value_from_str(p, "1"));
+        EXPECT_EQ(2, probe.count(std::string("param ") + p->get_name() +
+                                 ": the object holding its value is gone, will not change it"))
+            << p->get_name();
+        EXPECT_EQ(r.def, p->get_value_as_double()) << p->get_name() << ": unchanged";
+        // Bound again: the new holder's field, set as before.
+        param_obj again;
+        p->bind_value_in(&again, again._params.get_param(r.row)->value);
+        EXPECT_FALSE(p->is_holder_gone());
+        EXPECT_EQ(QVK_OK, p->set_value_num_from_double(1));
+        EXPECT_EQ(1.0, again._params.get_param(r.row)->get_value_as_double());
+        p->bind_value_in(nullptr, nullptr);
+        EXPECT_EQ(nullptr, p->value) << "unbound";
+    }
+
+    // A text row: the holder's text, then its own empty default.
+    c_param* title = owner._params.get_param(5);
+    {
+        param_obj holder;
+        title->bind_value_in(&holder, &holder.title);
+        title->set_value_str("held");
+        EXPECT_STREQ("held", holder.title.c_str());
+    }
+    o_str text;
+    title->get_value_as_str(text);
+    EXPECT_STREQ("", text.c_str());
+    print_probe probe;
+    EXPECT_EQ(ERR_LOCKED, title->set_value_str("after"));
+    EXPECT_TRUE(probe.has("c_param::set_value_str() param title: the object holding its value is gone"));
+    title->value = &owner.title;
+
+    // Pointed at its own field before the holder goes: left alone.
+    c_param* count = owner._params.get_param(2);
+    {
+        param_obj holder;
+        count->bind_value_in(&holder, &holder.count);
+        count->value = &owner.count;
+    }
+    EXPECT_FALSE(count->is_holder_gone());
+    EXPECT_EQ(QVK_OK, count->set_value_num_from_double(7));
+    EXPECT_EQ(7, owner.count);
+
+    // The row goes first: the holder's end touches nothing.
+    {
+        param_obj holder;
+        auto row = std::make_unique<c_param>();
+        row->data = owner._params.get_param(2)->data;
+        row->bind_value_in(&holder, &holder.count);
+        row->data = nullptr;
+        row.reset();
+    }
+
+    // Two rows swapped: each keeps its value and its link to its holder.
+    auto a = std::make_unique<param_obj>();
+    param_obj b;
+    owner._params.get_param(2)->bind_value_in(a.get(), &a->count);
+    owner._params.get_param(8)->bind_value_in(&b, &b.mask);
+    owner._params.swap_param(3, 9);  // positions 1-based: rows 2 and 8
+    c_param* moved = owner._params.get_param(8);
+    EXPECT_EQ(static_cast<void*>(&a->count), moved->value);
+    a.reset();
+    EXPECT_TRUE(moved->is_holder_gone()) << "the link followed the value";
+    EXPECT_EQ(static_cast<void*>(&b.mask), owner._params.get_param(2)->value);
+    owner._params.swap_param(3, 9);
+    owner._params.get_param(2)->bind_value_in(nullptr, nullptr);
+    owner._params.get_param(2)->value = &owner.count;
+    owner._params.get_param(8)->bind_value_in(nullptr, nullptr);
+    owner._params.get_param(8)->value = &owner.mask;
+}
+
 // A pointer kept past its object's end attaches nothing: the row is not
 // signed into freed storage (its object's storage is read no more), with
 // one line naming the row; a live object attaches as before.
