@@ -13,7 +13,7 @@
 #include "render/node_rows.h"
 #include "render/render_state_helpers.h"
 
-INT32* (*c_lights::material_slot)(INT32 side) = nullptr;
+INT32* (*c_lights::material_slot)(INT32 side, c_obj_ui** layer, c_obj_ui** material) = nullptr;
 
 namespace {
 
@@ -224,15 +224,27 @@ void c_lights::param_attach()
     if (_params.nb < PARAM_NB)
         return;
     // The start of a new node leaves the shown values alone.
+    // The switches and the material choices live in the interface layer's
+    // objects: the rows read their defaults once those objects go.
     c_lights_switch* sw = attach_shown_ ? c_lights_switch::ui() : nullptr;
     for (INT32 k = 0; k < LIGHT_NB; k++) {
         c_param* p = _params.get_param(ROW_LIGHT_0 + k);
-        p->value = sw ? &sw->light_switch[k] : &switch_scratch_[k];
+        if (sw)
+            p->bind_value_in(sw, &sw->light_switch[k]);
+        else
+            p->value = &switch_scratch_[k];
         p->attach_obj(child_alive(lights[k], light_ids_[k]) ? lights[k] : nullptr);
     }
     for (INT32 side = 0; side < 2; side++) {
-        INT32* slot = attach_shown_ && material_slot ? material_slot(side) : nullptr;
-        _params.get_param(ROW_MATERIAL_FRONT + side)->value = slot ? slot : &material_scratch_[side];
+        c_obj_ui* layer = nullptr;
+        c_obj_ui* material = nullptr;
+        INT32* slot = attach_shown_ && material_slot ? material_slot(side, &layer, &material) : nullptr;
+        c_param* p = _params.get_param(ROW_MATERIAL_FRONT + side);
+        if (slot && layer)
+            p->bind_value_in(layer, slot);
+        else
+            p->value = slot ? slot : &material_scratch_[side];
+        p->attach_obj(slot ? material : nullptr);
     }
 }
 

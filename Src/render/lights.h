@@ -128,8 +128,11 @@ public:
     FLOAT32 psy_last_time = 0;  // program seconds of the last colour step
 
     // The user-interface layer's material_front (side 0) or material_back
-    // (side 1); set by the module tree, null: the node's own scratch values.
-    static INT32* (*material_slot)(INT32 side);
+    // (side 1), with that layer in *layer and, in *material, the material of
+    // the interface materials at the layer's resolved index of that side
+    // when it is 0 or more (null outside the table, said in one line); set
+    // by the module tree, null: the node's own scratch values.
+    static INT32* (*material_slot)(INT32 side, c_obj_ui** layer, c_obj_ui** material);
 
     static c_lights* cur();
     static c_lights* ui();

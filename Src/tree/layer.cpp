@@ -932,9 +932,16 @@ void layer_plug()
     layer_ui_snapshot = &layer_ui_snapshot_run;
     lua_obj_layers_reload = &c_layers::reload;
     c_render::multiple_of_ui_layer = &multiple_of_ui;
-    c_lights::material_slot = [](INT32 side) -> INT32* {
+    c_lights::material_slot = [](INT32 side, c_obj_ui** holder, c_obj_ui** material) -> INT32* {
         c_layer* layer = c_layer::ui();
-        return layer ? (side ? &layer->material_back : &layer->material_front) : nullptr;
+        if (layer == nullptr)
+            return nullptr;
+        const INT32 resolved = side ? layer->material_back_res : layer->material_front_res;
+        if (holder)
+            *holder = layer;
+        if (material)
+            *material = resolved >= 0 ? (side ? layer->get_material_back() : layer->get_material_front()) : nullptr;
+        return side ? &layer->material_back : &layer->material_front;
     };
     // Per-vertex random colours of the current render node; a run starts
     // at counter 0.

@@ -103,8 +103,8 @@ void c_layer::param_attach()
     attach_row(this, "trs_1", transfo_trs_1);
     attach_row(this, "transfo_three", transfo_three_node);
     attach_row(this, "trs_2", transfo_trs_2);
-    attach_row(this, "material_front", material_front >= 0 ? get_material_front() : nullptr);
-    attach_row(this, "material_back", material_back >= 0 ? get_material_back() : nullptr);
+    attach_row(this, "material_front", material_front_res >= 0 ? get_material_front() : nullptr);
+    attach_row(this, "material_back", material_back_res >= 0 ? get_material_back() : nullptr);
     // The meters' views, refreshed, under the timing links while
     // meter_layer exists; otherwise the links are detached.
     const struct {

@@ -345,7 +345,7 @@ void c_module::layers_param_update(INT32 i)
     char name[160];
     if (group) {
         p->set_type((p->get_type_word() & ~PARAM_TYPE_MASK) | param_type::Bool | PARAM_TYPE_NOT_SAVED);
-        p->value = &group->_active;
+        p->bind_value_in(group, &group->_active);
         p->attach_obj(group);
         const bool banked = bank && i < static_cast<INT32>(bank->items.size()) && bank->items[i].len > 0;
         const char* fname = banked ? bank->items[i].c_str() : group->_filename.c_str();
@@ -355,7 +355,7 @@ void c_module::layers_param_update(INT32 i)
             std::snprintf(name, sizeof name, "g%d ", i + 1);
     } else {
         p->set_type((p->get_type_word() & ~PARAM_TYPE_MASK) | param_type::None | PARAM_TYPE_NOT_SAVED);
-        p->value = nullptr;
+        p->bind_value_in(nullptr, nullptr);
         p->attach_obj(nullptr);
         p->set_comment("");
         std::snprintf(name, sizeof name, "g%d", i + 1);

@@ -254,7 +254,7 @@ void c_modules::module_param_update(INT32 i)
     std::string name;
     if (module) {
         p->set_type((p->get_type_word() & ~PARAM_TYPE_MASK) | param_type::Bool | PARAM_TYPE_NOT_SAVED);
-        p->value = &module->_active;
+        p->bind_value_in(module, &module->_active);
         p->attach_obj(module);
         o_str module_name;
         if (bank && i < static_cast<INT32>(bank->items.size()))
@@ -271,7 +271,7 @@ void c_modules::module_param_update(INT32 i)
         }
     } else {
         p->set_type((p->get_type_word() & ~PARAM_TYPE_MASK) | param_type::None | PARAM_TYPE_NOT_SAVED);
-        p->value = nullptr;
+        p->bind_value_in(nullptr, nullptr);
         p->attach_obj(nullptr);
         name = module_slot_name(i);
     }

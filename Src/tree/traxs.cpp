@@ -213,14 +213,18 @@ void c_trax::update_param_header()
         first_driven = first;
         const c_param* driven = first ? first->param : nullptr;
         if (driven && driven->data) {
-            header->value = driven->value;
+            // The driven value's storage, in whichever object holds it.
+            if (c_obj_ui* holder = driven->get_value_holder())
+                header->bind_value_in(holder, driven->value);
+            else
+                header->value = driven->value;
             header->set_data_owner();
             header->set_type(driven->get_type());
             header->set_def_ina_min_max(driven->data->def, driven->data->ina, driven->data->min, driven->data->max);
             if (header->data)
                 header->data->options = driven->data->options;
         } else {
-            header->value = nullptr;
+            header->bind_value_in(nullptr, nullptr);
             header->set_type(param_type::None);
             if (header->data && (header->flags & PARAM_OWN_DATA))
                 header->data->options = nullptr;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,6 +32,7 @@
 #include "net/net_blk.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
+#include "base/print_probe.h"
 #include "object/param.h"
 #include "render/camera.h"
 #include "render/camera_nodes.h"
@@ -1064,7 +1066,7 @@ TEST_F(RenderStateTables, LightRowsShowTheSwitchesOfTheInterfaceLayer)
     static INT32* sides[2];
     sides[0] = &front;
     sides[1] = &back;
-    c_lights::material_slot = [](INT32 side) { return sides[side]; };
+    c_lights::material_slot = [](INT32 side, c_obj_ui**, c_obj_ui**) { return sides[side]; };
     c_lights lights;
     lights.param_attach();
     row(lights, "light_5")->set_value_num_from_bool(true);
@@ -1082,6 +1084,45 @@ TEST_F(RenderStateTables, LightRowsShowTheSwitchesOfTheInterfaceLayer)
     EXPECT_EQ(back, 9);
     c_lights::material_slot = nullptr;
     render_node_ptrs(render_node_kind::lights_switch).focused = nullptr;
+}
+
+// The material rows are linked to the material that the interface layer's
+// resolved index names, and their values live in that layer: once it goes
+// they read their default and refuse a set.
+TEST_F(RenderStateTables, LightMaterialRowsLinkTheLayersMaterialAndFollowItsEnd)
+{
+    static c_obj_ui* layer_like;
+    static c_obj_ui* material_like;
+    static INT32 sides[2];
+    auto layer = std::make_unique<c_lights>();
+    c_light material;
+    layer_like = layer.get();
+    material_like = &material;
+    sides[0] = 4;
+    sides[1] = 6;
+    c_lights::material_slot = [](INT32 side, c_obj_ui** holder, c_obj_ui** shown) -> INT32* {
+        *holder = layer_like;
+        *shown = side == 0 ? material_like : nullptr;
+        return &sides[side];
+    };
+    c_lights lights;
+    lights.param_attach();
+    c_param* front = row(lights, "material_front");
+    c_param* back = row(lights, "material_back");
+    ASSERT_NE(front->more, nullptr);
+    EXPECT_EQ(front->more->get_attached_obj(), &material);
+    EXPECT_EQ(back->more ? back->more->get_attached_obj() : nullptr, nullptr);
+    EXPECT_EQ(front->get_value_as_int32(), 4);
+    back->set_value_num_from_double(9);
+    EXPECT_EQ(sides[1], 9);
+    layer.reset();
+    layer_like = nullptr;
+    EXPECT_EQ(front->get_value_as_double(), static_cast<double>(front->data->def));
+    print_probe probe;
+    EXPECT_EQ(back->set_value_num_from_double(2), ERR_LOCKED);
+    EXPECT_TRUE(probe.has("param material_back: the object holding its value is gone, will not change it"));
+    EXPECT_EQ(sides[1], 9);
+    c_lights::material_slot = nullptr;
 }
 
 TEST_F(RenderStateTables, MaterialsStartValuesAndBank)

@@ -435,3 +435,31 @@ TEST_F(LayerUi, GroupRowsShowTheSummariesAndMovesRenumber)
     EXPECT_STREQ(layer_->get_label(), "Layer_A");
     EXPECT_EQ(layer_->layer_id_local, 1);
 }
+
+// The material rows show the material in effect: the interface materials'
+// one at the resolved index (CURRENT's too), none while that index is
+// below 0.
+TEST_F(LayerUi, MaterialRowsShowTheMaterialInEffect)
+{
+    c_materials materials;
+    c_materials* const saved = c_materials::ui;
+    c_materials::ui = &materials;
+    const auto attached = [this](C_PCHAR row) -> c_obj_ui* {
+        const c_param* p = layer_->_params.get_param(c_layer::find_row(row));
+        return p->more ? p->more->get_attached_obj() : nullptr;
+    };
+    layer_->material_front = -1;
+    layer_->material_back = -1;
+    layer_->material_front_res = 3;
+    layer_->material_back_res = -1;
+    layer_->param_attach();
+    EXPECT_NE(attached("material_front"), nullptr) << "CURRENT shows the material in effect";
+    EXPECT_EQ(attached("material_front"), materials.find_material(3));
+    EXPECT_EQ(attached("material_back"), nullptr);
+    // A chosen index shows the material it resolves to.
+    layer_->material_back = 5;
+    layer_->material_back_res = 5;
+    layer_->param_attach();
+    EXPECT_EQ(attached("material_back"), materials.find_material(5));
+    c_materials::ui = saved;
+}

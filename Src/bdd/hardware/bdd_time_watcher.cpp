@@ -84,9 +84,10 @@ void c_bdd_time_watcher::attach_use_color()
     if (p == nullptr)
         return;
     if (setting && setting->value) {
-        p->value = setting->value;
+        p->bind_value_in(layer, setting->value);
         p->attach_obj(layer);
     } else {
+        p->bind_value_in(nullptr, nullptr);
         p->attach_obj(nullptr);
     }
 }
