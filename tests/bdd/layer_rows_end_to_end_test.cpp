@@ -154,3 +154,42 @@ TEST(LayerRowsEndToEnd, ImageModulesSummaryTextsFollowTheirRowsAtEachAttach)
         EXPECT_NE(line.find(std::string("] ") + e.text), std::string::npos) << line;
     }
 }
+
+namespace {
+
+// Rows attached to another object by the class's binding, at each attach:
+// the boxes' and the touch modules' target rows to the receiver the update
+// found, the projector link's "net_link" row to the hub's link it names, a
+// link of its own for each index.
+const std::string link_rows_script =
+    "local p = qvk.obj.create_by_cid('bdd_null')\n"
+    "local rx = qvk.obj.create_by_cid('bdd_blob', nil, p) qvk.obj.set_name_symbo(rx, 'rxB')\n"
+    "local bx = qvk.obj.create_by_cid('bdd_boxes', nil, p)\n"
+    "param.set(bx, 'transfer_bdd_target', 'rxB')\n"
+    "qvk.obj.update(bx) qvk.obj.update_params(bx)\n"
+    "qvk.print('E2E BOXES TARGET ' .. tostring(param.get_obj_attached(bx, 'transfer_bdd_target') == rx))\n"
+    "local pj = qvk.obj.create_by_cid('bdd_pjlink')\n"
+    "local seen = {}\n"
+    "for _, index in ipairs({0, 1, 2}) do\n"
+    "  param.set(pj, 'net_link', index) qvk.obj.update_params(pj)\n"
+    "  local a = param.get_obj_attached(pj, 'net_link')\n"
+    "  local class = a and qvk.obj.get_class(a) or 'nothing'\n"
+    "  qvk.print('E2E NET LINK ' .. index .. ' ' .. class .. ' ' .. tostring(a ~= nil and not seen[a]))\n"
+    "  if a then seen[a] = true end\n"
+    "end\n";
+
+}  // namespace
+
+TEST(LayerRowsEndToEnd, RowsLinkedByTheBindingShowTheirObjectsAtEachAttach)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    std::string log;
+    ASSERT_EQ(run_show_to_end(server.name(), {}, frames_script(link_rows_script), 240, &log), 0) << tail_of(log);
+    std::printf("%s", e2e_lines(log).c_str());
+    EXPECT_NE(log.find("E2E BOXES TARGET true"), std::string::npos) << e2e_lines(log);
+    for (const char* line : {"E2E NET LINK 0 net_link true", "E2E NET LINK 1 net_link true", "E2E NET LINK 2 net_link true"})
+        EXPECT_NE(log.find(line), std::string::npos) << e2e_lines(log);
+}

@@ -5,6 +5,7 @@
 
 #include "bdd/bdd_catalogue.h"
 #include "bdd/bdd_rows.h"
+#include "image/img_net.h"
 
 namespace {
 
@@ -77,6 +78,12 @@ void c_bdd_pjlink::param_bind()
     attach_name_param();
     void* const values[] = {PJLINK_ROWS(BDD_ROW_VALUE)};
     bdd_rows::bind(this, values, ROW_NB);
+    // The row of the hub's link that carries the connection shows that
+    // link's own parameters.
+    if (c_param* p = _params.nb > NET_LINK_ROW ? _params.get_param(NET_LINK_ROW) : nullptr) {
+        const bool known = net_link >= 0 && net_link <= 16 && img_net_hooks.link_object;
+        p->attach_obj(known ? img_net_hooks.link_object(net_link) : nullptr);
+    }
 }
 
 const C_PCHAR c_bdd_pjlink::result_names[RESULT_NB] = {

@@ -61,6 +61,12 @@ c_bdd* touch_transfer::sign_in(c_bdd* module, INT32 row)
     return found;
 }
 
+void touch_transfer::attach(c_bdd* module, INT32 row) const
+{
+    if (c_param* p = module->_params.data ? module->_params.get_param(row) : nullptr)
+        p->attach_obj(c_bdd::blob_target_of(target_id));
+}
+
 void touch_transfer::hand(c_bdd* destination, INT32 id, FLOAT32 x, FLOAT32 y, FLOAT32 hw, FLOAT32 hh) const
 {
     const FLOAT32 fx = size_factor * size[0];
@@ -204,6 +210,7 @@ void c_bdd_pqlabs::param_bind()
     attach_name_param();
     void* const values[] = {PQLABS_ROWS(BDD_ROW_VALUE)};
     bdd_rows::bind(this, values, ROW_NB);
+    transfer.attach(this, TARGET_ROW);
 }
 
 c_bdd_pqlabs::~c_bdd_pqlabs()
@@ -419,6 +426,7 @@ void c_bdd_ir_touch::param_bind()
     attach_layer_params();
     void* const values[] = {IR_TOUCH_ROWS(BDD_ROW_VALUE)};
     bdd_rows::bind(this, values, ROW_NB);
+    transfer.attach(this, TARGET_ROW);
 }
 
 c_bdd_ir_touch::~c_bdd_ir_touch()
@@ -720,6 +728,7 @@ void c_bdd_lumio::param_bind()
     attach_layer_params();
     void* const values[] = {LUMIO_ROWS(BDD_ROW_VALUE)};
     bdd_rows::bind(this, values, ROW_NB);
+    transfer.attach(this, TARGET_ROW);
 }
 
 c_bdd_lumio::~c_bdd_lumio()

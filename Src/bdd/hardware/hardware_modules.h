@@ -80,6 +80,9 @@ struct touch_transfer {
     // update and attaches the parameter of `row` to it. No search, and a
     // cleared attachment, with an empty name.
     c_bdd* sign_in(c_bdd* module, INT32 row);
+    // Attaches the parameter of `row` to the receiver found last, while it
+    // lives (nothing without one).
+    void attach(c_bdd* module, INT32 row) const;
     // Hands one touch to the receiver: centre (f sx x + cx, f sy y + cy),
     // box of half extents (hw, hh) around it.
     void hand(c_bdd* destination, INT32 id, FLOAT32 x, FLOAT32 y, FLOAT32 hw, FLOAT32 hh) const;
@@ -287,6 +290,7 @@ public:
     // "inf1", "inf2", "info", "class".
     static const C_PCHAR result_names[RESULT_NB];
     static constexpr INT32 ROW_NB = 39;
+    static constexpr INT32 NET_LINK_ROW = 4;  // "net_link"
     static constexpr INT32 LAMP_NB = 4;
     bool open = false, verbose = false;
     INT32 net_link = 0;

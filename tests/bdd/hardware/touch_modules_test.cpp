@@ -244,6 +244,42 @@ namespace {
 const std::string fake_server = std::string(QVK_BINARY_DIR) + "/fake_pqmt_client/libPQMTClient.so";
 
 // The global binder on the stand-in library for one test, then released.
+// The binding of each touch module's rows links its target row to the
+// receiver it found last, while that receiver lives: a row whose link was
+// cleared (a rebuilt parameter block) shows the receiver again at the next
+// attach, and nothing once the receiver is gone.
+TEST_F(TouchModules, TheBindingLinksTheTargetRowToTheReceiverFoundLast)
+{
+    auto* pq = c_obj_ui::obj_new<c_bdd_pqlabs>(c_root::root);
+    auto* ir = c_obj_ui::obj_new<c_bdd_ir_touch>(c_root::root);
+    auto* lumio = c_obj_ui::obj_new<c_bdd_lumio>(c_root::root);
+    ASSERT_TRUE(pq && ir && lumio);
+    const struct {
+        c_bdd* module;
+        touch_transfer* transfer;
+        INT32 row;
+    } cases[] = {{pq, &pq->transfer, c_bdd_pqlabs::TARGET_ROW},
+                 {ir, &ir->transfer, c_bdd_ir_touch::TARGET_ROW},
+                 {lumio, &lumio->transfer, c_bdd_lumio::TARGET_ROW}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.module->get_class_name());
+        c_bdd_blob* receiver = receiver_named(c.module, "rx");
+        c.transfer->target = "rx";
+        ASSERT_EQ(c.transfer->sign_in(c.module, c.row), receiver);
+        c_param* row = c.module->_params.get_param(c.row);
+        row->attach_obj(nullptr);
+        c.module->param_attach();
+        ASSERT_NE(row->more, nullptr);
+        EXPECT_EQ(row->more->get_attached_obj(), receiver);
+        delete receiver;
+        c.module->param_attach();
+        EXPECT_EQ(row->more->get_attached_obj(), nullptr);
+    }
+    delete pq;
+    delete ir;
+    delete lumio;
+}
+
 class Pqlabs : public TouchModules {
 protected:
     void SetUp() override
