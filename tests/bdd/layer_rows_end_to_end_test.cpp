@@ -5,8 +5,9 @@
 // qvk.obj.update_params). The values live in the layer: with the layer
 // deleted, each row reads its own default and a set of it is refused with
 // one line. The image modules' summary texts ("img_src..." of the
-// sources, destination and mono switch) are those of their rows as they
-// are at the attach, not at the module's making.
+// sources, destination and mono switch) and the OpenCV stages' notes are
+// those of their rows and statuses as they are at the attach, not at the
+// module's making. Rows the binding attaches to other objects show them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -122,7 +123,14 @@ const std::string image_texts_script =
     "  qvk.obj.update_params(m)\n"
     "  qvk.print('E2E TEXT ' .. name .. ' [' .. before .. '] [' .. param.get_comment(m, 'img_src...') .. ']')\n"
     "  qvk.obj.delete(m)\n"
-    "end\n";
+    "end\n"
+    // An OpenCV stage switched on after the module is made: its title's note
+    // is the stage's status at the attach.
+    "qvk.img.set_size_channel(5, 32, 24, 4)\n"
+    "local cv = qvk.obj.create_by_cid('bdd_img_opencv')\n"
+    "param.set(cv, 'image_src', 5) param.set(cv, 'image_dst_base', 7) param.set(cv, 'invert_enable', 1)\n"
+    "qvk.obj.update(cv) qvk.obj.update_params(cv)\n"
+    "qvk.print('E2E INVERT NOTE [' .. param.get_comment(cv, 'Invert...') .. ']')\n";
 
 }  // namespace
 
@@ -153,6 +161,11 @@ TEST(LayerRowsEndToEnd, ImageModulesSummaryTextsFollowTheirRowsAtEachAttach)
         const std::string line = log.substr(at, log.find('\n', at) - at);
         EXPECT_NE(line.find(std::string("] ") + e.text), std::string::npos) << line;
     }
+    // Asked, or done when the update ran the stage; never the empty note of
+    // the stage as it was made (off).
+    EXPECT_TRUE(log.find("E2E INVERT NOTE [Asked]") != std::string::npos ||
+                log.find("E2E INVERT NOTE [OK]") != std::string::npos)
+        << e2e_lines(log);
 }
 
 namespace {

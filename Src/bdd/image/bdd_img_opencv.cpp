@@ -250,6 +250,7 @@ void c_cv_op::init(c_bdd_img_opencv* module, C_PCHAR op_name)
 {
     owner = module;
     meter = std::make_unique<c_speed>(true, 5, nullptr, op_name, module);
+    meter->master_switch = &c_speed_master::print_bdd;
     meter_ui = c_obj_ui::obj_new<c_speed_ui>(module);
     if (meter_ui)
         meter_ui->speed = meter.get();
@@ -297,6 +298,7 @@ c_bdd_img_opencv::c_bdd_img_opencv(c_factory_base* factory)
     : c_bdd_img(factory), extra(std::make_unique<extra_mats>())
 {
     meter_update = std::make_unique<c_speed>(true, 4, nullptr, "update", this);
+    meter_update->master_switch = &c_speed_master::print_bdd;
     meter_update_ui = c_obj_ui::obj_new<c_speed_ui>(this);
     if (meter_update_ui)
         meter_update_ui->speed = meter_update.get();

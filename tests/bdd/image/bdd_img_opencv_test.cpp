@@ -9,6 +9,7 @@
 #include "bdd/image/bdd_img_opencv.h"
 #include "bdd/image/cv_formats.h"
 #include "image_module_fixture.h"
+#include "object/speed.h"
 
 namespace {
 
@@ -74,6 +75,32 @@ TEST_F(OpenCvModule, InvertEveryByteAndItsTitleComment)
     EXPECT_EQ(CV_STATUS_OK, module->ops[c_bdd_img_opencv::OP_INVERT].status);
     module->param_bind();
     EXPECT_STREQ("OK", find(module.get(), "Invert...")->get_comment());
+}
+
+// The parameter layer's attach (the list's refresh, a script's
+// update_params) writes each stage's status into its title, as it is now;
+// the meters print only under the module switch of the timing master.
+TEST_F(OpenCvModule, EachAttachWritesTheStatusesAndTheMetersFollowTheModuleSwitch)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    cv::Mat src(3, 5, CV_8UC4);
+    cv::randu(src, 0, 256);
+    put(0, src, qvk::RGBA_INT8);
+    auto module = make();
+    EXPECT_EQ(nullptr, find(module.get(), "Invert...")->get_comment());
+    module->ops[c_bdd_img_opencv::OP_INVERT].enable = true;
+    module->update();
+    module->param_attach();
+    EXPECT_STREQ("OK", find(module.get(), "Invert...")->get_comment());
+    module->ops[c_bdd_img_opencv::OP_INVERT].enable = false;
+    module->param_attach();
+    EXPECT_EQ(nullptr, find(module.get(), "Invert...")->get_comment());
+    ASSERT_NE(module->meter_update, nullptr);
+    EXPECT_EQ(module->meter_update->master_switch, &c_speed_master::print_bdd);
+    for (const c_cv_op& op : module->ops) {
+        ASSERT_NE(op.meter, nullptr) << op.name.c_str();
+        EXPECT_EQ(op.meter->master_switch, &c_speed_master::print_bdd) << op.name.c_str();
+    }
 }
 
 TEST_F(OpenCvModule, DestinationsOfAnOperation)
