@@ -24,8 +24,6 @@ using namespace qvk_e2e;
 
 namespace {
 
-// Classes whose rows of these names are their own settings, not their
-// layer's (their table gives them fields of the module).
 // The script's lines of a log, for failure messages.
 std::string e2e_lines(const std::string& log)
 {
@@ -40,6 +38,31 @@ std::string e2e_lines(const std::string& log)
     return out;
 }
 
+// Each case runs the real program once under a display of its own: its
+// script at frame 5 of a show without groups, then the quit.
+class LayerRowsEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(binary())) << binary();
+        if (server_.name().empty())
+            QVK_DISPLAY_MISSING("Xvfb could not be started");
+    }
+    // The program ran `body` and ended cleanly; its log in `log`, the
+    // script's lines printed.
+    ::testing::AssertionResult run(const std::string& body, std::string& log)
+    {
+        const int code = run_show_to_end(server_.name(), {}, frames_script(body), 240, &log);
+        std::printf("%s", e2e_lines(log).c_str());
+        if (code != 0)
+            return ::testing::AssertionFailure() << "exit " << code << "\n" << tail_of(log);
+        return ::testing::AssertionSuccess();
+    }
+    xvfb_server server_;
+};
+
+// Classes whose rows of these names are their own settings, not their
+// layer's (their table gives them fields of the module).
 const char* const OWN_ROWS = "{bdd_uniview = true}";
 
 const std::string every_class_script =
@@ -78,15 +101,10 @@ const std::string every_class_script =
 
 }  // namespace
 
-TEST(LayerRowsEndToEnd, EveryModuleClassShowsItsLayersRowsAndItsDefaultsOnceTheLayerIsGone)
+TEST_F(LayerRowsEndToEnd, EveryModuleClassShowsItsLayersRowsAndItsDefaultsOnceTheLayerIsGone)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
     std::string log;
-    ASSERT_EQ(run_show_to_end(server.name(), {}, frames_script(every_class_script), 240, &log), 0) << tail_of(log);
-    std::printf("%s", e2e_lines(log).c_str());
+    ASSERT_TRUE(run(every_class_script, log));
     const std::vector<std::string> bound = words_after_mark(log, "E2E BOUND ");
     ASSERT_GE(bound.size(), 4u) << tail_of(log);
     const int made = std::atoi(bound[0].c_str());
@@ -134,15 +152,10 @@ const std::string image_texts_script =
 
 }  // namespace
 
-TEST(LayerRowsEndToEnd, ImageModulesSummaryTextsFollowTheirRowsAtEachAttach)
+TEST_F(LayerRowsEndToEnd, ImageModulesSummaryTextsFollowTheirRowsAtEachAttach)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
     std::string log;
-    ASSERT_EQ(run_show_to_end(server.name(), {}, frames_script(image_texts_script), 240, &log), 0) << tail_of(log);
-    std::printf("%s", e2e_lines(log).c_str());
+    ASSERT_TRUE(run(image_texts_script, log));
     const struct {
         const char* name;
         const char* text;
@@ -193,15 +206,10 @@ const std::string link_rows_script =
 
 }  // namespace
 
-TEST(LayerRowsEndToEnd, RowsLinkedByTheBindingShowTheirObjectsAtEachAttach)
+TEST_F(LayerRowsEndToEnd, RowsLinkedByTheBindingShowTheirObjectsAtEachAttach)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
     std::string log;
-    ASSERT_EQ(run_show_to_end(server.name(), {}, frames_script(link_rows_script), 240, &log), 0) << tail_of(log);
-    std::printf("%s", e2e_lines(log).c_str());
+    ASSERT_TRUE(run(link_rows_script, log));
     EXPECT_NE(log.find("E2E BOXES TARGET true"), std::string::npos) << e2e_lines(log);
     for (const char* line : {"E2E NET LINK 0 net_link true", "E2E NET LINK 1 net_link true", "E2E NET LINK 2 net_link true"})
         EXPECT_NE(log.find(line), std::string::npos) << e2e_lines(log);

@@ -24,6 +24,14 @@ protected:
         module->image_dst_base = 1;
         return module;
     }
+    // Random RGBA bytes of rows x cols, put into slot 0.
+    cv::Mat random_source(INT32 rows, INT32 cols)
+    {
+        cv::Mat src(rows, cols, CV_8UC4);
+        cv::randu(src, 0, 256);
+        put(0, src, qvk::RGBA_INT8);
+        return src;
+    }
     // A grey ramp with a bright square, 24 x 16.
     static cv::Mat grey_scene()
     {
@@ -47,9 +55,7 @@ protected:
 TEST_F(OpenCvModule, AllOperationsOffPassTheSourceUnchanged)
 {
     IMAGE_MODULE_GL_OR_SKIP();
-    cv::Mat src(5, 7, CV_8UC4);
-    cv::randu(src, 0, 256);
-    put(0, src, qvk::RGBA_INT8);
+    const cv::Mat src = random_source(5, 7);
     auto module = make();
     module->update();
     EXPECT_EQ(0, diff(src, get(1, CV_8UC4)));
@@ -64,9 +70,7 @@ TEST_F(OpenCvModule, AllOperationsOffPassTheSourceUnchanged)
 TEST_F(OpenCvModule, InvertEveryByteAndItsTitleComment)
 {
     IMAGE_MODULE_GL_OR_SKIP();
-    cv::Mat src(3, 5, CV_8UC4);
-    cv::randu(src, 0, 256);
-    put(0, src, qvk::RGBA_INT8);
+    const cv::Mat src = random_source(3, 5);
     auto module = make();
     module->ops[c_bdd_img_opencv::OP_INVERT].enable = true;
     module->update();
@@ -83,9 +87,7 @@ TEST_F(OpenCvModule, InvertEveryByteAndItsTitleComment)
 TEST_F(OpenCvModule, EachAttachWritesTheStatusesAndTheMetersFollowTheModuleSwitch)
 {
     IMAGE_MODULE_GL_OR_SKIP();
-    cv::Mat src(3, 5, CV_8UC4);
-    cv::randu(src, 0, 256);
-    put(0, src, qvk::RGBA_INT8);
+    const cv::Mat src = random_source(3, 5);
     auto module = make();
     EXPECT_EQ(nullptr, find(module.get(), "Invert...")->get_comment());
     module->ops[c_bdd_img_opencv::OP_INVERT].enable = true;
