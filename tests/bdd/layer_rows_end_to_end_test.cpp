@@ -214,3 +214,32 @@ TEST_F(LayerRowsEndToEnd, RowsLinkedByTheBindingShowTheirObjectsAtEachAttach)
     for (const char* line : {"E2E NET LINK 0 net_link true", "E2E NET LINK 1 net_link true", "E2E NET LINK 2 net_link true"})
         EXPECT_NE(log.find(line), std::string::npos) << e2e_lines(log);
 }
+
+// The interface layer's material choices in a lights node's rows: each row
+// is linked to the material in effect at the layer's resolved index, as the
+// layer's own rows are, "CURRENT" (the front's -1) included.
+TEST_F(LayerRowsEndToEnd, LightsMaterialRowsShowTheInterfaceLayersMaterialsInEffect)
+{
+    const std::string script =
+        "e2e_n = (e2e_n or 0) + 1\n"
+        "if e2e_n == 5 then\n"
+        "  e2e_layer = qvk.obj.get_from_top_by_class_no_error('layer')\n"
+        "  qvk.obj.become_ui(e2e_layer)\n"
+        "  param.set(e2e_layer, 'material_back', 3)\n"
+        "end\n"
+        "if e2e_n == 12 then\n"
+        "  local lights = qvk.obj.create_by_cid('lights')\n"
+        "  qvk.obj.update_params(lights) qvk.obj.update_params(e2e_layer)\n"
+        "  for _, side in ipairs({'material_front', 'material_back'}) do\n"
+        "    local a, b = param.get_obj_attached(lights, side), param.get_obj_attached(e2e_layer, side)\n"
+        "    local class = a and qvk.obj.get_class(a) or 'nothing'\n"
+        "    qvk.print('E2E LIGHTS ' .. side .. ' ' .. tostring(param.get(lights, side)) .. ' ' .. class .. ' ' ..\n"
+        "              tostring(a == b))\n"
+        "  end\n"
+        "end\n"
+        "if e2e_n == 20 then qvk.print('E2E quit') qvk.os.exit(false, false) end\n";
+    std::string log;
+    ASSERT_EQ(run_show_to_end(server_.name(), show_files("", ""), script, 240, &log), 0) << tail_of(log);
+    for (const char* line : {"E2E LIGHTS material_front -1 material true", "E2E LIGHTS material_back 3 material true"})
+        EXPECT_NE(log.find(line), std::string::npos) << e2e_lines(log);
+}
