@@ -382,9 +382,15 @@ void c_texturing::param_bind()
 {
     if (_params.data == nullptr || _params.nb < UNIT_NB)
         return;
-    for (INT32 i = 0; i < UNIT_NB; i++)
-        _params.get_param(i)->value = units[i] != nullptr ? static_cast<void*>(&units[i]->_active)
-                                                          : static_cast<void*>(&unit_active_dummy_[i]);
+    // A unit's switch lives in the unit: the row reads its default once the
+    // unit is gone.
+    for (INT32 i = 0; i < UNIT_NB; i++) {
+        c_param* p = _params.get_param(i);
+        if (units[i] != nullptr)
+            p->bind_value_in(units[i], &units[i]->_active);
+        else
+            p->value = &unit_active_dummy_[i];
+    }
 }
 
 void c_texturing::param_attach()
