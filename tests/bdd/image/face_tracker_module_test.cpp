@@ -48,6 +48,8 @@ public:
     bool imposed_float() override { return false; }
     bool imposes_mono() override { return false; }
     bool imposed_mono() override { return false; }
+    bool further_flag_1() override { return false; }
+    bool further_flag_2() override { return false; }
     std::vector<INT32> detected_at;
     cv::Size detect_size;
     const INT32* module_index = nullptr;
