@@ -327,3 +327,20 @@ TEST_F(FaceTrackerModule, MediapipeDoesNothingWithoutTheTracking)
     }
     bdd_img_mediapipe_service = saved;
 }
+
+// Dealloc through a pointer: a null one is said by the debug line; a module
+// loses its tracker and its update meter.
+TEST_F(FaceTrackerModule, DeallocByPointerSaysANullOne)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    {
+        print_probe probe;
+        c_bdd_img_face_tracker::dealloc(nullptr);
+        EXPECT_EQ(probe.count("### DBG-> c_bdd_img_face_tracker::dealloc() called with a null pointer, returning"), 1);
+    }
+    auto* m = make();
+    ASSERT_NE(m->face_tracker, nullptr);
+    c_bdd_img_face_tracker::dealloc(m);
+    EXPECT_EQ(m->face_tracker, nullptr);
+    EXPECT_EQ(m->meter_update, nullptr);
+}
