@@ -356,7 +356,7 @@ void c_bdd_blob_tracking::network_branch(INT32* room)
             clear_events();
             trim_history();
             blobs.clear();
-            filters.clear();
+            // The filters stay: an id that comes back goes on from them.
             if (use_mouse_now) {
                 update_mouse();
                 if (mouse_down)
