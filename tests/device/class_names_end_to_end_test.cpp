@@ -132,25 +132,19 @@ TEST(ClassNamesEndToEnd, EveryDeviceClassAndTheTriclopsInterfaceAreMadeByNameFro
     std::string names;
     for (const auto& c : made_by_name)
         names += std::string(names.empty() ? "" : ", ") + "\"" + c.name + "\"";
-    folder.set_script("if E2E then return end\n"
-                      "E2E = true\n"
-                      "for _, name in ipairs({" + names + "}) do\n"
-                      "  local ok, o = pcall(qvk.obj.create_by_cid, name)\n"
-                      "  if ok and o then\n"
-                      "    qvk.print(\"E2E made \" .. name .. \" as \" .. qvk.obj.get_class(o) .. \".\")\n"
-                      "    qvk.obj.delete(o)\n"
-                      "  else\n"
-                      "    qvk.print(\"E2E not made \" .. name .. \".\")\n"
-                      "  end\n"
-                      "end\n"
-                      "qvk.print(\"E2E end\")\n");
     const std::string log = folder.log();
-    child_process program({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(log_shows(program, log, "E2E end", 90)) << tail_of(read_text(log));
-    ASSERT_TRUE(program.signal(SIGTERM));
-    ASSERT_TRUE(program.wait(60)) << tail_of(read_text(log));
-    EXPECT_EQ(program.exit_code(), 0);
+    ASSERT_EQ(run_script_once(folder, server.name(),
+                              "for _, name in ipairs({" + names + "}) do\n"
+                              "  local ok, o = pcall(qvk.obj.create_by_cid, name)\n"
+                              "  if ok and o then\n"
+                              "    qvk.print(\"E2E made \" .. name .. \" as \" .. qvk.obj.get_class(o) .. \".\")\n"
+                              "    qvk.obj.delete(o)\n"
+                              "  else\n"
+                              "    qvk.print(\"E2E not made \" .. name .. \".\")\n"
+                              "  end\n"
+                              "end\n"),
+              0)
+        << tail_of(read_text(log));
     const std::string text = read_text(log);
     for (const auto& c : made_by_name) {
         const std::string line = std::string("E2E made ") + c.name + " as " + c.made_as + ".";

@@ -5,8 +5,6 @@
 // Under an Xvfb of its own; the program ends cleanly.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <string>
 
 #include "common/display_required.h"
@@ -18,22 +16,16 @@ using namespace qvk_e2e;
 TEST(LumioThreadEndToEnd, FirstActiveUpdateBeginsTheNamedReadThread)
 {
     QVK_E2E_OPEN(server, folder, {"1280x1024x24"});
-    folder.set_script("if E2E then return end\n"
-                      "E2E = true\n"
-                      "local m = qvk.obj.create_by_cid(\"bdd_lumio\")\n"
-                      "param.set(m, \"active\", true)\n"
-                      "qvk.bdd.update(m)\n"
-                      "qvk.bdd.update(m)\n"
-                      "qvk.print(\"E2E updated\")\n"
-                      "qvk.obj.delete(m)\n"
-                      "qvk.print(\"E2E end\")\n");
     const std::string log = folder.log();
-    child_process program({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(log_shows(program, log, "E2E end", 90)) << tail_of(read_text(log));
-    ASSERT_TRUE(program.signal(SIGTERM));
-    ASSERT_TRUE(program.wait(60)) << tail_of(read_text(log));
-    EXPECT_EQ(program.exit_code(), 0);
+    ASSERT_EQ(run_script_once(folder, server.name(),
+                              "local m = qvk.obj.create_by_cid(\"bdd_lumio\")\n"
+                              "param.set(m, \"active\", true)\n"
+                              "qvk.bdd.update(m)\n"
+                              "qvk.bdd.update(m)\n"
+                              "qvk.print(\"E2E updated\")\n"
+                              "qvk.obj.delete(m)\n"),
+              0)
+        << tail_of(read_text(log));
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "THREAD lumio will begin"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "THREAD lumio started"), 1) << tail_of(text);

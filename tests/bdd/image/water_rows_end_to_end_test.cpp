@@ -4,8 +4,6 @@
 // file writes them. Under an Xvfb of its own; the program ends cleanly.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <string>
 
 #include "common/display_required.h"
@@ -18,25 +16,19 @@ TEST(WaterRowsEndToEnd, OutputRowsStartAtZeroAndAreSetAndSaved)
 {
     QVK_E2E_OPEN(server, folder, {"1280x1024x24"});
     const std::string saved = folder.user() + "/water_saved.image_water";
-    folder.set_script("if E2E then return end\n"
-                      "E2E = true\n"
-                      "local m = qvk.obj.create_by_cid(\"bdd_img_water\")\n"
-                      "qvk.print(string.format(\"E2E new %g %g\", param.get(m, \"out_field_min\"), "
-                      "param.get(m, \"out_field_max\")))\n"
-                      "param.set(m, \"out_field_min\", -2.5)\n"
-                      "param.set(m, \"out_field_max\", 3.5)\n"
-                      "qvk.print(string.format(\"E2E set %g %g\", param.get(m, \"out_field_min\"), "
-                      "param.get(m, \"out_field_max\")))\n"
-                      "qvk.obj.save(m, \"" + saved + "\")\n"
-                      "qvk.obj.delete(m)\n"
-                      "qvk.print(\"E2E end\")\n");
     const std::string log = folder.log();
-    child_process program({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(log_shows(program, log, "E2E end", 90)) << tail_of(read_text(log));
-    ASSERT_TRUE(program.signal(SIGTERM));
-    ASSERT_TRUE(program.wait(60)) << tail_of(read_text(log));
-    EXPECT_EQ(program.exit_code(), 0);
+    ASSERT_EQ(run_script_once(folder, server.name(),
+                              "local m = qvk.obj.create_by_cid(\"bdd_img_water\")\n"
+                              "qvk.print(string.format(\"E2E new %g %g\", param.get(m, \"out_field_min\"), "
+                              "param.get(m, \"out_field_max\")))\n"
+                              "param.set(m, \"out_field_min\", -2.5)\n"
+                              "param.set(m, \"out_field_max\", 3.5)\n"
+                              "qvk.print(string.format(\"E2E set %g %g\", param.get(m, \"out_field_min\"), "
+                              "param.get(m, \"out_field_max\")))\n"
+                              "qvk.obj.save(m, \"" + saved + "\")\n"
+                              "qvk.obj.delete(m)\n"),
+              0)
+        << tail_of(read_text(log));
     const std::string text = read_text(log);
     EXPECT_NE(text.find("E2E new 0 0\n"), std::string::npos) << tail_of(text);
     EXPECT_NE(text.find("E2E set -2.5 3.5\n"), std::string::npos) << tail_of(text);

@@ -4,8 +4,6 @@
 // of its own; the program ends cleanly.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <string>
 
 #include "common/display_required.h"
@@ -17,21 +15,15 @@ using namespace qvk_e2e;
 TEST(BoxesInsideDefaultEndToEnd, EachBoxInsideRowDefaultsToItsNumberLessOne)
 {
     QVK_E2E_OPEN(server, folder, {"1280x1024x24"});
-    folder.set_script("if E2E then return end\n"
-                      "E2E = true\n"
-                      "local m = qvk.obj.create_by_cid(\"bdd_boxes\")\n"
-                      "for _, b in ipairs({\"01\", \"02\", \"03\", \"09\", \"10\", \"16\"}) do\n"
-                      "  qvk.print(string.format(\"E2E Box%s_inside default %g\", b, param.get_def(m, \"Box\" .. b .. \"_inside\")))\n"
-                      "end\n"
-                      "qvk.obj.delete(m)\n"
-                      "qvk.print(\"E2E end\")\n");
     const std::string log = folder.log();
-    child_process program({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(log_shows(program, log, "E2E end", 90)) << tail_of(read_text(log));
-    ASSERT_TRUE(program.signal(SIGTERM));
-    ASSERT_TRUE(program.wait(60)) << tail_of(read_text(log));
-    EXPECT_EQ(program.exit_code(), 0);
+    ASSERT_EQ(run_script_once(folder, server.name(),
+                              "local m = qvk.obj.create_by_cid(\"bdd_boxes\")\n"
+                              "for _, b in ipairs({\"01\", \"02\", \"03\", \"09\", \"10\", \"16\"}) do\n"
+                              "  qvk.print(string.format(\"E2E Box%s_inside default %g\", b, param.get_def(m, \"Box\" .. b .. \"_inside\")))\n"
+                              "end\n"
+                              "qvk.obj.delete(m)\n"),
+              0)
+        << tail_of(read_text(log));
     const std::string text = read_text(log);
     const struct {
         const char* box;

@@ -32,6 +32,25 @@ int coloured(const std::vector<unsigned long>& image)
     return n;
 }
 
+// The user script's lines: every 10 frames, the coloured pixels of slot 3
+// (1 in 4 rows and columns), printed as "E2E <head>SLOT3 <width> <count>";
+// head is a Lua text expression.
+std::string slot3_count_script(const std::string& head = "\"\"")
+{
+    return "frames = (frames or 0) + 1\n"
+           "if frames % 10 == 0 then\n"
+           "  local w, h = qvk.img.get_size(3)\n"
+           "  local n = 0\n"
+           "  if w and w > 0 then\n"
+           "    for y = 0, h - 1, 4 do for x = 0, w - 1, 4 do\n"
+           "      local r, g, b = qvk.img.get_color_xy(3, x, y)\n"
+           "      if math.max(r, g, b) > 0.3 then n = n + 1 end\n"
+           "    end end\n"
+           "  end\n"
+           "  qvk.print(\"E2E \" .. " + head + " .. \"SLOT3 \" .. tostring(w) .. \" \" .. n)\n"
+           "end\n";
+}
+
 }  // namespace
 
 TEST(FluidEndToEnd, MouseMoveLeavesDyeInTheSlotAndOnScreen)
@@ -54,20 +73,7 @@ TEST(FluidEndToEnd, MouseMoveLeavesDyeInTheSlotAndOnScreen)
                                          "\tbdd = \"Box\" ;\n\tbank_2d = 0 ;\n\tbind_2d = 3 ;\n\tbind_2d_offset = 0 ;\n"
                                          "\tuse_mapping = ON ;\n\tuse_texturing = Owner ;\n\t}\n");
     write_text(show + "/grp/fx_b.map", "mapping ( Version 0 )\n\t{\n\ttex_use = \"2D\" ;\n\t}\n");
-    // Every 10 frames: the coloured pixels of slot 3 (1 in 4 rows and columns).
-    folder.set_script(
-        "frames = (frames or 0) + 1\n"
-        "if frames % 10 == 0 then\n"
-        "  local w, h = qvk.img.get_size(3)\n"
-        "  local n = 0\n"
-        "  if w and w > 0 then\n"
-        "    for y = 0, h - 1, 4 do for x = 0, w - 1, 4 do\n"
-        "      local r, g, b = qvk.img.get_color_xy(3, x, y)\n"
-        "      if math.max(r, g, b) > 0.3 then n = n + 1 end\n"
-        "    end end\n"
-        "  end\n"
-        "  qvk.print(\"E2E SLOT3 \" .. tostring(w) .. \" \" .. n)\n"
-        "end\n");
+    folder.set_script(slot3_count_script());
     child_process program({binary()}, folder.start(), log, server.name());
     ASSERT_TRUE(program.started());
     display_connection x(server.name());
@@ -211,22 +217,9 @@ TEST(FluidEndToEnd, RgbPictureWithoutAlphaLeavesDye)
                                              "\tgradient_src = OFF ;\n\timage_src = ON ;\n\timage_src_bind = 5 ;\n"
                                              "\tfade_speed = 0.01 ;\n"
                                              "\timage_dst_bind = 3 ;\n\t}\n");
-    // Slot 5 read once; every 10 frames the format of slot 5 and the dyed
-    // pixels of slot 3 (1 in 4 rows and columns).
-    folder.set_script(
-        "if not READ then READ = true qvk.img.read(5, \"" + user + "/source.tga\") end\n"
-        "frames = (frames or 0) + 1\n"
-        "if frames % 10 == 0 then\n"
-        "  local w, h = qvk.img.get_size(3)\n"
-        "  local n = 0\n"
-        "  if w and w > 0 then\n"
-        "    for y = 0, h - 1, 4 do for x = 0, w - 1, 4 do\n"
-        "      local r, g, b = qvk.img.get_color_xy(3, x, y)\n"
-        "      if math.max(r, g, b) > 0.3 then n = n + 1 end\n"
-        "    end end\n"
-        "  end\n"
-        "  qvk.print(\"E2E SOURCE \" .. tostring(qvk.img.get_format_name(5)) .. \" SLOT3 \" .. tostring(w) .. \" \" .. n)\n"
-        "end\n");
+    // Slot 5 read once; with the dyed pixels of slot 3, the format of slot 5.
+    folder.set_script("if not READ then READ = true qvk.img.read(5, \"" + user + "/source.tga\") end\n" +
+                      slot3_count_script("\"SOURCE \" .. tostring(qvk.img.get_format_name(5)) .. \" \""));
     child_process program({binary()}, folder.start(), log, server.name());
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(log_shows(program, log, " SLOT3 128 ", 90)) << tail_of(read_text(log));
