@@ -77,6 +77,8 @@ HOOK_ONE(lua_action_run)
 HOOK_ONE(lua_release_output_streams)
 // lua/lua_top.h
 HOOK_ONE(lua_material_front_set_alpha)
+// device/spaceball.h
+HOOK_ONE(spaceball_app_instance)
 // lua/lua_trax.h
 HOOK_ONE(lua_trax_input_on)
 // lua/lua_wrap.h
@@ -874,7 +876,6 @@ NOT_HOOK(cv_extra_calls, "bdd/image/cv_extra.h: entries of the OpenCV extra modu
 NOT_HOOK(dlib_face_calls, "bdd/image/dlib_face.h: entries of the dlib face module opened at run time")
 NOT_HOOK(bullet_calls, "bdd/simulation/bullet_calls.h: entries of the Bullet module opened at run time")
 NOT_HOOK(exr_calls, "image/exr_calls.h: entries of the OpenEXR module opened at run time")
-NOT_HOOK(c_thread_lumio, "bdd/hardware: the reader its module gives the thread")
 NOT_HOOK(c_dll_fftw3, "sound/dll_fftw3.h: the FFTW functions the spectra call, gathered in one binder")
 NOT_HOOK(c_dll_bass, "sound/dll_bass.h: entries of a library opened at run time")
 NOT_HOOK(c_bdd_blob, "bdd/point: the release its net attachment leaves")

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/print.h"
+#include "device/spaceball.h"
 #include "files/env/data_types.h"
 #include "app/image_banks.h"
 #include "app/input/message_trace.h"

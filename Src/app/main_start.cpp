@@ -68,6 +68,8 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "device/toaster.h"
+#include "capture/triclops.h"
+#include "device/spaceball.h"
 #include "device/tracker.h"
 #include "app/app_settings.h"
 #include "app/input/mouse.h"
@@ -804,6 +806,11 @@ void main_services_plug()
     // The devices: made in phase 3, stepped each frame, loaded and saved
     // with the environment, released by its teardown.
     tracker_plug();
+    // A 3D mouse connects to the application's main window.
+    spaceball_app_instance = [] { return core::app::get_instance() != nullptr; };
+    // The Triclops interface, made by name from the start as the capture's
+    // other objects are.
+    c_triclops_ui::get_factory();
     // The neats step in the deferred requests at frame start.
     frame_service.neats_update = &tracker_neats_update;
     // The control surfaces' V-Pot double press uses the double-click window.

@@ -17,6 +17,7 @@
 bool space_mouse_loaded = false;
 std::atomic<c_spaceball*> spaceball_current{nullptr};
 spaceball_device spaceball_events;
+bool (*spaceball_app_instance)() = nullptr;
 
 namespace {
 
@@ -77,6 +78,9 @@ INT32 c_spaceball::connect()
     if (connected)
         return 0;
     if (!space_mouse_loaded)
+        return -1;
+    // The application's main window: none without the application.
+    if (spaceball_app_instance && !spaceball_app_instance())
         return -1;
     void* window = system_window::get_main_window();
     if (window == nullptr)

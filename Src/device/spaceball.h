@@ -38,6 +38,10 @@ extern std::atomic<c_spaceball*> spaceball_current;
 // The 3D mouse as the window's message filter sees it: the connection
 // handle (null: none) and the values the events leave.
 extern spaceball_device spaceball_events;
+// Whether the application instance exists (false after the application's
+// own "no instance" error line); set by the program at start. While null
+// the instance is taken as there.
+extern bool (*spaceball_app_instance)();
 // Makes the spaceball the events' target (null: none) and offers the
 // device to the message filter while there is one.
 void spaceball_set_current(c_spaceball* ball);

@@ -563,7 +563,22 @@ void tracker_plug()
     trax_source_service.sound_beat = &sound_get_beat_by_channel;
     bdd_mocap_gypsy_skel_make = [] { return static_cast<c_obj*>(new c_gypsy_skel()); };
     mediapipe_plug();
-    // No start-up step makes a Hydra: its class is made by name only (a
-    // show's file, a script), so its factory is registered here.
+    // Every device class is made by name (a show's file, a script, a peer)
+    // from the start, not only once a start-up step made its first object:
+    // the classes of the start-up's table and the Hydra, which no start-up
+    // step makes.
+    c_qvkvr::get_factory();
+    c_dmx::get_factory();
+    c_spaceball::get_factory();
+    c_magellan::get_factory();
+    c_isense::get_factory();
+    c_polhemus::get_factory();
+    c_pcbird::get_factory();
+    c_joy::get_factory();
+    c_glove::get_factory();
+    c_toaster::get_factory();
+    c_wacom::get_factory();
+    c_hid::get_factory();
+    c_ftdi::get_factory();
     c_hydra::get_factory();
 }

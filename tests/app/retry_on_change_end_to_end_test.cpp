@@ -86,7 +86,7 @@ const retry_case cases[] = {
     {"GradientImageNotAllocated", "bdd_img_gradient", "image_gradient",
      "\tsize_asked_x = 131072 ;\n\tsize_asked_y = 131072 ;\n", "", "", "", "", false, "",
      "param.set(qvk.obj.get_from_top_by_class(\"bdd_img_gradient\"), \"size_asked_x\", 131000)\n",
-     "can't have the image of", 1, change_kind::trigger, "", 2, false},
+     "c_bdd_img_gradient::update() img->get_data() failed", 1, change_kind::trigger, "", 2, false},
     {"BoidPoolNotAllocated", "bdd_boid", "boid", "\tnb_allocated = 2000000000 ;\n", "", "", "", "", false, "",
      "param.set(qvk.obj.get_from_top_by_class(\"bdd_boid\"), \"nb_allocated\", 1999999999)\n",
      "boids: the set stays empty", 1, change_kind::trigger, "", 2, false},

@@ -478,6 +478,16 @@ inline int run_to_end(const std::vector<std::string>& args, const std::string& c
     return program.exit_code();
 }
 
+// Runs the program on the copy with a main script whose body runs once, at
+// its first frame, and then ends the program: the exit code, or -1 when it
+// did not end within `seconds`.
+inline int run_script_once(const start_copy& folder, const std::string& display, const std::string& body,
+                           double seconds = 90)
+{
+    folder.set_script("if E2E_ONCE then return end\nE2E_ONCE = true\n" + body + "qvk.os.exit(false, false)\n");
+    return run_to_end({binary()}, folder.start(), folder.log(), display, seconds);
+}
+
 // A UDP port that nothing holds now and no other test hands out.
 inline int free_udp_port() { return qvk_test::free_port(); }
 

@@ -3,11 +3,13 @@
 // from the start, the Hydra among them (made by name only, its object file
 // is linked through the factory the device layer registers) and the Neat
 // (whose factory is built before main, though the device start-up makes its
-// two instances only for the ports the preferences name). The classes
-// that the program itself makes on demand (the devices of the starting
-// preferences, the sound inputs, the texture units, the trax, a video
-// texture's capture objects) build their
-// factories at their first object and are not listed.
+// two instances only for the ports the preferences name), the devices of
+// the starting preferences (whose start-up steps are off by default) and
+// the Triclops interface. The classes that the program itself makes on
+// demand (the sound inputs, the texture units, the trax, a video texture's
+// capture objects) build their factories at their first object and are
+// not listed. Then a script makes every device class and the Triclops
+// interface by name, as a show's file or a peer would.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -59,6 +61,41 @@ const char* const expected_classes[] = {
     "stereo", "tex_video", "tex_video_master", "texture_flux_master", "time_buffer_master", "traxs", "values",
     "viewport", "xps",
     "bind",
+    // the devices of the starting preferences, and the Triclops interface
+    "dmx", "hid", "ftdi", "joy", "glove_5DT", "toaster", "isense", "pcbird", "polhemus", "wacom", "qvkvr",
+    "spaceball", "magellan", "sensor_6dof", "triclops_ui",
+};
+
+// Every device class, and the Triclops interface: each is made by its name
+// from a script of the running program, as an object of that class (a
+// spaceball carries the class of the six-degree-of-freedom sensor).
+const struct {
+    const char* name;
+    const char* made_as;
+} made_by_name[] = {
+    {"dmx", "dmx"},
+    {"hid", "hid"},
+    {"ftdi", "ftdi"},
+    {"joy", "joy"},
+    {"glove_5DT", "glove_5DT"},
+    {"toaster", "toaster"},
+    {"isense", "isense"},
+    {"pcbird", "pcbird"},
+    {"polhemus", "polhemus"},
+    {"wacom", "wacom"},
+    {"qvkvr", "qvkvr"},
+    {"spaceball", "sensor_6dof"},
+    {"magellan", "magellan"},
+    {"sensor_6dof", "sensor_6dof"},
+    {"hydra", "hydra"},
+    {"midi", "midi"},
+    {"nvision", "nvision"},
+    {"analog_way", "analog_way"},
+    {"doremi", "doremi"},
+    {"mediapipe", "mediapipe"},
+    {"slice", "slice"},
+    {"xps", "xps"},
+    {"triclops_ui", "triclops_ui"},
 };
 
 }  // namespace
@@ -87,4 +124,32 @@ TEST(ClassNamesEndToEnd, EveryClassMadeByNameIsInTheRegistry)
         registered.insert(word);
     for (const char* name : expected_classes)
         EXPECT_TRUE(registered.count(name)) << name << " is not in the registry";
+}
+
+TEST(ClassNamesEndToEnd, EveryDeviceClassAndTheTriclopsInterfaceAreMadeByNameFromAScript)
+{
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"});
+    std::string names;
+    for (const auto& c : made_by_name)
+        names += std::string(names.empty() ? "" : ", ") + "\"" + c.name + "\"";
+    const std::string log = folder.log();
+    ASSERT_EQ(run_script_once(folder, server.name(),
+                              "for _, name in ipairs({" + names + "}) do\n"
+                              "  local ok, o = pcall(qvk.obj.create_by_cid, name)\n"
+                              "  if ok and o then\n"
+                              "    qvk.print(\"E2E made \" .. name .. \" as \" .. qvk.obj.get_class(o) .. \".\")\n"
+                              "    qvk.obj.delete(o)\n"
+                              "  else\n"
+                              "    qvk.print(\"E2E not made \" .. name .. \".\")\n"
+                              "  end\n"
+                              "end\n"),
+              0)
+        << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    for (const auto& c : made_by_name) {
+        const std::string line = std::string("E2E made ") + c.name + " as " + c.made_as + ".";
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << tail_of(text);
+    }
+    EXPECT_EQ(text.find("E2E not made"), std::string::npos) << tail_of(text);
+    EXPECT_EQ(text.find("can't find factory"), std::string::npos) << tail_of(text);
 }

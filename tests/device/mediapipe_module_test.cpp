@@ -130,6 +130,15 @@ TEST_F(MediapipeModule, AnswerOfTheLibraryShown)
     m->update();
     EXPECT_EQ(refused.count("c_bdd_img_mediapipe::do_process() : image source has no valid data at bind 1"), 1);
     EXPECT_EQ(m->frame_detection_no, 3);
+    // An 8-bit format whose image holds another channel type: "no data
+    // uint8." (the module's line was said above and is not said again).
+    source(qvk::RGB_INT8);
+    bank.get_img(1)->channel_type = PIXEL_TYPE::FP_32;
+    print_probe not_bytes;
+    m->update();
+    EXPECT_EQ(not_bytes.count("!!! ERR-> c_bdd_img_mediapipe::do_process() no data uint8."), 1);
+    EXPECT_EQ(m->frame_detection_no, 3);
+    bank.get_img(1)->channel_type = PIXEL_TYPE::UINT_8;
     delete m;
     delete tracker;
 }

@@ -12,6 +12,7 @@
 #include "object/object_model_fixture.h"
 #include "platform/space_mouse.h"
 #include "platform/system_error.h"
+#include "platform/system_window.h"
 
 namespace fs = std::filesystem;
 
@@ -159,6 +160,36 @@ TEST_F(SpaceMouse, WithoutTheLibraryNothingConnectsAndMessagesPassOn)
     space_mouse_event event = motion(1, 1, 1, 1, 1, 1);
     EXPECT_EQ(spaceball_process_msg(SPACE_MOUSE_MSG, 0, reinterpret_cast<INT64>(&event)), 0);
     EXPECT_EQ(spaceball_process_msg(SPACE_MOUSE_MSG_B, 0, reinterpret_cast<INT64>(&event)), 0);
+}
+
+// Without the application's instance no connection is tried: the SDK is
+// not opened and the spaceball stays unconnected; with it, the connection
+// opens on the main window.
+TEST_F(SpaceMouse, ConnectNeedsTheApplicationInstance)
+{
+    static INT32 opens = 0;
+    space_mouse = stand_in();
+    space_mouse.open = [](C_PCHAR, INT32, void*, INT32, space_mouse_open_data*) -> void* {
+        opens++;
+        return &token;
+    };
+    space_mouse.open_win_init = [](space_mouse_open_data*, void*) {};
+    space_mouse.get_device_name = [](void*, char* name, INT32) { name[0] = 0; };
+    space_mouse.grab_device = [](void*, INT32) { return 0; };
+    system_window window(0, 0, 16, 16);  // never shown: a main window record
+    system_window::set_main_window(&window);
+    bool (*const saved_instance)() = spaceball_app_instance;
+    c_spaceball ball;
+    for (bool instance : {false, true}) {
+        spaceball_app_instance = instance ? [] { return true; } : [] { return false; };
+        opens = 0;
+        EXPECT_EQ(ball.connect(), instance ? 0 : -1) << instance;
+        EXPECT_EQ(ball.connected, instance);
+        EXPECT_EQ(opens, instance ? 1 : 0);
+    }
+    ball.disconnect();
+    spaceball_app_instance = saved_instance;
+    system_window::set_main_window(nullptr);
 }
 
 TEST_F(SpaceMouse, SpaceballAndMagellanFiles)

@@ -3,7 +3,8 @@
 // under gravity, read back every frame with get_pos_bid. The log shows the
 // height falling frame by frame while the module's own update steps the
 // world, and the program quits cleanly. The script also meets the show's
-// layer, which the table refuses as a module.
+// layer, which the table refuses as a module. Still box and cylinder bodies
+// move where the script puts them.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -303,4 +304,43 @@ TEST(LuaBddEndToEnd, AddObjectSaysEveryMissingId)
     const std::vector<double> heights = heights_in(log);
     ASSERT_EQ(heights.size(), 10u) << tail_of(log);
     expect_falling(heights, log);
+}
+
+// A ground box and a cylinder, both still, are moved by set_pos_bid: three
+// frames of the module's steps later they are where the script put them, not
+// back where they were made.
+TEST(LuaBddEndToEnd, BoxAndCylinderBodiesMoveWhereTheScriptPutsThem)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    write_physics_show(user,
+                       "if BOX == nil then\n"
+                       "  qvk.bdd.set_gravity(b, 0, 9.81, 0)\n"
+                       "  local s = qvk.bdd.create_box_shape(b, 10, 1, 10)\n"
+                       "  local t = qvk.bdd.create_transform(b, 0, -2.5, 0)\n"
+                       "  local r = qvk.bdd.create_rigid_body(b, 0, t, s, 2)\n"
+                       "  BOX = qvk.bdd.add_object_bid(b, 0, t, s, r, 2)\n"
+                       "  local cs = qvk.bdd.create_cylinder_shape(b, 1, 2, 1)\n"
+                       "  local ct = qvk.bdd.create_transform(b, 3, -2.5, 0)\n"
+                       "  local cr = qvk.bdd.create_rigid_body(b, 0, ct, cs, 3)\n"
+                       "  CYL = qvk.bdd.add_object_bid(b, 0, ct, cs, cr, 3)\n"
+                       "  return\n"
+                       "end\n"
+                       "READS = (READS or 0) + 1\n"
+                       "if READS == 1 then\n"
+                       "  qvk.bdd.set_pos_bid(b, BOX, 5, 5, 5)\n"
+                       "  qvk.bdd.set_pos_bid(b, CYL, -5, 6, 7)\n"
+                       "end\n"
+                       "if READS == 4 then\n"
+                       "  qvk.print(string.format(\"BULLET box %.3f %.3f %.3f\", qvk.bdd.get_pos_bid(b, BOX)))\n"
+                       "  qvk.print(string.format(\"BULLET cylinder %.3f %.3f %.3f\", qvk.bdd.get_pos_bid(b, CYL)))\n"
+                       "  qvk.print(\"BULLET done\") qvk.os.exit(false, false)\n"
+                       "end\n");
+
+    ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
+        << tail_of(read_text(folder.log()));
+    const std::string log = read_text(folder.log());
+    ASSERT_EQ(count_of(log, "BULLET done"), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "BULLET box 5.000 5.000 5.000"), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, "BULLET cylinder -5.000 6.000 7.000"), 1) << tail_of(log);
 }

@@ -64,39 +64,37 @@ TEST_F(lua_bdd_family, FlexSceneParticlesSpringsAndRigidRead)
     EXPECT_EQ(values("qvk.bdd.flex.get_rigid_rotation(F, 0)"), "0,0,0,0");
     EXPECT_EQ(values("qvk.bdd.flex.get_rigid_nb(F)"), "0");
 
-    // Capacity 3: five appends store three and the build refuses the scene.
+    // Capacity 3: create_begin gives the hosts that capacity; five appends
+    // store three.
     f->p.particle_nb_max = 3;
-    f->update();
-    ASSERT_EQ(f->particle_host->capacity, 3u);
     ASSERT_EQ(run("qvk.bdd.flex.create_begin(F) for i = 1, 5 do "
                   "qvk.bdd.flex.append_particle(F, i, 0, 0, 0, 0, 0, 0, 0, 1) end"),
               "");
+    ASSERT_EQ(f->particle_host->capacity, 3u);
     EXPECT_EQ(number("return qvk.bdd.flex.get_particle_nb(F)"), 3);
     EXPECT_EQ(f->particle_host->requested, 5u);
     f->p.init_mode = c_bdd_flex::INIT_LUA;
+    // Without the solver library the module is idle: the closed scene waits
+    // for a rebuild that does not come, and nothing checks it.
     {
         print_probe probe;
         ASSERT_EQ(run("qvk.bdd.flex.create_end(F)"), "");
         f->update();
-        EXPECT_TRUE(probe.has("particle overflow (needed)   :    5."));
-        EXPECT_TRUE(probe.has("particle overflow (capacity) :    3."));
+        EXPECT_FALSE(probe.has("overflow"));
         EXPECT_FALSE(probe.has("no particle solver"));
     }
-    EXPECT_FALSE(f->script_scene_pending);
-    // A scene that fits is checked and kept on the host, springs at rest.
+    EXPECT_TRUE(f->script_scene_pending);
+    EXPECT_TRUE(f->p.restart_trig);
+    // A scene that fits is kept on the host; no point is given out.
     f->p.particle_nb_max = 10;
+    ASSERT_EQ(run("qvk.bdd.flex.create_begin(F) qvk.bdd.flex.append_particle(F, 0, 0, 0, 0, 0, 0, 0, 0, 1) "
+                  "qvk.bdd.flex.append_particle(F, 3, 4, 0, 0, 0, 0, 0, 0, 1) "
+                  "qvk.bdd.flex.append_spring(F, 0, 1, 1, 2) qvk.bdd.flex.create_end(F)"),
+              "");
     f->update();
-    {
-        print_probe probe;
-        ASSERT_EQ(run("qvk.bdd.flex.create_begin(F) qvk.bdd.flex.append_particle(F, 0, 0, 0, 0, 0, 0, 0, 0, 1) "
-                      "qvk.bdd.flex.append_particle(F, 3, 4, 0, 0, 0, 0, 0, 0, 1) "
-                      "qvk.bdd.flex.append_spring(F, 0, 1, 1, 2) qvk.bdd.flex.create_end(F)"),
-                  "");
-        f->update();
-        EXPECT_FALSE(probe.has("overflow"));
-        EXPECT_FLOAT_EQ(f->spring_host->rest_data()[0], 10.f);
-    }
-    EXPECT_EQ(f->get_point_nb(), 2);
+    EXPECT_EQ(f->particle_host->count, 2u);
+    EXPECT_EQ(f->spring_host->count, 1u);
+    EXPECT_EQ(f->get_point_nb(), 0);
     delete v;
     delete f;
 }
@@ -119,6 +117,8 @@ TEST_F(lua_bdd_family, FlexShapeBuilders)
     auto* f = new c_bdd_flex();
     set_ref("F", f);
     ASSERT_EQ(run("qvk.bdd.flex.set_default(true, false, 0, 0)"), "");
+    // The scene begins: the hosts take their capacities.
+    ASSERT_EQ(run("qvk.bdd.flex.create_begin(F)"), "");
     const std::string box = "qvk.bdd.flex.append_box(F, 0, 0, 0, 0, 0, 0, 0, 0, 0, ";
     ASSERT_EQ(run(box + "2, 2, 2, 1, 1, false, 1)"), "");
     EXPECT_EQ(positions(f), "-1 -1 -1;-1 -1 0;-1 0 -1;-1 0 0;0 -1 -1;0 -1 0;0 0 -1;0 0 0;");

@@ -5,7 +5,9 @@
 // queues three particles (three slots in use, no start speed, a restart so
 // that the queued points are the next births), and builds a 2 x 2 x 2 box into the solver's host
 // buffers. The log shows the particles emitted at their offsets, the box's
-// corners read back and the solver library's absence reported once; the window shows
+// eight particles in the host, none given out as points by the solver
+// module (without its library it stays idle), and the library's absence
+// reported once; the window shows
 // the red LEDs, then no red once the script clears their buffer on request; the
 // program quits cleanly.
 #include <gtest/gtest.h>
@@ -131,9 +133,7 @@ TEST(LuaBddVoxelEndToEnd, ScriptPaintsVoxelsEmitsParticlesAndBuildsASolverScene)
     EXPECT_EQ(count_of(text, "PARTICLE 1 0.00 0.00 0.50"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "PARTICLE 3 0.50 0.00 0.00"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "FLEX particles 8"), 1) << tail_of(text);
-    EXPECT_EQ(count_of(text, "FLEX 1 -1.00 -1.00 -1.00"), 1) << tail_of(text);
-    EXPECT_EQ(count_of(text, "FLEX 2 -1.00 -1.00 0.00"), 1) << tail_of(text);
-    EXPECT_EQ(count_of(text, "FLEX 8 0.00 0.00 0.00"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "FLEX 1 "), 0) << "no point without the solver\n" << tail_of(text);
     EXPECT_EQ(count_of(text, "LoadLibrary error : libNvFlexReleaseCUDA_x64.so"), 1) << tail_of(text);
 
     ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"

@@ -3,12 +3,16 @@
 // folders is found by its registry name with its description (category,
 // label, short name, sub menu and second name), is created and
 // destroyed by name through its factory, and a new object holds what its
-// creation establishes.
+// creation establishes; every module class gives its own answer to the
+// module base's class query.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "base/print_probe.h"
 #include "bdd/bdd.h"
@@ -138,6 +142,21 @@ protected:
         return f ? f->create() : nullptr;
     }
 };
+
+// The classes that answer yes to the module class query besides the u,v
+// grid modules (every class of the "bdd_uv" family).
+const char* const class_flag_yes[] = {
+    "bdd_img_face_tracker", "bdd_img_mediapipe", "bdd_img_gene",     "bdd_img_substrate",
+    "bdd_point_network",    "bdd_dravik_2003tm", "bdd_point_network_2003tm",
+    // a new primitive is a box, whose drawing gives texture coordinates
+    "bdd_gene",
+};
+
+bool class_flag_listed(const c_factory_base* f)
+{
+    return std::any_of(std::begin(class_flag_yes), std::end(class_flag_yes),
+                       [f](const char* name) { return std::strcmp(name, f->class_name.c_str()) == 0; });
+}
 
 }  // namespace
 
@@ -277,4 +296,30 @@ TEST_F(ModuleCatalogue, ProcessWidePointersAreClearedOnlyByTheirModule)
     ASSERT_NE(dll, nullptr);
     EXPECT_EQ(static_cast<c_bdd_dll*>(dll)->library, nullptr);
     delete dll;
+}
+
+// The module base's yes/no class query asked of a new object of every module
+// class the program registers: the grid modules, the face and MediaPipe
+// trackers, the image generator and substrate, the point network and the
+// names ring and its network answer yes; every other class keeps the base's
+// no.
+TEST_F(ModuleCatalogue, EveryModuleClassGivesItsOwnClassFlag)
+{
+    std::vector<c_factory_base*> classes;
+    c_factory_base::collect_concrete_by_name("bdd", classes);
+    ASSERT_GT(classes.size(), 100u);
+    for (const char* name : class_flag_yes) {
+        c_factory_base* f = c_factory_base::get_factory_by_name(name);
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_NE(std::find(classes.begin(), classes.end(), f), classes.end()) << name;
+    }
+    for (c_factory_base* f : classes) {
+        SCOPED_TRACE(f->class_name.c_str());
+        c_obj_ui* obj = f->create();
+        ASSERT_NE(obj, nullptr);
+        c_bdd* module = dynamic_cast<c_bdd*>(obj);
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(module->get_class_flag(), f->is_a("bdd_uv") || class_flag_listed(f));
+        delete obj;
+    }
 }

@@ -36,7 +36,7 @@ const char* const same_labels[] = {"Same", nullptr};
     ROW(&o->channel_id, Int32, "channel_id", 1, 1, 1, 128, nullptr, 0) \
     ROW(&o->erase_all, Bool, "erase_all", 0, 0, 0, 1, nullptr, 0) \
     ROW(&o->dataset_id, Int32, "dataset_id", 1, 1, 1, 9999, nullptr, 0) \
-    ROW(nullptr, Group_closed, "Draw...", 8, 8, 0, 0, nullptr, KEPT) \
+    ROW(nullptr, Group, "Draw...", 8, 8, 0, 0, nullptr, KEPT) \
     ROW(&o->draw_all_curves, Bool, "draw_all_curves", 0, 0, 0, 1, nullptr, 0) \
     ROW(&o->draw_selected, Bool, "draw_selected", 0, 0, 0, 1, nullptr, 0) \
     ROW(&o->draw_dataset_begin, UInt32, "draw_dataset_begin", 1, 1, 1, 9999, nullptr, 0) \
@@ -45,7 +45,7 @@ const char* const same_labels[] = {"Same", nullptr};
     ROW(&o->draw_s_end, Fp32, "draw_s_end", 1, 1, 0, 1, nullptr, 0) \
     ROW(&o->draw_point, Bool, "draw_point", 1, 1, 0, 1, nullptr, 0) \
     ROW(&o->draw_curve, Bool, "draw_curve", 1, 1, 0, 1, nullptr, 0) \
-    ROW(nullptr, Group_closed, "Net...", 8, 8, 0, 0, nullptr, KEPT) \
+    ROW(nullptr, Group, "Net...", 8, 8, 0, 0, nullptr, KEPT) \
     ROW(&o->net_out, Bool, "net_send", 0, 0, 0, 1, nullptr, 0) \
     ROW(&o->net_link_index, Int32, "net_link_index", 0, 0, 0, 16, nullptr, 0) \
     ROW(&o->net_channel_id, Int32, "net_channel_id", 1, 1, 1, 65535, nullptr, 0) \

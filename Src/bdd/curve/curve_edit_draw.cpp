@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/print.h"
 #include "base/print_repeat.h"
 #include "bdd/curve/bdd_curve_edit.h"
 #include "draw/curves.h"
+#include "draw/prim_base.h"
 #include "draw/sin_table.h"
 #include "draw/text_stroke.h"
 #include "gol/core/gl_dispatch.h"
@@ -29,12 +31,23 @@ void color(const FLOAT32* c)
     GOL::set_color(c[0], c[1], c[2], c[3]);
 }
 
+// Short vertex lists go as one primitive through the array-or-immediate
+// switch of the drawing layer.
+void send(UINT32 mode, const FLOAT32* xy, UINT32 count)
+{
+    prim_draw_array(2, mode, xy, count);
+}
+
 void line(FLOAT32 x0, FLOAT32 y0, FLOAT32 x1, FLOAT32 y1)
 {
-    qgl::glBegin(GL_LINES);
-    qgl::glVertex2f(x0, y0);
-    qgl::glVertex2f(x1, y1);
-    qgl::glEnd();
+    const FLOAT32 xy[4] = {x0, y0, x1, y1};
+    send(GL_LINES, xy, 2);
+}
+
+void point(FLOAT32 x, FLOAT32 y)
+{
+    const FLOAT32 xy[2] = {x, y};
+    send(GL_POINTS, xy, 1);
 }
 
 // A report of a drawing step, told once per site, then counted.
@@ -58,17 +71,16 @@ void draw_key_marker(const c_key* k, INT32 default_kind, FLOAT32 x, FLOAT32 y)
     const FLOAT32 u = c_bdd_curve_edit::marker_size[0], v = c_bdd_curve_edit::marker_size[1];
     const FLOAT32 hu = c_bdd_curve_edit::marker_size[2], hv = c_bdd_curve_edit::marker_size[3];
     switch (kind) {
-    case KEY_CONTROL:
-        qgl::glBegin(GL_LINE_STRIP);
-        qgl::glVertex2f(x, y), qgl::glVertex2f(x, y + hv), qgl::glVertex2f(x + hu, y + hv);
-        qgl::glVertex2f(x + hu, y + v), qgl::glVertex2f(x - hu, y + v), qgl::glVertex2f(x - hu, y + hv);
-        qgl::glEnd();
+    case KEY_CONTROL: {
+        const FLOAT32 xy[12] = {x, y, x, y + hv, x + hu, y + hv, x + hu, y + v, x - hu, y + v, x - hu, y + hv};
+        send(GL_LINE_STRIP, xy, 6);
         break;
-    case KEY_CONST:
-        qgl::glBegin(GL_LINE_LOOP);
-        qgl::glVertex2f(x, y), qgl::glVertex2f(x - hu, y - hv), qgl::glVertex2f(x - hu, y + hv);
-        qgl::glEnd();
+    }
+    case KEY_CONST: {
+        const FLOAT32 xy[6] = {x, y, x - hu, y - hv, x - hu, y + hv};
+        send(GL_LINE_LOOP, xy, 3);
         break;
+    }
     case KEY_LINEAR:
     case KEY_SINUS: {
         const FLOAT32 w = kind == KEY_SINUS ? u : hu;
@@ -100,15 +112,16 @@ void draw_segment(c_control_key* s, INT32 left, INT32 column)
         return;
     }
     const FLOAT32 dp = (r->phase - l->phase) * 0.1f;
-    qgl::glBegin(GL_LINE_STRIP);
+    FLOAT32 xy[22];
     FLOAT32 p = l->phase;
     for (INT32 k = 0; k <= 10; k++, p += dp) {
         const FLOAT32 y = kind == KEY_SINUS
                               ? c_control_key::eval_segment(KEY_SINUS, l->value(column), r->value(column), k * 0.1f)
                               : s->eval(p, column);
-        qgl::glVertex2f(s->phase_factor * p + s->phase_offset, y);
+        xy[2 * k] = s->phase_factor * p + s->phase_offset;
+        xy[2 * k + 1] = y;
     }
-    qgl::glEnd();
+    send(GL_LINE_STRIP, xy, 11);
 }
 
 }  // namespace
@@ -228,10 +241,8 @@ void c_bdd_curve_edit::draw_phase_set()
             color(ramp_colors[seg % 4]);
             const c_key* l = ps->keys[static_cast<size_t>(seg - 1)].get();
             const c_key* r = ps->keys[static_cast<size_t>(seg)].get();
-            qgl::glBegin(GL_TRIANGLES);
-            qgl::glVertex2f(key_x(ps, l), 0), qgl::glVertex2f(key_x(ps, r), 0);
-            qgl::glVertex2f(key_x(ps, r), r->pos_u);
-            qgl::glEnd();
+            const FLOAT32 xy[6] = {key_x(ps, l), 0, key_x(ps, r), 0, key_x(ps, r), r->pos_u};
+            send(GL_TRIANGLES, xy, 3);
         }
     }
     if (ui_draw_point || ui_intercept) {
@@ -330,9 +341,7 @@ void c_bdd_curve_edit::draw_phase_strip(const c_control_key& set)
     for (size_t i = 0; i < set.keys.size(); i++) {
         const FLOAT32 x = at(set.keys[i]->phase);
         GOL::set_color(1, 0, 0, 1);
-        qgl::glBegin(GL_POINTS);
-        qgl::glVertex2f(x, 0.6f);
-        qgl::glEnd();
+        point(x, 0.6f);
         if (i > 0) {
             GOL::set_color(1, 0, 0, 0.25f);
             line(x, 0.6f, at(set.keys[i - 1]->phase), 0.6f);
@@ -340,9 +349,7 @@ void c_bdd_curve_edit::draw_phase_strip(const c_control_key& set)
     }
     GOL::set_point_size(5);
     GOL::set_color(1, 1, 1, 1);
-    qgl::glBegin(GL_POINTS);
-    qgl::glVertex2f(at(set.cursor), 0.6f);
-    qgl::glEnd();
+    point(at(set.cursor), 0.6f);
     GOL::c_attrib_stack::pop();
 }
 
@@ -357,15 +364,16 @@ void c_bdd_curve_edit::draw_2d()
     if (phase_control) {
         GOL::set_point_size(10);
         GOL::set_color(1, 1, 1, 1);
-        qgl::glBegin(GL_POINTS);
+        std::vector<FLOAT32> xy;
         for (auto& s : sets) {
             if (ui_draw_curve_current_only && s.get() != current_set)
                 continue;
             FLOAT32 u = 0, v = 0;
             s->get_value_2d(phase, &u, &v);
-            qgl::glVertex2f(u, v);
+            xy.push_back(u);
+            xy.push_back(v);
         }
-        qgl::glEnd();
+        send(GL_POINTS, xy.data(), static_cast<UINT32>(xy.size() / 2));
         if (ui_draw_phase && current_set && !current_set->keys.empty())
             draw_phase_strip(*current_set);
         draw_phase_set();

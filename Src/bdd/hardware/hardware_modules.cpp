@@ -30,6 +30,8 @@
 #include "bdd/hardware/serial_link.h"
 #include "bdd/hardware/touch_libs.h"
 #include "platform/hid_api.h"
+#include "platform/thread_id.h"
+#include "platform/thread_native.h"
 #include "platform/library.h"
 
 using bdd_catalogue::name_rows;
@@ -706,11 +708,8 @@ static_assert(std::size(lumio_rows) == c_bdd_lumio::ROW_NB, "one row per paramet
 
 constexpr FLOAT32 LUMIO_UNIT = 1.0f / 2047.0f;
 
-bool lumio_read(void* context)
-{
-    static_cast<c_bdd_lumio*>(context)->read_report();
-    return true;
-}
+// The read thread's priority: the lowest.
+constexpr INT32 LUMIO_NICE_IDLE = 19;
 
 }  // namespace
 
@@ -748,10 +747,7 @@ void c_bdd_lumio::update()
         return;
     if (!reader_started) {
         reader_started = true;
-        reader.device = device;
-        reader.read_report = &lumio_read;
-        reader.context = this;
-        reader.start();
+        reader.begin(this);
     }
     if (!open) {
         if (opened)
@@ -763,6 +759,13 @@ void c_bdd_lumio::update()
     }
     if (opened)
         transfer.sign_in(this, TARGET_ROW);
+}
+
+void c_bdd_lumio::thread_step()
+{
+    if (!system_thread_nice_set(system_thread_id(), LUMIO_NICE_IDLE))
+        print_error("Can't set Thread Priority");
+    read_report();
 }
 
 void c_bdd_lumio::read_report()

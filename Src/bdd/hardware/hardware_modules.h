@@ -251,6 +251,9 @@ public:
     void transfer_blobs_to(c_bdd* destination, C_PCHAR class_text) override;
     // One read of a report half and its assembly (read thread).
     void read_report();
+    // One turn of the read thread: its priority set to idle ("Can't set
+    // Thread Priority" when refused; the read goes on), then read_report.
+    virtual void thread_step();
     // What a read gave: n bytes of a half (read thread); parses a whole
     // report under the lock.
     void take_half(const UINT8* data, INT32 n);

@@ -1,17 +1,11 @@
 // The Lumio touch frame's read thread (thread_lumio.h). The body runs on its
-// own thread; start and stop on the view thread.
+// own thread; begin and stop on the view thread.
 #include "bdd/hardware/thread_lumio.h"
 
 #include "base/print.h"
-#include "files/files_async.h"
-#include "platform/thread_id.h"
-#include "platform/thread_native.h"
+#include "bdd/hardware/hardware_modules.h"
 
-namespace {
-constexpr INT32 NICE_IDLE = 19;
-}
-
-c_thread_lumio::c_thread_lumio(C_PCHAR thread_name) : name(thread_name) {}
+c_thread_lumio::c_thread_lumio(C_PCHAR thread_name) : c_thread(thread_name) {}
 
 c_thread_lumio::~c_thread_lumio()
 {
@@ -20,33 +14,23 @@ c_thread_lumio::~c_thread_lumio()
 
 void c_thread_lumio::run()
 {
-    if (device == nullptr)
+    auto* module = static_cast<c_bdd_lumio*>(runnable);
+    // Without a device no report can come: the body ends instead of turning
+    // without a wait.
+    if (module == nullptr || module->device == nullptr)
         return;
-    running = true;
+    running = 1;
     print_good_news("THREAD start : %s", name.c_str());
-    while (!app_quitting.load() && running.load() && !stop_asked.load()) {
-        if (!system_thread_nice_set(system_thread_id(), NICE_IDLE))
-            print_error("Can't set Thread Priority");
-        if (read_report)
-            read_report(context);
-    }
-    running = false;
+    while (!app_quitting.load() && running.load() && !stop_asked.load())
+        module->thread_step();
+    running = 0;
     print_good_news("THREAD stop : %s", name.c_str());
-}
-
-bool c_thread_lumio::start()
-{
-    if (thread.joinable())
-        return false;
-    stop_asked = false;
-    thread = std::thread([this] { run(); });
-    return true;
 }
 
 void c_thread_lumio::stop()
 {
     stop_asked = true;
-    running = false;
-    if (thread.joinable())
-        thread.join();
+    running = 0;
+    if (handle)
+        join();
 }

@@ -1,36 +1,29 @@
 #pragma once
-// c_thread_lumio: the Lumio touch frame's HID read thread. Its body returns
-// at once without a device; otherwise it reads one report after another at
-// idle priority until its running flag is cleared or the environment quits.
-// Started and stopped by the module on the view thread; the body runs on
-// its own thread.
+// c_thread_lumio: the Lumio touch frame's HID read thread, a named thread
+// ("lumio") whose argument is the module. Its body ends at once without a
+// module or without a device; otherwise it runs the module's read step
+// (idle priority, one report) until its running flag is cleared or the
+// environment quits. Begun and stopped by the module on the view thread;
+// the body runs on its own thread.
 #include <atomic>
-#include <thread>
 
-#include "base/o_str.h"
+#include "base/thread.h"
 
-class c_thread_lumio {
+class c_bdd_lumio;
+
+class c_thread_lumio : public c_thread {
 public:
-    explicit c_thread_lumio(C_PCHAR name = "lumio_read");
+    explicit c_thread_lumio(C_PCHAR name = "lumio");
     // Stops and joins the thread.
-    ~c_thread_lumio();
-    c_thread_lumio(const c_thread_lumio&) = delete;
-    c_thread_lumio& operator=(const c_thread_lumio&) = delete;
+    ~c_thread_lumio() override;
 
-    // The thread's body (also callable on the caller's thread).
-    void run();
-    // Runs the body on a thread of its own; false when one already runs.
-    bool start();
-    // Clears the running flag and joins the thread.
+    // The thread's body (also callable on the caller's thread); the module
+    // is the object given to begin.
+    void run() override;
+    // Clears the running flag and joins the thread; nothing when it never
+    // began.
     void stop();
-
-    o_str name;
-    void* device = nullptr;                    // the opened HID device; null: none
-    bool (*read_report)(void* context) = nullptr;  // reads one report (the module's read routine)
-    void* context = nullptr;
-    std::atomic<bool> running{false};
 
 private:
     std::atomic<bool> stop_asked{false};  // by stop(), before or while the body runs
-    std::thread thread;
 };

@@ -295,6 +295,11 @@ void c_bdd_img_analyse::update()
         }
         return;
     }
+    // The image's own channel type, which its format names too.
+    if (image->channel_type != PIXEL_TYPE::UINT_8 || image->data == nullptr) {
+        ::print_error("%s() no data uint8.", UPDATE);
+        return;
+    }
     const bool done = find_max ? find_max_in_area(image, image_component) : analyse_area(image, image_component);
     if (!done)
         bdd_img_error(this, "c_bdd_img_analyse::update component", "%s() can do with this image and this component",

@@ -147,6 +147,15 @@ c_bdd_img_face_tracker::~c_bdd_img_face_tracker()
     dealloc();
 }
 
+void c_bdd_img_face_tracker::dealloc(c_bdd_img_face_tracker* module)
+{
+    if (module == nullptr) {
+        ::print_debug("%s() called with a null pointer, returning", "c_bdd_img_face_tracker::dealloc");
+        return;
+    }
+    module->dealloc();
+}
+
 void c_bdd_img_face_tracker::dealloc()
 {
     if (images) {

@@ -25,6 +25,9 @@ public:
     void draw() override;
     void param_bind() override;
     void dealloc() override;
+    // The dealloc of a module given by pointer; a null one is said (debug
+    // line) and left.
+    static void dealloc(c_bdd_img_face_tracker* module);
     bool get_class_flag() override { return true; }
     // Point datasets count from 1 (face records 0 onwards); 0 is none.
     INT32 get_point_dataset_nb() override;

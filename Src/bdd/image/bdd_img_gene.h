@@ -21,6 +21,7 @@ public:
     void update() override;
     void draw() override;
     void param_attach() override;
+    bool get_class_flag() override { return true; }
 
     // The fills, on an image already checked (each false with its line
     // when the image can't be written).

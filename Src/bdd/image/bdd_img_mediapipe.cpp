@@ -120,6 +120,9 @@ void c_bdd_img_mediapipe::do_process()
         print_error("%s() data invalid", FN);
     } else if (!format.has_channel_map() || format.channel_type != PIXEL_TYPE::UINT_8) {
         image->report_format(FN);
+    } else if (image->channel_type != PIXEL_TYPE::UINT_8 || image->data == nullptr) {
+        // The image's own channel type, which its format names too.
+        print_error("%s() no data uint8.", FN);
     } else {
         valid = true;
     }

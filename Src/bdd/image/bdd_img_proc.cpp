@@ -242,7 +242,7 @@ void c_bdd_img_proc::update()
     c_img_2d* image = bdd_img_bank->img_at_loaded(bdd_img_bank->get_index_valid(palette_bind));
     if (image == nullptr)
         return;
-    if (!image->is_valid("c_img_base::is_valid")) {
+    if (!image->is_valid(self)) {
         ::print_error("%s() data invalid", self);
         return;
     }

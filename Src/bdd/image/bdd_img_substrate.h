@@ -27,6 +27,7 @@ public:
     void update() override;
     void draw() override;
     void param_attach() override;
+    bool get_class_flag() override { return true; }
 
     // The grid emptied, the first cells planted, every crack started.
     void reset();

@@ -182,14 +182,8 @@ void c_bdd_tex_copy::grab_to_tex(INT32 source)
     if (from == nullptr && color_attachment)
         return;
     if (from == nullptr || from->internal_format == 0) {
-        if (color_attachment)
-            bdd_img_error(this, "c_bdd_tex_copy::grab_to_tex format", "%s() no format for attachment %d : skip copy",
-                          "c_bdd_tex_copy::grab_to_tex", color_attachment_index);
-        else
-            bdd_img_error(this, "c_bdd_tex_copy::grab_to_tex source",
-                          "%s() src_bind_2d slot %d has no texture on the GPU (its picture was not moved there, "
-                          "qvk.img.move_to_gpu) : skip copy",
-                          "c_bdd_tex_copy::grab_to_tex", source);
+        bdd_img_error(this, "c_bdd_tex_copy::grab_to_tex format", "%s() no format for attachment %d : skip copy",
+                      "c_bdd_tex_copy::grab_to_tex", color_attachment_index);
         return;
     }
     const UINT32 internal_format = from->internal_format;

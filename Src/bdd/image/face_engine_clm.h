@@ -33,6 +33,8 @@ public:
     bool imposed_float() override { return false; }
     bool imposes_mono() override { return true; }
     bool imposed_mono() override { return true; }
+    bool further_flag_1() override { return false; }
+    bool further_flag_2() override { return false; }
 
     // The overlap of a model's landmark box and a detection: the shared
     // area over the rest of the two (0 when they do not meet).

@@ -43,6 +43,8 @@ public:
     bool imposed_float() override { return false; }
     bool imposes_mono() override { return false; }
     bool imposed_mono() override { return false; }
+    bool further_flag_1() override { return true; }
+    bool further_flag_2() override { return false; }
 
     // The file init would read (the system predictor for a missing
     // default); empty when the name is refused.

@@ -110,6 +110,9 @@ public:
     virtual bool imposed_float() = 0;
     virtual bool imposes_mono() = 0;
     virtual bool imposed_mono() = 0;
+    // Two further answers of each engine; nothing asks them yet.
+    virtual bool further_flag_1() = 0;
+    virtual bool further_flag_2() = 0;
 
     c_face_tracker* owner = nullptr;  // set by the tracker that made it
     INT32 face_nb = 0;                // slots; 0 before a successful init

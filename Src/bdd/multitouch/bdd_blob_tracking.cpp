@@ -168,6 +168,10 @@ std::vector<c_param_def> build_table()
     return table;
 }
 
+// The factory exists before main and before the table, so that at exit
+// the table goes first, while the class is still registered.
+c_factory_base* const tracking_factory_at_start = c_bdd_blob_tracking::get_factory();
+
 // Built before main, row by row in order.
 const std::vector<c_param_def> tracking_table = build_table();
 
@@ -184,11 +188,6 @@ c_factory_base* c_bdd_blob_tracking::get_factory()
                                                   "Blob Tracking", "bdd_blob_tracking", "sub_menu=\"Multitouch\";");
     return &factory;
 }
-
-namespace {
-// The factory exists before main.
-c_factory_base* const tracking_factory_at_start = c_bdd_blob_tracking::get_factory();
-}  // namespace
 
 c_bdd_blob_tracking::c_bdd_blob_tracking(c_factory_base* factory) : c_bdd_blob_base(factory)
 {
@@ -357,7 +356,7 @@ void c_bdd_blob_tracking::network_branch(INT32* room)
             clear_events();
             trim_history();
             blobs.clear();
-            filters.clear();
+            // The filters stay: an id that comes back goes on from them.
             if (use_mouse_now) {
                 update_mouse();
                 if (mouse_down)

@@ -124,9 +124,12 @@ box_table boxes_table{[] {
 std::vector<c_param_def>& boxes_rows = boxes_table.rows;
 
 // Boxes 2 to 16: copies of box 1's group, each name with the box number in
-// the two characters after "Box".
+// the two characters after "Box", and each "inside" row's default the box's
+// number less one.
 void complete_box_rows()
 {
+    // "Box01_inside", counted from the group's title.
+    constexpr INT32 INSIDE_ROW = 23;
     constexpr INT32 first = c_bdd_boxes::FIRST_BOX_ROW;
     for (INT32 box = 2; box <= c_bdd_boxes::BOX_NB; box++) {
         for (INT32 k = first; k < first + c_bdd_boxes::BOX_ROW_NB; k++) {
@@ -137,6 +140,9 @@ void complete_box_rows()
                 strnum::make(name.data() + 3, 2, box);
                 copy.name = name.c_str();
             }
+            // A box's "inside" row defaults to the box's number less one.
+            if (k == first + INSIDE_ROW)
+                copy.def = static_cast<FLOAT32>(box - 1);
         }
     }
 }

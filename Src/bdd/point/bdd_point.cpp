@@ -77,7 +77,7 @@ using namespace bdd_rows;
     ROW(&draw_link, Bool, "draw_link", 1, 0, 0, 1, nullptr, 0) \
     ROW(&draw_multiple_raw, Bool, "draw_multiple_raw", 1, 0, 0, 1, nullptr, 0) \
     ROW(nullptr, Group, "Playback...", 9, 0, 0, 0, nullptr, 0) \
-    ROW(&tracking_name, File_name, "tracking_file", 0, 0, 0, 0, nullptr, 0) \
+    ROW(&tracking_name, File_name, "tracking_file", 92, 0, 0, 0, nullptr, 0) \
     ROW(&play_time, Fp32, "time", 1, 0, 0, F_MAX, nullptr, KEPT) \
     ROW(&timestamp, Fp32, "timestamp", 1, 0, 0, F_MAX, nullptr, KEPT) \
     ROW(&play, Bool, "play", 0, 1, 0, 1, nullptr, 0) \

@@ -511,12 +511,14 @@ void c_bdd_voxel::draw_multiple()
         m.set_grid(node, bdd_multiple_grid_row(point_nb));
     for (INT32 i = 0; i < point_nb; ++i) {
         const st_voxel_point& p = points[i];
+        // Point i is instance i, its copy the node's number cycled from the
+        // node's first instance.
+        if (m.select_instance)
+            m.select_instance(node, i);
         make_display_color(p);
         const FLOAT32 at[3] = {p.x, p.y, p.z};
         if (m.draw_instance)
             m.draw_instance(node, at);
-        if (m.next)
-            m.next(node, false);
     }
 }
 

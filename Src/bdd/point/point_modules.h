@@ -607,6 +607,7 @@ public:
     void record_current() override;
     void alloc() override;
     void dealloc() override;
+    bool get_class_flag() override { return true; }
     void draw_multiple() override;
     void draw_single() override {}
     INT32 get_point_nb() override { return point_nb; }
@@ -645,6 +646,7 @@ public:
     BDD_POINT_CATALOGUE_MEMBERS(c_bdd_point_network_2003tm)
     static constexpr INT32 PARAM_NB = 19;
     void update() override;
+    bool get_class_flag() override { return true; }
     void draw_multiple() override {}
     void draw_single() override;
     // The target of strand i from point e among b points of the names

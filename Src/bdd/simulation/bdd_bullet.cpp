@@ -548,7 +548,8 @@ void c_bdd_bullet::set_mass(c_bullet_obj* obj, FLOAT32 mass)
 
 void c_bdd_bullet::set_pos(c_bullet_obj* obj, FLOAT32 x, FLOAT32 y, FLOAT32 z)
 {
-    if (obj->kind == 0 && obj->body && obj->transform)
+    // Every kind of body moves, keeping its rotation.
+    if (obj->body && obj->transform)
         bullet()->set_position(obj->body, obj->transform, x, y, z);
     obj->position[0] = x;
     obj->position[1] = y;

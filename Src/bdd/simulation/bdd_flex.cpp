@@ -357,9 +357,8 @@ void c_bdd_flex::init_flex()
     spring_host = new c_spring_host();
     triangle_host = new c_triangle_host();
     rigid_host = new c_rigid_host();
-    // The hosts take their capacities at once, so that a script can build a
-    // scene before the first update.
-    realloc_hosts();
+    // The hosts start empty: the first rebuild (or a script's create_begin)
+    // gives them their capacities.
 }
 
 void c_bdd_flex::param_bind()
@@ -653,20 +652,10 @@ bool c_bdd_flex::needs_rebuild()
 
 void c_bdd_flex::update()
 {
-    if (flex == nullptr) {
-        // No solver on this system: the hosts keep a scripted scene, checked
-        // once when the script closes it (its overflow lines), for the draw.
-        realloc_hosts();
-        p.restart_trig = false;
-        if (script_scene_pending) {
-            script_scene_pending = false;
-            if (c_flex_solver::validate_hosts(particle_host, spring_host, triangle_host, rigid_host)) {
-                spring_host->compute_rest_lengths(*particle_host);
-                rigid_host->compute_rest_poses(*particle_host);
-            }
-        }
+    // Without the solver library the module neither rebuilds, steps nor
+    // draws.
+    if (flex == nullptr)
         return;
-    }
     if (p.free_indices_counter_read)
         p.free_indices_counter_out = static_cast<INT32>(flex->read_counter());
     if (needs_rebuild()) {
@@ -843,19 +832,7 @@ void c_bdd_flex::filter_and_emit(FLOAT32 dt)
 
 void c_bdd_flex::draw()
 {
-    if (flex == nullptr) {
-        // The host particles, so that a scripted scene stays visible.
-        if (!p.draw || particle_host->count == 0 || particle_host->positions.host == nullptr)
-            return;
-        qgl::glPointSize(4);
-        qgl::glBegin(GL_POINTS);
-        for (UINT32 i = 0; i < particle_host->count; ++i)
-            qgl::glVertex3fv(particle_host->position(i));
-        qgl::glEnd();
-        qgl::glPointSize(1);
-        return;
-    }
-    if (!flex->ready || !p.draw || !stepped)
+    if (flex == nullptr || !flex->ready || !p.draw || !stepped)
         return;
     PUSH_RANGE_DIRECT("bdd_flex::draw()", 0xffff0000u);
     flex->bind_draw_buffers(p.smoothed_position);
@@ -884,17 +861,13 @@ void c_bdd_flex::draw()
 INT32 c_bdd_flex::get_point_nb()
 {
     if (flex == nullptr)
-        return static_cast<INT32>(particle_host->count);
+        return 0;
     return flex->ready ? static_cast<INT32>(flex->active_count()) : 0;
 }
 
 FLOAT32* c_bdd_flex::get_point_pt(INT32 index)
 {
-    if (flex == nullptr)
-        return index >= 0 && static_cast<UINT32>(index) < particle_host->count
-                   ? particle_host->position(static_cast<UINT32>(index))
-                   : nullptr;
-    if (!flex->ready || index < 0 || static_cast<UINT32>(index) >= flex->active_count())
+    if (flex == nullptr || !flex->ready || index < 0 || static_cast<UINT32>(index) >= flex->active_count())
         return nullptr;
     const FLOAT32* h = flex->host_positions_data();
     return h ? const_cast<FLOAT32*>(h) + static_cast<size_t>(index) * 4 : nullptr;

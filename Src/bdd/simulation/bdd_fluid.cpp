@@ -104,8 +104,9 @@ void good_news_step(C_PCHAR line)
         print_good_news("%s", line);
 }
 
-// The image of a bank slot, read from its file when needed; null for a bad
-// slot or an image without enough data.
+// The image of a bank slot, read from its file when needed, in any format
+// the image's colour reads know (RGB, BGR, grey, with or without alpha);
+// null for a bad slot or an image without enough data.
 c_img_2d* bank_image(INT32 slot)
 {
     if (bdd_img_bank == nullptr || !bdd_img_bank->is_index_valid(slot))
@@ -114,7 +115,7 @@ c_img_2d* bank_image(INT32 slot)
     if (image == nullptr || image->data == nullptr || !image->is_valid(UPDATE))
         return nullptr;
     const UINT64 need = static_cast<UINT64>(image->stride) * static_cast<UINT64>(image->height);
-    if (image->data_size < need || image->format != qvk::RGBA_INT8)
+    if (image->data_size < need)
         return nullptr;
     return image;
 }
@@ -327,7 +328,7 @@ void c_bdd_fluid::update()
         if (drawer->isFluidReady())
             solver->reset();
         else
-            print_error("ofxMSAFluidDrawer::reset() - Fluid not ready");
+            print_debug("ofxMSAFluidDrawer::reset() - Fluid not ready");
         restart_trig = false;
     }
     if (randomize_trig) {
@@ -381,7 +382,7 @@ void c_bdd_fluid::update()
     if (drawer->isFluidReady())
         solver->update();
     else
-        print_error("ofxMSAFluidDrawer::updateFluid() - Fluid not ready");
+        print_debug("ofxMSAFluidDrawer::updateFluid() - Fluid not ready");
 }
 
 void c_bdd_fluid::draw_single()
@@ -439,11 +440,11 @@ FLOAT32 ofxMSAFluidDrawer::getWidth()
 bool ofxMSAFluidDrawer::isFluidReady()
 {
     if (solver == nullptr) {
-        print_error("ofxMSAFluidDrawer::isFluidReady() - No fluid solver");
+        print_debug("ofxMSAFluidDrawer::isFluidReady() - No fluid solver");
         return false;
     }
     if (!solver->isInited()) {
-        print_error("ofxMSAFluidDrawer::isFluidReady() - Fluid solver not initialized yet, call init()");
+        print_debug("ofxMSAFluidDrawer::isFluidReady() - Fluid solver not initialized yet, call init()");
         return false;
     }
     return true;

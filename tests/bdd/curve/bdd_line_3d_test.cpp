@@ -379,6 +379,18 @@ TEST_F(Line3d, ModuleHasItsRows)
     }
 }
 
+// The two titles "Draw..." and "Net..." are open groups (the dialog shows
+// their rows at once).
+TEST_F(Line3d, DrawAndNetTitlesAreOpenGroups)
+{
+    c_bdd_line_3d m;
+    for (const char* name : {"Draw...", "Net..."}) {
+        c_param* p = m._params.get_param_by_name(name);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_EQ(p->get_type(), param_type::Group) << name;
+    }
+}
+
 // The class's line accessors: each wraps the line number, answers zeros or
 // null for an absent line, and reads or writes through the line's own
 // operations with their messages.

@@ -1,14 +1,17 @@
 // The curve set module's drawing read back in feedback mode: a whole open
 // Catmull-Rom curve reaches its end control points, a drawn interval keeps
-// the middle of the curve, the constraint guides of an axis and a plane.
+// the middle of the curve, the constraint guides of an axis and a plane; the
+// curve editor's lists through the vertex-array switch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "base/print_probe.h"
+#include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/curve/bdd_line_3d.h"
 #include "bdd/curve/curve_modules.h"
 #include "draw/feedback_capture.h"
+#include "gol/core/gl_capture.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
@@ -313,4 +316,33 @@ TEST_F(CurveDraw, CurvesAndLinesAreDrawnUnlit)
     }
     qgl::glDisableClientState(GL_VERTEX_ARRAY);
     GOL::vertex_call_avoid = saved_avoid;
+}
+
+// The curve editor's short vertex lists (the curve of a set, the key
+// markers, the crosshair) go through the drawing layer's switch: client
+// vertex arrays while the GL layer avoids vertex calls, glBegin and glEnd
+// otherwise.
+TEST_F(CurveDraw, CurveEditorListsFollowTheVertexArraySwitch)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const bool saved_avoid = GOL::vertex_call_avoid;
+    auto* m = c_obj_ui::obj_new<c_bdd_curve_edit>(nullptr);
+    ASSERT_NE(m, nullptr);
+    c_control_key* set = m->add_set();
+    ASSERT_NE(set, nullptr);
+    set->insert_key(0.25f);
+    set->insert_key(0.75f);
+    m->ui_draw = true;
+    m->visu_type = 0;
+    m->crosshair_draw = true;
+    for (bool avoid : {true, false}) {
+        GOL::vertex_call_avoid = avoid;
+        gl_capture capture;
+        m->draw_single();
+        ASSERT_GE(capture.prims.size(), 4u) << "avoid " << avoid;
+        for (const cap_prim& p : capture.prims)
+            EXPECT_EQ(p.arrays, avoid) << "avoid " << avoid << " mode " << p.mode;
+    }
+    GOL::vertex_call_avoid = saved_avoid;
+    delete m;
 }

@@ -1,6 +1,6 @@
 // The tables of the touch, device, link, plug-in, internal, watch and
 // installation module classes, and of the physics, automaton, chord-figure
-// and array classes, at process exit: each table goes, last row first, while
+// and array classes and the blob tracking, at process exit: each table goes, last row first, while
 // its factory is still registered (the signature, without a table, has its
 // factory built at start-up too), and the four device and link tables take
 // 250 records off the live count. The exit is a fresh run of this test
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bdd/hardware/hardware_modules.h"
+#include "bdd/multitouch/bdd_blob_tracking.h"
 #include "bdd/point/point_modules.h"
 #include "bdd/simulation/bdd_bullet.h"
 #include "bdd/simulation/simulation_modules.h"
@@ -51,8 +52,11 @@ const struct {
     {"bdd_time_watcher", false}, {"bdd_watchdog", false}, {"bdd_layer_selector", false},
     {"emotiv", false},       {"bdd_yocto", false},        {"bdd_bullet", false},
     {"bdd_cell_automata", false}, {"bdd_velunar", false}, {"bdd_array", false},
-    {"bdd_boxes", false},
+    {"bdd_boxes", false},    {"bdd_blob_tracking", false},
 };
+// A table held as a vector of records: its rows go from the first to the
+// last.
+const char first_row_first_registry[] = "bdd_blob_tracking";
 // The boxes table's rows from this one on stay blank (no name) until an
 // object of the class is made; the traced run makes none.
 const char boxes_registry[] = "bdd_boxes";
@@ -64,7 +68,7 @@ constexpr int class_nb = sizeof classes / sizeof classes[0];
 c_factory_base* (*const linked_factories[])() = {
     &c_bdd_bullet::get_factory, &c_bdd_cell_automata::get_factory, &c_bdd_velunar::get_factory,
     &c_bdd_array::get_factory, &c_bdd_boxes::get_factory, &c_bdd_dravik_2003tm::get_factory,
-    &c_bdd_point_network_2003tm::get_factory,
+    &c_bdd_point_network_2003tm::get_factory, &c_bdd_blob_tracking::get_factory,
 };
 // A class without a table: its factory alone, which the traced run (that
 // builds none by hand) must find registered while the tables go.
@@ -164,12 +168,13 @@ TEST_F(TablesAtExit, EachTableGoesBeforeItsFactoryAndTheDeviceTablesTake250)
     for (int i = 0; i < class_nb; i++) {
         const std::vector<std::string>& names = rows[static_cast<size_t>(i)];
         const size_t n = names.size();
-        // The table's run: its rows from the last to the first, one after
-        // the other.
+        // The table's run: its rows from the last to the first (or from the
+        // first to the last), one after the other.
+        const bool first_row_first = std::strcmp(classes[i].registry, first_row_first_registry) == 0;
         std::vector<size_t> starts;
         for (size_t at = 0; at + n <= gone.size(); at++) {
             size_t k = 0;
-            while (k < n && gone[at + k].name == names[n - 1 - k])
+            while (k < n && gone[at + k].name == names[first_row_first ? k : n - 1 - k])
                 k++;
             if (k == n)
                 starts.push_back(at);

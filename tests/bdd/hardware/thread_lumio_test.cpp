@@ -1,85 +1,120 @@
-// The Lumio touch frame's read thread: without a device it prints nothing
-// and ends at once; with one it announces its start, reads reports until
-// its running flag is cleared or the environment quits, and announces its
-// stop; stopping it from the view thread ends a thread that runs.
+// The Lumio touch frame's read thread: a named thread ("lumio") whose
+// argument is the module. Without a module or a device it prints nothing
+// and ends at once; with one it announces its start, runs the module's read
+// step until its running flag is cleared or the environment quits, and
+// announces its stop; begun, it says so with the named thread's lines, and
+// stopping it from the view thread ends a thread that runs.
 #include <gtest/gtest.h>
 
 #include <atomic>
 
 #include "base/print_probe.h"
+#include "base/thread.h"
+#include "bdd/hardware/hardware_modules.h"
 #include "bdd/hardware/thread_lumio.h"
-#include "files/files_async.h"
+#include "object/object_model_fixture.h"
 
 namespace {
-struct reader_state {
-    c_thread_lumio* thread = nullptr;
-    INT32 reads = 0;
+
+// A module whose read step counts, and may clear the thread's flag or ask
+// the environment to quit after a number of turns; its device is a mark
+// that nothing reads through.
+class counting_lumio : public c_bdd_lumio {
+public:
+    counting_lumio() : c_bdd_lumio(c_bdd_lumio::get_factory()) {}
+    ~counting_lumio() override
+    {
+        reader.stop();
+        device = nullptr;
+    }
+    void thread_step() override
+    {
+        steps++;
+        if (stop_after && steps >= stop_after) {
+            if (quit_after)
+                app_quitting = true;
+            else if (thread)
+                thread->running = 0;
+        }
+    }
+    std::atomic<INT32> steps{0};
     INT32 stop_after = 0;  // 0: never
     bool quit_after = false;
+    c_thread_lumio* thread = nullptr;
 };
-bool read_one(void* context)
+
+hid_api::device* device_mark()
 {
-    auto* s = static_cast<reader_state*>(context);
-    s->reads++;
-    if (s->stop_after && s->reads >= s->stop_after) {
-        if (s->quit_after)
-            app_quitting = true;
-        else
-            s->thread->running = false;
-    }
-    return true;
+    static int mark = 0;
+    return reinterpret_cast<hid_api::device*>(&mark);
 }
+
+class ThreadLumio : public object_model_test {};
+
 }  // namespace
 
-TEST(ThreadLumio, WithoutDeviceNothingRuns)
+TEST_F(ThreadLumio, WithoutModuleOrDeviceNothingRuns)
 {
-    print_probe probe;
-    c_thread_lumio t("lumio_read");
-    reader_state s{&t};
-    t.read_report = &read_one;
-    t.context = &s;
-    t.run();
-    EXPECT_EQ(s.reads, 0);
-    EXPECT_FALSE(t.running.load());
-    EXPECT_TRUE(probe.quiet()) << "no line without a device";
+    counting_lumio module;
+    for (bool with_module : {false, true}) {
+        print_probe probe;
+        c_thread_lumio t;
+        t.runnable = with_module ? &module : nullptr;
+        t.run();
+        EXPECT_EQ(module.steps.load(), 0) << with_module;
+        EXPECT_EQ(t.running.load(), 0) << with_module;
+        EXPECT_TRUE(probe.quiet()) << "no line without a device";
+    }
 }
 
-TEST(ThreadLumio, ReadsUntilItsFlagIsClearedOrTheEnvironmentQuits)
+TEST_F(ThreadLumio, StepsUntilItsFlagIsClearedOrTheEnvironmentQuits)
 {
-    int device = 0;
     const struct {
         bool quit;
     } cases[] = {{false}, {true}};
     for (const auto& c : cases) {
         print_probe probe;
-        c_thread_lumio t("lumio_read");
-        reader_state s{&t, 0, 3, c.quit};
-        t.device = &device;
-        t.read_report = &read_one;
-        t.context = &s;
+        counting_lumio module;
+        c_thread_lumio t;
+        module.device = device_mark();
+        module.thread = &t;
+        module.stop_after = 3;
+        module.quit_after = c.quit;
+        t.runnable = &module;
         t.run();
         app_quitting = false;
-        EXPECT_EQ(s.reads, 3) << c.quit;
-        EXPECT_EQ(probe.count("THREAD start : lumio_read"), 1) << c.quit;
-        EXPECT_EQ(probe.count("THREAD stop : lumio_read"), 1) << c.quit;
+        EXPECT_EQ(module.steps.load(), 3) << c.quit;
+        EXPECT_EQ(probe.count("THREAD start : lumio"), 1) << c.quit;
+        EXPECT_EQ(probe.count("THREAD stop : lumio"), 1) << c.quit;
     }
 }
 
-TEST(ThreadLumio, StopEndsARunningThread)
+TEST_F(ThreadLumio, BegunWithItsNameAndStoppedWhileItRuns)
 {
-    int device = 0;
-    c_thread_lumio t("lumio_read");
-    std::atomic<INT32> reads{0};
-    t.device = &device;
-    t.context = &reads;
-    t.read_report = [](void* context) {
-        static_cast<std::atomic<INT32>*>(context)->fetch_add(1);
-        return true;
-    };
-    ASSERT_TRUE(t.start());
-    EXPECT_FALSE(t.start()) << "one thread at a time";
+    counting_lumio module;
+    module.device = device_mark();
+    c_thread_lumio t;
+    print_probe probe;
+    ASSERT_TRUE(t.begin(&module));
+    EXPECT_TRUE(t.begin(&module)) << "one thread at a time: a begun thread is left alone";
+    EXPECT_EQ(probe.count("THREAD lumio will begin"), 1);
+    EXPECT_EQ(probe.count("THREAD lumio started"), 1);
     t.stop();  // returns once the body has left
-    EXPECT_FALSE(t.running.load()) << "the body has left";
-    ASSERT_TRUE(t.start()) << "it may run again once stopped";
-    t.stop();
+    EXPECT_EQ(t.running.load(), 0) << "the body has left";
+    EXPECT_TRUE(t.is_ended());
+}
+
+// The module's own first active update begins its reader, under the name
+// "lumio".
+TEST_F(ThreadLumio, TheModuleBeginsItsReaderAtItsFirstActiveUpdate)
+{
+    print_probe probe;
+    counting_lumio module;
+    module._active = 1;
+    module.update();
+    module.update();
+    EXPECT_EQ(probe.count("THREAD lumio will begin"), 1);
+    EXPECT_EQ(probe.count("THREAD lumio started"), 1);
+    module.reader.stop();
+    EXPECT_TRUE(module.reader.is_ended());
 }

@@ -280,6 +280,22 @@ TEST_F(Analyse, ShortDataAndEmptyArea)
     EXPECT_FALSE(std::isnan(module->out_center_u));
 }
 
+// An image whose own channel type is not 8-bit though its format is: the
+// error "no data uint8." and no measure.
+TEST_F(Analyse, ChannelTypeNotEightBitIsRefused)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    cv::Mat px(4, 8, CV_8UC1, cv::Scalar(255));
+    c_img_2d* image = put(0, px, qvk::RED_INT8);
+    image->channel_type = PIXEL_TYPE::FP_32;
+    module->out_coverage = 0.25f;
+    print_probe probe;
+    module->update();
+    EXPECT_EQ(probe.count("!!! ERR-> c_bdd_img_analyse::update() no data uint8."), 1);
+    EXPECT_EQ(0.25f, module->out_coverage);
+    image->channel_type = PIXEL_TYPE::UINT_8;
+}
+
 // Each marker of the draw asks the UI preference colours for its own entry,
 // in drawing order: the model's frame, the analysed area, then the
 // crosshair and the centre, or the maximum's cross.

@@ -2,7 +2,8 @@
 // detection and fit, the smoothing of the points), the dlib engine on a
 // portrait photo and on an empty picture, its predictor file rules, and the
 // CLM engine over a fitter of the test: overlap of detections, slot starts,
-// the pose of a reset model, the drawings, and the missing model.
+// the pose of a reset model, the drawings, and the missing model; the yes/no
+// answers of both engines.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -64,6 +65,8 @@ public:
     bool imposed_float() override { return false; }
     bool imposes_mono() override { return false; }
     bool imposed_mono() override { return false; }
+    bool further_flag_1() override { return false; }
+    bool further_flag_2() override { return false; }
     INT32 inits = 0, releases = 0, resets = 0, detects = 0, landmarks = 0, detect_cols = 0;
     bool fail = false;
     std::vector<INT32> infos;
@@ -477,6 +480,30 @@ public:
 };
 
 }  // namespace
+
+// The yes/no answers of each engine, in their order: 3D points, imposes
+// float, the float imposed, imposes mono, the mono imposed, and the two
+// further answers.
+TEST_F(FaceEngines, EachEngineGivesItsYesNoAnswers)
+{
+    c_face_engine_clm clm;
+    c_face_engine_dlib dlib;
+    const struct {
+        c_face_engine* engine;
+        const char* name;
+        bool want[7];
+    } rows[] = {
+        {&clm, "clm", {true, false, false, true, true, false, false}},
+        {&dlib, "dlib", {false, true, false, false, false, true, false}},
+    };
+    for (const auto& r : rows) {
+        const bool got[7] = {r.engine->has_3d_points(), r.engine->imposes_float(), r.engine->imposed_float(),
+                             r.engine->imposes_mono(),  r.engine->imposed_mono(),  r.engine->further_flag_1(),
+                             r.engine->further_flag_2()};
+        for (INT32 i = 0; i < 7; i++)
+            EXPECT_EQ(got[i], r.want[i]) << r.name << " answer " << i;
+    }
+}
 
 TEST_F(FaceEngines, ClmWithoutAModelTracksNothing)
 {

@@ -48,6 +48,8 @@ public:
     bool imposed_float() override { return false; }
     bool imposes_mono() override { return false; }
     bool imposed_mono() override { return false; }
+    bool further_flag_1() override { return false; }
+    bool further_flag_2() override { return false; }
     std::vector<INT32> detected_at;
     cv::Size detect_size;
     const INT32* module_index = nullptr;
@@ -324,4 +326,21 @@ TEST_F(FaceTrackerModule, MediapipeDoesNothingWithoutTheTracking)
         EXPECT_STREQ(c_bdd_img_mediapipe::hand_name(c.code), c.hand) << c.code;
     }
     bdd_img_mediapipe_service = saved;
+}
+
+// Dealloc through a pointer: a null one is said by the debug line; a module
+// loses its tracker and its update meter.
+TEST_F(FaceTrackerModule, DeallocByPointerSaysANullOne)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    {
+        print_probe probe;
+        c_bdd_img_face_tracker::dealloc(nullptr);
+        EXPECT_EQ(probe.count("### DBG-> c_bdd_img_face_tracker::dealloc() called with a null pointer, returning"), 1);
+    }
+    auto* m = make();
+    ASSERT_NE(m->face_tracker, nullptr);
+    c_bdd_img_face_tracker::dealloc(m);
+    EXPECT_EQ(m->face_tracker, nullptr);
+    EXPECT_EQ(m->meter_update, nullptr);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/print_probe.h"
 #include "bdd/geometry/fn_3d.h"
 #include "bdd/image/bdd_img_proc.h"
 #include "bdd/img_bank.h"
@@ -207,4 +208,29 @@ TEST_F(Proc, ThePaletteComesFromTheFirstRowAndKeepsTheImageOnTheProcessor)
     proc->fill(&image);
     // fn1 gives 0.25: entry 64, column 0.
     EXPECT_EQ(std::memcmp(image.data, pixels, 4), 0);
+}
+
+// A palette image with less data than its rows need: the update's own
+// Houston line, then "data invalid"; the palette stays as it was.
+TEST_F(Proc, AShortPaletteImageIsSaidUnderTheUpdatesName)
+{
+    palette_bank bank;
+    bdd_img_bank = &bank;
+    c_img_2d* source = bank.get_img(1);
+    ASSERT_EQ(source->set_format_and_alloc(2, 2, qvk::RGBA_INT8, "test"), 0);
+    const UINT32 full = source->data_size;
+    source->data_size = 4;
+    proc->_active = 1;
+    proc->type = 0;
+    proc->palette_use = true;
+    proc->palette_bind = 1;
+    proc->palette[0][0] = 77;
+    print_probe probe;
+    proc->update();
+    bdd_img_bank = nullptr;
+    source->data_size = full;
+    EXPECT_EQ(probe.count("c_bdd_img_proc::update() Houston we got a problem : image data_size 4 smaller"), 1);
+    EXPECT_EQ(probe.count("c_img_base::is_valid()"), 0);
+    EXPECT_EQ(probe.count("c_bdd_img_proc::update() data invalid"), 1);
+    EXPECT_EQ(proc->palette[0][0], 77);
 }

@@ -379,6 +379,8 @@ TEST_F(BlobTracking, NetworkSilenceDropsTheTracksWithoutLocalSources)
     c_bdd_blob_tracking* m = make();
     frame(m, {{0.1f, 0.1f}});
     ASSERT_EQ(m->blob_nb, 1);
+    const size_t filters = m->filters.size();
+    ASSERT_GT(filters, 0u);
     // TUIO input without the network: no packet, and the blob module is not read.
     m->tuio_in = true;
     for (INT32 f = 1; f <= 32; f++) {
@@ -390,7 +392,7 @@ TEST_F(BlobTracking, NetworkSilenceDropsTheTracksWithoutLocalSources)
     EXPECT_EQ(m->blob_nb, 0);
     EXPECT_TRUE(m->blobs.empty());
     EXPECT_EQ(m->untouch_event_nb, 0) << "no untouch for a silence";
-    EXPECT_TRUE(m->filters.empty());
+    EXPECT_EQ(m->filters.size(), filters) << "the filters stay for the ids that come back";
 }
 
 TEST_F(BlobTracking, RandomPointOnTheLastMove)

@@ -89,8 +89,8 @@ TEST_F(Boxes, TableRows)
         {39, "Box01...", 27, param_type::Group_closed, false},
         {67, "Box02...", 27, param_type::Group_closed, false},
         {68, "Box02_active", 1, param_type::Bool, false},
-        {90, "Box02_inside", 0, param_type::Bool, true},
-        {459 + 23, "Box16_inside", 0, param_type::Bool, true},
+        {90, "Box02_inside", 1, param_type::Bool, true},  // the box number less one
+        {459 + 23, "Box16_inside", 15, param_type::Bool, true},
         {486, "Box16_out_w", 0, param_type::Fp32, true},
         {6, "dimension", 3, param_type::Symbolic, false},
     };

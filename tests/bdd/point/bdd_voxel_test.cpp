@@ -229,9 +229,20 @@ TEST_F(Voxel, CopiesOfTheMultipleNodeOnePerPoint)
     m.draw_instance = [](void*, const FLOAT32* p) {
         at.push_back({p[0], p[1], p[2], GOL::color_shadow[0]});
     };
+    // Each point picks its own instance (its cycled copy), before its draw.
+    static std::vector<INT32> picked;
+    static size_t drawn_when_picked = 0;
+    picked.clear();
+    m.select_instance = [](void*, INT32 id) {
+        picked.push_back(id);
+        drawn_when_picked = at.size();
+    };
+    m.next = [](void*, bool) { picked.push_back(-1); };
     v->update();
     v->draw_multiple();
     bdd_multiple_service = saved;
+    EXPECT_EQ(picked, (std::vector<INT32>{0, 1, 2, 3}));
+    EXPECT_EQ(drawn_when_picked, 3u) << "the last point picked before its own draw";
     EXPECT_EQ(grid.nb_u, 4);
     EXPECT_EQ(grid.nb, 3);
     EXPECT_FLOAT_EQ(grid.step_u, 1.f / 3);

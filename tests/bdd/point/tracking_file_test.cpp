@@ -13,6 +13,7 @@
 #include "base/print_probe.h"
 #include "bdd/point/point_modules.h"
 #include "object/object_model_fixture.h"
+#include "object/param.h"
 
 namespace {
 
@@ -234,3 +235,15 @@ TEST_F(Tracking, AFileThatCannotBeOpenedKeepsItsName)
 }
 
 }  // namespace
+
+// The "tracking_file" row is a file name of kind 92: its load dialog hands
+// the chosen file to the points module as its tracking file (kind 0 would
+// send it to the 2D image bank).
+TEST_F(Tracking, TheTrackingFileRowIsOfFileKind92)
+{
+    c_param* p = m->_params.get_param_by_name("tracking_file");
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->data, nullptr);
+    EXPECT_EQ(p->get_type(), param_type::File_name);
+    EXPECT_EQ(p->data->def, 92.0f);
+}

@@ -67,7 +67,8 @@ TEST_F(Flex, TableStartValuesAndDefaults)
     EXPECT_TRUE(p.floor);
     EXPECT_FLOAT_EQ(m->emitter.params.coverage, 0.1f);
     EXPECT_EQ(m->emitter.params.emitter[1].rate, 1);
-    EXPECT_EQ(m->particle_host->capacity, 65536u);
+    EXPECT_EQ(m->particle_host->capacity, 0u) << "the hosts start empty";
+    EXPECT_EQ(m->spring_host->capacity, 0u);
     // Default: values below a range are clamped into it.
     m->param_set_to_def();
     EXPECT_EQ(p.particle_contact_nb_max, 1);
@@ -398,7 +399,10 @@ TEST_F(Flex, ClothBuilder)
     EXPECT_EQ(particles.count, 9u);
 }
 
-TEST_F(Flex, WithoutLibraryTheModuleKeepsAScriptedSceneOnTheHost)
+// Without the library the module is idle: a script still fills its hosts,
+// but the update neither rebuilds nor clears the restart, and no point is
+// given out.
+TEST_F(Flex, WithoutLibraryTheModuleIsIdle)
 {
     c_bdd_flex* m = make();
     ASSERT_NE(m, nullptr);
@@ -407,16 +411,19 @@ TEST_F(Flex, WithoutLibraryTheModuleKeepsAScriptedSceneOnTheHost)
     const FLOAT32 a[3] = {0, 1, 0};
     m->particle_host->append(a, 1, zero3, flex_defaults.phase());
     m->create_end();
+    EXPECT_EQ(m->particle_host->count, 1u) << "the script's scene is in the host";
     print_probe probe;
     m->update();
-    EXPECT_EQ(m->get_point_nb(), 1);
-    EXPECT_EQ(m->get_point_pt(0)[1], 1.f);
+    m->update();
+    EXPECT_EQ(m->get_point_nb(), 0);
+    EXPECT_EQ(m->get_point_pt(0), nullptr);
     EXPECT_EQ(m->get_point_pt(1), nullptr);
     EXPECT_EQ(m->get_rigid_nb(), 0);
     FLOAT32 t[3];
     EXPECT_FALSE(m->get_rigid_transform(0, t, nullptr));
     EXPECT_FALSE(probe.has("no particle solver")) << "the loader's line is the one report";
-    EXPECT_FALSE(m->p.restart_trig);
+    EXPECT_TRUE(m->p.restart_trig) << "no update takes the restart";
+    EXPECT_TRUE(m->script_scene_pending);
     {
         print_probe refused;
         m->reset_solver();

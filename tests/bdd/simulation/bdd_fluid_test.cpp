@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/clock.h"
+#include "base/print_probe.h"
 #include "bdd/img_bank.h"
 #include "bdd/simulation/msa_fluid_drawer.h"
 #include "bdd/simulation/msa_fluid_solver.h"
@@ -320,4 +321,27 @@ TEST_F(FluidModule, VectorModeWritesNoImage)
     f->draw_single();  // no model node here: nothing drawn
     EXPECT_EQ(f->drawer->image->unique_id, before);
     delete f;
+}
+
+// A drawer without a solver, or with one not initialised, is not ready and
+// says why at debug level (no error line).
+TEST_F(FluidModule, DrawerNotReadySaysWhyAtDebugLevel)
+{
+    ofxMSAFluidDrawer drawer;
+    ofxMSAFluidSolver solver;
+    const struct {
+        ofxMSAFluidSolver* solver;
+        const char* line;
+    } rows[] = {
+        {nullptr, "### DBG-> ofxMSAFluidDrawer::isFluidReady() - No fluid solver"},
+        {&solver, "### DBG-> ofxMSAFluidDrawer::isFluidReady() - Fluid solver not initialized yet, call init()"},
+    };
+    for (const auto& r : rows) {
+        drawer.solver = r.solver;
+        print_probe probe;
+        EXPECT_FALSE(drawer.isFluidReady());
+        EXPECT_EQ(probe.count(r.line), 1) << r.line;
+        EXPECT_EQ(probe.count("ERR->"), 0);
+    }
+    drawer.solver = nullptr;
 }

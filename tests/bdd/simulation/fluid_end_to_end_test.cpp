@@ -2,7 +2,8 @@
 // layer textured from slot 3: before the mouse moves the picture holds no
 // dye; a mouse move across the view leaves coloured pixels in slot 3 (read
 // by a user script) and on the box in the window. A touch dragged over a
-// blob-tracking layer leaves dye through the fluid's blob brush.
+// blob-tracking layer leaves dye through the fluid's blob brush. An RGB
+// picture without alpha, read into the fluid's source slot, leaves dye too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +32,25 @@ int coloured(const std::vector<unsigned long>& image)
     return n;
 }
 
+// The user script's lines: every 10 frames, the coloured pixels of slot 3
+// (1 in 4 rows and columns), printed as "E2E <head>SLOT3 <width> <count>";
+// head is a Lua text expression.
+std::string slot3_count_script(const std::string& head = "\"\"")
+{
+    return "frames = (frames or 0) + 1\n"
+           "if frames % 10 == 0 then\n"
+           "  local w, h = qvk.img.get_size(3)\n"
+           "  local n = 0\n"
+           "  if w and w > 0 then\n"
+           "    for y = 0, h - 1, 4 do for x = 0, w - 1, 4 do\n"
+           "      local r, g, b = qvk.img.get_color_xy(3, x, y)\n"
+           "      if math.max(r, g, b) > 0.3 then n = n + 1 end\n"
+           "    end end\n"
+           "  end\n"
+           "  qvk.print(\"E2E \" .. " + head + " .. \"SLOT3 \" .. tostring(w) .. \" \" .. n)\n"
+           "end\n";
+}
+
 }  // namespace
 
 TEST(FluidEndToEnd, MouseMoveLeavesDyeInTheSlotAndOnScreen)
@@ -53,20 +73,7 @@ TEST(FluidEndToEnd, MouseMoveLeavesDyeInTheSlotAndOnScreen)
                                          "\tbdd = \"Box\" ;\n\tbank_2d = 0 ;\n\tbind_2d = 3 ;\n\tbind_2d_offset = 0 ;\n"
                                          "\tuse_mapping = ON ;\n\tuse_texturing = Owner ;\n\t}\n");
     write_text(show + "/grp/fx_b.map", "mapping ( Version 0 )\n\t{\n\ttex_use = \"2D\" ;\n\t}\n");
-    // Every 10 frames: the coloured pixels of slot 3 (1 in 4 rows and columns).
-    folder.set_script(
-        "frames = (frames or 0) + 1\n"
-        "if frames % 10 == 0 then\n"
-        "  local w, h = qvk.img.get_size(3)\n"
-        "  local n = 0\n"
-        "  if w and w > 0 then\n"
-        "    for y = 0, h - 1, 4 do for x = 0, w - 1, 4 do\n"
-        "      local r, g, b = qvk.img.get_color_xy(3, x, y)\n"
-        "      if math.max(r, g, b) > 0.3 then n = n + 1 end\n"
-        "    end end\n"
-        "  end\n"
-        "  qvk.print(\"E2E SLOT3 \" .. tostring(w) .. \" \" .. n)\n"
-        "end\n");
+    folder.set_script(slot3_count_script());
     child_process program({binary()}, folder.start(), log, server.name());
     ASSERT_TRUE(program.started());
     display_connection x(server.name());
@@ -182,6 +189,52 @@ TEST(FluidEndToEnd, DraggedTouchOfTheTrackerLeavesDye)
         seen = slot_dye() > 3;
     }
     EXPECT_TRUE(seen) << tail_of(read_text(log));
+    EXPECT_TRUE(double_escape_until_end(program, server.name(), 30));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+}
+
+// The image source over a picture of three channels: a 24-bit TGA read into
+// slot 5 by the user's script, the fluid (mouse brush and smoke off) taking
+// it as its source image; its picture in slot 3 fills with dye.
+TEST(FluidEndToEnd, RgbPictureWithoutAlphaLeavesDye)
+{
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
+    const std::string user = folder.user();
+    const std::string log = folder.log();
+    std::string tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 16, 0, 24, 0};
+    for (int i = 0; i < 256; i++)
+        tga += std::string{char(255), char(200), char(40)};  // blue, green, red
+    write_text(user + "/source.tga", tga);
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/fl/default\" ;\n\t}\n");
+    const std::string show = user + "/shows/fl";
+    write_text(show + "/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(show + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grp/fx\" ;\n\t}\n");
+    write_text(show + "/grp/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+    write_text(show + "/grp/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                                         "\tbdd = \"bdd_fluid\" ;\n\t}\n");
+    write_text(show + "/grp/fx_a.bdd_fluid", "bdd_fluid ( Version 0 )\n\t{\n\tsmoke_src = OFF ;\n\tinject_color = OFF ;\n"
+                                             "\tgradient_src = OFF ;\n\timage_src = ON ;\n\timage_src_bind = 5 ;\n"
+                                             "\tfade_speed = 0.01 ;\n"
+                                             "\timage_dst_bind = 3 ;\n\t}\n");
+    // Slot 5 read once; with the dyed pixels of slot 3, the format of slot 5.
+    folder.set_script("if not READ then READ = true qvk.img.read(5, \"" + user + "/source.tga\") end\n" +
+                      slot3_count_script("\"SOURCE \" .. tostring(qvk.img.get_format_name(5)) .. \" \""));
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, " SLOT3 128 ", 90)) << tail_of(read_text(log));
+    // The dye builds up frame after frame: most of the sampled pixels lit.
+    int dyed = 0;
+    const bool seen = wait_until(program, 30, [&] {
+        const std::string text = read_text(log);
+        const size_t at = text.rfind(" SLOT3 128 ");
+        dyed = at == std::string::npos ? 0 : std::stoi(text.substr(at + 11));
+        return dyed > 500;
+    });
+    const std::string text = read_text(log);
+    EXPECT_TRUE(seen) << dyed << "\n" << tail_of(text);
+    EXPECT_EQ(text.find("E2E SOURCE RGBA"), std::string::npos) << "the source is a picture of three channels\n"
+                                                               << tail_of(text);
     EXPECT_TRUE(double_escape_until_end(program, server.name(), 30));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
 }

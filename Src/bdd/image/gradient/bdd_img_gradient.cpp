@@ -331,7 +331,6 @@ void c_bdd_img_gradient::update()
             image->set_format_and_alloc(size_asked_x, size_asked_y, static_cast<qvk::PIXEL_FORMAT>(format), caller);
         if (image == nullptr || image->format != format || image->data == nullptr) {
             ::print_debug("%s() img->get_data() failed", caller);
-            ::print_error("%s() can't have the image of %d x %d at slot %d", caller, size_asked_x, size_asked_y, slot);
             failed_slot = slot;
             failed_x = size_asked_x;
             failed_y = size_asked_y;

@@ -422,3 +422,20 @@ TEST_F(GradientUpdate, TestPatterns)
         }
     }
 }
+
+// An image the bank can't allocate: the update says so with its debug line
+// only, and tries again only once the size changes.
+TEST_F(GradientUpdate, ImageNotHadIsOneDebugLine)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const tex_table textures(bank.size);
+    module->size_asked_x = 131072;
+    module->size_asked_y = 131072;
+    print_probe probe;
+    module->update();
+    module->update();
+    EXPECT_EQ(probe.count("### DBG-> c_bdd_img_gradient::update() img->get_data() failed"), 1);
+    EXPECT_EQ(probe.count("c_bdd_img_gradient::update() can't have the image"), 0);
+    EXPECT_EQ(module->failed_slot, 0);
+}

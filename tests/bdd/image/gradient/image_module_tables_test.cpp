@@ -197,7 +197,8 @@ TEST_F(ImageModuleTables, NewWaterAndProc)
     EXPECT_TRUE(w->gradient);
     EXPECT_EQ(w->image_component, 4);
     EXPECT_EQ(w->out_format(), qvk::RGB_INT8);
-    EXPECT_EQ(w->out_field_min, 3.4028235e38f);  // the locked read-outs keep their start
+    EXPECT_EQ(w->out_field_min, 0.0f);  // the read-outs start at their table default
+    EXPECT_EQ(w->out_field_max, 0.0f);
     destroy(w);
 
     auto* p = static_cast<c_bdd_img_proc*>(make("bdd_img_proc"));

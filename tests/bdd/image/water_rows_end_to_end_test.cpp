@@ -1,0 +1,38 @@
+// The real program: a user's script makes an Image Water module by its name
+// and reads its two output rows. A new module shows 0 in both (their table
+// default), not the largest float; they can be set, and a module saved to a
+// file writes them. Under an Xvfb of its own; the program ends cleanly.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/display_required.h"
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+
+using namespace qvk_e2e;
+
+TEST(WaterRowsEndToEnd, OutputRowsStartAtZeroAndAreSetAndSaved)
+{
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"});
+    const std::string saved = folder.user() + "/water_saved.image_water";
+    const std::string log = folder.log();
+    ASSERT_EQ(run_script_once(folder, server.name(),
+                              "local m = qvk.obj.create_by_cid(\"bdd_img_water\")\n"
+                              "qvk.print(string.format(\"E2E new %g %g\", param.get(m, \"out_field_min\"), "
+                              "param.get(m, \"out_field_max\")))\n"
+                              "param.set(m, \"out_field_min\", -2.5)\n"
+                              "param.set(m, \"out_field_max\", 3.5)\n"
+                              "qvk.print(string.format(\"E2E set %g %g\", param.get(m, \"out_field_min\"), "
+                              "param.get(m, \"out_field_max\")))\n"
+                              "qvk.obj.save(m, \"" + saved + "\")\n"
+                              "qvk.obj.delete(m)\n"),
+              0)
+        << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_NE(text.find("E2E new 0 0\n"), std::string::npos) << tail_of(text);
+    EXPECT_NE(text.find("E2E set -2.5 3.5\n"), std::string::npos) << tail_of(text);
+    const std::string file = read_text(saved);
+    EXPECT_NE(file.find("out_field_min = -2.5"), std::string::npos) << file;
+    EXPECT_NE(file.find("out_field_max = 3.5"), std::string::npos) << file;
+}
