@@ -429,12 +429,18 @@ T* c_bind_img<T>::usable_or_loaded(INT32 index, INT32* slot, bool* loaded)
 template <class T>
 T* c_bind_img<T>::img_at_loaded(INT32 index)
 {
-    // A usable image is the answer as it is: its file is not looked at
-    // again, so pixels written since stay, and a file changed or removed
-    // since does not replace or empty the slot.
+    // A usable image read from a file is read again when its file changed
+    // (another time on disk); an unchanged file is not read, so pixels
+    // written since stay, and a file removed since does not empty the slot.
     INT32 slot = 0;
     bool loaded = false;
-    return usable_or_loaded(index, &slot, &loaded);
+    T* image = usable_or_loaded(index, &slot, &loaded);
+    if (loaded || image == nullptr || image->file_name.len == 0 || image->loading)
+        return image;
+    const INT64 time = c_file::get_mdate(image->file_name.c_str());
+    if (time == 0 || time == image->file_time)
+        return image;
+    return reread_slot(index);
 }
 
 template <class T>

@@ -76,9 +76,10 @@ public:
     // The image of the current slot (null when there is none).
     T* img_cur();
     // The slot's image, read from the bank's file list when the slot holds
-    // nothing usable (a usable image is given as it is, its file not read
-    // again); an existing image of a slot without a file name gets
-    // its no_data flag. Null for a bad index, a failed read, or an empty
+    // nothing usable; a usable image is read again from its own file when
+    // that file's time on disk changed (reread_slot), and given as it is
+    // otherwise (a file gone leaves it); an existing image of a slot
+    // without a file name gets its no_data flag. Null for a bad index, a failed read, or an empty
     // slot without a file name.
     T* img_at_loaded(INT32 index);
     // As img_at_loaded, but a usable image with a file name is read again
