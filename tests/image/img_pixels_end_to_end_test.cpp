@@ -31,35 +31,40 @@ void write_bytes(const std::string& path, const std::vector<unsigned char>& byte
 
 TEST(ImagePixelsEndToEnd, ATgaRunPastItsPictureIsRefusedInFrontOfTheLibrary)
 {
-    QVK_E2E_OPEN(server, folder);
-    // 20 bytes written by hand: grey run-length (type 11), 2 x 2, 8 bits,
-    // then one run of 7 pixels of 0xC8.
-    const std::string file = folder.path() + "/run.tga";
-    std::vector<unsigned char> bytes(18, 0);
-    bytes[2] = 11;
-    bytes[12] = 2;
-    bytes[14] = 2;
-    bytes[16] = 8;
-    bytes.push_back(0x86);
-    bytes.push_back(0xC8);
-    write_bytes(file, bytes);
-    // With the default settings a TGA file goes to the picture library.
-    folder.set_script("e2e = e2e or { n = 0 }\n"
-                      "e2e.n = e2e.n + 1\n"
-                      "if e2e.n == 5 then\n"
-                      "  local ok = qvk.img.read(44, \"" + file + "\")\n"
-                      "  qvk.print(\"E2E read \" .. tostring(ok) .. \" \" .. tostring(qvk.img.exist(44)))\n"
-                      "end\n"
-                      "if e2e.n == 30 then\n"
-                      "  qvk.print(\"E2E done\")\n"
-                      "  qvk.os.quit(false, false, false, false)\n"
-                      "end\n");
-    std::string text;
-    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
-    EXPECT_EQ(count_of(text, "E2E done"), 1) << tail_of(text);
-    EXPECT_EQ(count_of(text, "IMG : tga file " + file + " has a packet of 7 pixels past its last pixel (pixel 0 of 4)"),
-              1)
-        << tail_of(text);
+    // The file by its extension, and the same bytes under a name the
+    // program does not know, which the library tells by their content.
+    for (const char* name : {"run.tga", "run.pic"}) {
+        SCOPED_TRACE(name);
+        QVK_E2E_OPEN(server, folder);
+        // 20 bytes written by hand: grey run-length (type 11), 2 x 2, 8
+        // bits, then one run of 7 pixels of 0xC8.
+        const std::string file = folder.path() + "/" + name;
+        std::vector<unsigned char> bytes(18, 0);
+        bytes[2] = 11;
+        bytes[12] = 2;
+        bytes[14] = 2;
+        bytes[16] = 8;
+        bytes.push_back(0x86);
+        bytes.push_back(0xC8);
+        write_bytes(file, bytes);
+        // With the default settings a TGA file goes to the picture library.
+        folder.set_script("e2e = e2e or { n = 0 }\n"
+                          "e2e.n = e2e.n + 1\n"
+                          "if e2e.n == 5 then\n"
+                          "  qvk.img.read(44, \"" + file + "\")\n"
+                          "end\n"
+                          "if e2e.n == 30 then\n"
+                          "  qvk.print(\"E2E done \" .. tostring(qvk.img.exist(44)))\n"
+                          "  qvk.os.quit(false, false, false, false)\n"
+                          "end\n");
+        std::string text;
+        ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
+        EXPECT_EQ(count_of(text, "E2E done"), 1) << tail_of(text);
+        EXPECT_EQ(count_of(text, "IMG : tga file " + file +
+                                     " has a packet of 7 pixels past its last pixel (pixel 0 of 4)"),
+                  1)
+            << tail_of(text);
+    }
 }
 
 TEST(ImagePixelsEndToEnd, ANewImageAndANewSizeStartCleared)
