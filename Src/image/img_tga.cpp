@@ -454,6 +454,19 @@ INT32 check(c_img_2d* image, const c_file_io& file, C_PCHAR file_name)
     const C_PCHAR name = shown_name(image, file_name);
     if (const INT32 code = open_header(image, file, h, p, end, name); code != 0)
         return code;
+    // Only pictures whose pixels the check can count go to a library: a
+    // header of another type or depth claims a size no bytes back up.
+    // A colour-mapped picture is one of 8-bit indices into a map of at
+    // most 256 entries.
+    const bool mapped = h.type == 1 || h.type == 9;
+    const bool known_type = mapped || h.type == 2 || h.type == 3 || h.type == 10 || h.type == 11;
+    const bool known_depth = mapped ? h.depth == 8 && h.map_first + h.map_length <= 256
+                                    : h.depth == 8 || h.depth == 15 || h.depth == 16 || h.depth == 24 || h.depth == 32;
+    if (!known_type || !known_depth) {
+        print_error("IMG : tga file %s is of type %d with %d-bit pixels, which is not read", name,
+                    static_cast<INT32>(h.type), static_cast<INT32>(h.depth));
+        return fail(image, 772);
+    }
     INT32 code = skip_id_and_map(h, p, end);
     if (code == 0)
         code = check_pixels(h, p, end, name, true);

@@ -28,7 +28,10 @@ INT32 read(c_img_2d* image, c_file_io& file, C_PCHAR file_name = nullptr);
 // that another reader (an image library) decodes: 0 when the header, the
 // identification field, the colour map and every claimed pixel are inside
 // the bytes; else 771 (a file shorter than its header, a bad map entry
-// size), 1030 (an identification field or map past the end, a claim the
+// size), 772 (a type or pixel depth other than those the check counts:
+// types 2, 3, 10, 11 of 8, 15, 16, 24 or 32 bits, and 1, 9 of 8-bit
+// indices into at most 256 map entries), 1030 (an
+// identification field or map past the end, a claim the
 // bytes cannot hold, a run-length packet past the last pixel, which a
 // library would write past its picture) or 1025 (pixel data ending early),
 // reported as read() does.

@@ -436,6 +436,19 @@ TEST_F(TgaFile, RefusedAndShortFiles)
         EXPECT_TRUE(probe.has("has a packet of 7 pixels past its last pixel (pixel 0 of 4)"));
         EXPECT_EQ(image.data, nullptr);
     }
+    // A type or depth the check cannot count is not handed to a library:
+    // its claimed size has no bytes behind it.
+    std::vector<UINT8> wide_index = header(1, 2, 1, 32, 0, 0, 1, 32);
+    wide_index.insert(wide_index.end(), 4 + 8, 1);
+    std::vector<UINT8> long_map = header(1, 2, 1, 8, 0, 0, 300, 24);
+    long_map.insert(long_map.end(), 900 + 2, 1);
+    for (const std::vector<UINT8>& unknown :
+         {header(0, 30000, 30000, 8), header(2, 4, 4, 12), wide_index, long_map}) {
+        c_img_2d image;
+        print_probe probe;
+        EXPECT_EQ(check_memory(image, unknown), 772);
+        EXPECT_TRUE(probe.has("-bit pixels, which is not read")) << static_cast<int>(unknown[2]);
+    }
     // A packet that ends on the last pixel passes.
     std::vector<UINT8> run_to_end = header(11, 2, 2, 8);
     run_to_end.insert(run_to_end.end(), {0x81, 1, 0x01, 2, 3});

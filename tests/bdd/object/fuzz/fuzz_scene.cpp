@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include <assimp/postprocess.h>
+
 #include "base/print.h"
 #include "bdd/object/assimp_calls.h"
 #include "common/fuzz_scratch_file.h"
