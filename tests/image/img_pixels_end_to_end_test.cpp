@@ -201,3 +201,29 @@ TEST(ImagePixelsEndToEnd, APictureFileChangedOnDiskIsReadAgain)
     EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "E2E after 16x16"), 1) << tail_of(text);
 }
+
+TEST(ImagePixelsEndToEnd, TheTgaReadersBoxNamesTheCorruptFile)
+{
+    QVK_E2E_OPEN(server, folder);
+    // This program's own TGA reader; a grey run-length 2 x 1 picture whose
+    // one run of 5 pixels runs past its last row.
+    write_text(folder.user() + "/default.img_master", "img_master ( Version 0 )\n\t{\n\ttga_read_custom = ON ;\n\t}\n");
+    const std::string file = folder.path() + "/over.tga";
+    std::vector<unsigned char> bytes(18, 0);
+    bytes[2] = 11;
+    bytes[12] = 2;
+    bytes[14] = 1;
+    bytes[16] = 8;
+    bytes.push_back(0x84);
+    bytes.push_back(9);
+    write_bytes(file, bytes);
+    folder.set_script("e2e = e2e or { n = 0 }\n"
+                      "e2e.n = e2e.n + 1\n"
+                      "if e2e.n == 5 then qvk.img.read(44, \"" + file + "\") end\n"
+                      "if e2e.n == 20 then qvk.os.quit(false, false, false, false) end\n");
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
+    // The box (and its line in the log) name the file, never an empty name.
+    EXPECT_GE(count_of(text, "Error reading Tga file: " + file + "\n"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Error reading Tga file: \n"), 0) << tail_of(text);
+}
