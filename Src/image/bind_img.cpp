@@ -134,8 +134,9 @@ public:
     {
         while (running && !app_quitting.load()) {
             bank->loader_turn();
-            if (bank->reader_thread_sleep >= 0)
-                sleep(bank->reader_thread_sleep);
+            const INT32 pause = bank->reader_thread_sleep.load();
+            if (pause >= 0)
+                sleep(pause);
         }
     }
     B* bank;
@@ -695,9 +696,11 @@ INT32 c_bind_img<T>::load_texture_async(INT32 index, C_PCHAR file_name, UINT8 op
                                         UINT8 option_c, C_PCHAR asker)
 {
     std::lock_guard<qvk::c_mutex> hold(queue_mutex);
+    // The loaders' sleep as the settings say at this read, also for a
+    // pool already running.
+    reader_thread_sleep = loader_settings<T>().thread_sleep;
     if (threads.empty()) {
         reader_thread_nb = loader_settings<T>().thread_nb;
-        reader_thread_sleep = loader_settings<T>().thread_sleep;
         INT32 n = reader_thread_nb < 1 ? 1 : reader_thread_nb;
         for (INT32 i = 0; i < n; i++) {
             auto* thread = new c_thread_bind_img_load<c_bind_img<T>>(this);

@@ -228,7 +228,9 @@ public:
     UINT32 bind_ui_id = 0;  // id of bind_ui, to know it still lives
 
     INT32 reader_thread_nb = 3;     // loader threads started on first use
-    INT32 reader_thread_sleep = 1;  // ms a loader sleeps after each turn; < 0 none
+    // ms a loader sleeps after each turn; < 0 none. Set from the settings
+    // at each read asked, read by the loaders.
+    std::atomic<INT32> reader_thread_sleep{1};
     INT64 waiting_nb = 0;           // requests waiting in queue
     INT32 reading_nb = 0;           // copy of reading after each change
     std::atomic<INT32> reading{0};  // requests being read now
