@@ -14,6 +14,7 @@
 
 #include "common/case_steps.h"
 #include "common/display_required.h"
+#include "common/module_show.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
@@ -25,6 +26,20 @@ void write_bytes(const std::string& path, const std::vector<unsigned char>& byte
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A grey 8-bit TGA file of `type` (3 plain, 11 run-length), `w` x `h`,
+// its pixel bytes as given.
+std::vector<unsigned char> grey_tga(unsigned char type, unsigned char w, unsigned char h,
+                                    const std::vector<unsigned char>& pixels)
+{
+    std::vector<unsigned char> bytes(18, 0);
+    bytes[2] = type;
+    bytes[12] = w;
+    bytes[14] = h;
+    bytes[16] = 8;
+    bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+    return bytes;
 }
 
 }  // namespace
@@ -39,14 +54,7 @@ TEST(ImagePixelsEndToEnd, ATgaRunPastItsPictureIsRefusedInFrontOfTheLibrary)
         // 20 bytes written by hand: grey run-length (type 11), 2 x 2, 8
         // bits, then one run of 7 pixels of 0xC8.
         const std::string file = folder.path() + "/" + name;
-        std::vector<unsigned char> bytes(18, 0);
-        bytes[2] = 11;
-        bytes[12] = 2;
-        bytes[14] = 2;
-        bytes[16] = 8;
-        bytes.push_back(0x86);
-        bytes.push_back(0xC8);
-        write_bytes(file, bytes);
+        write_bytes(file, grey_tga(11, 2, 2, {0x86, 0xC8}));
         // With the default settings a TGA file goes to the picture library.
         folder.set_script("e2e = e2e or { n = 0 }\n"
                           "e2e.n = e2e.n + 1\n"
@@ -108,23 +116,16 @@ TEST(ImagePixelsEndToEnd, ANewImageAndANewSizeStartCleared)
 TEST(ImagePixelsEndToEnd, AVisibilityImageWithoutPixelsAtTheDrawIsNotRead)
 {
     QVK_E2E_OPEN(server, folder);
-    const std::string user = folder.user();
-    const std::string grp = user + "/shows/show1/grpA";
-    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
-    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
-    write_text(grp + "/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
-    write_text(grp + "/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
-                                    "\tbdd = \"bdd_particle\" ;\n\tuse_multiple = Owner ;\n\t}\n");
     // Each copy draws its group (none here), then calls the script's hook.
-    write_text(grp + "/fx_a.multiple",
-               "multiple ( Version 0 )\n\t{\n\trender = Multiple ;\n\ttype = LAYERS ;\n\t}\n");
-    write_text(grp + "/fx_a.part",
-               "bdd_particle ( Version 0 )\n\t{\n\tnb_max = 3 ;\n\tnb_min = 0 ;\n\tnb_by_sec = 0 ;\n"
-               "\tflow_continuous = ON ;\n\tlife_time = 1000 ;\n\tlife_time_jitter = 0 ;\n"
-               "\temission_speed_factor = 0 ;\n\tjitter_speed_abs = 0 ;\n\tjitter_factor_u = 0 ;\n"
-               "\tjitter_factor_v = 0 ;\n\tjitter_factor_axe = 0 ;\n\trender_size_life = OFF ;\n"
-               "\tvisibility_image = ON ;\n\tvisibility_image_bind = 40 ;\n\t}\n");
+    module_show_write(folder.user(), "",
+                      "\tuse_bdd = update_and_draw ;\n\tbdd = \"bdd_particle\" ;\n\tuse_multiple = Owner ;\n",
+                      {{"fx_a.multiple", "multiple ( Version 0 )\n\t{\n\trender = Multiple ;\n\ttype = LAYERS ;\n\t}\n"},
+                       {"fx_a.part",
+                        "bdd_particle ( Version 0 )\n\t{\n\tnb_max = 3 ;\n\tnb_min = 0 ;\n\tnb_by_sec = 0 ;\n"
+                        "\tflow_continuous = ON ;\n\tlife_time = 1000 ;\n\tlife_time_jitter = 0 ;\n"
+                        "\temission_speed_factor = 0 ;\n\tjitter_speed_abs = 0 ;\n\tjitter_factor_u = 0 ;\n"
+                        "\tjitter_factor_v = 0 ;\n\tjitter_factor_axe = 0 ;\n\trender_size_life = OFF ;\n"
+                        "\tvisibility_image = ON ;\n\tvisibility_image_bind = 40 ;\n\t}\n"}});
     // Every frame the image gets its 8 x 8 pixels back (the update finds
     // it ready); the first copy's hook then takes them away, before the
     // other particles are drawn.
@@ -159,18 +160,12 @@ TEST(ImagePixelsEndToEnd, APictureFileChangedOnDiskIsReadAgain)
 {
     QVK_E2E_OPEN(server, folder);
     // Grey TGA pictures written by hand: 8 x 8 first, then 16 x 16.
-    auto grey_tga = [](int side) {
-        std::vector<unsigned char> bytes(18, 0);
-        bytes[2] = 3;
-        bytes[12] = static_cast<unsigned char>(side);
-        bytes[14] = static_cast<unsigned char>(side);
-        bytes[16] = 8;
-        bytes.insert(bytes.end(), static_cast<size_t>(side * side), 0x80);
-        return bytes;
+    auto square = [](int side) {
+        return grey_tga(3, side, side, std::vector<unsigned char>(static_cast<size_t>(side * side), 0x80));
     };
     const std::string file = folder.path() + "/a.tga";
     const std::string marker = folder.path() + "/changed";
-    write_bytes(file, grey_tga(8));
+    write_bytes(file, square(8));
     folder.set_script("e2e = e2e or { n = 0, after = 0 }\n"
                       "e2e.n = e2e.n + 1\n"
                       "local function exists(p) local f = io.open(p, 'r') if f then f:close() return true end "
@@ -192,7 +187,7 @@ TEST(ImagePixelsEndToEnd, APictureFileChangedOnDiskIsReadAgain)
     child_process program({binary()}, folder.start(), log, server.name());
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(log_shows(program, log, "E2E first 8x8", 60)) << tail_of(read_text(log));
-    write_bytes(file, grey_tga(16));
+    write_bytes(file, square(16));
     // A later time on disk, whatever the clock's grain.
     fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
     write_text(marker, "1\n");
@@ -209,14 +204,7 @@ TEST(ImagePixelsEndToEnd, TheTgaReadersBoxNamesTheCorruptFile)
     // one run of 5 pixels runs past its last row.
     write_text(folder.user() + "/default.img_master", "img_master ( Version 0 )\n\t{\n\ttga_read_custom = ON ;\n\t}\n");
     const std::string file = folder.path() + "/over.tga";
-    std::vector<unsigned char> bytes(18, 0);
-    bytes[2] = 11;
-    bytes[12] = 2;
-    bytes[14] = 1;
-    bytes[16] = 8;
-    bytes.push_back(0x84);
-    bytes.push_back(9);
-    write_bytes(file, bytes);
+    write_bytes(file, grey_tga(11, 2, 1, {0x84, 9}));
     folder.set_script("e2e = e2e or { n = 0 }\n"
                       "e2e.n = e2e.n + 1\n"
                       "if e2e.n == 5 then qvk.img.read(44, \"" + file + "\") end\n"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bdd/gl/fbx_fixtures.h"
+#include "bdd/object/bvh_files.h"
 #include "common/case_steps.h"
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
@@ -70,7 +71,7 @@ void run_case(const refused_case& c)
         ASSERT_EQ(fbx_fixtures::make(folder.path(), "chain.smd", fbx_fixtures::chain_smd(300), c.file), fbx)
             << "assimp export";
     } else if (std::string(c.file) == "deep.bvh") {
-        write_text(fbx, fbx_fixtures::nested_bvh(50000));
+        write_text(fbx, bvh_files::nested_bvh(50000));
     }
     const std::string grp = user + "/shows/show1/grpA";
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");

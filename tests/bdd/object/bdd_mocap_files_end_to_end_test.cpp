@@ -8,9 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "bdd/gl/fbx_fixtures.h"
+#include "bdd/object/bvh_files.h"
 #include "common/case_steps.h"
 #include "common/display_required.h"
+#include "common/module_show.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
@@ -35,15 +36,9 @@ std::string take_bvh(int frames)
 // group's script `script`.
 void write_show(const std::string& user, const std::string& file, const std::string& script)
 {
-    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
-    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
-    write_text(user + "/shows/show1/grpA/fx.layers_param",
-               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/grpA/fx_a.layer",
-               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update ;\n\tbdd = \"bdd_mocap\" ;\n\t}\n");
-    write_text(user + "/shows/show1/grpA/fx_a.mocap",
-               "bdd_mocap ( Version 0 )\n\t{\n\tmocap_filename = \"" + file + "\" ;\n\tplaying = ON ;\n\t}\n");
+    module_show_write(user, "\tlua = ON ;\n", "\tuse_bdd = update ;\n\tbdd = \"bdd_mocap\" ;\n",
+                      {{"fx_a.mocap", "bdd_mocap ( Version 0 )\n\t{\n\tmocap_filename = \"" + file +
+                                          "\" ;\n\tplaying = ON ;\n\t}\n"}});
     write_text(user + "/shows/show1/grpA/fx.lua_wrap",
                "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/frames.lua\" ;\n\t}\n");
     write_text(user + "/frames.lua", script);
@@ -56,7 +51,7 @@ TEST(MocapFilesEndToEnd, ASkeletonNestedDeeperThanTheImporterTakesIsRefusedWithO
     QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     const std::string file = user + "/takes/deep.bvh";
-    write_text(file, fbx_fixtures::nested_bvh(50000));
+    write_text(file, bvh_files::nested_bvh(50000));
     write_show(user, file,
                "frames = (frames or 0) + 1\n"
                "if frames == 60 then\n"
