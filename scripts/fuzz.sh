@@ -66,6 +66,7 @@ TARGETS=(
   bdd/object/fuzz_mocap_text:mocap_text
   bdd/object/fuzz_mocap_bvh:mocap_bvh
   bdd/object/fuzz_svg_path:svg_path
+  bdd/object/fuzz_scene:scene
 )
 
 if [ ! -f "$BUILD/build.ninja" ]; then

@@ -134,8 +134,9 @@ public:
     {
         while (running && !app_quitting.load()) {
             bank->loader_turn();
-            if (bank->reader_thread_sleep >= 0)
-                sleep(bank->reader_thread_sleep);
+            const INT32 pause = bank->reader_thread_sleep.load();
+            if (pause >= 0)
+                sleep(pause);
         }
     }
     B* bank;
@@ -429,12 +430,18 @@ T* c_bind_img<T>::usable_or_loaded(INT32 index, INT32* slot, bool* loaded)
 template <class T>
 T* c_bind_img<T>::img_at_loaded(INT32 index)
 {
-    // A usable image is the answer as it is: its file is not looked at
-    // again, so pixels written since stay, and a file changed or removed
-    // since does not replace or empty the slot.
+    // A usable image read from a file is read again when its file changed
+    // (another time on disk); an unchanged file is not read, so pixels
+    // written since stay, and a file removed since does not empty the slot.
     INT32 slot = 0;
     bool loaded = false;
-    return usable_or_loaded(index, &slot, &loaded);
+    T* image = usable_or_loaded(index, &slot, &loaded);
+    if (loaded || image == nullptr || image->file_name.len == 0 || image->loading)
+        return image;
+    const INT64 time = c_file::get_mdate(image->file_name.c_str());
+    if (time == 0 || time == image->file_time)
+        return image;
+    return reread_slot(index);
 }
 
 template <class T>
@@ -689,9 +696,11 @@ INT32 c_bind_img<T>::load_texture_async(INT32 index, C_PCHAR file_name, UINT8 op
                                         UINT8 option_c, C_PCHAR asker)
 {
     std::lock_guard<qvk::c_mutex> hold(queue_mutex);
+    // The loaders' sleep as the settings say at this read, also for a
+    // pool already running.
+    reader_thread_sleep = loader_settings<T>().thread_sleep;
     if (threads.empty()) {
         reader_thread_nb = loader_settings<T>().thread_nb;
-        reader_thread_sleep = loader_settings<T>().thread_sleep;
         INT32 n = reader_thread_nb < 1 ? 1 : reader_thread_nb;
         for (INT32 i = 0; i < n; i++) {
             auto* thread = new c_thread_bind_img_load<c_bind_img<T>>(this);

@@ -76,9 +76,10 @@ public:
     // The image of the current slot (null when there is none).
     T* img_cur();
     // The slot's image, read from the bank's file list when the slot holds
-    // nothing usable (a usable image is given as it is, its file not read
-    // again); an existing image of a slot without a file name gets
-    // its no_data flag. Null for a bad index, a failed read, or an empty
+    // nothing usable; a usable image is read again from its own file when
+    // that file's time on disk changed (reread_slot), and given as it is
+    // otherwise (a file gone leaves it); an existing image of a slot
+    // without a file name gets its no_data flag. Null for a bad index, a failed read, or an empty
     // slot without a file name.
     T* img_at_loaded(INT32 index);
     // As img_at_loaded, but a usable image with a file name is read again
@@ -227,7 +228,9 @@ public:
     UINT32 bind_ui_id = 0;  // id of bind_ui, to know it still lives
 
     INT32 reader_thread_nb = 3;     // loader threads started on first use
-    INT32 reader_thread_sleep = 1;  // ms a loader sleeps after each turn; < 0 none
+    // ms a loader sleeps after each turn; < 0 none. Set from the settings
+    // at each read asked, read by the loaders.
+    std::atomic<INT32> reader_thread_sleep{1};
     INT64 waiting_nb = 0;           // requests waiting in queue
     INT32 reading_nb = 0;           // copy of reading after each change
     std::atomic<INT32> reading{0};  // requests being read now

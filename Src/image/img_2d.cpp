@@ -57,10 +57,15 @@ void c_img_2d::print()
 
 INT32 c_img_2d::set_format_and_alloc(INT32 new_width, INT32 new_height, qvk::PIXEL_FORMAT pixel_format, C_PCHAR tag)
 {
-    set_header(new_width, new_height, pixel_format);
+    const bool changed = set_header(new_width, new_height, pixel_format);
     INT64 bytes = static_cast<INT64>(stride) * height;
-    if (bytes > 0 && bytes <= 0xFFFFFFFFll && alloc_data(static_cast<UINT32>(bytes), pixel_format, tag) == 0)
+    if (bytes > 0 && bytes <= 0xFFFFFFFFll && alloc_data(static_cast<UINT32>(bytes), pixel_format, tag) == 0) {
+        // A new size or format is a new image: it starts cleared, not with
+        // the old pixels read by the new layout.
+        if (changed)
+            std::memset(data, 0, data_size);
         return 0;
+    }
     // Refused (no pixels, too many, a format without a layout): a refused
     // image is no image. The old pixels go, and the header claims no size,
     // so that no reader or writer goes by a size without the pixels for it

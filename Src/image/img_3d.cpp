@@ -2,6 +2,8 @@
 // Any thread owning the image.
 #include "image/img_3d.h"
 
+#include <cstring>
+
 #include "base/print.h"
 #include "gol/core/gol_texture.h"
 #include "image/img_cur.h"
@@ -36,7 +38,8 @@ INT32 c_img_3d::set_format_and_alloc(INT32 new_width, INT32 new_height, INT32 ne
                                      qvk::PIXEL_FORMAT pixel_format, C_PCHAR tag)
 {
     bool changed_depth = new_depth != depth;
-    if (set_header(new_width, new_height, pixel_format) || changed_depth) {
+    const bool changed = set_header(new_width, new_height, pixel_format) || changed_depth;
+    if (changed) {
         depth = new_depth;
         inv_depth = new_depth > 0 ? static_cast<FLOAT32>(1.0 / new_depth) : 0.0f;
         reset_upload_state();
@@ -44,8 +47,12 @@ INT32 c_img_3d::set_format_and_alloc(INT32 new_width, INT32 new_height, INT32 ne
     // Stride times height fits in 64 bits, times the depth may not.
     INT64 bytes = 0;
     if (!__builtin_mul_overflow(static_cast<INT64>(stride) * height, static_cast<INT64>(depth), &bytes) && bytes > 0 &&
-        bytes <= 0xFFFFFFFFll && alloc_data(static_cast<UINT32>(bytes), pixel_format, tag) == 0)
+        bytes <= 0xFFFFFFFFll && alloc_data(static_cast<UINT32>(bytes), pixel_format, tag) == 0) {
+        // A new size or format is a new volume: it starts cleared.
+        if (changed)
+            std::memset(data, 0, data_size);
         return 0;
+    }
     // Refused: a refused volume is no volume (as the 2D form), no pixels
     // and no size.
     dealloc_data();

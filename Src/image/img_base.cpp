@@ -3,6 +3,7 @@
 // holds the image's mutex; the destructor waits for another holder.
 #include "image/img_base.h"
 
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -226,6 +227,10 @@ INT32 c_img_base::alloc_data(UINT32 size, qvk::PIXEL_FORMAT pixel_format, C_PCHA
         return 770;
     }
     data = static_cast<UINT8*>(block);
+    // New pixels start cleared: what the allocator hands over (the tail
+    // past the bytes kept by a growth) is never shown.
+    const UINT32 kept = had ? alloc_size : 0;
+    std::memset(data + kept, 0, size - kept);
     data_size = alloc_size = size;
     stamp();
     no_data = 0;
@@ -336,6 +341,11 @@ bool c_img_base::set_header(INT32 new_width, INT32 new_height, qvk::PIXEL_FORMAT
 
 bool c_img_base::is_valid(C_PCHAR caller) const
 {
+    // An image without pixels (none held, or no size) has nothing to read:
+    // not valid, and nothing said, so that a reader asking at the read
+    // gives its own default.
+    if (data == nullptr || width <= 0 || height <= 0)
+        return false;
     // In 64 bits: a large stride times height does not wrap to a small need.
     const UINT64 expected = static_cast<UINT64>(stride > 0 ? stride : 0) * static_cast<UINT64>(height > 0 ? height : 0);
     if (data_size == 0 || data_size >= expected)

@@ -53,8 +53,10 @@ public:
     // The pixels changed: changed 1 and a new unique_id.
     void stamp();
 
-    // True when data_size is 0 or at least stride x height; otherwise the
-    // "Houston" line naming the caller, and false.
+    // False, without a word, for an image without pixels (no data, or a
+    // width or height below 1). Otherwise true when data_size is 0 or at
+    // least stride x height; else the "Houston" line naming the caller, and
+    // false.
     bool is_valid(C_PCHAR caller) const;
 
     // Reports of cases an operation does not implement, printed only while

@@ -221,7 +221,8 @@ void c_img_2d::move_from_gpu()
     img_range range("glTexImage2D");
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glGetTexImage(GL_TEXTURE_2D, 0, gl_format, entry.gl_type, data);
-    stamp();
+    // The pixels are the texture's own: no new stamp, so nothing uploads
+    // them back.
     no_data = 0;
 }
 
@@ -338,8 +339,9 @@ INT32 c_img_2d::read_qvktc(FILE* file, C_PCHAR name)
 INT32 c_img_2d::read_dds(FILE* file, C_PCHAR name)
 {
     C_PCHAR shown = name_or_empty(name);
+    // A bad handle is said by the size query itself; a missing file here.
     const INT64 size = file ? c_file::get_size(file) : -1;
-    if (size < 0)
+    if (file == nullptr)
         print_error("Bad file handle for c_file::get_size()");
     if (size < 124) {
         print_error("DDS : File is too small to be a DDS file : %s", shown);

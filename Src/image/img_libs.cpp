@@ -15,6 +15,7 @@
 #include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_master.h"
+#include "image/img_tga.h"
 #include "platform/freeimage_calls.h"
 
 namespace {
@@ -102,6 +103,14 @@ struct freeimage_picture {
             format = f.FreeImage_GetFIFFromFilename(path);
         if (format == FIF_UNKNOWN || !f.FreeImage_FIFSupportsReading(format))
             return false;
+        // A TGA file, whatever its name, is checked first against what the
+        // library cannot take (a claim past its bytes, a packet past its
+        // picture): refused with the check's own line.
+        if (format == FIF_TARGA) {
+            c_img_2d checked;
+            if (tga::check_file(&checked, o_str(path)) != 0)
+                return false;
+        }
         bitmap = f.FreeImage_Load(format, path, flags);
         return bitmap != nullptr;
     }

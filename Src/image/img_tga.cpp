@@ -47,6 +47,7 @@ struct reader_context {
     INT32 stride;
     bool bgr;  // the image keeps the file's blue-green-red order
     c_img_2d* image;
+    C_PCHAR name;  // the file's name in messages
 };
 
 // One file pixel into R, G, B, A.
@@ -159,7 +160,7 @@ INT32 readrle(reader_context& c)
                 if (r >= c.height) {
                     print_error_box("Error reading Tga file: %s\nThis file is probably corrupt, Quorvel have to stop "
                                     "reading it.",
-                                    c.image->file_name.c_str());
+                                    c.name);
                     return 0;
                 }
                 out = w.row_start(r);
@@ -214,7 +215,7 @@ INT32 read_converted(reader_context& c, INT32 depth)
     }
     // The file ends inside the pixels: the rows there are kept, the rest is
     // black; nothing is read past the end.
-    print_error("IMG : tga file %s is truncated: %lld bytes of pixels, %lld expected", c.image->file_name.c_str(),
+    print_error("IMG : tga file %s is truncated: %lld bytes of pixels, %lld expected", c.name,
                 static_cast<long long>(have), static_cast<long long>(need));
     std::vector<UINT8> padded(static_cast<size_t>(need), 0);
     if (have > 0)
@@ -273,9 +274,11 @@ INT32 skip_id_and_map(const tga_header& h, const UINT8*& p, const UINT8* end)
 // Whether the bytes from p hold every pixel the header claims: plain data
 // as a whole, run-length data packet by packet. 0; 1030 when the claim is
 // more than the bytes can hold even in the smallest form; 1025 when the
-// data ends before the last pixel. Types and depths this check does not
-// know are left to the reader.
-INT32 check_pixels(const tga_header& h, const UINT8* p, const UINT8* end, C_PCHAR name)
+// data ends before the last pixel, or, for a library, when a packet runs
+// past the last pixel (this program's reader stops at the last pixel
+// itself). Types and depths this check does not know are left to the
+// reader.
+INT32 check_pixels(const tga_header& h, const UINT8* p, const UINT8* end, C_PCHAR name, bool for_library)
 {
     const bool plain = h.type == 1 || h.type == 2 || h.type == 3;
     const bool rle = h.type == 9 || h.type == 10 || h.type == 11;
@@ -300,6 +303,14 @@ INT32 check_pixels(const tga_header& h, const UINT8* p, const UINT8* end, C_PCHA
             const INT64 bytes = (packet & 0x80) ? pixel_bytes : n * pixel_bytes;
             if (end - p < bytes)
                 break;
+            // A packet past the last pixel is refused: a library fills
+            // every pixel a packet counts, past the end of its picture.
+            if (for_library && have + n > pixel_count) {
+                print_error("IMG : tga file %s has a packet of %lld pixels past its last pixel (pixel %lld of %lld)",
+                            name, static_cast<long long>(n), static_cast<long long>(have),
+                            static_cast<long long>(pixel_count));
+                return 1030;
+            }
             p += bytes;
             have += n;
         }
@@ -327,17 +338,26 @@ INT32 fail(c_img_2d* image, INT32 code)
     return code;
 }
 
+// The name the messages give: the file's, else the image's own.
+C_PCHAR shown_name(const c_img_2d* image, C_PCHAR file_name)
+{
+    if (file_name != nullptr && file_name[0] != 0)
+        return file_name;
+    return image != nullptr ? image->file_name.c_str() : "";
+}
+
 // The header at the file's cursor: P then points past it, END at the
 // file's end. 768 without an image, 771 (the image emptied) when the bytes
 // are fewer than a header; 0 otherwise.
-INT32 open_header(c_img_2d* image, const c_file_io& file, tga_header& h, const UINT8*& p, const UINT8*& end)
+INT32 open_header(c_img_2d* image, const c_file_io& file, tga_header& h, const UINT8*& p, const UINT8*& end,
+                  C_PCHAR name)
 {
     if (image == nullptr)
         return 768;
     p = reinterpret_cast<const UINT8*>(file.cursor);
     end = reinterpret_cast<const UINT8*>(file.end);
     if (p == nullptr || end - p < tga::HEADER_SIZE) {
-        print_error("IMG : tga file %s is shorter than its header", image->file_name.c_str());
+        print_error("IMG : tga file %s is shorter than its header", name);
         return fail(image, 771);
     }
     parse_header(p, h);
@@ -349,12 +369,13 @@ INT32 open_header(c_img_2d* image, const c_file_io& file, tga_header& h, const U
 
 namespace tga {
 
-INT32 read(c_img_2d* image, c_file_io& file)
+INT32 read(c_img_2d* image, c_file_io& file, C_PCHAR file_name)
 {
     const UINT8* p = nullptr;
     const UINT8* end = nullptr;
     tga_header h;
-    if (const INT32 code = open_header(image, file, h, p, end); code != 0)
+    const C_PCHAR name = shown_name(image, file_name);
+    if (const INT32 code = open_header(image, file, h, p, end, name); code != 0)
         return code;
 
     const bool bgr_keep = c_img_master::instance && c_img_master::instance->read_bgr_keep;
@@ -389,7 +410,7 @@ INT32 read(c_img_2d* image, c_file_io& file)
     }
     // Every pixel the header claims must be in the bytes after it, or
     // nothing is allocated for them: no pixel is made up past the file.
-    const INT32 pixels = check_pixels(h, p, end, image->file_name.c_str());
+    const INT32 pixels = check_pixels(h, p, end, name, false);
     if (pixels != 0)
         return fail(image, pixels);
     INT32 code = image->set_format_and_alloc(h.width, h.height, format, "tga image");
@@ -405,7 +426,8 @@ INT32 read(c_img_2d* image, c_file_io& file)
         return fail(image, 772);
     }
     reader_context c{p,     end,          (h.descriptor >> 4) & 3, image->data, channels, h.width, h.height,
-                     image->stride, image->format == qvk::BGR_INT8 || image->format == qvk::BGRA_INT8, image};
+                     image->stride, image->format == qvk::BGR_INT8 || image->format == qvk::BGRA_INT8, image,
+                     name};
     INT32 result = 0;
     if (!rle && h.depth != 15 && h.depth != 16) {
         result = read_converted(c, h.depth);
@@ -415,7 +437,7 @@ INT32 read(c_img_2d* image, c_file_io& file)
                                               : pick<4>(h.depth, rle);
         result = reader(c);
         if (result == 1025)
-            print_error("IMG : tga file %s ends before its last pixel", image->file_name.c_str());
+            print_error("IMG : tga file %s ends before its last pixel", name);
     }
     file.cursor = const_cast<char*>(reinterpret_cast<const char*>(c.cursor));
     // Data that ended early is not an image.
@@ -424,16 +446,30 @@ INT32 read(c_img_2d* image, c_file_io& file)
     return 0;
 }
 
-INT32 check(c_img_2d* image, const c_file_io& file)
+INT32 check(c_img_2d* image, const c_file_io& file, C_PCHAR file_name)
 {
     const UINT8* p = nullptr;
     const UINT8* end = nullptr;
     tga_header h;
-    if (const INT32 code = open_header(image, file, h, p, end); code != 0)
+    const C_PCHAR name = shown_name(image, file_name);
+    if (const INT32 code = open_header(image, file, h, p, end, name); code != 0)
         return code;
+    // Only pictures whose pixels the check can count go to a library: a
+    // header of another type or depth claims a size no bytes back up.
+    // A colour-mapped picture is one of 8-bit indices into a map of at
+    // most 256 entries.
+    const bool mapped = h.type == 1 || h.type == 9;
+    const bool known_type = mapped || h.type == 2 || h.type == 3 || h.type == 10 || h.type == 11;
+    const bool known_depth = mapped ? h.depth == 8 && h.map_first + h.map_length <= 256
+                                    : h.depth == 8 || h.depth == 15 || h.depth == 16 || h.depth == 24 || h.depth == 32;
+    if (!known_type || !known_depth) {
+        print_error("IMG : tga file %s is of type %d with %d-bit pixels, which is not read", name,
+                    static_cast<INT32>(h.type), static_cast<INT32>(h.depth));
+        return fail(image, 772);
+    }
     INT32 code = skip_id_and_map(h, p, end);
     if (code == 0)
-        code = check_pixels(h, p, end, image->file_name.c_str());
+        code = check_pixels(h, p, end, name, true);
     return code == 0 ? 0 : fail(image, code);
 }
 
@@ -442,7 +478,7 @@ INT32 check_file(c_img_2d* image, const o_str& file_name)
     thread_local c_file_io reader;
     if (reader.read_file(file_name) != 0)
         return -1;
-    return check(image, reader);
+    return check(image, reader, file_name.c_str());
 }
 
 INT32 read_file(c_img_2d* image, const o_str& file_name)
@@ -450,7 +486,7 @@ INT32 read_file(c_img_2d* image, const o_str& file_name)
     thread_local c_file_io reader;
     if (reader.read_file(file_name) != 0)
         return -1;
-    return read(image, reader);
+    return read(image, reader, file_name.c_str());
 }
 
 void write_header(const c_img_2d* image, UINT8 type, bool grey, std::vector<UINT8>& out)

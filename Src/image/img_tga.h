@@ -22,15 +22,20 @@ constexpr INT32 HEADER_SIZE = 18;
 // (pixel data that ends before the last pixel), or the sizing's own code;
 // on failure the image is emptied and "Can't read tga file : retcode %d"
 // printed. No pixel past the file's bytes is made up.
-INT32 read(c_img_2d* image, c_file_io& file);
+// Messages name file_name (the image's own name when it is null or empty).
+INT32 read(c_img_2d* image, c_file_io& file, C_PCHAR file_name = nullptr);
 // The same checks of the file's layout without reading pixels, for a file
 // that another reader (an image library) decodes: 0 when the header, the
 // identification field, the colour map and every claimed pixel are inside
 // the bytes; else 771 (a file shorter than its header, a bad map entry
-// size), 1030 (an identification field or map past the end, a claim the
-// bytes cannot hold) or 1025 (pixel data ending early), reported as read()
-// does.
-INT32 check(c_img_2d* image, const c_file_io& file);
+// size), 772 (a type or pixel depth other than those the check counts:
+// types 2, 3, 10, 11 of 8, 15, 16, 24 or 32 bits, and 1, 9 of 8-bit
+// indices into at most 256 map entries), 1030 (an
+// identification field or map past the end, a claim the
+// bytes cannot hold, a run-length packet past the last pixel, which a
+// library would write past its picture) or 1025 (pixel data ending early),
+// reported as read() does.
+INT32 check(c_img_2d* image, const c_file_io& file, C_PCHAR file_name = nullptr);
 // Loads the file into the calling thread's reader, then check(): the load's
 // error (-1) or check()'s result.
 INT32 check_file(c_img_2d* image, const o_str& file_name);

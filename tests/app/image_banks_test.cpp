@@ -12,6 +12,7 @@
 #include "gol/core/gl_fake.h"
 #include "gol/tex/tex_names.h"
 #include "image/bank_settings.h"
+#include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_3d.h"
 #include "object/object_model_fixture.h"
@@ -380,6 +381,15 @@ TEST_F(ImageBankFiles, LoaderThreadsReadInTheBackgroundAndAreJoinedOnClear)
         EXPECT_EQ(image->width, i + 1);
         EXPECT_EQ(image->data[0], 10 * i);
     }
+    // A new sleep of the settings is the running loaders' sleep from the
+    // next read on.
+    const INT32 sleep_before = image_loader_2d.thread_sleep;
+    image_loader_2d.thread_sleep = 7;
+    bank.load_texture_async(0, picture("async_again", 2, 5).c_str());
+    EXPECT_EQ(bank.reader_thread_sleep.load(), 7);
+    image_loader_2d.thread_sleep = sleep_before;
+    for (int wait = 0; wait < 6000 && bank.queue_length() > 0; wait++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     print_probe probe;
     bank.clear();
     EXPECT_TRUE(bank.threads.empty());

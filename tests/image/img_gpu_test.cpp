@@ -6,6 +6,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -221,6 +223,16 @@ TEST(DdsFile, SizesLevelsAndRefusals)
     c_img_2d image;
     read_with(path, [&](FILE* f) { return image.read_dds(f, "t.dds"); });
     EXPECT_TRUE(probe.has("DDS : File is too small to be a DDS file : t.dds"));
+    // A handle whose file descriptor is gone: the size query says so, and
+    // the reader does not say it again.
+    FILE* gone = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(gone, nullptr);
+    close(fileno(gone));
+    print_probe bad;
+    c_img_2d unread;
+    EXPECT_EQ(unread.read_dds(gone, "t.dds"), 771);
+    EXPECT_EQ(bad.count("Bad file handle for c_file::get_size()"), 1);
+    std::fclose(gone);
 }
 
 // ------------------------------------------------------------ GPU
@@ -272,6 +284,13 @@ TEST_F(ImageGpu, UploadAndReadBack)
     back.move_from_gpu();
     EXPECT_EQ(back.cpu_keep, 1);
     EXPECT_EQ(0, std::memcmp(back.data, image.data, image.data_size));
+    // The read does not stamp the image: its pixels are the texture's.
+    const UINT32 id = back.unique_id;
+    back.changed = 0;
+    back.move_from_gpu();
+    EXPECT_EQ(back.unique_id, id);
+    EXPECT_EQ(back.changed, 0);
+    EXPECT_EQ(back.no_data, 0);
 
     // Unchanged: the second upload does nothing (the texture keeps the old
     // pixels although the buffer changed without a stamp).

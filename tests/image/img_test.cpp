@@ -186,7 +186,10 @@ TEST(Image, FreshHeader)
     EXPECT_EQ(image.data_owned, 1);
     EXPECT_EQ(image.data, nullptr);
     EXPECT_NE(image.unique_id, 0u);
-    EXPECT_TRUE(image.is_valid("test"));
+    // No pixels: nothing to read, and nothing said.
+    print_probe probe;
+    EXPECT_FALSE(image.is_valid("test"));
+    EXPECT_FALSE(probe.has("Houston"));
 }
 
 TEST(Image, SizingAllocatesAndFollowsTheFormat)

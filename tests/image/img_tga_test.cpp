@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/o_str.h"
 #include "base/print_probe.h"
 #include "base/spy_fixture.h"
 #include "files/file_io.h"
@@ -412,6 +413,47 @@ TEST_F(TgaFile, RefusedAndShortFiles)
     c_img_2d filled;
     EXPECT_EQ(read_memory(filled, overrun), 0);
     EXPECT_EQ(pixel(filled, 1, 0), std::vector<UINT8>{9});
+    // The same read from a file names the file in its box.
+    const std::string overrun_path = dir.file("overrun.tga");
+    std::ofstream(overrun_path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(overrun.data()), static_cast<std::streamsize>(overrun.size()));
+    {
+        c_img_2d named;
+        print_probe probe;
+        EXPECT_EQ(tga::read_file(&named, o_str(overrun_path.c_str())), 0);
+        EXPECT_TRUE(probe.has("Error reading Tga file: " + overrun_path + "\n")) << overrun_path;
+    }
+    // In front of a library a packet past the last pixel is refused: the
+    // library would fill all its pixels past the end of its picture. 20
+    // bytes: grey run-length, 2 x 2, one run of 7.
+    std::vector<UINT8> run_past = header(11, 2, 2, 8);
+    run_past.insert(run_past.end(), {0x86, 0xC8});
+    ASSERT_EQ(run_past.size(), 20u);
+    {
+        c_img_2d image;
+        print_probe probe;
+        EXPECT_EQ(check_memory(image, run_past), 1030);
+        EXPECT_TRUE(probe.has("has a packet of 7 pixels past its last pixel (pixel 0 of 4)"));
+        EXPECT_EQ(image.data, nullptr);
+    }
+    // A type or depth the check cannot count is not handed to a library:
+    // its claimed size has no bytes behind it.
+    std::vector<UINT8> wide_index = header(1, 2, 1, 32, 0, 0, 1, 32);
+    wide_index.insert(wide_index.end(), 4 + 8, 1);
+    std::vector<UINT8> long_map = header(1, 2, 1, 8, 0, 0, 300, 24);
+    long_map.insert(long_map.end(), 900 + 2, 1);
+    for (const std::vector<UINT8>& unknown :
+         {header(0, 30000, 30000, 8), header(2, 4, 4, 12), wide_index, long_map}) {
+        c_img_2d image;
+        print_probe probe;
+        EXPECT_EQ(check_memory(image, unknown), 772);
+        EXPECT_TRUE(probe.has("-bit pixels, which is not read")) << static_cast<int>(unknown[2]);
+    }
+    // A packet that ends on the last pixel passes.
+    std::vector<UINT8> run_to_end = header(11, 2, 2, 8);
+    run_to_end.insert(run_to_end.end(), {0x81, 1, 0x01, 2, 3});
+    c_img_2d ends;
+    EXPECT_EQ(check_memory(ends, run_to_end), 0);
 }
 
 TEST_F(TgaFile, WriterRefusals)

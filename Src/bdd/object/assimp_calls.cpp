@@ -2,8 +2,11 @@
 // each call looked up in it.
 #include "bdd/object/assimp_calls.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -37,10 +40,102 @@ void assimp_scene_release::operator()(const aiScene* scene) const
         calls.aiReleaseImport(scene);
 }
 
+namespace {
+
+bool is_blank(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool starts_name(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+}
+
+// One measure of nesting: its depth now and the deepest it went.
+struct nesting {
+    INT64 depth = 0;
+    INT64 deepest = 0;
+    void open()
+    {
+        if (++depth > deepest)
+            deepest = depth;
+    }
+    void close()
+    {
+        if (depth > 0)
+            depth--;
+    }
+};
+
+}  // namespace
+
+bool assimp_nesting_fits(C_PCHAR path, std::string* why)
+{
+    FILE* file = std::fopen(path != nullptr ? path : "", "rb");
+    if (file == nullptr)
+        return true;  // the importer says why it can't open it
+    // Braces that stand alone as words (the motion and text scene formats
+    // read them so) in any file; in a text file (no zero byte) also every
+    // brace and bracket, and the elements of XML.
+    nesting words, brackets, elements;
+    bool text = true;
+    bool in_tag = false;
+    unsigned char before = ' ', last = ' ';
+    std::vector<unsigned char> block(1 << 16);
+    auto step = [&](unsigned char c, bool at_end) {
+        if ((last == '{' || last == '}') && is_blank(before) && (at_end || is_blank(c))) {
+            if (last == '{')
+                words.open();
+            else
+                words.close();
+        }
+        if (at_end)
+            return;
+        if (c == 0)
+            text = false;
+        if (c == '{' || c == '[')
+            brackets.open();
+        else if (c == '}' || c == ']')
+            brackets.close();
+        if (last == '<' && c == '/') {
+            elements.close();
+        } else if (last == '<' && starts_name(c)) {
+            elements.open();
+            in_tag = true;
+        } else if (in_tag && c == '>') {
+            if (last == '/')
+                elements.close();
+            in_tag = false;
+        }
+        before = last;
+        last = c;
+    };
+    size_t got = 0;
+    while ((got = std::fread(block.data(), 1, block.size(), file)) > 0)
+        for (size_t i = 0; i < got; i++)
+            step(block[i], false);
+    step(' ', true);
+    std::fclose(file);
+    INT64 deepest = words.deepest;
+    if (text)
+        deepest = std::max({deepest, brackets.deepest, elements.deepest});
+    if (deepest <= ASSIMP_NESTING_MAX)
+        return true;
+    if (why != nullptr)
+        *why = "its nesting goes " + std::to_string(deepest) + " levels deep, more than the " +
+               std::to_string(ASSIMP_NESTING_MAX) + " the scene reader takes";
+    return false;
+}
+
 assimp_scene assimp_read(C_PCHAR path, unsigned int steps, const assimp_int_property* properties, size_t count,
                          std::string* error)
 {
     if (!assimp_load(error))
+        return nullptr;
+    // The reader and its walks of the scene go down one call per level: a
+    // file nested deeper than it takes is refused before it reads it.
+    if (!assimp_nesting_fits(path, error))
         return nullptr;
     aiPropertyStore* store = calls.aiCreatePropertyStore();
     if (store != nullptr)

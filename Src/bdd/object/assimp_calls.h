@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "base/types.h"
 #include "platform/library.h"
 
 #define ASSIMP_CALLS(F)                   \
@@ -46,9 +47,20 @@ struct assimp_scene_release {
 };
 using assimp_scene = std::unique_ptr<const aiScene, assimp_scene_release>;
 
+// The deepest nesting a file handed to the reader may hold: its readers
+// and its walks of the node tree go down one call per level.
+constexpr INT64 ASSIMP_NESTING_MAX = 512;
+
+// Whether the file's nesting stays within ASSIMP_NESTING_MAX: braces that
+// stand alone as words in any file and, in a file without a zero byte,
+// every brace and bracket and the elements of XML. False, with why, when
+// it goes deeper; true for a file that cannot be opened.
+bool assimp_nesting_fits(C_PCHAR path, std::string* why);
+
 // Reads a file with the given post-processing steps and integer import
 // properties (name, value; none when count is 0): null when the library
-// cannot be loaded or the file cannot be read, with why in *error.
+// cannot be loaded, the file is nested deeper than the bound above or it
+// cannot be read, with why in *error.
 struct assimp_int_property {
     C_PCHAR name;
     int value;

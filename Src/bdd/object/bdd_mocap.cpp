@@ -962,8 +962,9 @@ void c_bdd_mocap::mult_matrix_point(INT32 n) const
 {
     if (!has_data)
         return;
+    // A node number outside the nodes stands for node 1.
     FLOAT32 m[16];
-    node_matrix(n, m);
+    node_matrix(n < 1 || n > node_nb ? 1 : n, m);
     qgl::glMultMatrixf(m);
     if (GOL::matrix_cur)
         GOL::matrix_mult_right(GOL::matrix_cur, m);

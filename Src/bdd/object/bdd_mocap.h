@@ -113,6 +113,9 @@ public:
     // Registers on channel_id, loads, reallocates, clears, records the live
     // frame and plays the current sequence into the current frame.
     void update() override;
+    // The restart of every object: the next update plays from the first
+    // frame again (restart_trig).
+    void reset() override { restart_trig = true; }
     // Outside the update pass: its channel and the current module only.
     void record_current() override;
 

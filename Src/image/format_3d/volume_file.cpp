@@ -375,8 +375,13 @@ c_img_3d* img_file_read_3d(c_img_3d* image, C_PCHAR name, UINT8 free_when_on_boa
             delete image;
         return nullptr;
     }
-    if (image && image->file_name.len == static_cast<INT32>(std::strlen(name)) &&
-        std::strcmp(image->file_name.c_str(), name) == 0 && image->file_time == time && time != 0 &&
+    // The volume keeps its name relative to the default folder, as a 2D
+    // image does: the same file is recognised whichever form is given.
+    o_str stored_form;
+    stored_form.set_fname_relative_to_default(name);
+    if (image && (std::strcmp(image->file_name.c_str(), name) == 0 ||
+                  std::strcmp(image->file_name.c_str(), stored_form.c_str()) == 0) &&
+        image->file_name.len > 0 && image->file_time == time && time != 0 &&
         (!image->cpu_keep || image->data_size != 0))
         return image;
     const bool created = image == nullptr;
@@ -394,6 +399,7 @@ c_img_3d* img_file_read_3d(c_img_3d* image, C_PCHAR name, UINT8 free_when_on_boa
             image->no_data = 1;
             print_error("IMG : Failed to read %s", name);
         } else {
+            image->file_name.set_fname_relative_to_default(name);
             image->file_time = time;
             image->stamp();
             image->no_data = 0;

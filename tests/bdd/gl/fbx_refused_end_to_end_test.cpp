@@ -3,7 +3,8 @@
 // printed once, beside "Failed to load scene."), a scene of more nodes than
 // the module takes (refused after the import), and any file while the scene
 // library found is not Assimp ("Failed to create FBX manager.", the library's
-// absence said once). "FBX loaded" is said of none of them; the program runs
+// absence said once), and a skeleton nested deeper than the importer takes
+// (refused before it reads it). "FBX loaded" is said of none of them; the program runs
 // on and quits cleanly.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "bdd/gl/fbx_fixtures.h"
+#include "bdd/object/bvh_files.h"
 #include "common/case_steps.h"
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
@@ -32,6 +34,8 @@ struct refused_case {
 const refused_case refused_cases[] = {
     {"not a scene", "broken.fbx", "Failed to load scene.", "\": ", "", false},
     {"too many nodes", "chain.fbx", "", "", "Too many nodes, should not exceed 256. FBX has ", false},
+    {"nested deeper than the importer takes", "deep.bvh", "Failed to load scene.",
+     "its nesting goes 50001 levels deep, more than the 512 the scene reader takes", "", false},
     {"no scene file library", "broken.fbx", "Failed to create FBX manager.", "", "", true},
 };
 
@@ -66,6 +70,8 @@ void run_case(const refused_case& c)
     } else if (std::string(c.file) == "chain.fbx") {
         ASSERT_EQ(fbx_fixtures::make(folder.path(), "chain.smd", fbx_fixtures::chain_smd(300), c.file), fbx)
             << "assimp export";
+    } else if (std::string(c.file) == "deep.bvh") {
+        write_text(fbx, bvh_files::nested_bvh(50000));
     }
     const std::string grp = user + "/shows/show1/grpA";
     write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");

@@ -14,6 +14,11 @@
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 
+// After the object model: the test context brings the X headers.
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gl_test_context.h"
+#include "gol/core/gol_stack.h"
+
 namespace {
 
 class Mocap : public object_model_test {
@@ -379,6 +384,36 @@ TEST_F(Mocap, NodeTransformTranslatesNativeData)
     m->update();
     m->node_matrix(1, mat);
     EXPECT_EQ(mat[12], 0.0f);
+    delete m;
+}
+
+// A layer on a node number outside the nodes is placed on node 1 (the GL
+// matrix and its mirror alike).
+TEST_F(Mocap, ANodeOutsideTheNodesStandsForNodeOne)
+{
+    gl_test_context ctx{16, 16};
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_bdd_mocap* m = made(4, 2, 4);
+    m->phase = 0.75f;
+    m->update();
+    FLOAT32 one[16];
+    m->node_matrix(1, one);
+    ASSERT_NE(one[12], 0.0f);
+    FLOAT32* const saved = GOL::matrix_cur;
+    for (const INT32 n : {0, -3, 3, 1000}) {
+        FLOAT32 mirror[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        GOL::matrix_cur = mirror;
+        qgl::glMatrixMode(GL_MODELVIEW);
+        qgl::glLoadIdentity();
+        m->mult_matrix_point(n);
+        FLOAT32 gl[16];
+        qgl::glGetFloatv(GL_MODELVIEW_MATRIX, gl);
+        for (INT32 k = 0; k < 16; k++) {
+            EXPECT_FLOAT_EQ(mirror[k], one[k]) << n << " " << k;
+            EXPECT_FLOAT_EQ(gl[k], one[k]) << n << " " << k;
+        }
+    }
+    GOL::matrix_cur = saved;
     delete m;
 }
 

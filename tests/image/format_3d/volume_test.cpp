@@ -17,7 +17,9 @@
 #include "base/mem.h"
 #include "base/print_probe.h"
 #include "base/spy_fixture.h"
+#include "files/dir.h"
 #include "files/object_links.h"
+#include "files/temp_folder.h"
 #include "files/vfile.h"
 #include "image/format_3d/ddsbase.h"
 #include "image/format_3d/volume_file.h"
@@ -386,9 +388,29 @@ TEST_F(Volume, ReaderBehindImgRead3d)
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->depth, 2);
     EXPECT_EQ(image->no_data, 0);
-    EXPECT_STREQ(image->file_name.c_str(), path.c_str());
+    // The name relative to the default folder, as a 2D image keeps it.
+    o_str kept;
+    kept.set_fname_relative_to_default(path.c_str());
+    EXPECT_STREQ(image->file_name.c_str(), kept.c_str());
     delete image;
     EXPECT_EQ(img_read_3d(nullptr, file("missing.vtk").c_str()), nullptr);
+
+    // Under the default folder the name is kept relative to it, as a 2D
+    // image's is, and the same file in either form is not read again.
+    {
+        const files_test::cwd_keep cwd;
+        ASSERT_EQ(c_dir::push_def(dir.c_str()), 0);
+        struct pop {
+            ~pop() { c_dir::pop_def(); }
+        } back_to_previous;
+        c_img_3d* relative = img_read_3d(nullptr, path.c_str());
+        ASSERT_NE(relative, nullptr);
+        EXPECT_STREQ(relative->file_name.c_str(), "r.vtk");
+        const UINT32 stamp = relative->unique_id;
+        EXPECT_EQ(img_read_3d(relative, path.c_str()), relative);
+        EXPECT_EQ(relative->unique_id, stamp);
+        delete relative;
+    }
 
     // Raw names by their extension only.
     const std::string odd = file("head.vt");

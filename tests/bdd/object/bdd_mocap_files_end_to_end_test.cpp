@@ -1,0 +1,103 @@
+// The real program with a show whose motion-capture module reads a BVH
+// file: a skeleton nested deeper than the scene importer takes is refused
+// with one line before the importer sees it, and the program runs on and
+// quits cleanly; a take that plays starts again from its first frame when a
+// script restarts the module.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bdd/object/bvh_files.h"
+#include "common/case_steps.h"
+#include "common/display_required.h"
+#include "common/module_show.h"
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+
+using namespace qvk_e2e;
+
+namespace {
+
+// A two-joint take of `frames` frames, 25 a second.
+std::string take_bvh(int frames)
+{
+    std::string text = "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0 0\n"
+                       "\tCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+                       "\tJOINT Chest\n\t{\n\t\tOFFSET 0 1 0\n\t\tCHANNELS 3 Zrotation Xrotation Yrotation\n"
+                       "\t\tEnd Site\n\t\t{\n\t\t\tOFFSET 0 1 0\n\t\t}\n\t}\n}\nMOTION\nFrames: " +
+                       std::to_string(frames) + "\nFrame Time: 0.04\n";
+    for (int f = 0; f < frames; f++)
+        text += std::to_string(f % 10) + " 0 0 0 0 0 0 0 0\n";
+    return text;
+}
+
+// The show: one layer whose motion-capture module reads `file`, and the
+// group's script `script`.
+void write_show(const std::string& user, const std::string& file, const std::string& script)
+{
+    module_show_write(user, "\tlua = ON ;\n", "\tuse_bdd = update ;\n\tbdd = \"bdd_mocap\" ;\n",
+                      {{"fx_a.mocap", "bdd_mocap ( Version 0 )\n\t{\n\tmocap_filename = \"" + file +
+                                          "\" ;\n\tplaying = ON ;\n\t}\n"}});
+    write_text(user + "/shows/show1/grpA/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/frames.lua\" ;\n\t}\n");
+    write_text(user + "/frames.lua", script);
+}
+
+}  // namespace
+
+TEST(MocapFilesEndToEnd, ASkeletonNestedDeeperThanTheImporterTakesIsRefusedWithOneLine)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    const std::string file = user + "/takes/deep.bvh";
+    write_text(file, bvh_files::nested_bvh(50000));
+    write_show(user, file,
+               "frames = (frames or 0) + 1\n"
+               "if frames == 60 then\n"
+               "  local m = qvk.obj.get_from_top_by_class(\"bdd_mocap\")\n"
+               "  qvk.print(\"E2E mocap nodes \" .. qvk.bdd.get_point_nb(m))\n"
+               "  qvk.os.quit(false, false, false, false)\n"
+               "end\n");
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
+    EXPECT_EQ(count_of(text, "E2E mocap nodes "), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "scene failed to load with error : its nesting goes 50001 levels deep, more than the "
+                             "512 the scene reader takes"),
+              1)
+        << tail_of(text);
+}
+
+TEST(MocapFilesEndToEnd, ARestartPlaysTheTakeAgainFromItsFirstFrame)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    const std::string file = user + "/takes/walk.bvh";
+    write_text(file, take_bvh(2000));
+    // Once the take has played some frames, the script restarts the module
+    // and reads the frame two frames later.
+    write_show(user, file,
+               "frames = (frames or 0) + 1\n"
+               "local m = qvk.obj.get_from_top_by_class(\"bdd_mocap\")\n"
+               "local f = param.get(m, \"frame_cur\")\n"
+               "if not at and f >= 20 then\n"
+               "  at = frames\n"
+               "  before = f\n"
+               "  qvk.bdd.restart(m)\n"
+               "end\n"
+               "if at and frames == at + 2 then\n"
+               "  qvk.print(string.format(\"E2E frames %d then %d\", before, f))\n"
+               "  qvk.os.quit(false, false, false, false)\n"
+               "end\n"
+               "if frames == 3000 then qvk.os.quit(false, false, false, false) end\n");
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 180, text));
+    const size_t at = text.find("E2E frames ");
+    ASSERT_NE(at, std::string::npos) << tail_of(text);
+    int before = -1, after = -1;
+    ASSERT_EQ(std::sscanf(text.c_str() + at, "E2E frames %d then %d", &before, &after), 2) << text.substr(at, 40);
+    EXPECT_GE(before, 20);
+    // Back at the first frames (a frame or two played since), not on past
+    // the frame it was at.
+    EXPECT_LT(after, 5) << text.substr(at, 40);
+}
