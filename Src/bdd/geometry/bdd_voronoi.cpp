@@ -26,7 +26,7 @@ using namespace bdd_rows;
 c_factory_base* const factory_at_start = c_bdd_voronoi::get_factory();
 
 const char* const bdd_src_axe_labels[] = {"X", "Y", "Z", nullptr};
-const char* const image_color_bind_labels[] = {"CURRENT", nullptr};
+const char* const image_color_bind_labels[] = {"CURRENT", "Owner", nullptr};
 
 // Each row: storage, type, name, default, inactive, min, max, labels, flags.
 #define VORONOI_ROWS(ROW) \
