@@ -591,6 +591,7 @@ HOOK_ONE(picking_mouse)
 HOOK_ONE(picking_select_layer)
 // render/snapshot.h
 HOOK_ONE(snapshot_bank_image)
+HOOK_ONE(snapshot_print_place_get)
 // base/box.h
 HOOK_ONE(box_before_show)
 // base/clock.h

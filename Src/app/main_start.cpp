@@ -143,6 +143,7 @@
 #include "tree/viewport.h"
 #include "ui/dadozidi.h"
 #include "ui/multitouch_master.h"
+#include "ui/print_master.h"
 #include "app/edit_plug.h"
 #include "app/touch_plug.h"
 #include "app/ui_plug.h"
@@ -801,6 +802,7 @@ void main_services_plug()
     };
     c_lenti::bank = [] { return static_cast<c_bind_img<c_img_2d>*>(bind_img_2d); };
     snapshot_bank_image = [](INT32 slot) { return bind_img_2d ? bind_img_2d->get_or_create(slot) : nullptr; };
+    print_master_plug();
     qvk_env::env_services.texture_banks_release = &bind_img_banks_release;
     qvk_env::env_services.gl_texture_info_release = &GOL::tex_tables_release;
     // The devices: made in phase 3, stepped each frame, loaded and saved

@@ -576,8 +576,12 @@ void c_bdd_uv::draw_multiple()
                         normalize(a2);
                     }
                     m.draw_aligned(node, p, sizes, a2, a1, d);
-                } else if (m.draw_instance) {
-                    m.draw_instance(node, p);
+                } else if (m.draw_instance_sized) {
+                    // Stretched along the node's axis by the deformation.
+                    FLOAT32 stretched[3] = {sizes[0], sizes[1], sizes[2]};
+                    if (axis >= 0 && axis < 3)
+                        stretched[axis] *= std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                    m.draw_instance_sized(node, p, stretched);
                 }
                 if (m.next)
                     m.next(node, true);

@@ -5,13 +5,15 @@
 // recomputes its points, the layer's deformers, normals after deformation,
 // and the drawing of the surface or of copies on its points. c_bdd_uvw
 // repeats the grid nb_axe times along the model axis. View thread only.
+#include <cmath>
+
 #include "bdd/bdd_multiple.h"
 
-// Whether two compared values differ, by an ordered test: a NaN never
-// counts as a change.
+// Whether two compared values differ, by equality: a change to or from a
+// NaN counts; a NaN kept is no change.
 inline bool uv_differs(FLOAT32 a, FLOAT32 b)
 {
-    return a < b || a > b;
+    return a != b && !(std::isnan(a) && std::isnan(b));
 }
 
 class c_bdd_uv : public c_bdd_multiple {

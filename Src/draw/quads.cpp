@@ -39,7 +39,7 @@ void quad_axis(FLOAT32 w, FLOAT32 h, FLOAT32 cu, FLOAT32 cv, FLOAT32 ca, INT32 a
     FLOAT32 corners[8];
     const bool tex = draw_map_current(&m) && m.tex_implicit;
     if (tex)
-        draw_map_corners(m, corners);
+        draw_corners_current(corners);
     prim_scratch_3d.draw(draw_primitive(), 4, tex ? corners : nullptr);
 }
 

@@ -36,6 +36,11 @@ struct text_state {
     bool focus = false;
     text_rgba current = {0, 0, 0, 0};
     bool current_valid = false;  // `current` is what the sink has
+    // The colour selection cache: the last (index, tint, raise) chosen; an
+    // index of TEXT_COLOR_NB chooses none, so the next selection applies.
+    INT32 chosen_index = -1;
+    bool chosen_tint = false;
+    bool chosen_raise = false;
     FLOAT32 focus_offsets[3] = {0, 0, 0};
     FLOAT32 advance[256];
     INT32 lines = 0;
@@ -108,6 +113,7 @@ text_sink* text_set_sink(text_sink* sink)
     text_sink* previous = state.sink;
     state.sink = sink;
     state.current_valid = false;
+    state.chosen_index = TEXT_COLOR_NB;
     return previous;
 }
 
@@ -123,6 +129,7 @@ void text_colors_reset()
     for (INT32 i = 0; i < TEXT_COLOR_NB; i++)
         text_colors[i] = COLORS_INITIAL[i];
     state.current_valid = false;
+    state.chosen_index = TEXT_COLOR_NB;
 }
 
 void text_set_color(INT32 color_class, bool focus, bool menu)
@@ -131,6 +138,13 @@ void text_set_color(INT32 color_class, bool focus, bool menu)
         print_error("%s() colour class %d outside 0..%d", "text_set_color", color_class, TEXT_COLOR_NB - 1);
         return;
     }
+    // The same three arguments as last time: nothing happens (a tint
+    // changed since then shows from the next block on).
+    if (color_class == state.chosen_index && focus == state.chosen_tint && menu == state.chosen_raise)
+        return;
+    state.chosen_index = color_class;
+    state.chosen_tint = focus;
+    state.chosen_raise = menu;
     text_rgba c = text_colors[color_class];
     if (menu) {
         c.r += 0.5f;
@@ -179,6 +193,7 @@ text_rgba text_color_current()
 void text_color_invalidate()
 {
     state.current_valid = false;
+    state.chosen_index = TEXT_COLOR_NB;
 }
 
 FLOAT32 text_parallax_shift()
@@ -259,6 +274,7 @@ void text_begin(INT32 font)
     state.pen = 0;
     // What colour the context holds is not known here.
     state.current_valid = false;
+    state.chosen_index = TEXT_COLOR_NB;
     if (state.sink)
         state.sink->begin();
 }

@@ -582,7 +582,7 @@ int set_ring_uv(lua_State* L)
     if (n == 8)
         b0 = arg_float_or_bool(L, 7), b1 = arg_float_or_bool(L, 8);
     if (st_tube_ring* r = t->ring_settings(i))
-        r->set_own_uv(u_here, u_next, a0, a1, b0, b1, t->segment_nb_alloc);
+        r->set_own_uv(u_here, u_next, a0, a1, b0, b1, c_bdd_tube_path::section_points_for(t->segment_nb_alloc));
     return 0;
 }
 

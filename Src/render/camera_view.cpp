@@ -416,10 +416,13 @@ void c_quorvelcam::prepare()
     double v = 0;
     if (orbiting) {
         if (clock_time != orbit_last) {
-            orbit_elapsed = orbit_last == DBL_MAX ? 0 : clock_time - orbit_last;
+            // The last time starts at the largest value: the first step is
+            // a restart counted from the clock's reset, as after a clock
+            // that went back.
+            orbit_elapsed = clock_time - orbit_last;
             orbit_last = clock_time;
             if (orbit_elapsed < 0) {
-                orbit_elapsed = std::max(0.0, static_cast<double>(clock_time));
+                orbit_elapsed = std::max(0.0, static_cast<double>(clock_time - time_origin));
                 restart_orbiting(this);
             }
         } else {

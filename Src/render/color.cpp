@@ -145,8 +145,9 @@ void c_color::rgb_to_hsv(FLOAT32 r, FLOAT32 g, FLOAT32 b, FLOAT32* hsv)
     const FLOAT32 min = std::fmin(r, std::fmin(g, b));
     const FLOAT32 d = max - min;
     hsv[2] = max;
-    if (d == 0 || max <= 0) {
-        // Grey, black, or no positive channel to divide by: no hue.
+    if (d == 0 || max == 0) {
+        // Grey, or a largest channel of 0 to divide by: no hue. Colours whose
+        // channels are all negative keep the formula (it converts back).
         hsv[0] = 0;
         hsv[1] = 0;
         return;

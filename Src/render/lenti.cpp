@@ -116,36 +116,41 @@ INT32 c_lenti::interlace(const std::vector<c_img_2d*>& sources, const std::vecto
     const bool forward = lens_vertical ? image_increasing : !image_increasing;
     for (INT32 j = 0; j < n; j++)
         order[static_cast<size_t>(j)] = sources[static_cast<size_t>(forward ? j : n - 1 - j)];
-    // Image after image in rank order; a dot every 64 source rows (vertical
-    // lenses) or every 64 lenses (horizontal lenses).
-    for (INT32 m = 0; m < n; m++) {
-        const c_img_2d* s = order[static_cast<size_t>(m)];
-        const size_t bpp = static_cast<size_t>(s->bytes_per_pixel);
-        if (lens_vertical) {
-            for (INT32 y = 0; y < h; y++) {
+    // Row after row of the sources, each image in rank order giving its
+    // columns (vertical lenses) or its rows (horizontal lenses) of every
+    // lens; a dot every 64 source rows.
+    if (lens_vertical) {
+        for (INT32 y = 0; y < h; y++) {
+            UINT8* dst = out.data + static_cast<size_t>(y) * out.stride;
+            for (INT32 m = 0; m < n; m++) {
+                const c_img_2d* s = order[static_cast<size_t>(m)];
+                const size_t bpp = static_cast<size_t>(s->bytes_per_pixel);
                 const UINT8* src = s->data + static_cast<size_t>(y) * s->stride;
-                UINT8* dst = out.data + static_cast<size_t>(y) * out.stride;
                 for (INT32 lens = 0; lens < w / px; lens++)
                     for (INT32 p = 0; p < px; p++) {
                         const size_t sx = static_cast<size_t>(lens * px + p);
                         const size_t dx = static_cast<size_t>(lens * n * px + m * px + p);
                         std::memcpy(dst + dx * 3, src + sx * bpp, 3);
                     }
-                if (y % PROGRESS_STEP == 0)
-                    print_raw(".");
             }
-        } else {
-            for (INT32 lens = 0; lens < h / px; lens++) {
-                for (INT32 r = 0; r < px; r++) {
-                    const UINT8* src = s->data + static_cast<size_t>(lens * px + r) * s->stride;
+            if (y % PROGRESS_STEP == 0)
+                print_raw(".");
+        }
+    } else {
+        for (INT32 lens = 0; lens < h / px; lens++)
+            for (INT32 r = 0; r < px; r++) {
+                const INT32 y = lens * px + r;
+                for (INT32 m = 0; m < n; m++) {
+                    const c_img_2d* s = order[static_cast<size_t>(m)];
+                    const size_t bpp = static_cast<size_t>(s->bytes_per_pixel);
+                    const UINT8* src = s->data + static_cast<size_t>(y) * s->stride;
                     UINT8* dst = out.data + static_cast<size_t>(lens * n * px + m * px + r) * out.stride;
                     for (INT32 x = 0; x < w; x++)
                         std::memcpy(dst + static_cast<size_t>(x) * 3, src + static_cast<size_t>(x) * bpp, 3);
                 }
-                if (lens % PROGRESS_STEP == 0)
+                if (y % PROGRESS_STEP == 0)
                     print_raw(".");
             }
-        }
     }
     print_raw("\n");
     out.stamp();

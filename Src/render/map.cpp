@@ -230,13 +230,13 @@ void c_map::fill_settings()
     settings.tex_offset_4 = tex_offset_4;
     settings.tex_offset_6 = tex_offset_6;
     settings.tex_offset_factor = tex_offset_factor;
-    const FLOAT32 size_u = tex_size[0] * tex_factor;
-    const FLOAT32 size_v = tex_size[1] * tex_factor;
-    // The scrolling offsets move the window.
-    settings.u_start = (tex_coor_centered ? tex_ori[0] - size_u * 0.5f : tex_ori[0]) + offset[0];
-    settings.v_start = (tex_coor_centered ? tex_ori[1] - size_v * 0.5f : tex_ori[1]) + offset[1];
-    settings.u_end = settings.u_start + size_u;
-    settings.v_end = settings.v_start + size_v;
+    // The window is the coordinate range itself (offset - origin, then the
+    // scaled extent), so the coordinates the modules make agree with the
+    // corner tables and the generated planes.
+    settings.u_start = range_start[0];
+    settings.v_start = range_start[1];
+    settings.u_end = range_end[0];
+    settings.v_end = range_end[1];
     settings.poly_s = (settings.u_start + settings.u_end) * 0.5f;
     settings.poly_c0 = settings.v_start;
     settings.poly_c1 = settings.v_end;
@@ -244,7 +244,8 @@ void c_map::fill_settings()
 
 void c_map::update()
 {
-    apply_update();
+    if (!apply_update())
+        return;
     fill_settings();
     render_node_ptrs(render_node_kind::map).current = this;
     map_current_set(&settings);

@@ -21,15 +21,18 @@ public:
     // The uv source's and the projector camera's names link to the objects
     // found before; camera_index to the camera of that index.
     void param_attach() override;
-    // The effective texture dimension and the settings record; the node
-    // becomes the current mapping node.
+    // The effective texture dimension; with texture unit 0 active, the GL
+    // state and the settings record too, and the node becomes the current
+    // mapping node (a texture unit's node, updated with its own unit
+    // active, leaves the current node as it was).
     void update() override;
 
     // 0 when textures are not allowed, 2 while the feedback texture is in
     // use, else tex_use.
     INT32 effective_dimension() const;
     // The coordinate settings from the rows: flips, hexagonal offsets and the
-    // window (origin, size x factor, centred around the origin when asked).
+    // window, which is the coordinate range of the last update (offset -
+    // origin, size x factor, centred when asked), as the corner tables are.
     void fill_settings();
     // The caption: "1D ", "2D " or "3D " (nothing for NO), then the mode
     // name and a space with explicit coordinates, else "Hexa " with
@@ -88,10 +91,10 @@ public:
 
     // --- applying the node to GL (map_gl.cpp)
 
-    // Texture environment, blending, alpha test and polygon smoothing, the
-    // scrolling range, then the node becomes current. Only the dimension is
-    // recomputed while a unit other than 0 is active.
-    void apply_update();
+    // Texture environment, blending, alpha test and polygon smoothing and the
+    // scrolling range. Only the dimension is recomputed while a unit other
+    // than 0 is active: false then (the node does not become current).
+    bool apply_update();
     // The texture target, coordinate generation and texture matrix.
     void draw() override;
     // Wrap, level of detail and (when forced) filters on the texture bound

@@ -2,8 +2,8 @@
 // The settings of the mapping node in use, as the texture-coordinate
 // generators read them: a process-wide pointer to the current record, which
 // the mapping node fills from its parameters and from its update (the window
-// is its origin and size after its factor, centring and animation; the end is
-// the start plus the scaled size). View thread only.
+// is its coordinate range: the scrolling offset minus the origin, then the
+// size after its factor and centring, as its corner tables). View thread only.
 #include "base/types.h"
 
 struct map_settings {

@@ -239,11 +239,11 @@ void c_map::scroll_and_range(FLOAT64 t, FLOAT64 clock_origin, bool advance)
     quad_rebuild = box_rebuild = true;
 }
 
-void c_map::apply_update()
+bool c_map::apply_update()
 {
     dimension_eff = !GOL::texture_allow ? 0 : (feedback_active ? 2 : tex_use);
     if (GOL::texture_unit_cur != nullptr && GOL::texture_unit_cur->unit != 0)
-        return;
+        return false;
     const bool gl = gl_ready();
     if (gl) {
         static const FLOAT32 border[4] = {0.5f, 0.5f, 0.5f, 0.5f};
@@ -304,6 +304,7 @@ void c_map::apply_update()
             set_cap(GL_POLYGON_SMOOTH, s.polygon_smooth, false);
         }
     }
+    return true;
 }
 
 // ---------------------------------------------------------------- draw

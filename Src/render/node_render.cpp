@@ -416,16 +416,20 @@ void c_render::apply()
     set_enabled(GL_POINT_SMOOTH, point_smooth && GOL::point_smooth_allow, sc.point_smooth);
     GOL::set_point_size(point_size);
     if (GOL::b_point_sprite_can) {
-        set_enabled(GL_POINT_SPRITE, point_mode == 1, sc.point_sprite);
+        // The point-sprite calls are sent with every application, whatever
+        // the shadow says (which they keep in step).
         if (point_mode == 1) {
-            // Coordinate replacement belongs to the active texture unit:
-            // it is sent with every application.
+            qgl::glEnable(GL_POINT_SPRITE);
+            sc.point_sprite = true;
             qgl::glTexEnvf(GL_POINT_SPRITE, GL_COORD_REPLACE, point_sprite_tex ? 1.f : 0.f);
-            const GLenum origin = point_sprite_origin ? GL_UPPER_LEFT : GL_LOWER_LEFT;
-            if (point_sprite_tex && origin != sc.point_sprite_origin) {
+            if (point_sprite_tex) {
+                const GLenum origin = point_sprite_origin ? GL_UPPER_LEFT : GL_LOWER_LEFT;
                 qgl::glPointParameterf(GL_POINT_SPRITE_COORD_ORIGIN, static_cast<FLOAT32>(origin));
                 sc.point_sprite_origin = origin;
             }
+        } else {
+            qgl::glDisable(GL_POINT_SPRITE);
+            sc.point_sprite = false;
         }
     }
     if (depth_write != sc.depth_mask) {
@@ -458,7 +462,10 @@ void c_render::apply()
     else
         GOL::disable_lighting();
     lighting_on = sc.lighting;
-    GOL::set_shade_model(gouraud ? GL_SMOOTH : GL_FLAT);
+    // The shading model too, every application.
+    const GLenum shade = gouraud ? GL_SMOOTH : GL_FLAT;
+    qgl::glShadeModel(shade);
+    sc.shade_model = shade;
     set_enabled(GL_MULTISAMPLE, multisample && GOL::b_multisampling_use, multisample_on);
     normal_pass = normal && (normal_point != 0 || normal_face != 0);
     extra_pass = top_line || top_point || normal_pass;

@@ -42,12 +42,12 @@ void render_globals_create()
     ship_create();
     if (c_materials::cur == nullptr) {
         // The interface table stays none until the interface layer updates.
-        c_materials::cur = c_obj_ui::obj_new<c_materials>(c_root::pref_node());
+        c_materials::cur = c_obj_ui::obj_new<c_materials>(c_root::root);
         c_materials::global = c_materials::cur;
     }
     render_node_pointers& lights = render_node_ptrs(render_node_kind::lights);
     if (lights.fallback == nullptr) {
-        lights.fallback = c_obj_ui::obj_new<c_lights>(c_root::pref_node());
+        lights.fallback = c_obj_ui::obj_new<c_lights>(c_root::root);
         lights.current = lights.fallback;
         lights.focused = lights.fallback;
     }

@@ -22,8 +22,6 @@
 void render_nodes_create()
 {
     shader_binds_create();
-    c_color_mod::create_instance();
-    fill_random_color_tables();
     c_picking::get_factory();
     picking_plug();
     picking_get_or_create();
@@ -32,12 +30,16 @@ void render_nodes_create()
     // The default UI colours, in the preference node, current before the
     // first frame.
     c_bdd_ui_pref::get_global();
-    swap_meter_create();
+    // The colour modifier after the global materials and lights.
+    c_color_mod::create_instance();
     shape::init();
-    // The snapshot object comes last and takes the parameter list's focus.
-    if (render_service.snap_create)
-        if (c_obj_ui* snap = render_service.snap_create())
-            param_focus_set(snap, nullptr);
+    swap_meter_create();
+    // The snapshot object, then the random colours' start-up; the snapshot
+    // object takes the parameter list's focus.
+    c_obj_ui* snap = render_service.snap_create ? render_service.snap_create() : nullptr;
+    fill_random_color_tables();
+    if (snap)
+        param_focus_set(snap, nullptr);
     // The image library starts last, with the image master's settings.
     opencv_init();
 }

@@ -18,6 +18,7 @@
 #include "render/frame_pass.h"
 
 c_img_2d* (*snapshot_bank_image)(INT32 slot) = nullptr;
+bool (*snapshot_print_place_get)(snapshot_print_place* out) = nullptr;
 
 namespace {
 
@@ -131,6 +132,11 @@ c_img_2d* img_snapshot(INT32 x, INT32 y, INT32 width, INT32 height, UINT32 read_
     return g_snapshot.image;
 }
 
+c_img_2d* img_snapshot(INT32, INT32 x, INT32 y, INT32 width, INT32 height, UINT32 read_buffer)
+{
+    return img_snapshot(x, y, width, height, read_buffer);
+}
+
 c_img_2d* img_snapshot_render_area(UINT32 read_buffer)
 {
     const render_area_geometry& g = render_geometry;
@@ -172,22 +178,32 @@ bool snapshot_save_rect(C_PCHAR name, INT32 x, INT32 y, INT32 width, INT32 heigh
     return image != nullptr && write_image(image, name, verbose);
 }
 
-bool snapshot_print_render_area(UINT32 read_buffer)
+namespace {
+
+// The read-back printed with the print master's settings of this moment.
+bool print_snapshot(c_img_2d* image)
 {
-    c_img_2d* image = img_snapshot_render_area(read_buffer);
-    if (image == nullptr || img_print(image, 0, 1, 1, 0.5f, 0.5f) != 0)
+    if (image == nullptr)
+        return false;
+    snapshot_print_place place;
+    if (snapshot_print_place_get == nullptr || !snapshot_print_place_get(&place))
+        place = snapshot_print_place();
+    if (img_print(image, place.mode, place.scale_x, place.scale_y, place.justify_x, place.justify_y) != 0)
         return false;
     print_good_news("Image Sent to Printer");
     return true;
 }
 
+}  // namespace
+
+bool snapshot_print_render_area(UINT32 read_buffer)
+{
+    return print_snapshot(img_snapshot_render_area(read_buffer));
+}
+
 bool snapshot_print_rect(INT32 x, INT32 y, INT32 width, INT32 height, UINT32 read_buffer)
 {
-    c_img_2d* image = img_snapshot(x, y, width, height, read_buffer);
-    if (image == nullptr || img_print(image, 0, 1, 1, 0.5f, 0.5f) != 0)
-        return false;
-    print_good_news("Image Sent to Printer");
-    return true;
+    return print_snapshot(img_snapshot(x, y, width, height, read_buffer));
 }
 
 void snapshot_request_save()

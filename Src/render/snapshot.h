@@ -12,6 +12,8 @@ class c_img_2d;
 // or 255 when the frame buffer has no alpha bits (the picture looks like the
 // window). Null when it can't be sized (the image is then dropped).
 c_img_2d* img_snapshot(INT32 x, INT32 y, INT32 width, INT32 height, UINT32 read_buffer);
+// The same, with one more leading argument that is ignored.
+c_img_2d* img_snapshot(INT32 unused, INT32 x, INT32 y, INT32 width, INT32 height, UINT32 read_buffer);
 // The same over the render area.
 c_img_2d* img_snapshot_render_area(UINT32 read_buffer);
 // Frees the snapshot image (with the global render nodes).
@@ -25,7 +27,21 @@ bool snapshot_save(C_PCHAR name, UINT32 read_buffer, bool verbose);
 // The same for a window rectangle (no bank branch; no name: "snapshot.tga").
 bool snapshot_save_rect(C_PCHAR name, INT32 x, INT32 y, INT32 width, INT32 height, UINT32 read_buffer,
                         bool verbose);
-// Read-back sent to the default printer; false when it was not sent.
+// How a snapshot print places its picture on the page, as the print master
+// says: its dialog mode (0 default printer, 1 print dialog, 2 print-setup
+// dialog), its scales (scale_factor x scale_x, scale_factor x scale_y) and
+// its justification (-1 left or top, 0 centred, 1 right or bottom).
+struct snapshot_print_place {
+    INT32 mode = 0;
+    FLOAT32 scale_x = 1, scale_y = 1;
+    FLOAT32 justify_x = 0, justify_y = 0;
+};
+// The print master's placement, read at each print; set by the program at
+// start. Null, or false (no print master): the default printer, scales 1,
+// centred.
+extern bool (*snapshot_print_place_get)(snapshot_print_place* out);
+// Read-back sent to the printer, placed as the print master says; false
+// when it was not sent.
 bool snapshot_print_render_area(UINT32 read_buffer);
 bool snapshot_print_rect(INT32 x, INT32 y, INT32 width, INT32 height, UINT32 read_buffer);
 

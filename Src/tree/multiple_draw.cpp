@@ -188,8 +188,14 @@ void shape_content(c_multiple* m)
     case c_multiple::LAYERS:
         // "LAYERS": the group of this copy's number, drawn only under the
         // context the preparation saved.
-        if (c_obj_ui* group = multiple_copy_target(m))
-            group->draw();
+        // A group is drawn as a copy even when it is set to be drawn by
+        // multiple nodes only (its own draw leaves it out then).
+        if (c_obj_ui* group = multiple_copy_target(m)) {
+            if (c_layers* layers = dynamic_cast<c_layers*>(group))
+                layers->draw_in_multiple();
+            else
+                group->draw();
+        }
         render_node_ptrs(render_node_kind::multiple).current = saved_node;
         call_hook(m->index);
         break;

@@ -555,9 +555,10 @@ void c_trax::compute_fn_1d()
 
     const FLOAT32 w = Fn == 0 ? history->last_raw() : history->value(0);
     trax_source_store(this, w);
+    out_0 = w;
+    // COPY_BLOCK_REAL wrote its targets itself.
     if (Fn == 179)
         return;
-    out_0 = w;
     const std::vector<c_connex*>* targets = header->more->ins;
     if (targets == nullptr)
         return;
@@ -627,9 +628,9 @@ void trax_flux::put(const FLOAT32 v[3])
 
 namespace {
 
-// The parameter i places after p in its object's array when it is a
-// writable (or, for reads, any) Fp32 parameter; else null.
-c_param* point_member(c_param* p, INT32 i, bool write)
+// The parameter i places after p in its object's array when it is an Fp32
+// parameter with its value (written directly, locked or not); else null.
+c_param* point_member(c_param* p, INT32 i)
 {
     c_obj_ui* obj = p ? p->get_obj() : nullptr;
     const INT32 at = obj ? obj->_params.get_index(p) : 0;
@@ -637,8 +638,6 @@ c_param* point_member(c_param* p, INT32 i, bool write)
         return nullptr;
     c_param* q = obj ? obj->_params.get_param(at + i) : p;
     if (q == nullptr || q->get_type() != param_type::Fp32 || q->value == nullptr)
-        return nullptr;
-    if (write && q->is_locked())
         return nullptr;
     return q;
 }
@@ -648,7 +647,7 @@ void read_point(c_param* p, FLOAT32 out[3])
 {
     out[0] = p ? p->get_value_as_real() : 0;
     for (int c = 1; c < 3; c++) {
-        c_param* q = point_member(p, c, false);
+        c_param* q = point_member(p, c);
         out[c] = q ? *static_cast<FLOAT32*>(q->value) : 0;
     }
 }
@@ -864,8 +863,9 @@ void c_trax::compute_fn_3d(c_param* header)
         for (int k = 0; k < 3; k++) {
             if (out_selector[k] <= 0 || out_selector[k] > 6)
                 continue;
-            // Only unlocked Fp32 rows of the target's object take a component.
-            if (c_param* q = point_member(con->param, k, true))
+            // The Fp32 rows of the target's object take a component as it
+            // is, without clamp or locked check.
+            if (c_param* q = point_member(con->param, k))
                 *static_cast<FLOAT32*>(q->value) = *outs[k];
         }
     }

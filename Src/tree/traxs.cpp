@@ -190,9 +190,13 @@ void c_trax::set_slot(INT32 slot, C_PCHAR prefix)
     name.add_digits(slot + 1, 2);
     name.add("  None  ");
     header->set_name(name.c_str());
+    // The interface name is the header name's first six characters; a trax
+    // placed again in the same slot (made by the group, then loaded from its
+    // file) already has it.
     o_str label;
     label.set_n(name.c_str(), name.len < 6 ? name.len : 6, 1);
-    set_name_ui(label.c_str());
+    if (_name_ui == nullptr || std::strcmp(_name_ui->c_str(), label.c_str()) != 0)
+        set_name_ui(label.c_str());
 }
 
 void c_trax::update_param_header()

@@ -127,3 +127,19 @@ void c_print_master::update()
     if (print_image(image, print_mode, print_scale_x, print_scale_y, justify_x, justify_y) == 0)
         print_good_news("Image Sent to Printer");
 }
+
+void print_master_plug()
+{
+    // The snapshot prints take the master's settings as they are at the print.
+    snapshot_print_place_get = [](snapshot_print_place* out) {
+        const c_print_master* m = c_print_master::instance;
+        if (m == nullptr)
+            return false;
+        out->mode = m->print_mode;
+        out->scale_x = m->scale_factor * m->scale_x;
+        out->scale_y = m->scale_factor * m->scale_y;
+        out->justify_x = m->justify_x;
+        out->justify_y = m->justify_y;
+        return true;
+    };
+}

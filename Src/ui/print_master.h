@@ -53,3 +53,7 @@ public:
     FLOAT32 print_scale_x = 1;
     FLOAT32 print_scale_y = 1;
 };
+
+// Gives the snapshot prints the print master's mode, scales and
+// justification (read at each print). At program start.
+void print_master_plug();

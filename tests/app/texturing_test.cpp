@@ -425,13 +425,21 @@ TEST_F(TexturingTest, ForcedRangeFromTheMapping)
     log_.map_slot = 140;
     c_param::change_value_for_ui(force_stop, 1);
     EXPECT_EQ(anim->stop, 140);
-    // No texture mode, or no mapping: -1.
+    // The index is the focused layer's, of the dimension its own mapping
+    // selects: the mapping node the frame left current (another layer's,
+    // without texture, or none) does not matter.
     map->mode = 0;
+    log_.map_slot = 150;
+    c_param::change_value_for_ui(force_start, 1);
+    EXPECT_EQ(anim->start, 150);
+    log_.current_map = nullptr;
+    log_.map_slot = 151;
+    c_param::change_value_for_ui(force_stop, 1);
+    EXPECT_EQ(anim->stop, 151);
+    // No focused layer, no mapping node or no texture use there: -1.
+    log_.map_slot = -1;
     c_param::change_value_for_ui(force_start, 1);
     EXPECT_EQ(anim->start, -1);
-    log_.current_map = nullptr;
-    c_param::change_value_for_ui(force_stop, 1);
-    EXPECT_EQ(anim->stop, -1);
 }
 
 TEST_F(TexturingTest, AnimationTableAndBankRange)

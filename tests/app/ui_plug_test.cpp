@@ -104,6 +104,32 @@ TEST_F(UiPlug, TubeCoordinatesRunFromTheWindowsUEndWhateverTheFlip)
     map_current_set(nullptr);
 }
 
+// With a u origin of 0.25 the tube's coordinates run over the node's
+// coordinate range, -0.25 .. 0.75, as the quads' corner table does.
+TEST_F(UiPlug, TubeCoordinatesFollowTheCoordinateRange)
+{
+    ui_plug();
+    ASSERT_NE(tube_draw_service.uv_from_map, nullptr);
+    render_node_pointers& maps = render_node_ptrs(render_node_kind::map);
+    const render_node_pointers saved = maps;
+    {
+        c_map map;
+        map.tex_ori[0] = 0.25f;
+        map.update();
+        ASSERT_EQ(c_map::cur(), &map);
+        FLOAT32 uv[12] = {};
+        tube_draw_service.uv_from_map(uv, 3, 2, 1.0f, 1.0f);
+        const FLOAT32* corners = map.quad_corners_cur();
+        // Rows run from the u end to the u start.
+        EXPECT_FLOAT_EQ(uv[0], 0.75f);
+        EXPECT_FLOAT_EQ(uv[8], -0.25f);
+        EXPECT_FLOAT_EQ(corners[0], -0.25f);
+        EXPECT_FLOAT_EQ(corners[4], 0.75f);
+    }
+    maps = saved;
+    map_current_set(nullptr);
+}
+
 }  // namespace
 
 // The first frame's window request asks the display information to read the

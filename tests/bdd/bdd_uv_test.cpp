@@ -113,6 +113,66 @@ TEST_F(BddUv, PointsAreComputedOnlyWhenTheGridChanges)
     EXPECT_EQ(out[0], 0.f);
 }
 
+// A change to or from a NaN counts as a change; a NaN kept does not.
+TEST_F(BddUv, NanValuesCountAsChangesByEquality)
+{
+    flat_grid g;
+    g.nb_u = 2;
+    g.nb_v = 2;
+    g.update();
+    ASSERT_EQ(g.computed, 1);
+    g.u_range = NAN;
+    g.update();
+    EXPECT_EQ(g.computed, 2) << "to NaN";
+    g.update();
+    EXPECT_EQ(g.computed, 2) << "NaN kept";
+    g.u_range = 1;
+    g.update();
+    EXPECT_EQ(g.computed, 3) << "from NaN";
+}
+
+namespace {
+
+FLOAT32 g_sized[3];
+INT32 g_sized_calls = 0;
+
+}  // namespace
+
+// A field's copies, drawn without orienting, take the node's sizes with the
+// size along the node's axis times the length of the point's deformation.
+TEST_F(BddUv, FieldCopiesStretchAlongTheAxisByTheDeformation)
+{
+    const bdd_multiple_services saved = bdd_multiple_service;
+    flat_grid g;
+    g.nb_u = 1;
+    g.nb_v = 2;
+    g.draw_field = true;
+    g.update();
+    ASSERT_EQ(g.get_point_nb(), 2);
+    // The drawn points moved by (0, 3, 4) and (0, 0, 0) from the computed ones.
+    FLOAT32 moved[6] = {0, 3, 4, 0, 1, 0};
+    g.cur_points = moved;
+    bdd_multiple_service = {};
+    bdd_multiple_service.node = [] { return static_cast<void*>(&g_sized_calls); };
+    bdd_multiple_service.sizes = [](void*, FLOAT32* sizes, INT32* axis) {
+        sizes[0] = 1, sizes[1] = 2, sizes[2] = 3;
+        *axis = 2;
+    };
+    bdd_multiple_service.draw_instance_sized = [](void*, const FLOAT32*, const FLOAT32* sizes) {
+        if (g_sized_calls++ == 0)
+            for (int k = 0; k < 3; k++)
+                g_sized[k] = sizes[k];
+    };
+    g_sized_calls = 0;
+    g.draw_multiple();
+    g.cur_points = g.points;
+    bdd_multiple_service = saved;
+    EXPECT_EQ(g_sized_calls, 2);
+    EXPECT_FLOAT_EQ(g_sized[0], 1);
+    EXPECT_FLOAT_EQ(g_sized[1], 2);
+    EXPECT_FLOAT_EQ(g_sized[2], 15);  // 3 x |(0, 3, 4)|
+}
+
 TEST_F(BddUv, SizesWhoseIndexCountOverflowsAreRefused)
 {
     struct size_case {

@@ -68,6 +68,30 @@ TEST_F(DrawGl, QuadTextureOnlyWithImplicitMapping)
     EXPECT_NEAR(v[0].s, 0.5f, 1e-6);
 }
 
+// The axis-plane quads (the multiple node's faces) send the mapping node's
+// corner table, as sprites and boxes do, not corners of their own made from
+// the window: corners a script set on the node reach them.
+TEST_F(DrawGl, QuadTakesTheCornerTable)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    draw_test.has_map = true;
+    draw_test.map.u_start = 0.1f;
+    draw_test.map.u_end = 0.9f;
+    draw_context.quad_corners = [](FLOAT32 out[8]) {
+        const FLOAT32 table[8] = {-0.25f, 0.75f, -0.25f, 0, 0.75f, 0.75f, 0.75f, 0};
+        for (int k = 0; k < 8; k++)
+            out[k] = table[k];
+        return true;
+    };
+    const auto v = points_both_paths([] { draw_quad_axis(2, 1, 2); }, true);
+    ASSERT_EQ(v.size(), 4u);
+    const FLOAT32 want[4][2] = {{-0.25f, 0.75f}, {-0.25f, 0}, {0.75f, 0.75f}, {0.75f, 0}};
+    for (int k = 0; k < 4; k++) {
+        EXPECT_NEAR(v[k].s, want[k][0], 1e-5) << k;
+        EXPECT_NEAR(v[k].t, want[k][1], 1e-5) << k;
+    }
+}
+
 TEST_F(DrawGl, QuadNormalWhenWanted)
 {
     GL_TEST_CONTEXT_OR_SKIP(ctx);

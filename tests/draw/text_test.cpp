@@ -122,6 +122,29 @@ TEST_F(TextService, ColourGoesToTheSinkOnlyWhenItChanges)
     text_end();
 }
 
+// Within one block a second selection with the same index and flags does
+// nothing, so it does not pick up a tint changed since the first; the next
+// block does.
+TEST_F(TextService, SameSelectionWithinABlockKeepsItsColour)
+{
+    text_begin();
+    text_focus_update(0.125);
+    text_set_color(6, true, false);
+    const text_rgba first = text_color_current();
+    const INT32 sent = sink.color_count;
+    text_focus_update(0.25);
+    text_set_color(6, true, false);
+    EXPECT_FLOAT_EQ(text_color_current().r, first.r);
+    EXPECT_FLOAT_EQ(text_color_current().g, first.g);
+    EXPECT_EQ(sink.color_count, sent);
+    text_end();
+    text_begin();
+    text_set_color(6, true, false);
+    EXPECT_NE(text_color_current().g, first.g) << "the next block takes the new tint";
+    EXPECT_EQ(sink.color_count, sent + 1);
+    text_end();
+}
+
 TEST_F(TextService, ClassOutsideTheTableIsRefused)
 {
     text_set_color(3, false, false);

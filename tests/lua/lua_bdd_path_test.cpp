@@ -399,6 +399,10 @@ TEST_F(lua_bdd_path_test, TubeRings)
     EXPECT_FLOAT_EQ(r.v_start_next, 0.5f);
     EXPECT_FLOAT_EQ(r.v_step_next, 0.125f);
     EXPECT_FLOAT_EQ(r.v_step_this, 0.125f);
+    // Two segments still make three section points: the step is a third.
+    tube->segment_nb_alloc = 2;
+    ASSERT_EQ(run("qvk.bdd.set_ring_uv(T, 2, 0.1, 0.2, 0, 1)"), "");
+    EXPECT_FLOAT_EQ(r.v_step_this, 1.0f / 3);
     // init_ring brings one ring back.
     ASSERT_EQ(run("qvk.bdd.init_ring(T, 2)"), "");
     EXPECT_TRUE(tube->rings[2].enabled);

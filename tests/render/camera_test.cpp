@@ -600,10 +600,10 @@ TEST_F(Camera, RenderingNodeAppliesItsGlState)
         node.apply();
         node.apply();
         EXPECT_EQ(count(entry::glPolygonMode), 2u);
-        // The shade model is sent only when it changes.
-        EXPECT_EQ(count(entry::glShadeModel), 0u);
+        // The shade model is sent on every apply.
+        EXPECT_EQ(count(entry::glShadeModel), 2u);
     }
-    // Point sprites with their origin: sent once, then only on a change.
+    // Point sprites with their origin: sent on every apply.
     {
         const bool saved_can = GOL::b_point_sprite_can;
         GOL::b_point_sprite_can = true;
@@ -613,10 +613,11 @@ TEST_F(Camera, RenderingNodeAppliesItsGlState)
         };
         const sprite_case sprite_cases[] = {
             {1, 1, 0, 1, 0, 1},  // switched on with the lower-left origin
-            {1, 1, 0, 0, 0, 0},  // the same again: nothing
-            {1, 1, 1, 0, 0, 1},  // the origin changes
+            {1, 1, 0, 1, 0, 1},  // the same again: sent again
+            {1, 1, 1, 1, 0, 1},  // the origin changes
+            {1, 0, 1, 1, 0, 0},  // no coordinate replacement: no origin
             {0, 1, 1, 0, 1, 0},  // switched off
-            {0, 1, 1, 0, 0, 0},  // still off: nothing
+            {0, 1, 1, 0, 1, 0},  // still off: sent again
         };
         for (const sprite_case& c : sprite_cases) {
             node.point_mode = c.mode;
@@ -627,7 +628,7 @@ TEST_F(Camera, RenderingNodeAppliesItsGlState)
             EXPECT_EQ(count(entry::glEnable), c.enables) << c.mode << c.origin;
             EXPECT_EQ(count(entry::glDisable), c.disables) << c.mode << c.origin;
             EXPECT_EQ(count(entry::glPointParameterf), c.origins) << c.mode << c.origin;
-            EXPECT_EQ(count(entry::glShadeModel), 0u);
+            EXPECT_EQ(count(entry::glShadeModel), 1u);
         }
         GOL::b_point_sprite_can = saved_can;
         node.point_mode = 0;
@@ -637,7 +638,7 @@ TEST_F(Camera, RenderingNodeAppliesItsGlState)
         gl_counting_scope count;
         node.apply();
         node.apply();
-        EXPECT_EQ(count(entry::glShadeModel), 1u);
+        EXPECT_EQ(count(entry::glShadeModel), 2u);
     }
     qgl::glGetIntegerv(GL_SHADE_MODEL, &shade);
     EXPECT_EQ(shade, GL_FLAT);

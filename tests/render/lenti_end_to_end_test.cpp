@@ -116,10 +116,11 @@ TEST(LentiEndToEnd, ChildOfTheApplicationSavesFourSlotsThroughTheMenu)
     const std::string text = read_text(log);
     const size_t building = text.find("Building lenticular image");
     ASSERT_NE(building, std::string::npos) << tail_of(text);
-    // Horizontal lenses of 2 rows: 200 lenses an image, a dot every 64.
+    // Sources of 400 rows: a dot every 64 source rows, 7 whatever the number
+    // of images.
     const size_t line_end = text.find('\n', building);
     const std::string line = text.substr(building, line_end == std::string::npos ? std::string::npos : line_end - building);
-    EXPECT_EQ(std::count(line.begin(), line.end(), '.'), 16) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '.'), 7) << line;
     EXPECT_EQ(count_of(text, "Can't load image"), 0) << tail_of(text);
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));

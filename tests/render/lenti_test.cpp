@@ -97,16 +97,15 @@ TEST_F(Lenti, DefaultsInterlaceRowsOfTheFourImagesInIncreasingOrder)
     }
 }
 
-// The progress line: a dot every 64 source rows of every image under
-// vertical lenses (400 rows: 7 dots each), every 64 lenses under horizontal
-// ones (200 lenses of 2 rows: 4 dots each).
+// The progress line: a dot every 64 source rows, whatever the lenses and
+// the number of images (400 rows: 7 dots).
 TEST_F(Lenti, ProgressDots)
 {
     struct dots_row {
         bool vertical;
         std::ptrdiff_t dots;
     };
-    const dots_row rows[] = {{false, 16}, {true, 28}};
+    const dots_row rows[] = {{false, 7}, {true, 7}};
     for (const dots_row& row : rows) {
         c_lenti lenti;
         lenti.lens_vertical = row.vertical;

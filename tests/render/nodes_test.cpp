@@ -211,6 +211,8 @@ TEST_F(Nodes, HsvConversionOfGreyStoresNoInfinity)
         {0, 0, 0, 0, 0, 0},
         {0.5f, 0.5f, 0.5f, 0, 0, 0.5f},
         {0, -1, 0, 0, 0, 0},  // largest channel 0 with a negative one
+        // Every channel negative: the formula, d / max = 0.8 / -0.2.
+        {-1, -0.5f, -0.2f, 0.5625f, -4, -0.2f},
     };
     for (const auto& k : cases) {
         FLOAT32 hsv[3];
@@ -220,6 +222,13 @@ TEST_F(Nodes, HsvConversionOfGreyStoresNoInfinity)
         EXPECT_NEAR(hsv[1], k.s, 1e-6);
         EXPECT_NEAR(hsv[2], k.v, 1e-6);
     }
+    // A negative colour converts back to itself.
+    FLOAT32 hsv[3], rgb[3];
+    c_color::rgb_to_hsv(-1, -0.5f, -0.2f, hsv);
+    c_color::hsv_to_rgb(hsv[0], hsv[1], hsv[2], rgb);
+    EXPECT_NEAR(rgb[0], -1, 1e-6);
+    EXPECT_NEAR(rgb[1], -0.5f, 1e-6);
+    EXPECT_NEAR(rgb[2], -0.2f, 1e-6);
     // convert in HSV mode rewrites the RGB set; in RGB mode the HSV set.
     c_color color;
     color.use_hsv = true;

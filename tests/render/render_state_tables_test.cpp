@@ -1278,8 +1278,9 @@ TEST_F(RenderStateTables, MappingNodePlugsIntoTexturingAndFillsItsSettings)
     ASSERT_EQ(map_current(), &map->settings);
     EXPECT_EQ(texturing_service.map_current(), map);
     EXPECT_TRUE(map_current()->tex_flip_uv);
-    EXPECT_FLOAT_EQ(map_current()->u_start, 0);
-    EXPECT_FLOAT_EQ(map_current()->u_end, 1);
+    // Centred on offset - origin = -0.5, half the scaled extent each way.
+    EXPECT_FLOAT_EQ(map_current()->u_start, -1);
+    EXPECT_FLOAT_EQ(map_current()->u_end, 0);
 }
 
 TEST_F(RenderStateTables, StencilMasterShipAndStereo)

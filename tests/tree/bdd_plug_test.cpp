@@ -372,8 +372,9 @@ TEST_F(BddPlug, FanCoordinatesComeFromTheCurrentMappingNode)
         bool flip;
         FLOAT32 centre[2], rim[2];
     } const cases[] = {
-        {false, {1.5f, 0.25f}, {1.5f, 0.75f}},
-        {true, {0.25f, 1.5f}, {0.75f, 1.5f}},
+        // The window runs offset - origin: u -0.5 .. 1.5, v -0.25 .. 0.25.
+        {false, {0.5f, -0.25f}, {0.5f, 0.25f}},
+        {true, {-0.25f, 0.5f}, {0.25f, 0.5f}},
     };
     for (const auto& c : cases) {
         map->tex_flip_uv = c.flip;

@@ -416,10 +416,11 @@ TEST_F(TraxPoints, ControlSetStoresTheFinalPointAndFeedWritesTheInput)
         EXPECT_FLOAT_EQ(asked.p[c], in[c]) << "fed component " << c;
 }
 
-TEST_F(TraxPoints, PointWritesSkipNonFloatAndLockedRows)
+TEST_F(TraxPoints, PointWritesSkipNonFloatRowsAndGoIntoLockedOnes)
 {
-    // Channel, Control_id, Name: integers and a text; out_fn_value .. out_1:
-    // locked outputs. Nothing of them is written.
+    // Channel, Control_id, Name: integers and a text, not written;
+    // out_fn_value .. out_1: locked Fp32 outputs, written directly (no
+    // locked check, no clamp).
     c_connex::connect(other_, row(other_, "Channel"), trax_, nullptr);
     c_connex::connect(other_, row(other_, "out_fn_value"), trax_, nullptr);
     const FLOAT32 in[3] = {0.5f, 0.25f, 0.125f};
@@ -432,9 +433,9 @@ TEST_F(TraxPoints, PointWritesSkipNonFloatAndLockedRows)
     expect_point(run(187), in, "3D_COPY on Min, Max, Offset");
     EXPECT_EQ(other_->Channel, 3);
     EXPECT_EQ(other_->Control_id, 4);
-    EXPECT_EQ(other_->out_fn_value, 8);
-    EXPECT_EQ(other_->out_0, 8);
-    EXPECT_EQ(other_->out_1, 8);
+    EXPECT_EQ(other_->out_fn_value, in[0]);
+    EXPECT_EQ(other_->out_0, in[1]);
+    EXPECT_EQ(other_->out_1, in[2]);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "object/param.h"
 #include "object/param_focus.h"
 #include "lua/lua_trax.h"
+#include "tree/trax_averager.h"
 #include "tree/trax_sources.h"
 #include "tree/trax_types.h"
 #include "tree/layer.h"
@@ -432,9 +433,14 @@ TEST_F(TraxSources, CopyBlockIsBoundedByTheStorage)
     const FLOAT32 gain = other_->Gain;
     trax_->Fn = 179;
     trax_->Freq = 5;  // more floats than a float parameter holds
+    trax_->out_0 = -7;
     run();
     EXPECT_EQ(other_->Offset, 0.8f);
     EXPECT_EQ(other_->Gain, gain);
+    // The output stage still runs: out_0 takes the trax's value.
+    ASSERT_NE(trax_->history, nullptr);
+    EXPECT_EQ(trax_->out_0, trax_->history->value(0));
+    EXPECT_NE(trax_->out_0, -7);
     trax_->Freq = 0.5;  // n < 1 copies nothing
     other_->Offset = 0.1f;
     run();

@@ -628,8 +628,9 @@ TEST_F(Traxs, ThreeComponentConstantsAreShaped)
 
 TEST_F(Traxs, ThreeComponentWritesRespectTypeAndLock)
 {
-    // out_0 .. out_2 of other_ are locked outputs; out_selector_0 after them
-    // is not a float: nothing is written there.
+    // out_2 of other_ is a locked Fp32 output: written directly, without
+    // the locked check; out_selector_0 after it is not a float: nothing is
+    // written there.
     c_connex::connect(other_, row(other_, "out_2"), trax_, nullptr);
     c_connex::connect(other_, row(other_, "Limit_max"), trax_, nullptr);
     feed("draw_red");
@@ -640,7 +641,7 @@ TEST_F(Traxs, ThreeComponentWritesRespectTypeAndLock)
     other_->out_2 = 3;
     other_->out_selector[0] = 1;
     trax_->compute_fn_1d();
-    EXPECT_EQ(other_->out_2, 3);
+    EXPECT_FLOAT_EQ(other_->out_2, 0.5f);
     EXPECT_EQ(other_->out_selector[0], 1);
     // Limit_max, then Filter (float), then Format (text): x and y only.
     EXPECT_FLOAT_EQ(other_->Limit_max, 0.5f);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "base/fname_stack.h"
 #include "base/mem.h"
 #include "base/print.h"
 #include "base/spy.h"
@@ -26,7 +27,7 @@ using namespace bdd_rows;
 c_factory_base* const factory_at_start = c_bdd_voronoi::get_factory();
 
 const char* const bdd_src_axe_labels[] = {"X", "Y", "Z", nullptr};
-const char* const image_color_bind_labels[] = {"CURRENT", nullptr};
+const char* const image_color_bind_labels[] = {"CURRENT", "Owner", nullptr};
 
 // Each row: storage, type, name, default, inactive, min, max, labels, flags.
 #define VORONOI_ROWS(ROW) \
@@ -424,5 +425,9 @@ void c_bdd_voronoi::export_obj()
 {
     o_str text;
     build_obj_text(text);
-    file_write_text(text, "voronoi.obj");
+    // The file's name is on the thread's file-name stack while it is written.
+    const o_str* name = fname_stack_push("voronoi.obj");
+    file_write_text(text, name ? name->c_str() : "voronoi.obj");
+    if (name)
+        fname_stack_pop();
 }

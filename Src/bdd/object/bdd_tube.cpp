@@ -5,6 +5,7 @@
 #include "bdd/object/bdd_tube.h"
 
 #include <iterator>
+#include <new>
 
 #include "base/print.h"
 #include "bdd/bdd_rows.h"
@@ -62,6 +63,8 @@ c_bdd_tube::c_bdd_tube(c_factory_base* factory) : c_bdd(factory)
 {
     (void)factory_at_start;
     param_init_with(params, PARAM_NB);
+    // The height map's own image, empty until a map is read.
+    height_map_image = new (std::nothrow) c_img_2d();
 }
 
 c_bdd_tube::~c_bdd_tube()

@@ -162,7 +162,7 @@ void c_bdd_tube_path::draw_strip(const tube_rings& t, INT32 a, INT32 b, bool tex
     const UINT32 primitive = bdd_layer_service.primitive ? bdd_layer_service.primitive() : GL_TRIANGLE_STRIP;
     const INT32 n = t.point_nb;
     const bool arrays =
-        GOL::vertex_call_avoid && 2 * n + 2 <= static_cast<INT32>(scratch_points.nb_max);
+        GOL::vertex_call_avoid && 2 * n + 2 < static_cast<INT32>(scratch_points.nb_max);
     // One set of strip arrays for every strip of every Tube (view thread):
     // they grow to the longest strip and are then reused, not made again.
     static tube_strip strip;

@@ -123,6 +123,9 @@ public:
     INT32 ring_count = 0;                   // R, the rings allocated
     INT32 section_point_nb = 0;             // points per ring as the strips read them
     INT32 segment_nb_alloc = 0;             // segments the texture coordinates were made for
+    // The points of a ring's section for `segments` (at least 3); the uv
+    // table holds one row more, the closing one.
+    static INT32 section_points_for(INT32 segments) { return segments > 3 ? segments : 3; }
     INT32 segment_nb_eff = 0;               // ring_segment_nb, + 1 for open or partial rings
     FLOAT32 angle_range_eff = 0;            // see angle_range_effective
     // Applied source and ring shape.

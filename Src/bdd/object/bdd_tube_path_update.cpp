@@ -152,8 +152,8 @@ void c_bdd_tube_path::update()
     // 10. Texture coordinates.
     const bool textured = tube_draw_service.textured && tube_draw_service.textured();
     if (textured && map_compute && tube_draw_service.uv_from_map && !uv_table.empty())
-        tube_draw_service.uv_from_map(uv_table.data(), segment_nb_alloc + 1, ring_count + 1, map_factor_u,
-                                      map_factor_v);
+        tube_draw_service.uv_from_map(uv_table.data(), section_points_for(segment_nb_alloc) + 1, ring_count + 1,
+                                      map_factor_u, map_factor_v);
 
     // 11. Regeneration of the window and one ring on each side.
     const INT32 lo = std::max(ring_first - 1, 0);
@@ -253,7 +253,10 @@ void c_bdd_tube_path::alloc()
         rebuild = true;
     }
     if (uv_table.empty()) {
-        const size_t n = 2 * (static_cast<size_t>(std::max(segment_nb_eff, 0)) + 1) * (static_cast<size_t>(ring_nb) + 1);
+        // One row per section point and the closing row, a column per ring
+        // and one more.
+        const size_t n =
+            2 * (static_cast<size_t>(section_points_for(segment_nb_eff)) + 1) * (static_cast<size_t>(ring_nb) + 1);
         try {
             uv_table.assign(n, 0.0f);
         } catch (const std::bad_alloc&) {
@@ -292,7 +295,7 @@ void c_bdd_tube_path::build()
     }
     if (ring_count <= 0 || !circles)
         return;
-    const INT32 n = std::max(segment_nb_alloc, 3);
+    const INT32 n = section_points_for(segment_nb_alloc);
     FLOAT32 P[3] = {0, 0, 0}, D[3] = {0, 0, 1};
     FLOAT32 s = 0;
     for (INT32 i = 0; i < ring_count; ++i, s += ring_spacing) {

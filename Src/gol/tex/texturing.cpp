@@ -113,30 +113,26 @@ const c_param_def texturing_params[] = {
 
 // --- texture animation
 
-// The slot that the current mapping uses for its mode, -1 without one.
-INT32 slot_of_current_mapping()
+// The focused layer's texture index of the dimension its own mapping node
+// selects; -1 without a focused layer, a mapping node or a texture use (the
+// node the frame left current may belong to another layer).
+INT32 slot_of_focused_mapping()
 {
-    c_obj_ui* map = texturing_service.map_current ? texturing_service.map_current() : nullptr;
-    if (map == nullptr || texturing_service.map_mode == nullptr)
-        return -1;
-    const INT32 mode = texturing_service.map_mode(map);
-    if (mode < 1 || mode > 3 || texturing_service.tex_index_for_map == nullptr)
-        return -1;
-    return texturing_service.tex_index_for_map();
+    return texturing_service.tex_index_for_map ? texturing_service.tex_index_for_map() : -1;
 }
 
 void on_force_start(c_param* p)
 {
     c_tex_anim* anim = dynamic_cast<c_tex_anim*>(p ? p->get_obj() : nullptr);
     if (anim != nullptr)
-        anim->start = slot_of_current_mapping();
+        anim->start = slot_of_focused_mapping();
 }
 
 void on_force_stop(c_param* p)
 {
     c_tex_anim* anim = dynamic_cast<c_tex_anim*>(p ? p->get_obj() : nullptr);
     if (anim != nullptr)
-        anim->stop = slot_of_current_mapping();
+        anim->stop = slot_of_focused_mapping();
 }
 
 // The rows, one per parameter: the storage its value is bound to (null: none),

@@ -114,6 +114,18 @@ protected:
 
 }  // namespace
 
+TEST_F(GeneDraw, EveryInstanceRefillsTheFractalScene)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_bdd_gene first;
+    ASSERT_NE(fractal_state.list_base, 0u);
+    fractal_state.table[0] = 42;
+    fractal_state.tree_start = -1;
+    c_bdd_gene second;
+    EXPECT_NE(fractal_state.table[0], 42);
+    EXPECT_NE(fractal_state.tree_start, -1);
+}
+
 TEST_F(GeneDraw, TheCentreMovesEveryKindButDustFacesAndIcosahedron)
 {
     GL_TEST_CONTEXT_OR_SKIP(ctx);
@@ -179,6 +191,9 @@ TEST_F(GeneDraw, ResolutionCountsDustAndFaces)
 
 // Faces, the level, the teapot, the box and the cube send texture
 // coordinates; the other kinds do not, and a kind past the list answers yes.
+// Every new instance runs the fractal set-up: the random table and the
+// tree's start value are filled again, so a second instance draws a new
+// scene.
 TEST_F(BddGene, KindsThatSendTextureCoordinatesSayYes)
 {
     struct row {

@@ -125,7 +125,7 @@ const row_want voronoi_rows[] = {
     {"image_color_alpha_thereshold", Fp32, 0, 1, 0, 1, nullptr, 0},
     {"image_color_by_triangle", Bool, 1, 0, 0, 1, nullptr, 0},
     {"image_color_by_point", Bool, 1, 0, 0, 1, nullptr, 0},
-    {"image_color_bind", Symbolic_negative, 0, -1, -1, IM, "CURRENT", 0},
+    {"image_color_bind", Symbolic_negative, 0, -1, -1, IM, "CURRENT|Owner", 0},
     {"image_color_clamped", Bool, 0, 1, 0, 1, nullptr, 0},
     {"image_color_size_u", Fp32, 0, 1, -F, F, nullptr, 0},
     {"image_color_size_v", Fp32, 0, 1, -F, F, nullptr, 0},

@@ -223,9 +223,14 @@ TEST_F(UvSurfaces, OnlyAChangeOfAComparedValueComputesAgain)
         s->points[0] = 1234.5f;
         s->update();
         EXPECT_EQ(s->points[0], 1234.5f) << name << ": nothing changed, nothing computed";
+        // Compared for equality: a change to a NaN computes again, a NaN
+        // kept does not.
         s->center[1] = NAN;
         s->update();
-        EXPECT_EQ(s->points[0], 1234.5f) << name << ": a NaN is no change";
+        EXPECT_NE(s->points[0], 1234.5f) << name << ": a change to a NaN";
+        s->points[0] = 1234.5f;
+        s->update();
+        EXPECT_EQ(s->points[0], 1234.5f) << name << ": a NaN kept is no change";
         s->center[1] = 0;
         s->center[0] += 0.5f;
         s->update();

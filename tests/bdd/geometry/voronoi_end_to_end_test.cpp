@@ -426,8 +426,9 @@ class VoronoiMappedEndToEnd : public ::testing::TestWithParam<mapped_case> {};
 
 // The Voronoi layer has its own mapping node using 2D textures and its own
 // texturing node; bank slot 0 holds the ramp picture; the cells take no
-// image colour. The mapping window puts the fan values on texel centres: s
-// on column 8, c0 on row 0 and c1 on row 8. A polygon shows the rim texel
+// image colour. The mapping window (offset - origin: v from 0.03125 to
+// 0.53125) puts the fan values on texel centres: s on column 8, c0 on row 0
+// and c1 on row 8. A polygon shows the rim texel
 // (column 8, row 8) all over; a fan goes from the centre texel (row 0) to
 // the rim texel along the rows, or along the columns with the flip.
 TEST_P(VoronoiMappedEndToEnd, PolygonsShowThePictureAtTheMappingNodesCoordinates)
@@ -447,7 +448,7 @@ TEST_P(VoronoiMappedEndToEnd, PolygonsShowThePictureAtTheMappingNodesCoordinates
     write_text(user + "/shows/show1/grpA/fx_b.map",
                std::string("mapping ( Version 0 )\n\t{\n\ttex_use = \"2D\" ;\n\ttex_flip_uv = ") +
                    (c.flip ? "ON" : "OFF") +
-                   " ;\n\ttex_u = 1.0625 ;\n\ttex_v_ori = 0.03125 ;\n\ttex_v = 0.5 ;\n\t}\n");
+                   " ;\n\ttex_u = 1.0625 ;\n\ttex_v_ori = -0.03125 ;\n\ttex_v = 0.5 ;\n\t}\n");
     const std::string log = folder.log();
 
     child_process quorvel({binary()}, folder.start(), log, display);

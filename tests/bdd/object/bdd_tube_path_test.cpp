@@ -140,6 +140,23 @@ TEST(TubeStrips, StripVerticesAndTheirTextureCoordinates)
     EXPECT_EQ(s.uv[0], 2) << "the immediate path takes the uv table";
 }
 
+// The uv table holds a row per section point and the closing row: with two
+// segments the rings have three points, so four rows of ring_nb + 1 pairs.
+TEST(TubeStrips, UvTableHoldsTheClosingRowOfEverySection)
+{
+    const struct {
+        INT32 segments, rows;
+    } cases[] = {{2, 4}, {3, 4}, {8, 9}};
+    for (const auto& c : cases) {
+        c_bdd_tube_path tube;
+        tube.ring_nb = 4;
+        tube.segment_nb_eff = c.segments;
+        tube.alloc();
+        EXPECT_EQ(tube.uv_table.size(), static_cast<size_t>(2 * c.rows * 5)) << c.segments << " segments";
+        EXPECT_EQ(c_bdd_tube_path::section_points_for(c.segments) + 1, c.rows);
+    }
+}
+
 TEST(TubeStrips, DisabledRingsStillCallTheirMarkers)
 {
     static std::vector<std::string> calls;
@@ -199,7 +216,8 @@ protected:
         for (INT32 r = 0; r < 4; ++r)
             ASSERT_TRUE(tube.circles[static_cast<size_t>(r)].outline.alloc(2));
         tube.uv_table.assign(3 * 5 * 2, 0.5f);
-        ASSERT_TRUE(c_bdd_tube_path::scratch_reserve(2 * 2 + 2));
+        // Room for more than a strip's 2n + 2 vertices: the arrays path.
+        ASSERT_TRUE(c_bdd_tube_path::scratch_reserve(2 * 2 + 3));
     }
     void TearDown() override
     {

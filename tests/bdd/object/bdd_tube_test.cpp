@@ -50,6 +50,18 @@ TEST_F(OldTube, StartValuesAndSectionsAlongZ)
     EXPECT_GT(tube->sections[0].serial, serial);
 }
 
+// The module makes its own empty height-map image at creation; with it
+// the sections are plain rings.
+TEST_F(OldTube, HeightMapImageExistsEmptyFromCreation)
+{
+    ASSERT_NE(tube->height_map_image, nullptr);
+    EXPECT_EQ(tube->height_map_image->data, nullptr);
+    tube->Rayon_Height = true;
+    tube->Lego_Nb = 1;
+    tube->update();
+    ASSERT_EQ(tube->sections.size(), 2u);
+}
+
 TEST_F(OldTube, FlatProfilesCloseNearAQuarterTurn)
 {
     const struct {

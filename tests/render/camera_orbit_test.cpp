@@ -1,0 +1,55 @@
+// The view camera's orbiting timer: its first step counts from the clock's
+// reset, so cameras sharing the clock orbit in phase from their first
+// update; later steps count from the previous time, an unchanged time adds
+// nothing, and a clock gone back restarts from its reset.
+#include <gtest/gtest.h>
+
+#include "base/clock.h"
+#include "object/object_model_fixture.h"
+#include "render/camera.h"
+
+namespace {
+
+class CameraOrbit : public object_model_test {
+protected:
+    void TearDown() override
+    {
+        clock_time = time_saved;
+        time_origin = origin_saved;
+        object_model_test::TearDown();
+    }
+    FLOAT64 time_saved = clock_time, origin_saved = time_origin;
+};
+
+TEST_F(CameraOrbit, FirstStepCountsFromTheClocksReset)
+{
+    time_origin = 10;
+    struct step {
+        FLOAT64 time;
+        double phase;  // translation phase x after the step
+    } const steps[] = {
+        {12.5, 2.5},  // first update: 12.5 - 10
+        {13, 3},      // 0.5 later
+        {13, 3},      // unchanged time
+        {11, 1},      // the clock went back: restart, 11 - 10
+    };
+    c_quorvelcam cam;
+    cam.orbiting = true;
+    cam.orbiting_play = true;
+    cam.orbiting_time_factor = 1;
+    cam.tra_sin[0][0] = 1;  // x frequency
+    for (const step& s : steps) {
+        clock_time = s.time;
+        cam.prepare();
+        EXPECT_DOUBLE_EQ(cam.phase[0], s.phase) << "at " << s.time;
+    }
+    // A second camera made later is in phase with the first.
+    clock_time = 11;
+    c_quorvelcam other;
+    other.orbiting = true;
+    other.tra_sin[0][0] = 1;
+    other.prepare();
+    EXPECT_DOUBLE_EQ(other.phase[0], cam.phase[0]);
+}
+
+}  // namespace
