@@ -29,8 +29,14 @@ std::map<std::string, int> masked_lines(const std::string& text)
 {
     std::map<std::string, int> seen;
     std::istringstream in(text);
+    std::string header;  // an object's header line, one with the line after it
     for (std::string line; std::getline(in, line);) {
-        std::string masked;
+        if (line.find("in object (") != std::string::npos && !line.empty() && line.back() == ',') {
+            header = line;
+            continue;
+        }
+        std::string masked = header;
+        header.clear();
         for (size_t i = 0; i < line.size(); i++) {
             if (std::isdigit(static_cast<unsigned char>(line[i]))) {
                 masked += 'N';
@@ -77,7 +83,8 @@ std::string run_until(const start_copy& folder, const xvfb_server& server,
 
 // A default start of the demo, some seconds of frames, SIGTERM: no line,
 // numbers masked, comes more than a few times (the start's, the frames' and
-// the quit's lines alike).
+// the quit's lines alike); an object's header and its message are one line,
+// the object's number kept.
 TEST(PrintRepeatEndToEnd, TheDemoStartAndQuitPrintNothingThatRepeats)
 {
     xvfb_server server;
@@ -167,11 +174,11 @@ TEST(PrintRepeatEndToEnd, AnErrorBoxWhoseLineRepeatsShowsItsOwnMessage)
     const std::string log = run_until(folder, server, [](const std::string& now) {
         return now.find("first frame swapped") != std::string::npos;
     });
-    // The reader's error for the row, then its end-of-file error twice: the
-    // second time the line is only counted, and the box still shows it.
+    // The reader's error for the row, then its end-of-file error twice: a
+    // load is one report, so both are printed (and boxed) as they come.
     EXPECT_EQ(count_of(log, "[box] Error: !!! ERR-> File scene/fx_a.layer\nparsing param bdd, Error -1\n"), 1)
         << tail_of(log);
-    EXPECT_EQ(count_of(log, "!!! ERR-> File scene/fx_a.layer\nunexpected end of file.\n"), 3) << tail_of(log);
+    EXPECT_EQ(count_of(log, "!!! ERR-> File scene/fx_a.layer\nunexpected end of file.\n"), 4) << tail_of(log);
     EXPECT_EQ(count_of(log, "[box] Error: !!! ERR-> File scene/fx_a.layer\nunexpected end of file.\n"), 2)
         << tail_of(log);
     EXPECT_EQ(count_of(log, "[box] Error: \n"), 0) << tail_of(log);

@@ -3,6 +3,7 @@
 #include "bdd/hardware/thread_lumio.h"
 
 #include "base/print.h"
+#include "base/thread.h"
 #include "files/files_async.h"
 #include "platform/thread_id.h"
 #include "platform/thread_native.h"
@@ -23,7 +24,7 @@ void c_thread_lumio::run()
     if (device == nullptr)
         return;
     running = true;
-    print_good_news("THREAD start : %s", name.c_str());
+    thread_say_start(name.c_str());
     while (!app_quitting.load() && running.load() && !stop_asked.load()) {
         if (!system_thread_nice_set(system_thread_id(), NICE_IDLE))
             print_error("Can't set Thread Priority");
@@ -31,7 +32,7 @@ void c_thread_lumio::run()
             read_report(context);
     }
     running = false;
-    print_good_news("THREAD stop : %s", name.c_str());
+    thread_say_stop(name.c_str());
 }
 
 bool c_thread_lumio::start()
