@@ -357,8 +357,9 @@ TEST_F(LuaCall, AnErrorRepeatedEveryFrameIsPrintedOnceThenCounted)
     // script line and the report's prefix, then names the report.
     EXPECT_EQ(probe.count("ERROR flood.lua : runtime error"), 1 + notes);
     for (const std::string& line : probe.lines()) {
-        if (line.find("(repeated ") != std::string::npos)
+        if (line.find("(repeated ") != std::string::npos) {
             EXPECT_EQ(line.rfind("# LUA ", 0), 0u) << line;
+        }
     }
     EXPECT_EQ(probe.count("\"flood.lua\":1: every frame : ERROR flood.lua : runtime error (repeated "), notes);
     EXPECT_EQ(master->error_total, calls);
