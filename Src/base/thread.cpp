@@ -11,6 +11,17 @@
 
 std::atomic<bool> app_quitting{false};
 
+namespace {
+
+// A thread's good-news line "THREAD <what><name>", said for each thread.
+void say_each(C_PCHAR what, C_PCHAR name)
+{
+    print_unheld each;
+    print_good_news("THREAD %s%s", what, name ? name : "");
+}
+
+}  // namespace
+
 void thread_say_begin(C_PCHAR name)
 {
     print_unheld each;
@@ -31,14 +42,12 @@ void thread_say_failed(C_PCHAR name, C_PCHAR why)
 
 void thread_say_start(C_PCHAR name)
 {
-    print_unheld each;
-    print_good_news("THREAD start : %s", name ? name : "");
+    say_each("start : ", name);
 }
 
 void thread_say_stop(C_PCHAR name)
 {
-    print_unheld each;
-    print_good_news("THREAD stop : %s", name ? name : "");
+    say_each("stop : ", name);
 }
 
 bool thread_start_named(std::thread& out, C_PCHAR name, std::function<void()> body)
