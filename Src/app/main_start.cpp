@@ -962,6 +962,8 @@ int quorvel_main(int argc, char** argv, char** envp)
     // A log that goes to a file or a pipe gets every line as it is printed,
     // the scripts' own print among them.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The start-up is one report, said whole until the first frame.
+    print_repeats_start_up();
     // Layering links of platform, base and object: the folders below that
     // call up through hooks, plugged before anything else runs.
     base_platform_plug();

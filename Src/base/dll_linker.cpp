@@ -44,7 +44,12 @@ bool c_library_shared::load(C_PCHAR file_name)
 {
     module = system_library_open(file_name);
     if (module == nullptr) {
-        print_error("LoadLibrary error : %s", system_library_error());
+        // An optional library not installed here is bad news; one that is
+        // there and can't be opened is an error.
+        if (system_library_absent())
+            print_bad_news("LoadLibrary error : %s", system_library_error());
+        else
+            print_error("LoadLibrary error : %s", system_library_error());
         return false;
     }
     return true;

@@ -36,7 +36,8 @@ public:
     c_library_shared(const c_library_shared&) = delete;
     c_library_shared& operator=(const c_library_shared&) = delete;
 
-    // Opens the file; false with the error "LoadLibrary error : %s" on failure.
+    // Opens the file; false with "LoadLibrary error : %s" on failure, bad
+    // news when no such file is installed, an error otherwise.
     bool load(C_PCHAR file_name);
     // Closes the library when one is held; the handle becomes null.
     void free();

@@ -79,6 +79,21 @@ std::atomic<INT64> hold_next_due{0};
 thread_local int unheld_depth = 0;
 // The key of the print_keyed scope of this thread (null: the line's text).
 thread_local C_PCHAR hold_key = nullptr;
+// The reports of the repeat rule: the start-up's (occasion 0, from
+// print_repeats_start_up to the first frame), the last occasion given to a
+// print_report scope, and the one of this thread's scope (-1: none).
+std::atomic<bool> start_up_report{false};
+std::atomic<INT64> occasion_last{0};
+thread_local INT64 occasion_report = -1;
+
+// The report a line is printed in: its scope's, the start-up's, or -1 (a
+// frame's line, no report).
+INT64 occasion_now()
+{
+    if (occasion_report >= 0)
+        return occasion_report;
+    return start_up_report.load(std::memory_order_relaxed) ? 0 : -1;
+}
 
 INT64 hold_now()
 {
@@ -201,7 +216,8 @@ bool hold_admit_parts(const char* first, const char* second, const char* text, c
     length = append_cut(line, length, PRINT_HISTORY_LINE_SIZE, second);
     append_cut(line, length, PRINT_HISTORY_LINE_SIZE, text);
     const bool full =
-        hold_table_get().admit(line, color ? color_of(color) : color_current, hold_now(), hold_tell, hold_key);
+        hold_table_get().admit(line, color ? color_of(color) : color_current, hold_now(), hold_tell, hold_key,
+                               occasion_now());
     hold_sync();
     return full;
 }
@@ -351,6 +367,9 @@ bool print_repeats_held()
 
 void print_repeats_flush_due()
 {
+    // The first frame ends the start-up's report.
+    if (start_up_report.load(std::memory_order_relaxed))
+        start_up_report.store(false, std::memory_order_relaxed);
     if (hold_untold.load(std::memory_order_relaxed) == 0)
         return;
     const INT64 now = hold_now();
@@ -377,8 +396,14 @@ void print_repeats_end_keys(C_PCHAR prefix)
     hold_sync();
 }
 
+void print_repeats_start_up()
+{
+    start_up_report.store(true);
+}
+
 void print_repeats_reset()
 {
+    start_up_report.store(false);
     print_guard guard;
     hold_table_get().reset();
     hold_sync();
@@ -418,6 +443,22 @@ print_keyed::print_keyed(C_PCHAR key) : before_(hold_key)
 print_keyed::~print_keyed()
 {
     hold_key = before_;
+}
+
+print_report::print_report() : before_(occasion_report)
+{
+    occasion_report = occasion_last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+print_report::~print_report()
+{
+    occasion_report = before_;
+}
+
+bool print_repeats_admit(C_PCHAR text, console_color_fn color)
+{
+    print_guard guard;
+    return hold_admit_parts(text, nullptr, nullptr, color);
 }
 
 print_unheld::print_unheld()
@@ -481,6 +522,11 @@ C_PCHAR print_error_prefix()
 C_PCHAR print_debug_prefix()
 {
     return PREFIX_DEBUG;
+}
+
+C_PCHAR print_ui_prefix()
+{
+    return PREFIX_UI;
 }
 
 void print_error_v(C_PCHAR extra, C_PCHAR format, va_list args)
@@ -700,7 +746,8 @@ void print_line_emit()
     print_guard guard;
     console_fetch();
     if (unheld_depth == 0 && hold_on.load(std::memory_order_relaxed)) {
-        const bool full = hold_table_get().admit(line_current(), color_current, hold_now(), hold_tell, hold_key);
+        const bool full =
+            hold_table_get().admit(line_current(), color_current, hold_now(), hold_tell, hold_key, occasion_now());
         hold_sync();
         if (!full)
             return;
@@ -841,10 +888,16 @@ void hold_tell(const std::string& text, const console_color_rec& color, INT32 re
     const std::string kept = line_current();
     const console_color_rec color_before = color_current;
     color_apply(color, attribute_of(color));
+    // Lines that are one to the rule (print_repeats_admit) tell their count
+    // after the line they count and before what follows it.
+    const size_t unit = text.find(PRINT_UNIT_SEPARATOR);
+    const std::string head = text.substr(0, unit);
     char* line = line_current();
     line[0] = 0;
-    const int length = append_cut(line, 0, PRINT_HISTORY_LINE_SIZE - suffix_length, text.c_str());
-    append_cut(line, length, PRINT_HISTORY_LINE_SIZE, suffix);
+    int length = append_cut(line, 0, PRINT_HISTORY_LINE_SIZE - suffix_length, head.c_str());
+    length = append_cut(line, length, PRINT_HISTORY_LINE_SIZE, suffix);
+    if (unit != std::string::npos)
+        append_cut(line, length, PRINT_HISTORY_LINE_SIZE, text.c_str() + unit + 1);
     emit_now();
     color_apply(color_before, attribute_of(color_before));
     std::memcpy(line_current(), kept.c_str(), kept.size() + 1);

@@ -124,9 +124,13 @@ void print_send_remote(int level);
 void print_from_net(int level, int sender_id, C_PCHAR text);
 
 // Repeats held back. A line (its colour and whole text) printed again within
-// a minute is counted, not printed: "<line> (repeated N times)" is told 1 s,
-// 10 s and 60 s after the line, then at most every 10 minutes while it goes
-// on, and before the line is printed in full again (base/print_hold.h).
+// a minute (in a later frame, in another report) is counted,
+// not printed: "<line> (repeated N times)" is told 1 s, 10 s and 60 s after
+// the line, then at most every 10 minutes while it goes on, and before the
+// line is printed in full again (base/print_hold.h). The lines of one
+// report (the start-up until the first frame, a print_report scope: a load,
+// a device list) are said as they come, even equal ones; the lines of the
+// frames are not reports.
 // print_raw, the unprefixed writes and the lines printed under a
 // print_unheld scope (a user's script prints) are never held back. Lines
 // printed under a print_keyed scope are matched by their key instead.
@@ -134,15 +138,20 @@ void print_from_net(int level, int sender_id, C_PCHAR text);
 // each line they cause.
 void print_repeats_hold(bool on);
 bool print_repeats_held();
-// Tells the counts whose time has come; the frame calls it. Costs one
-// atomic read while nothing is counted.
+// Tells the counts whose time has come; the frame calls it first (the
+// first one ends the start-up's report). Costs two atomic reads while
+// nothing is counted.
 void print_repeats_flush_due();
+// The program's start is one report, until the first frame: the program
+// calls it first.
+void print_repeats_start_up();
 // Tells every count not told yet (at quit).
 void print_repeats_flush();
 // Tells the counts of the keyed lines (print_keyed) whose key begins with
 // `prefix` now and forgets them: their source (an open movie) has ended.
 void print_repeats_end_keys(C_PCHAR prefix);
-// Forgets every line and count without telling (tests).
+// Forgets every line and count without telling, and ends the start-up's
+// report (tests).
 void print_repeats_reset();
 // The clock of the rule in nanoseconds (tests: a fake clock; null: the
 // system's monotonic clock).
@@ -164,6 +173,27 @@ public:
 private:
     C_PCHAR before_;
 };
+// The lines this thread prints while one lives are one report (a load, a
+// device list): said as they come, even equal ones; a line of an earlier
+// occasion said again is counted as ever. Scopes nest, each a report.
+class print_report {
+public:
+    print_report();
+    ~print_report();
+    print_report(const print_report&) = delete;
+    print_report& operator=(const print_report&) = delete;
+
+private:
+    INT64 before_;
+};
+// Asks the repeat rule about lines that are one to it (an object's header
+// and its message): `text` is what it matches and what its count line
+// names, in the colour of `color` (null: the current one). A text of the
+// form "<line>" PRINT_UNIT_SEPARATOR "<more>" is counted as
+// "<line> (repeated N times)<more>". True: the caller prints them now,
+// under a print_unheld scope; false: they are counted.
+constexpr char PRINT_UNIT_SEPARATOR = '\x1f';
+bool print_repeats_admit(C_PCHAR text, console_color_fn color);
 // Lines printed by this thread while one lives are never held back.
 class print_unheld {
 public:

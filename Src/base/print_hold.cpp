@@ -63,7 +63,7 @@ void c_print_hold::refresh_due()
 }
 
 bool c_print_hold::admit(const char* text, const console_color_rec& color, INT64 now_ns, tell_fn tell,
-                         const char* key)
+                         const char* key, INT64 occasion)
 {
     if (text == nullptr)
         return true;
@@ -75,6 +75,13 @@ bool c_print_hold::admit(const char* text, const console_color_rec& color, INT64
         if (rec.keyed != keyed || (keyed ? rec.key != key : rec.text != text) || !same_color(rec.color, color))
             return true;  // another line of the same hash: printed, never held
         lines_.splice(lines_.begin(), lines_, found->second);
+        if (!keyed && occasion >= 0 && rec.occasion == occasion && rec.said < SAME_OCCASION_MAX &&
+            now_ns - rec.last_seen_ns < QUIET_NS) {
+            // Said again in the same report: said as it comes.
+            rec.said++;
+            rec.last_seen_ns = now_ns;
+            return true;
+        }
         if (keyed || now_ns - rec.last_seen_ns < QUIET_NS) {
             rec.last_seen_ns = now_ns;
             if (rec.untold++ == 0) {
@@ -91,6 +98,8 @@ bool c_print_hold::admit(const char* text, const console_color_rec& color, INT64
         }
         // Quiet for a minute: its count, then the line in full again.
         tell_rec(rec, tell);
+        rec.occasion = occasion;
+        rec.said = 1;
         rec.full_ns = rec.last_seen_ns = now_ns;
         rec.next_note_ns = next_note_after(now_ns, now_ns);
         refresh_due();
@@ -123,6 +132,8 @@ bool c_print_hold::admit(const char* text, const console_color_rec& color, INT64
     rec.key = keyed ? key : "";
     rec.keyed = keyed;
     rec.color = color;
+    rec.occasion = occasion;
+    rec.said = 1;
     rec.full_ns = rec.last_seen_ns = now_ns;
     rec.next_note_ns = next_note_after(now_ns, now_ns);
     rec.untold = 0;

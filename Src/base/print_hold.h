@@ -1,6 +1,9 @@
 #pragma once
 // The repeat rule of the print layer: a line (its colour and its whole text,
-// numbers included) printed again within a minute is counted, not printed.
+// numbers included) printed again within a minute is counted, not printed,
+// unless it comes again in the report (an occasion: the start-up, a load, a
+// device list) it was printed in full in: there equal lines are said as
+// they come, up to SAME_OCCASION_MAX of them, past that counted too.
 // Its count is told as "<line> (repeated N times)" 1 s, 10 s and 60 s after
 // the line in full, then at most every 10 minutes while the repeats go on,
 // and before the line is printed in full again. The table is bounded: past
@@ -22,6 +25,8 @@ public:
     static constexpr size_t LINE_NB_MAX = c_print_repeat::SITE_NB_MAX;
     // A line not seen for this long is printed in full again.
     static constexpr INT64 QUIET_NS = 60000000000LL;
+    // Equal lines said as they come on one occasion, at most.
+    static constexpr INT32 SAME_OCCASION_MAX = 100;
 
     // Tells the count of a line: its text, its colour, the repeats counted
     // since its last line or count.
@@ -31,14 +36,16 @@ public:
     // after `now_ns`: 1 s, 10 s and 60 s after it, then every 10 minutes.
     static INT64 next_note_after(INT64 full_ns, INT64 now_ns);
 
-    // True when the line is printed in full now (new, or quiet for a
-    // minute); false when it is only counted. The counts due meanwhile (its
-    // own, or the one of a line forgotten for room) are told first. With a
-    // key, the line is matched by its key (and colour) instead of its text,
-    // and a key seen once is counted for as long as the table keeps it,
-    // however long it was quiet.
+    // True when the line is printed in full now (new, quiet for a minute,
+    // or said again in the report it was printed in full in: `occasion`, a
+    // report's number, -1 for a line of no report); false when
+    // it is only counted. The counts due meanwhile (its own, or the one of a
+    // line forgotten for room) are told first. With a key, the line is
+    // matched by its key (and colour) instead of its text, and a key seen
+    // once is counted for as long as the table keeps it, however long it was
+    // quiet, whatever the occasion.
     bool admit(const char* text, const console_color_rec& color, INT64 now_ns, tell_fn tell,
-               const char* key = nullptr);
+               const char* key = nullptr, INT64 occasion = -1);
     // Tells the counts whose time has come (called every frame).
     void flush_due(INT64 now_ns, tell_fn tell);
     // Tells every count not told yet (at quit).
@@ -66,6 +73,8 @@ private:
         INT64 last_seen_ns = 0;  // came last
         INT64 next_note_ns = 0;  // its count is told from then on
         INT32 untold = 0;        // counted, not told yet
+        INT64 occasion = -1;     // the report it was printed in full in (-1: none)
+        INT32 said = 0;          // printed in full in that report
     };
     static UINT64 hash_of(const char* text, const console_color_rec& color, bool keyed);
     static bool same_color(const console_color_rec& a, const console_color_rec& b);

@@ -8,3 +8,5 @@
 C_PCHAR print_error_prefix();
 // "### DBG-> "
 C_PCHAR print_debug_prefix();
+// "### User Interface -> "
+C_PCHAR print_ui_prefix();

@@ -12,6 +12,21 @@ c_print_repeat::c_print_repeat(before_full order, C_PCHAR overflow_text)
 {
 }
 
+std::string c_print_repeat::form_of(C_PCHAR text)
+{
+    std::string form;
+    for (C_PCHAR p = text ? text : ""; *p; p++) {
+        if (*p >= '0' && *p <= '9') {
+            form += '#';
+            while (p[1] >= '0' && p[1] <= '9')
+                p++;
+        } else {
+            form += *p;
+        }
+    }
+    return form;
+}
+
 void c_print_repeat::tell_rec(site_rec& rec)
 {
     if (rec.repeats > 0 && rec.tell != nullptr) {

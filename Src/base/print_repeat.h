@@ -40,6 +40,10 @@ public:
     // What a count line names: the text given with the site's last line in
     // full, else the site itself.
     static C_PCHAR named(C_PCHAR site, C_PCHAR text) { return text != nullptr && *text ? text : site; }
+    // The form of a message, for a site key that tells messages apart: its
+    // text with each run of digits as "#", so a message whose numbers
+    // change every frame is one form and two different messages are two.
+    static std::string form_of(C_PCHAR text);
 
     explicit c_print_repeat(before_full order = before_full::every_count,
                             C_PCHAR overflow_text = "Errors of too many sites: the others are counted here");

@@ -11,19 +11,58 @@
 
 std::atomic<bool> app_quitting{false};
 
+namespace {
+
+// A thread's good-news line "THREAD <what><name>", said for each thread.
+void say_each(C_PCHAR what, C_PCHAR name)
+{
+    print_unheld each;
+    print_good_news("THREAD %s%s", what, name ? name : "");
+}
+
+}  // namespace
+
+void thread_say_begin(C_PCHAR name)
+{
+    print_unheld each;
+    print_good_news("THREAD %s will begin", name ? name : "");
+}
+
+void thread_say_started(C_PCHAR name)
+{
+    print_unheld each;
+    print_good_news("THREAD %s started", name ? name : "");
+}
+
+void thread_say_failed(C_PCHAR name, C_PCHAR why)
+{
+    print_unheld each;
+    print_error("THREAD %s failed to begin : %s.", name ? name : "", why ? why : "");
+}
+
+void thread_say_start(C_PCHAR name)
+{
+    say_each("start : ", name);
+}
+
+void thread_say_stop(C_PCHAR name)
+{
+    say_each("stop : ", name);
+}
+
 bool thread_start_named(std::thread& out, C_PCHAR name, std::function<void()> body)
 {
-    print_good_news("THREAD %s will begin", name ? name : "");
+    thread_say_begin(name);
     try {
         out = std::thread(std::move(body));
     } catch (const std::system_error& error) {
-        print_error("THREAD %s failed to begin : %s.", name ? name : "", error.code().message().c_str());
+        thread_say_failed(name, error.code().message().c_str());
         return false;
     } catch (const std::exception& error) {
-        print_error("THREAD %s failed to begin : %s.", name ? name : "", error.what());
+        thread_say_failed(name, error.what());
         return false;
     }
-    print_good_news("THREAD %s started", name ? name : "");
+    thread_say_started(name);
     return true;
 }
 

@@ -21,6 +21,16 @@
 // Set when the environment begins to quit: the worker loops end.
 extern std::atomic<bool> app_quitting;
 
+// What a thread's start says ("THREAD %s will begin", "THREAD %s started",
+// "THREAD %s failed to begin : %s."): said for each thread started, never
+// counted as a repeat of another thread's. Any thread.
+void thread_say_begin(C_PCHAR name);
+void thread_say_started(C_PCHAR name);
+void thread_say_failed(C_PCHAR name, C_PCHAR why);
+// A thread's own first and last lines, "THREAD start : %s" and "THREAD stop :
+// %s", said for each thread the same way.
+void thread_say_start(C_PCHAR name);
+void thread_say_stop(C_PCHAR name);
 // Runs `body` on a new system thread held by `out`, with the lines of a
 // named thread's start: "THREAD %s will begin", then "THREAD %s started",
 // or "THREAD %s failed to begin : %s." and false (out left alone) when the

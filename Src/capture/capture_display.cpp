@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/print.h"
+#include "base/thread.h"
 #include "base/print_repeat.h"
 #include "gol/tex/pixel_format.h"
 #include "object/factory.h"
@@ -77,7 +78,7 @@ c_thread_grabber::c_thread_grabber(c_capture_display* owner) : c_thread("display
 
 void c_thread_grabber::run()
 {
-    print_good_news("THREAD start : %s", name.c_str());
+    thread_say_start(name.c_str());
     const INT32 hz = capture->refresh_hz > 0 ? capture->refresh_hz : REFRESH_DEFAULT_HZ;
     const auto period = std::chrono::nanoseconds(1000000000LL / hz);
     auto next = std::chrono::steady_clock::now();
@@ -92,7 +93,7 @@ void c_thread_grabber::run()
             next = now;
         std::this_thread::sleep_until(next);
     }
-    print_good_news("THREAD stop : %s", name.c_str());
+    thread_say_stop(name.c_str());
 }
 
 // ---------------------------------------------------------------- capture

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/print.h"
+#include "base/thread.h"
 #include "capture/ueye_dll.h"
 #include "capture/ueye_ui.h"
 #include "gol/tex/pixel_format.h"
@@ -212,7 +213,7 @@ bool c_capture_ueye::init_events_and_thread()
             return false;
         }
     }
-    print_good_news("THREAD %s will begin", "c_capture_ueye");
+    thread_say_begin("c_capture_ueye");
     {
         std::lock_guard<std::mutex> lock(ended_mutex_);
         thread_ended_ = false;
@@ -221,7 +222,7 @@ bool c_capture_ueye::init_events_and_thread()
     try {
         thread = new std::thread([this] { capture_thread(); });
     } catch (const std::system_error& error) {
-        print_error("THREAD %s failed to begin : %s.", "c_capture_ueye", error.what());
+        thread_say_failed("c_capture_ueye", error.what());
         ueye_print_error("%s() could not create thread", "c_capture_ueye::init_events_and_thread");
         thread = nullptr;
         _b_run_thread = false;
@@ -229,7 +230,7 @@ bool c_capture_ueye::init_events_and_thread()
         thread_ended_ = true;
         return false;
     }
-    print_good_news("THREAD %s started", "c_capture_ueye");
+    thread_say_started("c_capture_ueye");
     return true;
 }
 

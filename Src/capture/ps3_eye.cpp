@@ -26,10 +26,10 @@ bool c_dll_ps3eyemulticam::resolve(bool load)
 
 INT32 c_capture_ps3_eye::do_enum()
 {
+    // Each enumeration says why it found nothing; the print layer counts
+    // the repeats.
     if (!ps3eye_allow) {
-        if (!g_ps3_eye.refusal_told)
-            print_error("Ps3Eye not allowed : goto to prefs (ctrl F10 then under tracker) to change this.");
-        g_ps3_eye.refusal_told = true;
+        print_error("Ps3Eye not allowed : goto to prefs (ctrl F10 then under tracker) to change this.");
         return 0;
     }
     if (!g_ps3_eye.loaded) {
@@ -41,9 +41,7 @@ INT32 c_capture_ps3_eye::do_enum()
             return 0;
         }
     }
-    if (!g_ps3_eye.none_told)
-        print_error("%s() : No camera found", "c_capture_ps3_eye::do_enum");
-    g_ps3_eye.none_told = true;
+    print_error("%s() : No camera found", "c_capture_ps3_eye::do_enum");
     g_ps3_eye.camera_nb = 0;
     return 0;
 }

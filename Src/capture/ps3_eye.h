@@ -29,9 +29,8 @@ extern c_dll_ps3eyemulticam dll_ps3eyemulticam;
 struct ps3_eye_state {
     INT32 camera_nb = 0;  // always 0
     bool loaded = false;  // the SDK binding loaded
-    // Said once per program: the refusal, no camera; and the library file
-    // that could not be bound (not tried again under that name).
-    bool refusal_told = false, none_told = false;
+    // The library file that could not be bound (not tried again under that
+    // name).
     std::string absent;
 };
 extern ps3_eye_state g_ps3_eye;

@@ -17,7 +17,7 @@
 INT32 realsense_device_nb = 0;
 bool realsense_set_up = false;
 o_str realsense_dll_version;
-realsense_once_state realsense_once;
+realsense_load_state realsense_load;
 
 namespace {
 
@@ -211,15 +211,11 @@ INT32 c_capture_realsense::do_enum()
 {
     realsense_device_nb = 0;
     if (!realsense_allow) {
-        if (!realsense_once.refusal_told)
-            print_error("Realsense SDK not allowed : goto to prefs (ctrl F10 then under tracker) to change this.");
-        realsense_once.refusal_told = true;
+        print_error("Realsense SDK not allowed : goto to prefs (ctrl F10 then under tracker) to change this.");
         return 0;
     }
     if (!realsense_set_up) {
-        if (!realsense_once.absence_told)
-            realsense_error("Realsense SDK not initialized,");
-        realsense_once.absence_told = true;
+        realsense_error("Realsense SDK not initialized,");
         return 0;
     }
     realsense_dll_version.set("2.54.2");
@@ -232,9 +228,7 @@ INT32 c_capture_realsense::do_enum()
         const rs2_device_list* devices = list.get();
         realsense_device_nb = rs2_call(rs.rs2_get_device_count, devices);
         if (realsense_device_nb == 0) {
-            if (!realsense_once.none_told)
-                realsense_error("No device connected, please connect a RealSense device");
-            realsense_once.none_told = true;
+            realsense_error("No device connected, please connect a RealSense device");
             return 0;
         }
         print_realsense("%d Realsense cameras were found", realsense_device_nb);
@@ -275,8 +269,8 @@ INT32 capture_enum_realsense()
     if (!realsense_allow)
         return 0;
     // The SDK's library is tried once: a missing one is said once.
-    if (!realsense_set_up && !realsense_once.load_tried) {
-        realsense_once.load_tried = true;
+    if (!realsense_set_up && !realsense_load.load_tried) {
+        realsense_load.load_tried = true;
         realsense_set_up = dll_realsense.load();
     }
     return c_capture_realsense::do_enum();

@@ -19,12 +19,13 @@ extern INT32 realsense_device_nb;
 extern bool realsense_set_up;
 // "2.54.2" after the first enumeration that passes the set-up check.
 extern o_str realsense_dll_version;
-// What was said once per program (each texture that chooses the kind asks
-// again): the refusal, the missing SDK, no device; and the SDK's bind tried.
-struct realsense_once_state {
-    bool refusal_told = false, absence_told = false, none_told = false, load_tried = false;
+// The SDK's bind, tried once per program. Each enumeration (each texture
+// that chooses the kind asks again) says its refusal, the missing SDK or no
+// device; the print layer counts the repeats.
+struct realsense_load_state {
+    bool load_tried = false;
 };
-extern realsense_once_state realsense_once;
+extern realsense_load_state realsense_load;
 
 // "### REALSENSE -> " and the message, a plain line.
 void print_realsense(C_PCHAR format, ...) QVK_PRINTF(1, 2);

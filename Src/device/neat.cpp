@@ -160,7 +160,7 @@ INT32 c_neat::open()
     }
     fd = handle;
     char text[160];
-    std::snprintf(text, sizeof text, "Open Neat async on \"%.128s\"", name);
+    std::snprintf(text, sizeof text, "Open Neat async on \"%128.128s\"", name);
     print_switch(text, "On.");
     return 0;
 }

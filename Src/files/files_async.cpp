@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "base/print.h"
+#include "base/thread.h"
 #include "base/spy.h"
 #include "files/vfile.h"
 
@@ -33,7 +34,7 @@ void c_thread_files::run()
         return;
     // The running flag was set by the starter, so that a stop that comes
     // before this line is not undone here.
-    print_good_news("THREAD start : %s", name.c_str());
+    thread_say_start(name.c_str());
     while (!app_quitting.load() && running.load()) {
         owner->step();
         // Nothing queued: the worker waits for a request or its stop
@@ -42,7 +43,7 @@ void c_thread_files::run()
         owner->wait_for_work(running);
         POP_RANGE_EVENT();
     }
-    print_good_news("THREAD stop : %s", name.c_str());
+    thread_say_stop(name.c_str());
 }
 
 c_files_async::~c_files_async()
@@ -142,14 +143,10 @@ void c_files_async::stop()
     }
     work.notify_all();
     thread->resume();
-    if (thread->handle) {
-        print_debug("Joining thread: %s", thread->name.c_str());
-        if (!thread->join()) {
-            print_error("Failed to join thread: %s", thread->name.c_str());
-            return;
-        }
-        print_debug("Successfully joined thread: %s", thread->name.c_str());
-    }
+    // The join says "Joining thread", then "Successfully joined thread" or
+    // "Failed to join thread", once each.
+    if (thread->handle && !thread->join())
+        return;
     delete thread;
     thread = nullptr;
 }

@@ -70,9 +70,22 @@ std::vector<UINT32> wrap_stack;
 std::string last_failed_site;
 INT64 last_failed_ns = 0;
 
+// A chunk's name as a report prints it: "[string x]" reads "x".
+void strip_string_mark(std::string& line)
+{
+    if (line.compare(0, 8, "[string ") != 0)
+        return;
+    line.erase(0, 8);
+    const size_t bracket = line.find(']', 1);
+    if (bracket != std::string::npos)
+        line.erase(bracket, 1);
+}
+
+// The count line of a report: the text kept with it (counted_text), which
+// holds the report's prefix and begins with the message it counts.
 void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    print_line_prefixed(lua_print_prefix_next(), "%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
+    print_line_prefixed(nullptr, "%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 // The message on top of the stack ("" when none).
@@ -82,6 +95,31 @@ std::string top_message(lua_State* L)
         return std::string();
     const char* message = lua_tostring(L, -1);
     return message ? std::string(message) : std::string();
+}
+
+// What a report's count line names: the report's prefix, the first line of
+// its message as the report prints it (its "chunk:line:" head and text),
+// then the report's own text; the report's text alone when there is no
+// message.
+std::string counted_text(lua_State* L, C_PCHAR prefix, C_PCHAR text)
+{
+    std::string message = top_message(L);
+    for (size_t i = 0; i < message.size(); i++)
+        if (static_cast<unsigned char>(message[i]) < 32) {
+            message.erase(i);
+            break;
+        }
+    strip_string_mark(message);
+    std::string title = text ? text : "";
+    while (!title.empty() && title.back() == ' ')
+        title.pop_back();
+    std::string counted = prefix;
+    if (message.empty())
+        return counted + title;
+    counted += message;
+    if (!title.empty())
+        counted += " : " + title;
+    return counted;
 }
 
 // Where an error came from: the first script line of the recorded stack
@@ -174,12 +212,7 @@ bool print_message_lines(lua_State* L, C_PCHAR prefix)
                 end++;
             if (end > cursor) {
                 std::string segment(cursor, static_cast<size_t>(end - cursor));
-                if (segment.compare(0, 8, "[string ") == 0) {
-                    segment.erase(0, 8);
-                    const size_t bracket = segment.find(']', 1);
-                    if (bracket != std::string::npos)
-                        segment.erase(bracket, 1);
-                }
+                strip_string_mark(segment);
                 const bool past_mark = collect_length > LUA_COLLECT_MARK;
                 print_line_prefixed(prefix, "%s", segment.c_str());
                 collect_append(segment.data(), segment.size());
@@ -447,7 +480,7 @@ void lua_report_error(const lua_context& context, C_PCHAR text, bool editor_allo
     std::string site = text ? text : "";
     site += '|';
     site += error_site(context.L);
-    if (!lua_error_repeat().admit(site, tell_repeats, text ? text : "")) {
+    if (!lua_error_repeat().admit(site, tell_repeats, counted_text(context.L, lua_print_prefix_following(), text))) {
         // The same site again: counted, not printed, no dialog.
         if (lua_gettop(context.L) > 0 && !lua_isnil(context.L, -1))
             lua_pop(context.L, 1);

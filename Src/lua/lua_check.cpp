@@ -99,15 +99,19 @@ void tell_print_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 
 void lua_print_error(const lua_context& context, C_PCHAR format, ...)
 {
-    // One site: the function and the script line that called it.
-    std::string site = context.name ? context.name : "";
-    site += '|';
-    site += lua_script_site(context.L);
     char buffer[LUA_MESSAGE_SIZE];
     va_list args;
     va_start(args, format);
     format_message(buffer, format, args);
     va_end(args);
+    // A repeat is the same message (its numbers aside) of the same function
+    // from the same script line: two calls of one line saying two things
+    // say both.
+    std::string site = context.name ? context.name : "";
+    site += '|';
+    site += lua_script_site(context.L);
+    site += '|';
+    site += c_print_repeat::form_of(buffer);
     char line[LUA_MESSAGE_SIZE * 2 + 16];
     const bool named = context.name && context.name[0];
     if (named) {
@@ -115,12 +119,14 @@ void lua_print_error(const lua_context& context, C_PCHAR format, ...)
         C_PCHAR shown = length > 3 ? context.name + 3 : "";
         std::snprintf(line, sizeof line, "%.200s() : %.200s", shown, buffer);
     }
-    // The site is the key; the count line names the line it counts (its
-    // start, as the print layer's own count lines do), not the site.
-    if (!lua_error_repeat().admit(site, tell_print_repeats, named ? line : buffer))
+    // The count line names the line it counts (its start, as the print
+    // layer's own count lines do), not the site.
+    if (!named)
+        std::snprintf(line, sizeof line, "%s: %.200s", lua_print_prefix_following(), buffer);
+    if (!lua_error_repeat().admit(site, tell_print_repeats, line))
         return;
     if (!named)
-        std::snprintf(line, sizeof line, "%s: %.200s", lua_print_prefix_next(), buffer);
+        lua_print_prefix_next();
     ::print_error("%s", line);
 }
 
@@ -148,6 +154,11 @@ C_PCHAR lua_type_name(int type)
     default:
         return "None";
     }
+}
+
+C_PCHAR lua_print_prefix_following()
+{
+    return lua_prefixes[(lua_prefix_position + 1) % 3];
 }
 
 C_PCHAR lua_print_prefix_next()

@@ -35,9 +35,10 @@ constexpr int LUA_MESSAGE_SIZE = 255;
 // Formats the same way and prints one error line: "%.200s() : %.200s" with
 // the qualified name less its first three characters, or "%s: %.200s" with
 // the next script prefix when the context has no name. Returns. The lines
-// follow the repeat rule (base/print_repeat.h) keyed by the function and
-// the script line that called it: a per-frame call that fails every frame
-// prints once, then "<site> (repeated %d times)" 1 s, 10 s, 60 s later, then every 10 minutes.
+// follow the repeat rule (base/print_repeat.h) keyed by the function, the
+// script line that called it and the message (its numbers aside): a
+// per-frame call that fails every frame prints once, then "<line> (repeated
+// %d times)" 1 s, 10 s, 60 s later, then every 10 minutes.
 void lua_print_error(const lua_context& context, C_PCHAR format, ...) QVK_PRINTF(2, 3);
 // The repeat rule of the script errors: the printed errors above and the
 // error reports (lua_call.h) share it.
@@ -53,6 +54,8 @@ C_PCHAR lua_type_name(int type);
 // The rotating script prefix ("# LUA   ", "# LUA - ", "# LUA | "): advances
 // the shared position by one, then gives the text there.
 C_PCHAR lua_print_prefix_next();
+// The text the next lua_print_prefix_next gives, the position left as it is.
+C_PCHAR lua_print_prefix_following();
 
 // The last reference error (lua_ref_error_set, lua_ref_error_get) is kept by
 // the reference layer: object/obj_ref.h.

@@ -8,9 +8,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "base/print.h"
 #include "net/midi_notes.h"
@@ -19,6 +21,7 @@
 #include "net/net_blk.h"
 #include "net/net_link.h"
 #include "net/net_peer.h"
+#include "net/net_peer_errors.h"
 #include "net/net_settings.h"
 #include "net/obj_command.h"
 
@@ -212,10 +215,18 @@ bool c_net_blk::do_process(bool verbose)
                 continue;
             const bool inside = channel >= 1 && channel <= (UINT32)c_net::CONTROL_NB && control >= 1 &&
                                 control <= (UINT32)c_net::CONTROL_NB;
-            if (channel < 1 || channel > (UINT32)c_net::CONTROL_NB)
-                PEER_FAULT("Net_channel is %d and should be between 1 and %d", (INT32)channel, c_net::CONTROL_NB);
-            else if (!inside)
-                PEER_FAULT("Net_control is %d and should be between 1 and %d", (INT32)control, c_net::CONTROL_NB);
+            // A number outside the range is a debug line, bounded per
+            // sender as the faults are.
+            char line[120];
+            if (channel < 1 || channel > (UINT32)c_net::CONTROL_NB) {
+                snprintf(line, sizeof line, "NET(%d) Net_channel is %d and should be between 1 and %d", link_index,
+                         (INT32)channel, c_net::CONTROL_NB);
+                net_peer_debug(("NET(" + std::to_string(link_index) + ") Net_channel").c_str(), who, line);
+            } else if (!inside) {
+                snprintf(line, sizeof line, "NET(%d) Net_control is %d and should be between 1 and %d", link_index,
+                         (INT32)control, c_net::CONTROL_NB);
+                net_peer_debug(("NET(" + std::to_string(link_index) + ") Net_control").c_str(), who, line);
+            }
             if (inside && hub)
                 hub->net_control_set((INT32)channel, (INT32)control, value);
             // Verbose: every record echoed as the matrix reads it back (one

@@ -16,6 +16,7 @@
 
 #include "base/line_reader.h"
 #include "base/print.h"
+#include "base/spy.h"
 #include "base/thread.h"
 #include "net/net.h"
 #include "net/net_blk.h"
@@ -199,6 +200,7 @@ UINT32 c_net_link::destination_address()
 
 INT32 c_net_link::start()
 {
+    receive_active.store(active);
     if (!active)
         return ERR_ANY;
     if (net_watchdog_mode && *net_watchdog_mode && !watchdog_enable) {
@@ -443,6 +445,10 @@ void c_net_link::loop_receive_tcp(c_sock* sock)
     const bool accepted = sock != receive_socket_;
     auto last_data = std::chrono::steady_clock::now();
     while (running && !sock->is_closing()) {
+        if (!receive_active.load()) {
+            sleep_milliseconds(100, "sleep_loop_receive_tcp");
+            continue;
+        }
         INT32 n = sock->recv(buffer.data());
         if (n < 0)
             break;
@@ -530,6 +536,10 @@ void c_net_link::loop_receive_broadcast()
     std::vector<char> buffer(SOCK_RECV_BUFFER_SIZE + 12);
     c_sock* sock = receive_socket_;
     while (running && !sock->is_closing()) {
+        if (!receive_active.load()) {
+            sleep_milliseconds(100, "sleep_loop_receive_broadcast");
+            continue;
+        }
         sock_address from;
         INT32 n = sock->recv_broadcast(buffer.data(), &from);
         if (n < 0)
@@ -802,6 +812,7 @@ INT32 c_net_link::send_raw(const void* data, INT32 len)
 
 void c_net_link::update()
 {
+    receive_active.store(active);
     if (start_trig) {
         start_trig = false;
         start();

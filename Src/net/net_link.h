@@ -114,6 +114,9 @@ public:
     INT32 broadcast_time_to_leave = 1;
     // Started: the receiving socket and its thread run.
     std::atomic<bool> running{false};
+    // The active flag as the receiving threads read it (set at each update
+    // and start): an inactive link's threads read nothing, 100 ms at a time.
+    std::atomic<bool> receive_active{true};
     // Counters of the receive side.
     std::atomic<INT32> blk_received_nb{0};
     std::atomic<INT32> blk_received_self_nb{0};

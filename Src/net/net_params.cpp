@@ -24,6 +24,13 @@
 
 namespace {
 
+// The hub's own lines.
+constexpr C_PCHAR HUB_PREFIX = "# NET ";
+
+}  // namespace
+
+namespace {
+
 constexpr INT32 BOOL = param_type::Bool;
 constexpr INT32 BOOL_R = param_type::Bool | PARAM_TYPE_LOCKED;
 constexpr INT32 INT = param_type::Int32;
@@ -158,7 +165,7 @@ INT32 c_net::load_do_after(C_PCHAR fname)
             links[i]->load(link_file.c_str());
     }
     if (start_sleep_time > 0) {
-        print_good_news("Net sleeping for %.2f s", start_sleep_time);
+        print_prefixed_magenta(HUB_PREFIX, "Net sleeping for %.2f s", start_sleep_time);
         const double ms = std::min(static_cast<double>(start_sleep_time) * 1000.0, 9.0e15);
         sleep_milliseconds(static_cast<INT64>(ms), "sleep c_net::load_do_after()");
     }
@@ -168,7 +175,7 @@ INT32 c_net::load_do_after(C_PCHAR fname)
     if (system_host_addresses(addresses) && !addresses.empty()) {
         if (use_ip_as_host_id) {
             host_id = addresses[0].bytes[3];
-            print_good_news("host_id from ip : %d", (INT32)host_id);
+            print_prefixed_magenta(HUB_PREFIX, "host_id from ip : %d", (INT32)host_id);
         }
         for (INT32 i = 0; i < 4; i++) {
             host_field[i] = addresses[0].bytes[i];
@@ -181,11 +188,11 @@ INT32 c_net::load_do_after(C_PCHAR fname)
         }
     } else if (use_ip_as_host_id) {
         host_id = 0;
-        print_good_news("host_id from ip : %d", 0);
+        print_prefixed_magenta(HUB_PREFIX, "host_id from ip : %d", 0);
     }
     if (host_id_set_master >= 0) {
         master = (UINT32)host_id_set_master == host_id;
-        print_good_news("host_id set_master -> %s", master ? "Master" : "Slave");
+        print_prefixed_magenta(HUB_PREFIX, "host_id set_master -> %s", master ? "Master" : "Slave");
     }
     return 0;
 }

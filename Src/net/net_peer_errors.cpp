@@ -15,6 +15,11 @@ void tell_peer(C_PCHAR, C_PCHAR text, INT32 repeats)
     print_error("%s (repeated %d times)", text, repeats);
 }
 
+void tell_peer_debug(C_PCHAR, C_PCHAR text, INT32 repeats)
+{
+    print_debug("%s (repeated %d times)", text, repeats);
+}
+
 // One site per kind and sender. A line in full tells only its own count:
 // the others are told by the hub's update, once they are due.
 c_print_repeat& errors()
@@ -28,7 +33,9 @@ thread_local C_PCHAR scope_sender = nullptr;
 
 } // namespace
 
-bool net_peer_error(C_PCHAR kind, C_PCHAR sender, C_PCHAR line)
+namespace {
+
+bool peer_line(C_PCHAR kind, C_PCHAR sender, C_PCHAR line, bool debug)
 {
     if (!kind)
         kind = "";
@@ -36,10 +43,25 @@ bool net_peer_error(C_PCHAR kind, C_PCHAR sender, C_PCHAR line)
         sender = "";
     if (!line)
         line = "";
-    if (!errors().admit(std::string(kind) + '\n' + sender, tell_peer, line))
+    if (!errors().admit(std::string(kind) + '\n' + sender, debug ? tell_peer_debug : tell_peer, line))
         return false;
-    print_error("%s", line);
+    if (debug)
+        print_debug("%s", line);
+    else
+        print_error("%s", line);
     return true;
+}
+
+} // namespace
+
+bool net_peer_error(C_PCHAR kind, C_PCHAR sender, C_PCHAR line)
+{
+    return peer_line(kind, sender, line, false);
+}
+
+bool net_peer_debug(C_PCHAR kind, C_PCHAR sender, C_PCHAR line)
+{
+    return peer_line(kind, sender, line, true);
 }
 
 void net_peer_errors_flush()

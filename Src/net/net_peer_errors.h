@@ -11,6 +11,9 @@
 // its port when it matters). True when the line was printed, false when it
 // was only counted.
 bool net_peer_error(C_PCHAR kind, C_PCHAR sender, C_PCHAR line);
+// The same rule for a peer's value that is only worth a debug line: printed
+// and counted at debug level.
+bool net_peer_debug(C_PCHAR kind, C_PCHAR sender, C_PCHAR line);
 // Tells the counts that are due (a second after their last line). The hub's
 // update calls it every frame.
 void net_peer_errors_flush();

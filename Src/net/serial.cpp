@@ -156,8 +156,10 @@ INT32 c_serial::read(void* buffer, UINT32 count)
     const INT32 got =
         serial_port::read(fd, read_buffer + read_done, static_cast<INT32>(read_count - read_done), wait);
     read_pending = false;
+    // The read is asked and answered in one call: its failure is the
+    // asking read's.
     if (got < 0) {
-        print_error("c_serial::read_get", "GetOverlappedResult failed");
+        print_error("c_serial::read_ask", "ReadFile failed");
         return -1;
     }
     read_done += static_cast<UINT32>(got);

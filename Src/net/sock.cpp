@@ -248,7 +248,7 @@ INT32 c_sock::set_broadcast(INT32 time_to_live)
         long err = ip_socket_last_error();
         ::print_error("SOCKET %d Can't set option to broadcast.", fd);
         print_error(err);
-    } else if (verbose_socket) {
+    } else {
         print_prefixed_magenta(PREFIX, "%d Set option to broadcast.", fd);
     }
     bool ttl = ip_socket_set_time_to_live(fd, time_to_live);
@@ -256,7 +256,7 @@ INT32 c_sock::set_broadcast(INT32 time_to_live)
         long err = ip_socket_last_error();
         ::print_error("SOCKET %d Can't set time_to_leave to %d.", fd, time_to_live);
         print_error(err);
-    } else if (verbose_socket) {
+    } else {
         print_prefixed_magenta(PREFIX, "%d Set time_to_leave to %d.", fd, time_to_live);
     }
     return (broadcast || ttl) ? 0 : -1;

@@ -15,6 +15,7 @@
 #include "base/fname_stack.h"
 #include "base/mem.h"
 #include "base/print.h"
+#include "base/print_prefix.h"
 #include "base/spy.h"
 #include "object/command.h"
 #include "object/factory.h"
@@ -793,6 +794,42 @@ void c_obj_ui::print_object_line(int level) const
     }
 }
 
+void c_obj_ui::print_object_message(int level, C_PCHAR format, va_list args) const
+{
+    print_guard guard;
+    if (format == nullptr) {
+        print_object_line(level);
+        return;
+    }
+    char text[PRINT_BUFFER_SIZE];
+    std::vsnprintf(text, sizeof text, format, args);
+    // One line to the repeat rule: the message, then its object. Two
+    // objects saying the same message are each said; the same object
+    // saying it again frame after frame is counted: "<message> (repeated N
+    // times) in object <info>".
+    C_PCHAR prefix = level == 0 ? print_ui_prefix() : level == 1 ? print_debug_prefix() : print_error_prefix();
+    std::string unit = prefix;
+    unit += text;
+    unit += PRINT_UNIT_SEPARATOR;
+    unit += " in object ";
+    unit += make_info_str();
+    if (!print_repeats_admit(unit.c_str(), level == 2 ? console_color_red : console_color_cyan))
+        return;
+    print_unheld admitted;
+    print_object_line(level);
+    switch (level) {
+    case 0:
+        ::print_ui("%s", text);
+        break;
+    case 1:
+        ::print_debug("%s", text);
+        break;
+    default:
+        ::print_error("%s", text);
+        break;
+    }
+}
+
 void c_obj_ui::print_info_ui() const
 {
     print_object_line(0);
@@ -922,37 +959,25 @@ void c_obj_ui::print(C_PCHAR format, ...)
 
 void c_obj_ui::print_debug(C_PCHAR format, ...)
 {
-    print_guard guard;
-    print_object_line(1);
-    if (format == nullptr)
-        return;
     va_list args;
     va_start(args, format);
-    print_debug_v(format, args);
+    print_object_message(1, format, args);
     va_end(args);
 }
 
 void c_obj_ui::print_error(C_PCHAR format, ...)
 {
-    print_guard guard;
-    print_object_line(2);
-    if (format == nullptr)
-        return;
     va_list args;
     va_start(args, format);
-    print_error_v(nullptr, format, args);
+    print_object_message(2, format, args);
     va_end(args);
 }
 
 void c_obj_ui::print_ui(C_PCHAR format, ...)
 {
-    print_guard guard;
-    print_object_line(0);
-    if (format == nullptr)
-        return;
     va_list args;
     va_start(args, format);
-    print_ui_v(format, args);
+    print_object_message(0, format, args);
     va_end(args);
 }
 

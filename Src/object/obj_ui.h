@@ -519,6 +519,9 @@ private:
     void cut_links();
     void detach_from_root();
     void print_object_line(int level) const;
+    // The header line of print_object_line and its message, one line to the
+    // print layer's repeat rule.
+    void print_object_message(int level, C_PCHAR format, va_list args) const QVK_PRINTF(3, 0);
 };
 
 template <class Stop>

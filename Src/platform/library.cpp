@@ -5,12 +5,14 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
 thread_local char library_error_text[512] = "";
+thread_local bool library_absent = false;
 
 void library_error_store(C_PCHAR fallback)
 {
@@ -34,13 +36,18 @@ void* system_library_open(C_PCHAR file_name)
 {
     if (file_name == nullptr || file_name[0] == 0) {
         std::snprintf(library_error_text, sizeof(library_error_text), "%s", "empty library name");
+        library_absent = false;
         return nullptr;
     }
     dlerror();
     void* handle = dlopen(file_name, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
+    library_absent = false;
+    if (handle == nullptr) {
         library_error_store("unknown error");
-    else
+        // The loader says a file it could not find with the system's text
+        // for a missing file.
+        library_absent = std::strstr(library_error_text, std::strerror(ENOENT)) != nullptr;
+    } else
         system_library_logs_route();  // the libraries it brought log through the report hook
     return handle;
 }
@@ -73,6 +80,11 @@ bool system_library_close(void* handle)
 const char* system_library_error()
 {
     return library_error_text;
+}
+
+bool system_library_absent()
+{
+    return library_absent;
 }
 
 bool system_library_bind(const C_PCHAR* files, size_t file_count, const library_call* calls, size_t call_count,

@@ -16,6 +16,9 @@ void* system_library_symbol(void* handle, C_PCHAR entry_name);
 bool system_library_close(void* handle);
 // The text of the last failure on the calling thread ("" when none).
 const char* system_library_error();
+// True when the last system_library_open of the calling thread failed
+// because no file of that name was found (not installed here).
+bool system_library_absent();
 
 // Ends the idle thread pool that OpenBLAS's pthread build starts when it
 // loads (one thread per core but one), when that is the BLAS the process

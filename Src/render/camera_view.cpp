@@ -328,16 +328,12 @@ void c_quorvelcam::switch_to()
     }
     std::memcpy(GOL::matrix_projection, block.proj, sizeof block.proj);
     std::memcpy(GOL::matrix_modelview, block.view, sizeof block.view);
-    static bool no_lights_told = false;
     if (GOL::light_allow) {
         c_lights* lights = static_cast<c_lights*>(render_node_ptrs(render_node_kind::lights).current);
         if (lights == nullptr) {
-            // Once until a group comes back, not every frame.
-            if (!no_lights_told)
-                print_debug("%s() No lights", "c_quorvelcam::switch_to");
-            no_lights_told = true;
+            // Said every frame: the print layer counts the repeats.
+            print_debug("%s() No lights", "c_quorvelcam::switch_to");
         } else {
-            no_lights_told = false;
             FLOAT32 m[16];
             std::memcpy(m, block.view_inv, sizeof m);
             lights->place_lights(m);

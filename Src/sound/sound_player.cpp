@@ -41,10 +41,8 @@ bool sndfile_bound()
     std::string why;
     if (binding.bind(files, std::size(files), rows, std::size(rows), &why))
         return true;
-    static bool told = false;
-    if (!told)
-        ::print_error("No sound file library: %s", why.c_str());
-    told = true;
+    // Said at each try; the print layer counts the repeats.
+    ::print_error("No sound file library: %s", why.c_str());
     return false;
 }
 

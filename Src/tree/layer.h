@@ -231,8 +231,6 @@ public:
     c_speed_ui* meter_layer_view = nullptr;
     c_speed_ui* meter_update_view = nullptr;
     c_speed_ui* meter_draw_view = nullptr;
-    // "No Materials" was reported and not yet followed by materials.
-    bool no_materials_told = false;
 
     // ------------------------------------------------ process-wide
     // The layer being processed (layer_current()) and the user-interface

@@ -551,13 +551,10 @@ void materials_step(c_layer* l)
     c_obj_ui* materials = s.materials_cur ? s.materials_cur() : nullptr;
     if (materials == nullptr) {
         color_material_off();
-        // Said once until the layer meets materials again, not every frame.
-        if (!l->no_materials_told)
-            print_debug("%s() No Materials", "c_layer::draw");
-        l->no_materials_told = true;
+        // Said every frame: the print layer counts the repeats.
+        print_debug("%s() No Materials", "c_layer::draw");
         return;
     }
-    l->no_materials_told = false;
     auto applied = [&](bool back) { return s.materials_applied ? s.materials_applied(materials, back) : 0; };
     l->material_front_res = l->material_front >= 0 ? l->material_front : applied(false);
     l->material_back_res = l->material_back >= 0 ? l->material_back : applied(true);
@@ -579,17 +576,13 @@ void materials_step(c_layer* l)
 // The view camera takes the transformed matrix when it changed.
 void camera_step(const c_layer* l)
 {
-    // Without a camera the hand-over is skipped; said once until a camera
-    // comes, not for every layer of every frame.
-    static bool no_camera_told = false;
+    // Without a camera the hand-over is skipped and said (the print layer
+    // counts the repeats).
     c_obj_ui* camera = camera_service.current ? camera_service.current() : nullptr;
     if (camera == nullptr) {
-        if (!no_camera_told)
-            print_debug("%s() called with a null pointer, returning", "c_quorvelcam::after_transfo");
-        no_camera_told = true;
+        print_debug("%s() called with a null pointer, returning", "c_quorvelcam::after_transfo");
         return;
     }
-    no_camera_told = false;
     bool* changed = layer_service.camera_matrix_changed ? layer_service.camera_matrix_changed(camera) : nullptr;
     if (changed == nullptr)
         return;

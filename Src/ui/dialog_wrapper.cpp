@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base/print.h"
+#include "base/thread.h"
 #include "object/obj_ui.h"
 #include "object/bind.h"
 #include "platform/control_dialog.h"
@@ -306,12 +307,12 @@ void th_dialog(c_obj_ui* owner, c_param* param, bool small, C_PCHAR title, bool 
     entry->wrapper = w;
     std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
     dialogs.push_back(entry);
-    print_good_news("THREAD %s will begin", "do_dialog");
+    thread_say_begin("do_dialog");
     try {
         entry->thread = std::thread(dialog_thread, entry);
-        print_good_news("THREAD %s started", "do_dialog");
+        thread_say_started("do_dialog");
     } catch (const std::exception& error) {
-        print_error("THREAD %s failed to begin : %s.", "do_dialog", error.what());
+        thread_say_failed("do_dialog", error.what());
         entry->thread_done = true;
         w->closed = true;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/print.h"
+#include "base/thread.h"
 #include "files/dir.h"
 #include "platform/process_spawn.h"
 
@@ -118,16 +119,16 @@ bool generate_str_start(INT32 index, char* buffer)
     generate_output_size = GENERATE_OUTPUT_SIZE;
     generate_busy.store(true, std::memory_order_release);
     generate_done.store(false, std::memory_order_release);
-    print_good_news("THREAD %s will begin", "generate_str");
+    thread_say_begin("generate_str");
     try {
         generate_runner.thread = std::thread(generate_str_thread);
     } catch (const std::exception& error) {
-        print_error("THREAD %s failed to begin : %s.", "generate_str", error.what());
+        thread_say_failed("generate_str", error.what());
         // Nothing runs: a later trigger may start again.
         generate_busy.store(false, std::memory_order_release);
         return false;
     }
-    print_good_news("THREAD %s started", "generate_str");
+    thread_say_started("generate_str");
     return true;
 }
 

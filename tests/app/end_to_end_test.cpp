@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -408,8 +409,18 @@ TEST(EndToEnd, AnErrorEveryFrameIsPrintedOnceThenCounted)
         sleep_ms(100);
     ASSERT_TRUE(program.running());
     const std::string during = read_text(log);
-    // The script's error names its file and line.
-    EXPECT_EQ(count_of(during, "/main.lua:2: attempt to index local 't' (a nil value)"), 1) << during;
+    // The script's error names its file and line, said once in full; its
+    // count lines begin with it.
+    EXPECT_EQ(lines_said_in_full(during, "/main.lua:2: attempt to index local 't' (a nil value)"), 1) << during;
+    {
+        std::istringstream in(during);
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("(repeated ") != std::string::npos) {
+                EXPECT_NE(line.find("/main.lua:2: attempt to index local 't' (a nil value) : ERROR "), std::string::npos)
+                    << line;
+            }
+        }
+    }
     EXPECT_LT(lines_with(during, "main.lua") + lines_with(during, "(repeated ") +
                   lines_with(during, "Lua pcall Failed"),
               20);

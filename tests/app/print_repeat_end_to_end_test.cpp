@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -29,8 +30,14 @@ std::map<std::string, int> masked_lines(const std::string& text)
 {
     std::map<std::string, int> seen;
     std::istringstream in(text);
+    std::string header;  // an object's header line, one with the line after it
     for (std::string line; std::getline(in, line);) {
-        std::string masked;
+        if (line.find("in object (") != std::string::npos && !line.empty() && line.back() == ',') {
+            header = line;
+            continue;
+        }
+        std::string masked = header;
+        header.clear();
         for (size_t i = 0; i < line.size(); i++) {
             if (std::isdigit(static_cast<unsigned char>(line[i]))) {
                 masked += 'N';
@@ -77,7 +84,8 @@ std::string run_until(const start_copy& folder, const xvfb_server& server,
 
 // A default start of the demo, some seconds of frames, SIGTERM: no line,
 // numbers masked, comes more than a few times (the start's, the frames' and
-// the quit's lines alike).
+// the quit's lines alike); an object's header and its message are one line,
+// the object's number kept.
 TEST(PrintRepeatEndToEnd, TheDemoStartAndQuitPrintNothingThatRepeats)
 {
     xvfb_server server;
@@ -167,13 +175,87 @@ TEST(PrintRepeatEndToEnd, AnErrorBoxWhoseLineRepeatsShowsItsOwnMessage)
     const std::string log = run_until(folder, server, [](const std::string& now) {
         return now.find("first frame swapped") != std::string::npos;
     });
-    // The reader's error for the row, then its end-of-file error twice: the
-    // second time the line is only counted, and the box still shows it.
+    // The reader's error for the row, then its end-of-file error twice: a
+    // load is one report, so both are printed (and boxed) as they come.
     EXPECT_EQ(count_of(log, "[box] Error: !!! ERR-> File scene/fx_a.layer\nparsing param bdd, Error -1\n"), 1)
         << tail_of(log);
-    EXPECT_EQ(count_of(log, "!!! ERR-> File scene/fx_a.layer\nunexpected end of file.\n"), 3) << tail_of(log);
+    EXPECT_EQ(count_of(log, "!!! ERR-> File scene/fx_a.layer\nunexpected end of file.\n"), 4) << tail_of(log);
     EXPECT_EQ(count_of(log, "[box] Error: !!! ERR-> File scene/fx_a.layer\nunexpected end of file.\n"), 2)
         << tail_of(log);
     EXPECT_EQ(count_of(log, "[box] Error: \n"), 0) << tail_of(log);
     EXPECT_EQ(count_of(log, "Empty message"), 0) << tail_of(log);
+}
+
+// A start says the GL context report whole: its frame line before and
+// after the context, and the granularity line after the point sizes and
+// again after the line widths, each printed where it belongs, not counted.
+TEST(PrintRepeatEndToEnd, TheGlContextReportIsSaidWholeAtAStart)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder(shipped_show::kept);
+    ASSERT_TRUE(folder.ok());
+    const std::string text = run_until(folder, server, [](const std::string& log) {
+        return log.find("first frame swapped") != std::string::npos;
+    });
+    const std::string frame = "################## Open GL Context ##################";
+    EXPECT_EQ(lines_said_in_full(text, frame), 2) << tail_of(text);
+    EXPECT_EQ(count_of(text, frame + " (repeated"), 0) << tail_of(text);
+    const size_t first = text.find(frame);
+    ASSERT_NE(first, std::string::npos) << tail_of(text);
+    const size_t second = text.find(frame, first + frame.size());
+    ASSERT_NE(second, std::string::npos) << tail_of(text);
+    EXPECT_NE(text.substr(first, second - first).find("Renderer : "), std::string::npos) << "the context between";
+    // Point size range, its granularity; the line ranges, their granularity.
+    const size_t point = text.find("Point size range: ");
+    const size_t smooth = text.find("Line Smooth size range: ");
+    ASSERT_NE(point, std::string::npos) << tail_of(text);
+    ASSERT_NE(smooth, std::string::npos) << tail_of(text);
+    auto next_line = [&text](size_t at) {
+        const size_t begin = text.find('\n', at) + 1;
+        return text.substr(begin, text.find('\n', begin) - begin);
+    };
+    EXPECT_NE(next_line(point).find("\tGranularity : "), std::string::npos) << next_line(point);
+    EXPECT_NE(next_line(smooth).find("\tGranularity : "), std::string::npos) << next_line(smooth);
+    EXPECT_EQ(count_of(text, "Granularity : "), 2) << tail_of(text);
+}
+
+// A user's script whose one line makes two different binding errors, every
+// frame, and which then fails every frame: both errors of the line are
+// said (neither counted under the other); the runtime error is said once,
+// and its count lines begin with the message and script line they count,
+// with the report's own prefix.
+TEST(PrintRepeatEndToEnd, TwoScriptErrorsOfOneLineAreBothSaidAndACountLineBeginsWithItsMessage)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder(shipped_show::kept);
+    ASSERT_TRUE(folder.ok());
+    folder.set_script(
+        "e2e = e2e or { n = 0 }\n"
+        "e2e.n = e2e.n + 1\n"
+        "local a = param.is_ref(\"x\") local b = param.is_ref(5)\n"
+        "qvk.print({}) qvk.print(function() end)\n"
+        "if e2e.n == 240 then qvk.print(\"E2E errors done\") qvk.os.quit(false, false, false, false) end\n"
+        "if e2e.n > 30 then error(\"every frame\") end\n");
+    child_process program({binary()}, folder.start(), folder.log(), server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(wait_until(program, 120, [&] { return !program.running(); })) << tail_of(read_text(folder.log()));
+    EXPECT_EQ(program.exit_code(), 0);
+    const std::string text = read_text(folder.log());
+    ASSERT_EQ(count_of(text, "E2E errors done"), 1) << tail_of(text);
+    for (const char* said : {"param ref should be a number", "5 is not a param ref",
+                             "qvk.print() don't know how to print Table type",
+                             "qvk.print() don't know how to print Function type"}) {
+        EXPECT_EQ(lines_said_in_full(text, said), 1) << said << tail_of(text);
+        EXPECT_GE(count_of(text, std::string(said) + " (repeated "), 1) << said << tail_of(text);
+    }
+    EXPECT_EQ(lines_said_in_full(text, "every frame"), 1) << tail_of(text);
+    const std::regex counted("\n(# LUA [ |-] )[^\n]*e2e\\.lua\"?:6: every frame : ERROR [^\n]*runtime error \\(repeated [0-9]+ times\\)\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, counted)) << tail_of(text);
+    // The report said in full under the same prefix.
+    EXPECT_NE(text.find("\n" + m[1].str() + "ERROR "), std::string::npos) << m[1].str() << tail_of(text);
 }

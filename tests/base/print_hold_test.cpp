@@ -293,3 +293,79 @@ TEST_F(PrintHoldTable, EndingKeysTellsTheirCountsAndForgetsThem)
     EXPECT_TRUE(table.admit("a 4", red, now, tell, "scope 1: a #")) << "forgotten";
     EXPECT_FALSE(table.admit("a 3", red, now, tell, "scope 12: a #"));
 }
+
+// The lines of one report (a print_report scope, the start-up until the
+// first frame) are said as they come, even equal ones, up to the bound;
+// the same line outside it (a later frame, another report) is counted.
+TEST_F(PrintHold, TheLinesOfOneReportAreSaidAsTheyCome)
+{
+    struct row {
+        const char* name;
+        void (*run)();
+        int full;     // lines "same line" printed in full
+        int counted;  // the count told at the end
+    };
+    const row rows[] = {
+        {"two equal lines of a frame", [] { print_debug("same line"); print_debug("same line"); }, 1, 1},
+        {"two equal lines of one report",
+         [] {
+             print_report report;
+             print_debug("same line");
+             print_debug("same line");
+         },
+         2, 0},
+        {"one report, then the same line in another",
+         [] {
+             {
+                 print_report report;
+                 print_debug("same line");
+             }
+             print_report again;
+             print_debug("same line");
+         },
+         1, 1},
+        {"the start-up, then a frame",
+         [] {
+             print_repeats_start_up();
+             print_debug("same line");
+             print_debug("same line");
+             print_repeats_flush_due();
+             print_debug("same line");
+         },
+         2, 1},
+        {"a report past its bound",
+         [] {
+             print_report report;
+             for (int i = 0; i < c_print_hold::SAME_OCCASION_MAX + 5; i++)
+                 print_debug("same line");
+         },
+         c_print_hold::SAME_OCCASION_MAX, 5},
+    };
+    for (const row& r : rows) {
+        print_repeats_reset();
+        print_probe probe;
+        r.run();
+        print_repeats_flush();
+        EXPECT_EQ(probe.count("### DBG-> same line"), r.full + (r.counted > 0 ? 1 : 0)) << r.name;
+        if (r.counted > 0) {
+            EXPECT_EQ(probe.count("### DBG-> same line (repeated " + std::to_string(r.counted) + " times)"), 1)
+                << r.name;
+        }
+    }
+}
+
+// Lines that are one to the rule (an object's header and its message):
+// asked once; the count line begins with the line it counts, then what
+// follows the separator.
+TEST_F(PrintHold, LinesThatAreOneAreCountedAsOne)
+{
+    print_probe probe;
+    const std::string unit = std::string("!!! ERR-> no source") + PRINT_UNIT_SEPARATOR + " in object (7)";
+    EXPECT_TRUE(print_repeats_admit(unit.c_str(), console_color_red));
+    EXPECT_FALSE(print_repeats_admit(unit.c_str(), console_color_red));
+    const std::string other = std::string("!!! ERR-> no source") + PRINT_UNIT_SEPARATOR + " in object (8)";
+    EXPECT_TRUE(print_repeats_admit(other.c_str(), console_color_red)) << "another object";
+    print_repeats_flush();
+    ASSERT_FALSE(probe.lines().empty());
+    EXPECT_EQ(probe.lines().back(), "!!! ERR-> no source (repeated 1 times) in object (7)");
+}

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/print.h"
 #include "base/print_probe.h"
 #include "base/thread.h"
 #include "platform/thread_id.h"
@@ -241,3 +242,28 @@ TEST(Thread, JoiningANeverStartedThreadPrintsNothing)
 }
 
 }  // namespace
+
+// With the print layer's repeat rule on, what a thread's start says is said
+// for each thread started, even two of one kind one after the other, and
+// its stop lines the same; a line that is no thread's is still counted.
+TEST(Thread, EachThreadStartedSaysItsLinesWhateverTheRepeatRule)
+{
+    print_repeats_reset();
+    print_repeats_hold(true);
+    print_probe probe;
+    for (int i = 0; i < 2; i++) {
+        std::thread t;
+        ASSERT_TRUE(thread_start_named(t, "twin", [] {}));
+        t.join();
+        thread_say_start("twin");
+        thread_say_stop("twin");
+        print_good_news("THREAD %s will begin", "not a start");
+    }
+    EXPECT_EQ(probe.count("THREAD twin will begin"), 2);
+    EXPECT_EQ(probe.count("THREAD twin started"), 2);
+    EXPECT_EQ(probe.count("THREAD start : twin"), 2);
+    EXPECT_EQ(probe.count("THREAD stop : twin"), 2);
+    EXPECT_EQ(probe.count("THREAD not a start will begin"), 1);
+    print_repeats_hold(false);
+    print_repeats_reset();
+}

@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(dll_realsense.load());
         realsense_set_up = true;
         realsense_allow = true;
-        realsense_once = {};
+        realsense_load = {};
         scenario = reinterpret_cast<void (*)(int)>(dll_realsense.get_proc("fake_rs_scenario"));
         log = reinterpret_cast<const char* (*)()>(dll_realsense.get_proc("fake_rs_log"));
         fail = reinterpret_cast<void (*)(const char*)>(dll_realsense.get_proc("fake_rs_fail"));

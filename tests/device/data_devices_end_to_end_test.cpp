@@ -127,7 +127,9 @@ TEST(DataDevicesEndToEnd, NeatValuesReachAScriptAndDeviceFilesRoundTrip)
     EXPECT_EQ(program.exit_code(), 0);
     unsetenv("QVK_MEDIAPIPE_DIR");
     const std::string log = read_text(copy.log());
-    EXPECT_NE(log.find("Open Neat async on \"COM5:\""), std::string::npos) << tail_of(log);
+    // The port's name right-aligned in 128 characters.
+    EXPECT_NE(log.find("Open Neat async on \"" + std::string(123, ' ') + "COM5:\""), std::string::npos)
+        << tail_of(log);
     // Xvfb has the tablet layer (XInput2) but no pen: no services.
     EXPECT_EQ(count_of(log, "WinTab Services Not Available."), 1) << tail_of(log);
     EXPECT_EQ(count_of(log, "Wintab not available."), 0) << tail_of(log);

@@ -340,13 +340,28 @@ TEST_F(LuaCall, AnErrorRepeatedEveryFrameIsPrintedOnceThenCounted)
         calls++;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_EQ(probe.count("every frame"), 1);
+    // The lines with a text that are not count lines.
+    auto in_full = [&probe](const std::string& text) {
+        int n = 0;
+        for (const std::string& line : probe.lines())
+            if (line.find(text) != std::string::npos && line.find("(repeated ") == std::string::npos)
+                n++;
+        return n;
+    };
+    EXPECT_EQ(in_full("every frame"), 1);
     EXPECT_EQ(probe.count("Lua pcall Failed"), 1);
     const int notes = probe.count("(repeated ");
     EXPECT_GE(notes, 1);
     EXPECT_LE(notes, 3) << "at most once a second";
-    // Printed once; each count line names it.
+    // Printed once; each count line begins with the message it counts, its
+    // script line and the report's prefix, then names the report.
     EXPECT_EQ(probe.count("ERROR flood.lua : runtime error"), 1 + notes);
+    for (const std::string& line : probe.lines()) {
+        if (line.find("(repeated ") != std::string::npos) {
+            EXPECT_EQ(line.rfind("# LUA ", 0), 0u) << line;
+        }
+    }
+    EXPECT_EQ(probe.count("\"flood.lua\":1: every frame : ERROR flood.lua : runtime error (repeated "), notes);
     EXPECT_EQ(master->error_total, calls);
     EXPECT_EQ(lua_gettop(L), 0);
 
@@ -375,7 +390,7 @@ TEST_F(LuaCall, AnErrorRepeatedEveryFrameIsPrintedOnceThenCounted)
     // The first place again, within its quiet time: still only counted.
     ASSERT_EQ(call_chunk("error('every frame')", "flood.lua"), LUA_ERRRUN);
     report("flood.lua");
-    EXPECT_EQ(probe.count("every frame"), 1);
+    EXPECT_EQ(in_full("every frame"), 1);
 }
 
 // A script read from a file is named after its file: its errors show the

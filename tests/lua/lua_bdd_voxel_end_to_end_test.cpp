@@ -135,6 +135,9 @@ TEST(LuaBddVoxelEndToEnd, ScriptPaintsVoxelsEmitsParticlesAndBuildsASolverScene)
     EXPECT_EQ(count_of(text, "FLEX particles 8"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "FLEX 1 "), 0) << "no point without the solver\n" << tail_of(text);
     EXPECT_EQ(count_of(text, "LoadLibrary error : libNvFlexReleaseCUDA_x64.so"), 1) << tail_of(text);
+    // The solver's library is optional: its absence is bad news, no error.
+    EXPECT_EQ(count_of(text, "# Bad NewS ---> LoadLibrary error : libNvFlexReleaseCUDA_x64.so"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "!!! ERR-> LoadLibrary error"), 0) << tail_of(text);
 
     ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"
                                                                      << tail_of(read_text(log));

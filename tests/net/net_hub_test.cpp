@@ -420,7 +420,9 @@ TEST_F(NetHub, DispatchByType)
     {
         print_probe probe;
         dispatch(block(1, 7, BLK_TRAX, trax));
-        EXPECT_TRUE(probe.has("Net_channel is 129 and should be between 1 and 128"));
+        // A debug line, not an error.
+        EXPECT_TRUE(probe.has("### DBG-> NET(0) Net_channel is 129 and should be between 1 and 128"));
+        EXPECT_FALSE(probe.has("!!! ERR-> NET(0) Net_channel"));
         EXPECT_EQ(hub->net_control_get(2, 3), 0.25f);
         EXPECT_EQ(hub->net_control_get(0, 1), 0.0f);
     }
@@ -442,7 +444,7 @@ TEST_F(NetHub, DispatchByType)
         const UINT32 bad_control[2] = {4, 200};
         memcpy(&trax[0], bad_control, 8);
         dispatch(block(1, 7, BLK_TRAX, trax.substr(0, 12)));
-        EXPECT_TRUE(probe.has("Net_control is 200 and should be between 1 and 128"));
+        EXPECT_TRUE(probe.has("### DBG-> NET(0) Net_control is 200 and should be between 1 and 128"));
         EXPECT_FALSE(probe.has("Net_channel is 4"));
     }
     // MIDI control 256 with 0x8000: 0.5, only with midi_receive_from_net.

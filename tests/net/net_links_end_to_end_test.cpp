@@ -168,6 +168,47 @@ TEST(NetLinksEndToEnd, ATcpBurstOfBlocksAllRunsInOrder)
     EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
 }
 
+// A running link whose active flag goes off (the hub's "link_1" row set
+// from a script) reads nothing: a block sent to it meanwhile does not run;
+// once the link is active again, it reads and runs it.
+TEST(NetLinksEndToEnd, AnInactiveLinkDispatchesNothingUntilActiveAgain)
+{
+    program one;
+    const UINT32 port = (UINT32)qvk_test::free_port();
+    ASSERT_GT(port, 0u);
+    write_tcp_listener(one.folder, port);
+    const std::string off = one.folder.path() + "/off.now", on = one.folder.path() + "/on.now";
+    ASSERT_TRUE(one.start("local hub = qvk.obj.find_first_by_class_name(\"net\")\n"
+                          "local function seen(name) local f = io.open(name, \"r\") if f then f:close() return true end "
+                          "return false end\n"
+                          "if hub and not e2e_off and seen(\"" + off + "\") then e2e_off = true "
+                          "param.set(hub, \"link_1\", 0) qvk.print(\"E2E link off\") end\n"
+                          "if hub and e2e_off and not e2e_on and seen(\"" + on + "\") then e2e_on = true "
+                          "param.set(hub, \"link_1\", 1) qvk.print(\"E2E link on\") end\n"
+                          "if e2e_off and not e2e_on then e2e_n = (e2e_n or 0) + 1 "
+                          "if e2e_n == 10 then qvk.print(\"E2E off settled\") end end\n"))
+        << "could not start";
+    ASSERT_TRUE(one.shows("TCP socket established on port " + std::to_string(port), 60)) << one.log();
+    {
+        c_sock peer;
+        ASSERT_EQ(peer.call("127.0.0.1", port), 0);
+        ASSERT_TRUE(send_all(peer, lua_block("qvk.print('E2E block while active')", 1), false));
+        ASSERT_TRUE(one.shows("E2E block while active", 60)) << tail_of(one.log());
+    }
+    write_text(off, "off\n");
+    ASSERT_TRUE(one.shows("E2E link off", 60)) << tail_of(one.log());
+    // Ten frames for the link's update to pass the flag to its threads.
+    ASSERT_TRUE(one.shows("E2E off settled", 60)) << tail_of(one.log());
+    c_sock peer;
+    ASSERT_EQ(peer.call("127.0.0.1", port), 0);
+    ASSERT_TRUE(send_all(peer, lua_block("qvk.print('E2E block while inactive')", 2), false));
+    EXPECT_FALSE(one.shows("E2E block while inactive", 3)) << tail_of(one.log());
+    write_text(on, "on\n");
+    ASSERT_TRUE(one.shows("E2E link on", 60)) << tail_of(one.log());
+    EXPECT_TRUE(one.shows("E2E block while inactive", 30)) << tail_of(one.log());
+    EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+}
+
 // qvk.net.restart(1) with a peer connected opens the port again; so does the
 // program started again at once after it quit with a peer connected.
 TEST(NetLinksEndToEnd, AListeningLinkReopensItsPortAtOnce)

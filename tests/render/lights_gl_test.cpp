@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/print.h"
 #include "base/print_probe.h"
 #include "gol/buffer/gl_buffer.h"
 #include "gol/core/gol_start.h"
@@ -294,12 +295,19 @@ TEST_F(LightsGl, CameraPlacesTheLightsOfTheCurrentGroup)
     EXPECT_FLOAT_EQ(p[0], -4);
     EXPECT_FLOAT_EQ(p[2], 3);
 
-    // Without a group the camera says so once.
+    // Without a group the camera says so each time, the print layer
+    // counting the repeats.
     render_node_ptrs(render_node_kind::lights).current = nullptr;
+    print_repeats_reset();
+    print_repeats_hold(true);
     print_probe probe;
     cam.switch_to();
     cam.switch_to();
     EXPECT_EQ(probe.count("c_quorvelcam::switch_to() No lights"), 1);
+    print_repeats_flush();
+    EXPECT_EQ(probe.count("c_quorvelcam::switch_to() No lights (repeated 1 times)"), 1);
+    print_repeats_hold(false);
+    print_repeats_reset();
     c_quorvelcam::cur = nullptr;
 }
 

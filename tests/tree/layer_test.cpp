@@ -19,6 +19,7 @@
 #include "object/speed.h"
 #include "render/render_state_helpers.h"
 #include "base/clock.h"
+#include "base/print.h"
 #include "base/print_probe.h"
 #include "base/spy_fixture.h"
 #include "bdd/bdd.h"
@@ -625,17 +626,24 @@ TEST_F(Layer, ALiveLayerHoldsTheDefaultsAndHandsThemOn)
     EXPECT_EQ(empty->get_holder(), nullptr);
 }
 
-TEST_F(Layer, NoMaterialsIsToldOnce)
+// Said at every draw, the print layer's repeat rule counting the repeats.
+TEST_F(Layer, NoMaterialsIsSaidAndItsRepeatsCounted)
 {
     gl_test_context ctx;
     GL_TEST_CONTEXT_OR_SKIP(ctx);
     c_layer layer;
+    print_repeats_reset();
+    print_repeats_hold(true);
     print_probe probe;
     for (int i = 0; i < 5; i++) {
         layer.update();
         layer.draw();
     }
     EXPECT_EQ(probe.count("c_layer::draw() No Materials"), 1);
+    print_repeats_flush();
+    EXPECT_EQ(probe.count("c_layer::draw() No Materials (repeated 4 times)"), 1);
+    print_repeats_hold(false);
+    print_repeats_reset();
 }
 
 TEST_F(Layer, DrawsItsModuleWithItsColourAndFogInPixels)
@@ -1530,17 +1538,24 @@ TEST_F(Layer, CameraTakesTheMatrixWhenALayerMovedIt)
         f->takes++;
         f->matrix_changed = false;
     };
-    // No camera: the debug line once, nothing else.
+    // No camera: the debug line, nothing else.
     camera_now = &camera;
     c_layer still;
     still.update();
     still.draw();
     camera_now = nullptr;
     {
+        // Said at every draw, the print layer counting the repeats.
+        print_repeats_reset();
+        print_repeats_hold(true);
         print_probe probe;
         for (int i = 0; i < 3; i++)
             still.draw();
         EXPECT_EQ(probe.count("c_quorvelcam::after_transfo() called with a null pointer, returning"), 1);
+        print_repeats_flush();
+        EXPECT_EQ(probe.count("c_quorvelcam::after_transfo() called with a null pointer, returning (repeated 2 times)"), 1);
+        print_repeats_hold(false);
+        print_repeats_reset();
     }
     camera_now = &camera;
     // A layer that does not move the matrix: the camera keeps it.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/print.h"
+#include "base/thread.h"
 #include "platform/process_list.h"
 #include "platform/thread_id.h"
 #include "platform/thread_native.h"
@@ -35,17 +36,17 @@ constexpr INT32 priority_nice[4] = {0, 19, -10, -20};
 bool report_thread_start(C_PCHAR name, bool failed)
 {
     if (failed)
-        print_error("THREAD %s failed to begin : %s.", safe_name(name), std::strerror(errno));
+        thread_say_failed(safe_name(name), std::strerror(errno));
     else
-        print_good_news("THREAD %s started", safe_name(name));
+        thread_say_started(safe_name(name));
     return failed;
 }
 
 std::thread* begin_thread_ex(C_PCHAR name, thread_start_fn fn, void* argument, UINT32* thread_id)
 {
-    print_good_news("THREAD %s will begin", safe_name(name));
+    thread_say_begin(safe_name(name));
     if (!fn) {
-        print_error("THREAD %s failed to begin : %s.", safe_name(name), std::strerror(EINVAL));
+        thread_say_failed(safe_name(name), std::strerror(EINVAL));
         return nullptr;
     }
     // The promise lives as long as the thread that fulfils it.
@@ -58,24 +59,24 @@ std::thread* begin_thread_ex(C_PCHAR name, thread_start_fn fn, void* argument, U
             fn(argument);
         });
     } catch (const std::system_error& error) {
-        print_error("THREAD %s failed to begin : %s.", safe_name(name), error.code().message().c_str());
+        thread_say_failed(safe_name(name), error.code().message().c_str());
         return nullptr;
     } catch (const std::exception& error) {
-        print_error("THREAD %s failed to begin : %s.", safe_name(name), error.what());
+        thread_say_failed(safe_name(name), error.what());
         return nullptr;
     }
     const UINT32 id = id_future.get();
     if (thread_id)
         *thread_id = id;
-    print_good_news("THREAD %s started", safe_name(name));
+    thread_say_started(safe_name(name));
     return thread;
 }
 
 UINT64 begin_thread(C_PCHAR name, thread_plain_fn fn, void* argument)
 {
-    print_good_news("THREAD %s will begin", safe_name(name));
+    thread_say_begin(safe_name(name));
     if (!fn) {
-        print_error("THREAD %s failed to begin : %s.", safe_name(name), std::strerror(EINVAL));
+        thread_say_failed(safe_name(name), std::strerror(EINVAL));
         return 0;
     }
     UINT64 handle = 0;
@@ -84,13 +85,13 @@ UINT64 begin_thread(C_PCHAR name, thread_plain_fn fn, void* argument)
         handle = (UINT64)thread.native_handle();
         thread.detach();
     } catch (const std::system_error& error) {
-        print_error("THREAD %s failed to begin : %s.", safe_name(name), error.code().message().c_str());
+        thread_say_failed(safe_name(name), error.code().message().c_str());
         return 0;
     } catch (const std::exception& error) {
-        print_error("THREAD %s failed to begin : %s.", safe_name(name), error.what());
+        thread_say_failed(safe_name(name), error.what());
         return 0;
     }
-    print_good_news("THREAD %s started", safe_name(name));
+    thread_say_started(safe_name(name));
     return handle != 0 ? handle : 1;
 }
 

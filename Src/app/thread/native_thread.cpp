@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/print.h"
+#include "base/thread.h"
 #include "base/spy.h"
 #include "platform/thread_id.h"
 #include "platform/thread_native.h"
@@ -199,7 +200,7 @@ bool Thread::start()
     if (handle)
         close_handle();
     C_PCHAR const where = "NativeT::Thread::start";
-    print_good_news("THREAD %s will begin", where);
+    thread_say_begin(where);
     _ended.reset();
     // A thread that stopped itself left the stop event set: the new one
     // begins with no stop asked.
@@ -216,13 +217,13 @@ bool Thread::start()
         handle = nullptr;
         _exit_code = 0;
         _ended.set();
-        print_error("THREAD %s failed to begin : %s.", where, error.code().message().c_str());
+        thread_say_failed(where, error.code().message().c_str());
         return false;
     } catch (const std::exception& error) {
         handle = nullptr;
         _exit_code = 0;
         _ended.set();
-        print_error("THREAD %s failed to begin : %s.", where, error.what());
+        thread_say_failed(where, error.what());
         return false;
     }
     // The id is known once the new thread has published it; the thread
@@ -234,7 +235,7 @@ bool Thread::start()
     // object, and the condition with it.
     _start_cv.notify_all();
     gate.unlock();
-    print_good_news("THREAD %s started", where);
+    thread_say_started(where);
     return true;
 }
 

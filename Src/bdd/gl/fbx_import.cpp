@@ -708,11 +708,8 @@ fbx_import_result fbx_import_scene(C_PCHAR path, bool load_plugins)
     // nothing can be made.
     std::string why;
     if (!assimp_load(&why)) {
-        static bool told = false;
-        if (!told)
-            print_error("No scene file library: %s", why.c_str());
-        told = true;
-        // The missing library is said once for the process, not per file.
+        // Said at each import; the print layer counts the repeats.
+        print_error("No scene file library: %s", why.c_str());
         r.status = -1;
         return r;
     }

@@ -3,6 +3,7 @@
 #include "bdd/hardware/thread_lumio.h"
 
 #include "base/print.h"
+#include "base/thread.h"
 #include "bdd/hardware/hardware_modules.h"
 
 c_thread_lumio::c_thread_lumio(C_PCHAR thread_name) : c_thread(thread_name) {}
@@ -20,11 +21,11 @@ void c_thread_lumio::run()
     if (module == nullptr || module->device == nullptr)
         return;
     running = 1;
-    print_good_news("THREAD start : %s", name.c_str());
+    thread_say_start(name.c_str());
     while (!app_quitting.load() && running.load() && !stop_asked.load())
         module->thread_step();
     running = 0;
-    print_good_news("THREAD stop : %s", name.c_str());
+    thread_say_stop(name.c_str());
 }
 
 void c_thread_lumio::stop()

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "base/print.h"
 #include "base/print_repeat.h"
@@ -30,8 +31,15 @@ void bdd_img_error(c_obj_ui* obj, C_PCHAR site, C_PCHAR format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    // The count lines name the message.
-    if (!repeat().admit(site ? site : "", tell_repeats, text))
+    // A repeat is the same message (its numbers aside) of the same object
+    // from the same place; the count lines name the message.
+    std::string key = site ? site : "";
+    key += '|';
+    if (obj)
+        key += std::to_string(obj->_id);
+    key += '|';
+    key += c_print_repeat::form_of(text);
+    if (!repeat().admit(key, tell_repeats, text))
         return;
     if (obj)
         obj->print_error("%s", text);

@@ -74,10 +74,8 @@ void c_face_engine_dlib::init(INT32 n, INT32, char**)
         std::string why;
         calls = dlib_face(&why);
         if (calls == nullptr) {
-            static bool told = false;
-            if (!told)
-                print_error("No dlib face module: %s", why.c_str());
-            told = true;
+            // Said at each try; the print layer counts the repeats.
+            print_error("No dlib face module: %s", why.c_str());
             face_nb = 0;
             return;
         }

@@ -7,12 +7,28 @@
 #include <string>
 
 #include "base/print.h"
+#include "base/print_repeat.h"
 
 namespace {
 
 bool by_cost(const st_matrix_entry& a, const st_matrix_entry& b)
 {
     return a.cost < b.cost;
+}
+
+// Every capped search says its step cap; its numbers change from frame to
+// frame, so the repeat rule of printed errors counts it by its site.
+constexpr C_PCHAR CAP_SITE = "c_tracking_matrix::tree_explore cap";
+
+c_print_repeat& cap_repeat()
+{
+    static c_print_repeat rule;
+    return rule;
+}
+
+void tell_cap(C_PCHAR site, C_PCHAR text, INT32 repeats)
+{
+    print_good_news("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 }  // namespace
@@ -61,8 +77,16 @@ void c_tracking_matrix::solve()
         solve_by_subset();
     else
         solve_whole();
-    if (!capped)
-        cap_told = false;
+}
+
+void c_tracking_matrix::cap_repeat_reset()
+{
+    cap_repeat().reset();
+}
+
+void c_tracking_matrix::cap_repeat_flush()
+{
+    cap_repeat().flush();
 }
 
 void c_tracking_matrix::solve_whole()
@@ -211,10 +235,11 @@ void c_tracking_matrix::tree_explore(std::vector<INT32>& best, const std::vector
         }
         if (++steps >= iteration_max) {
             capped = true;
-            if (!cap_told)
-                print_good_news("%s() tree too complex at %d solution %d iterations skipping the rest ",
-                                "c_tracking_matrix::tree_explore", solution_nb, steps);
-            cap_told = true;
+            char text[200];
+            std::snprintf(text, sizeof text, "%s() tree too complex at %d solution %d iterations skipping the rest ",
+                          "c_tracking_matrix::tree_explore", solution_nb, steps);
+            if (cap_repeat().admit(CAP_SITE, tell_cap, text))
+                print_good_news("%s", text);
             done = true;
         }
     }

@@ -31,11 +31,14 @@ public:
     INT32 branch_try_max = 4;   // candidates offered per row before rejection (>= 1)
     INT32 iteration_max = 50000;  // steps of one search (>= 1)
     bool by_subset = true;
-    // The step cap's line is said once for solves capped in a row, not at
-    // every capped frame: whether this solve was capped, and whether the
-    // line was said since the last solve that was not.
+    // Whether this solve was capped. Every capped search says so; the
+    // repeats are counted by the repeat rule of printed errors (one site for
+    // every matrix), told 1 s, 10 s, 60 s after the line, then every 10
+    // minutes, and with cap_repeat_flush; cap_repeat_reset forgets them
+    // (tests).
     bool capped = false;
-    bool cap_told = false;
+    static void cap_repeat_reset();
+    static void cap_repeat_flush();
 
     // Empty lines, each line's index its position.
     void init(INT32 row_nb, INT32 column_nb);

@@ -9,12 +9,10 @@
 const bullet_calls* bullet()
 {
     static program_module module(BULLET_MODULE, "qvk_bullet");
-    static bool said = false;
     std::string why;
     const auto* table = static_cast<const bullet_calls*>(module.table(&why));
-    if (table == nullptr && !said) {
-        said = true;
+    // Said at each try; the print layer counts the repeats.
+    if (table == nullptr)
         print_error("bdd_bullet : no physics module: %s", why.c_str());
-    }
     return table;
 }

@@ -91,7 +91,7 @@ void start_request(data_dialog_request& request, request_kind kind, C_PCHAR thre
     request.dialog_running = true;
     data_dialog_thread* thread = new (std::nothrow) data_dialog_thread(thread_name, kind, request);
     if (thread == nullptr) {
-        print_error("THREAD %s failed to begin : %s.", thread_name, "not enough memory");
+        thread_say_failed(thread_name, "not enough memory");
         return;
     }
     request.thread = thread;

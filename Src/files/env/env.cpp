@@ -526,6 +526,8 @@ void qvk_env::load(C_PCHAR name)
     const c_run_once once(load_running, FN_LOAD, "the environment's load");
     if (!once.entered())
         return;
+    // A load is one report: its lines are said as they come.
+    print_report report;
     const INT32 depth = fname_stack_depth();
     load_depth++;
     services& s = env_services;

@@ -237,6 +237,8 @@ void print_device_limits(const cl::Device& device)
 // The platform report of init; notes the preference indices.
 void platform_report()
 {
+    // One report: two devices saying the same line say it each.
+    print_report report;
     using namespace QVK_OPENCL;
     const INT32 count = (INT32)platform_list.size();
     print_0("Number of platforms : %d", count);

@@ -62,6 +62,8 @@ FLOAT32 get_fp32(GLenum name, FLOAT32* destination)
 
 void print_context()
 {
+    // One report: its two equal frame lines are both said.
+    print_report report;
     print_gl_info("################## Open GL Context ##################");
     print_gl("Vendor   : %s", opengl_vendor.c_str());
     print_gl("Renderer : %s", opengl_renderer.c_str());
@@ -305,6 +307,7 @@ void print_limits()
 
 void print_implementation()
 {
+    print_report report;
     print_shader_limits();
     print_buffers();
     print_limits();
@@ -352,6 +355,8 @@ void gpu_memory_update()
 
 void init()
 {
+    // The GL start is one report, whenever a context starts.
+    print_report report;
     print_gl("Using GLEW %s", OS::loader_version());
     check_debug_output();
     read_context_strings();

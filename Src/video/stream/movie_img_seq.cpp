@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/print.h"
+#include "base/thread.h"
 #include "base/spy.h"
 #include "files/file.h"
 #include "image/img_2d.h"
@@ -35,12 +36,12 @@ void c_thread_img_seq::run()
 {
     if (player == nullptr)
         return;
-    print_good_news("THREAD start : %s", name.c_str());
+    thread_say_start(name.c_str());
     while (running.load() != 0 && !app_quitting.load()) {
         if (!player->update_async())
             player->wait_for_work(IDLE_MS, WAIT_OPEN);
     }
-    print_good_news("THREAD stop : %s", name.c_str());
+    thread_say_stop(name.c_str());
 }
 
 // ------------------------------------------------------------------ series

@@ -109,7 +109,8 @@ void run_case(const refused_case& c)
         ASSERT_TRUE(program.wait(120)) << tail_of(read_text(folder.log()));
         text = read_text(folder.log());
         EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
-        EXPECT_EQ(count_of(text, "No scene file library: "), 1) << tail_of(text);
+        // Said in full once, the reload's try counted by the print layer.
+        EXPECT_EQ(lines_said_in_full(text, "No scene file library: "), 1) << tail_of(text);
     } else {
         ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
     }

@@ -425,6 +425,47 @@ TEST(MovWriterEndToEnd, AMissingFolderFailsOnceAndRecordsOnceItIsMade)
     EXPECT_EQ(count_of(text, "Oops not opening"), 1) << tail_of(text);
 }
 
+// Two writers failing at the same place at once, one whose file name is
+// empty and one whose codec is "dialog": each says its own message under its
+// own header, and neither is lost behind the other (a repeat is the same
+// message of the same object).
+TEST(MovWriterEndToEnd, TwoWritersFailingAtOnePlaceEachSayTheirOwnMessage)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    ASSERT_TRUE(write_writer_show(folder, "\trun = ON ;\n\tcodec = \"MJPEG\" ;\n\tfilename = \"\" ;\n"));
+    const std::string group = user + "/shows/rec/grp";
+    write_text(group + "/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = \"Layer_B\" ;\n\tLayer_A = ON ;\n"
+               "\tLayer_B = ON ;\n\t}\n");
+    write_text(group + "/fx_b.layer", read_text(group + "/fx_a.layer"));
+    write_text(group + "/fx_b.bdd_img_cv_writer",
+               "bdd_img_cv_writer ( Version 0 )\n\t{\n\tactive = ON ;\n\tforce_compute = ON ;\n\timage_src = 1 ;\n"
+               "\trun = ON ;\n\tfps = 25 ;\n\tcodec = \"dialog\" ;\n\tfilename = \"" + user + "/clip_b\" ;\n\t}\n");
+    folder.set_script(
+        "e2e = e2e or { n = 0 }\n"
+        "e2e.n = e2e.n + 1\n"
+        "if e2e.n == 120 then qvk.print(\"E2E two writers done\") qvk.os.quit(false, false, false, false) end\n");
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 240, text));
+    ASSERT_EQ(count_of(text, "E2E two writers done"), 1) << tail_of(text);
+    const std::string no_name = "!!! ERR-> No file name before the extension : \"\"\n";
+    const std::string no_codec = "!!! ERR-> Unsupported codec : dialog\n";
+    EXPECT_EQ(count_of(text, no_name), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, no_codec), 1) << tail_of(text);
+    // Each message right after its own object's header, and no header
+    // without its message.
+    const std::regex header("!!! ERR-> in object \\([0-9]+\\)[^\n]*,\n");
+    int headers = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), header); it != std::sregex_iterator(); ++it) {
+        const size_t after = static_cast<size_t>(it->position() + it->length());
+        const std::string next = text.substr(after, text.find('\n', after) + 1 - after);
+        if (next == no_name || next == no_codec)
+            headers++;
+    }
+    EXPECT_EQ(headers, 2) << tail_of(text);
+}
+
 // A file name that ends in the codec's extension in capitals keeps it as
 // it is, without a second one; then a name that is nothing but the
 // extension opens no file and says so once, while the recording is on.

@@ -88,6 +88,7 @@ TEST(TrackingMatrix, StepCapGivesNoSolution)
     m.init(2, 2);
     m.add_entry(0, 0, 0.1f);
     m.add_entry(1, 1, 0.2f);
+    c_tracking_matrix::cap_repeat_reset();
     print_probe probe;
     m.solve();
     EXPECT_EQ(m.result, (std::vector<INT32>{-1, -1}));
@@ -95,10 +96,12 @@ TEST(TrackingMatrix, StepCapGivesNoSolution)
     EXPECT_TRUE(probe.has("c_tracking_matrix::tree_explore() didn't found any solution"));
 }
 
-// A search capped frame after frame says so once; after a frame whose
-// search was not capped, the next capped one says so again.
-TEST(TrackingMatrix, StepCapIsSaidOnceForCappedSolvesInARow)
+// Every capped search says so: frame after frame the line is said once
+// and the others are counted ("(repeated N times)"), a search not capped
+// between them changes nothing.
+TEST(TrackingMatrix, StepCapOfEveryCappedSearchIsSaidOrCounted)
 {
+    c_tracking_matrix::cap_repeat_reset();
     c_tracking_matrix m;
     m.reject_cost = 1;
     m.by_subset = false;
@@ -118,7 +121,12 @@ TEST(TrackingMatrix, StepCapIsSaidOnceForCappedSolvesInARow)
     EXPECT_EQ(m.result, (std::vector<INT32>{0, 1}));
     EXPECT_EQ(probe.count(line), 1);
     frame(1);
+    EXPECT_EQ(probe.count(line), 1);
+    c_tracking_matrix::cap_repeat_flush();
     EXPECT_EQ(probe.count(line), 2);
+    EXPECT_TRUE(probe.has("tree too complex at 0 solution 1 iterations skipping the rest  (repeated 5 times)"))
+        << "the five searches after the first";
+    c_tracking_matrix::cap_repeat_reset();
 }
 
 TEST(TrackingMatrix, PerfectMatchStopsAtOnce)
