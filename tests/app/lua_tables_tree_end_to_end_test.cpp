@@ -4,8 +4,10 @@
 // XML file of the user folder, a shell command and a started program; the
 // log, a file the started program writes and the exit status tell the result.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -220,4 +222,55 @@ TEST(LuaTablesTreeEndToEnd, LookupsByNameAndAlongTheTreeAreTheGuides)
              "E2E no_error bad argument raised: at position 1 got a NIL: not a reference number or a name of object",
          })
         EXPECT_EQ(count_of(log, std::string(line) + "\n"), 1) << line << "\n" << script_lines(log);
+}
+
+// docs/scripting.md's reading of the pointer, tests/app/fixtures/
+// pointer_place.lua, as the main script: the pointer moved over the window
+// at 100, 60 from its top left corner reads so, and in the picture 100
+// from its left and 60 below its top.
+TEST(LuaTablesTreeEndToEnd, TheGuidesPointerPlaceReadsWhereThePointerIs)
+{
+    const std::string fixture = std::string(QVK_SOURCE_DIR) + "/tests/app/fixtures/pointer_place.lua";
+    const std::string script = read_text(fixture);
+    ASSERT_FALSE(script.empty()) << fixture;
+    const std::string guide = read_text(std::string(QVK_SOURCE_DIR) + "/docs/scripting.md");
+    const std::string lines = guide_block(guide, "    # lua, the pointer's place\n");
+    ASSERT_FALSE(lines.empty()) << "docs/scripting.md does not say how a script reads the pointer";
+    EXPECT_NE(script.find(lines), std::string::npos) << "the guide's lines are not the fixture's:\n" << lines;
+
+    QVK_E2E_OPEN(server, folder);
+    folder.set_script(script);
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, "E2E pointer ready", 60)) << tail_of(read_text(log));
+    // The window's place on the display ("WxH+X+Y" after its name).
+    int ww = -1, wh = -1, wx = -1, wy = -1;
+    std::string tree;
+    wait_until(program, 60, [&] {
+        tree = window_tree(server.name());
+        const size_t at = tree.find("\"Quorvel\")");
+        return at != std::string::npos &&
+               std::sscanf(tree.c_str() + at + 10, " %dx%d+%d+%d", &ww, &wh, &wx, &wy) == 4 && ww > 200;
+    });
+    ASSERT_GT(ww, 200) << tree;
+    ASSERT_TRUE(wait_until(
+        program, 30,
+        [&] {
+            xdotool(server.name(), {"mousemove", std::to_string(wx + 100), std::to_string(wy + 60)});
+            return read_text(log).find("E2E pointer 100 60 ") != std::string::npos;
+        },
+        500))
+        << tree << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    double u = -1, v = -1;
+    const size_t at = text.find("E2E pointer 100 60 ");
+    ASSERT_EQ(std::sscanf(text.c_str() + at, "E2E pointer 100 60 %lf %lf", &u, &v), 2) << tail_of(text);
+    // In the picture (which fills the window): from its left, and up from
+    // its bottom.
+    EXPECT_NEAR(u, 100, 0.01) << tree;
+    EXPECT_NEAR(v, wh - 60, 0.01) << tree;
+    ASSERT_TRUE(program.signal(SIGTERM));
+    ASSERT_TRUE(program.wait(30)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
 }
