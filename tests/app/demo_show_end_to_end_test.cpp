@@ -25,6 +25,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -428,6 +429,24 @@ TEST(DemoShowEndToEnd, ACleanStartAndQuitPrintsNoErrorLine)
     EXPECT_EQ(lines_with(log, "nsight::init()"), 1) << tail_of(log);
     if (lines_with(log, "Yes >> NSight Custom markers available !") == 0) {
         EXPECT_EQ(lines_with(log, "# Bad NewS ---> No NSight Tool dll found : libnvToolsExt.so.1"), 1) << tail_of(log);
+        // The README names the bad-news lines of a clean start here (no
+        // NVIDIA tools, Mesa under Xvfb) as expected: they are these, each
+        // said once.
+        const std::string readme = read_text(std::string(QVK_SOURCE_DIR) + "/README.md");
+        std::vector<std::string> named;
+        std::istringstream in(readme.substr(std::min(readme.size(), readme.find("these seven bad-news lines"))));
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("    # Bad NewS ---> ", 0) == 0)
+                named.push_back(line.substr(4));
+            else if (!named.empty())
+                break;
+        EXPECT_EQ(named.size(), 7u) << "README.md does not name the seven bad-news lines of a clean start";
+        std::vector<std::string> said;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("# Bad NewS ---> ", 0) == 0)
+                said.push_back(line);
+        EXPECT_EQ(said, named) << tail_of(log);
     }
 }
 
