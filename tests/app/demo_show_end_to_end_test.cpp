@@ -432,15 +432,20 @@ TEST(DemoShowEndToEnd, ACleanStartAndQuitPrintsNoErrorLine)
         // The README names the bad-news lines of a clean start here (no
         // NVIDIA tools, Mesa under Xvfb) as expected: they are these, each
         // said once.
+        // (tests/app/fixtures/clean_start_bad_news.txt, the README's block).
         const std::string readme = read_text(std::string(QVK_SOURCE_DIR) + "/README.md");
+        const std::string expected =
+            read_text(std::string(QVK_SOURCE_DIR) + "/tests/app/fixtures/clean_start_bad_news.txt");
         std::vector<std::string> named;
-        std::istringstream in(readme.substr(std::min(readme.size(), readme.find("these seven bad-news lines"))));
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("    # Bad NewS ---> ", 0) == 0)
-                named.push_back(line.substr(4));
-            else if (!named.empty())
-                break;
-        EXPECT_EQ(named.size(), 7u) << "README.md does not name the seven bad-news lines of a clean start";
+        std::string block;
+        std::istringstream in(expected);
+        for (std::string line; std::getline(in, line);) {
+            named.push_back(line);
+            block += "    " + line + "\n";
+        }
+        EXPECT_EQ(named.size(), 7u) << expected;
+        EXPECT_NE(readme.find("these seven bad-news lines"), std::string::npos);
+        EXPECT_NE(readme.find(block), std::string::npos) << "README.md does not name the bad-news lines of a clean start";
         std::vector<std::string> said;
         std::istringstream lines(log);
         for (std::string line; std::getline(lines, line);)

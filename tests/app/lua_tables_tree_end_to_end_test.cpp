@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -226,8 +227,9 @@ TEST(LuaTablesTreeEndToEnd, LookupsByNameAndAlongTheTreeAreTheGuides)
 
 // docs/scripting.md's reading of the pointer, tests/app/fixtures/
 // pointer_place.lua, as the main script: the pointer moved over the window
-// at 100, 60 from its top left corner reads so, and in the picture 100
-// from its left and 60 below its top.
+// at 100, 60 from its top left corner reads so, and in the picture (the
+// whole window) 100 / width from its left and (height - 60) / height from
+// its bottom.
 TEST(LuaTablesTreeEndToEnd, TheGuidesPointerPlaceReadsWhereThePointerIs)
 {
     const std::string fixture = std::string(QVK_SOURCE_DIR) + "/tests/app/fixtures/pointer_place.lua";
@@ -254,22 +256,32 @@ TEST(LuaTablesTreeEndToEnd, TheGuidesPointerPlaceReadsWhereThePointerIs)
                std::sscanf(tree.c_str() + at + 10, " %dx%d+%d+%d", &ww, &wh, &wx, &wy) == 4 && ww > 200;
     });
     ASSERT_GT(ww, 200) << tree;
-    ASSERT_TRUE(wait_until(
+    // In the picture (which fills the window): 0 to 1 from its left, and
+    // up from its bottom (once the first frames have placed the picture).
+    const double want_u = 100.0 / ww, want_v = (wh - 60.0) / wh;
+    std::string said;
+    const auto placed = [&] {
+        const std::string text = read_text(log);
+        for (size_t at = text.find("E2E pointer 100 60 "); at != std::string::npos;
+             at = text.find("E2E pointer 100 60 ", at + 1)) {
+            double u = -1, v = -1;
+            if (std::sscanf(text.c_str() + at, "E2E pointer 100 60 %lf %lf", &u, &v) != 2)
+                continue;
+            said += text.substr(at, text.find('\n', at) - at) + "\n";
+            if (std::fabs(u - want_u) < 0.001 && std::fabs(v - want_v) < 0.001)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(wait_until(
         program, 30,
         [&] {
             xdotool(server.name(), {"mousemove", std::to_string(wx + 100), std::to_string(wy + 60)});
-            return read_text(log).find("E2E pointer 100 60 ") != std::string::npos;
+            said.clear();
+            return placed();
         },
         500))
-        << tree << tail_of(read_text(log));
-    const std::string text = read_text(log);
-    double u = -1, v = -1;
-    const size_t at = text.find("E2E pointer 100 60 ");
-    ASSERT_EQ(std::sscanf(text.c_str() + at, "E2E pointer 100 60 %lf %lf", &u, &v), 2) << tail_of(text);
-    // In the picture (which fills the window): from its left, and up from
-    // its bottom.
-    EXPECT_NEAR(u, 100, 0.01) << tree;
-    EXPECT_NEAR(v, wh - 60, 0.01) << tree;
+        << want_u << " " << want_v << "\n" << said << tree << tail_of(read_text(log));
     ASSERT_TRUE(program.signal(SIGTERM));
     ASSERT_TRUE(program.wait(30)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));

@@ -210,7 +210,8 @@ TEST(BddTex2dEndToEnd, TheTypesTheClassReferenceSaysDrawAreTheOnesThatDraw)
 }
 
 // docs/layers.md's scaling of a Text 2D, its layer file and the layer's
-// transform file as the guide gives them, the module facing the view with
+// transform file as the guide gives them (tests/bdd/object/fixtures/
+// guide_tex2d.*), the module facing the view with
 // a text that runs off the window unscaled: scaled by a quarter, the text
 // lies inside the window, across less than half of it.
 TEST(BddTex2dEndToEnd, TheGuidesLayerTransformScalesTheText)
@@ -222,6 +223,9 @@ TEST(BddTex2dEndToEnd, TheGuidesLayerTransformScalesTheText)
     ASSERT_FALSE(layer.empty()) << "docs/layers.md does not say how to scale a Text 2D";
     ASSERT_FALSE(trs.empty()) << "docs/layers.md does not say how to scale a Text 2D";
     ASSERT_NE(trs.find("scale_factor = 0.25 ;"), std::string::npos) << trs;
+    const std::string fixtures = std::string(QVK_SOURCE_DIR) + "/tests/bdd/object/fixtures/";
+    EXPECT_EQ(layer, read_text(fixtures + "guide_tex2d.layer"));
+    EXPECT_EQ(trs, read_text(fixtures + "guide_tex2d.transfo_trs1"));
     xvfb_server server({"1280x1024x24"}, false, true);
     if (server.name().empty())
         QVK_DISPLAY_MISSING("Xvfb could not be started");
