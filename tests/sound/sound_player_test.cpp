@@ -56,6 +56,29 @@ protected:
         p->set_device(2);
         return dynamic_cast<c_sound_player_ds*>(p);
     }
+    // A file of the case's folder holding `bytes`; its path.
+    std::string write_file(const std::string& name, const std::string& bytes) const
+    {
+        const std::string path = folder_ + "/" + name;
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+        return path;
+    }
+    // Opens the file, plays it to its end on qvk_out and gives what the
+    // device has received so far ("" when it does not open or end).
+    std::string played(c_sound_player_ds* p, const std::string& file) const
+    {
+        if (p->open(o_str(file.c_str())) != 0)
+            return "";
+        p->set_speed(1);
+        p->play();
+        if (!wait_for(10, [&] { return p->get_state() == 0; }))
+            return "";
+        std::ifstream in(devices_home() + "/out.raw", std::ios::binary);
+        std::stringstream raw;
+        raw << in.rdbuf();
+        return raw.str();
+    }
     std::string folder_;
 };
 
@@ -122,25 +145,13 @@ TEST_F(SoundPlayer, AnExtensibleHeaderWrittenByHandPlaysItsSamples)
         pcm24.push_back(static_cast<char>((v >> 8) & 0xFF));
         pcm24.push_back(static_cast<char>((v >> 16) & 0xFF));
     }
-    const std::string file = folder_ + "/by_hand.wav";
-    {
-        std::ofstream out(file, std::ios::binary);
-        out << extensible_wav(2, 48000, 24, true, pcm24);
-    }
-    ASSERT_EQ(p->open(o_str(file.c_str())), 0);
+    const std::string file = write_file("by_hand.wav", extensible_wav(2, 48000, 24, true, pcm24));
+    const std::string raw = played(p, file);
     EXPECT_EQ(p->bits_index, 2);
     EXPECT_EQ(p->channels, 2);
     EXPECT_EQ(p->rate_index, 3);
     EXPECT_NEAR(p->length, 0.1f, 1e-4f);
-    p->set_speed(1);
-    p->play();
-    ASSERT_TRUE(wait_for(10, [&] { return p->get_state() == 0; }));
-    std::stringstream raw;
-    {
-        std::ifstream in(devices_home() + "/out.raw", std::ios::binary);
-        raw << in.rdbuf();
-    }
-    EXPECT_NE(raw.str().find(pcm24), std::string::npos) << raw.str().size() << " bytes written";
+    EXPECT_NE(raw.find(pcm24), std::string::npos) << raw.size() << " bytes written";
 
     // Floats: 0.5, -0.25, 1 and past 1 (clamped), as 32-bit integers.
     std::string floats;
@@ -149,26 +160,14 @@ TEST_F(SoundPlayer, AnExtensibleHeaderWrittenByHandPlaysItsSamples)
         const float f = values[i % 4];
         floats.append(reinterpret_cast<const char*>(&f), 4);
     }
-    const std::string float_file = folder_ + "/float_by_hand.wav";
-    {
-        std::ofstream out(float_file, std::ios::binary);
-        out << extensible_wav(1, 44100, 32, false, floats);
-    }
-    ASSERT_EQ(p->open(o_str(float_file.c_str())), 0);
+    const std::string float_raw = played(p, write_file("float_by_hand.wav", extensible_wav(1, 44100, 32, false, floats)));
     EXPECT_EQ(p->bits_index, 4);
     EXPECT_EQ(p->channels, 1);
-    p->play();
-    ASSERT_TRUE(wait_for(10, [&] { return p->get_state() == 0; }));
     std::string ints;
     const int32_t expected[] = {1073741824, -536870912, 2147483647, 2147483647};
     for (int i = 0; i < 8; i++)
         ints.append(reinterpret_cast<const char*>(&expected[i % 4]), 4);
-    std::stringstream raw2;
-    {
-        std::ifstream in(devices_home() + "/out.raw", std::ios::binary);
-        raw2 << in.rdbuf();
-    }
-    EXPECT_NE(raw2.str().find(ints), std::string::npos) << raw2.str().size() << " bytes written";
+    EXPECT_NE(float_raw.find(ints), std::string::npos) << float_raw.size() << " bytes written";
 }
 
 // A round trip: samples written with the extensible header by the library
@@ -181,14 +180,8 @@ TEST_F(SoundPlayer, AnExtensibleFileWrittenByTheLibraryPlaysBackAsWritten)
     const std::string file = folder_ + "/round.wav";
     const std::vector<short> samples = sine_frames(44100, 2, 4410, 1000, 0.5);
     ASSERT_TRUE(write_wav(file, SF_FORMAT_PCM_16, 44100, 2, samples, SF_FORMAT_WAVEX));
-    ASSERT_EQ(p->open(o_str(file.c_str())), 0);
-    p->set_speed(1);
-    p->play();
-    ASSERT_TRUE(wait_for(10, [&] { return p->get_state() == 0; }));
-    std::ifstream in(devices_home() + "/out.raw", std::ios::binary);
-    std::stringstream raw;
-    raw << in.rdbuf();
-    EXPECT_NE(raw.str().find(pcm16_bytes(samples)), std::string::npos) << raw.str().size() << " bytes written";
+    const std::string raw = played(p, file);
+    EXPECT_NE(raw.find(pcm16_bytes(samples)), std::string::npos) << raw.size() << " bytes written";
 }
 
 // A file the player can't read is said, naming it and why.
@@ -198,11 +191,7 @@ TEST_F(SoundPlayer, AFileThePlayerCantReadIsSaidWithWhy)
     c_sound_player_ds* p = ds_player(ds);
     ASSERT_NE(p, nullptr);
     const std::string missing = folder_ + "/missing.wav";
-    const std::string text = folder_ + "/not_sound.wav";
-    {
-        std::ofstream out(text, std::ios::binary);
-        out << "this is no sound at all, only words in a file named as a wave";
-    }
+    const std::string text = write_file("not_sound.wav", "this is no sound at all, only words in a file named as a wave");
     const std::string floats = folder_ + "/plain_float.wav";
     ASSERT_TRUE(write_wav(floats, SF_FORMAT_FLOAT, 44100, 1, sine_frames(44100, 1, 100, 440, 0.5)));
     const std::string aiff = folder_ + "/sound.aiff";
