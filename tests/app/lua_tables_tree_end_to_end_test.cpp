@@ -247,14 +247,10 @@ TEST(LuaTablesTreeEndToEnd, TheGuidesPointerPlaceReadsWhereThePointerIs)
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(log_shows(program, log, "E2E pointer ready", 60)) << tail_of(read_text(log));
     // The window's place on the display ("WxH+X+Y" after its name).
-    int ww = -1, wh = -1, wx = -1, wy = -1;
+    window_place place;
     std::string tree;
-    wait_until(program, 60, [&] {
-        tree = window_tree(server.name());
-        const size_t at = tree.find("\"Quorvel\")");
-        return at != std::string::npos &&
-               std::sscanf(tree.c_str() + at + 10, " %dx%d+%d+%d", &ww, &wh, &wx, &wy) == 4 && ww > 200;
-    });
+    program_window_place(program, server.name(), 60, 200, place, tree);
+    const int ww = place.w, wh = place.h, wx = place.x, wy = place.y;
     ASSERT_GT(ww, 200) << tree;
     // In the picture (which fills the window): 0 to 1 from its left, and
     // up from its bottom (once the first frames have placed the picture).

@@ -260,17 +260,14 @@ TEST(KinectUsbTest, TheStreamThreadRunsTimeCritical) {
     port.auto_reply = true;
     Kinect::KinectFinder finder(&port);
     ASSERT_EQ(finder.GetKinectCount(), 1);
-    Kinect::KinectInternalData& d = *finder.GetKinect(0)->data;
-    d.RunThread_depth();
-    UINT32 thread = 0;
-    {
-        std::unique_lock<std::mutex> g(port.m);
-        ASSERT_TRUE(port.cv.wait_for(g, std::chrono::seconds(30), [&] { return port.reaps > 0; }));
-        thread = port.reap_thread;
-    }
+    finder.GetKinect(0)->data->RunThread_depth();
+    std::unique_lock<std::mutex> g(port.m);
+    ASSERT_TRUE(port.cv.wait_for(g, std::chrono::seconds(30), [&] { return port.reaps > 0; }));
+    const UINT32 thread = port.reap_thread;
+    g.unlock();
     INT32 nice = 99;
     const bool read = system_thread_nice_get(thread, nice);
-    d.StopThread_depth();
+    finder.GetKinect(0)->data->StopThread_depth();
     ASSERT_TRUE(read);
     EXPECT_EQ(nice, granted ? Kinect::KINECT_STREAM_NICE : before) << (granted ? "granted" : "not granted");
 }

@@ -734,14 +734,10 @@ TEST(MovWriterEndToEnd, TheGuidesWindowRecipeRecordsTheDisplay)
     ASSERT_TRUE(program.started());
     // The program's window as the tree lists it: "WxH+X+Y" after its
     // class, once it has its size.
-    int ww = -1, wh = -1, wx = -1, wy = -1;
+    window_place place;
     std::string tree;
-    wait_until(program, 60, [&] {
-        tree = window_tree(server.name());
-        const size_t at = tree.find("\"Quorvel\")");
-        return at != std::string::npos &&
-               std::sscanf(tree.c_str() + at + 10, " %dx%d+%d+%d", &ww, &wh, &wx, &wy) == 4 && ww > 1;
-    });
+    program_window_place(program, server.name(), 60, 1, place, tree);
+    const int ww = place.w, wh = place.h, wx = place.x, wy = place.y;
     ASSERT_GT(ww, 1) << tree << tail_of(read_text(log));
     ASSERT_TRUE(program.wait(240)) << tail_of(read_text(log));
     const std::string text = read_text(log);
