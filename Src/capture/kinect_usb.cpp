@@ -12,6 +12,8 @@
 #include "base/print.h"
 #include "base/print_repeat.h"
 #include "base/spy.h"
+#include "platform/thread_id.h"
+#include "platform/thread_native.h"
 
 namespace Kinect {
 
@@ -343,6 +345,9 @@ void KinectInternalData::run_thread(stream& s, C_PCHAR name, UINT8 endpoint, INT
         s.thread.join();
     s.running = true;
     s.thread = std::thread([this, &s, endpoint, packet_size, transfers, frame_size, sleep_ms, sleep_name] {
+        // Time critical, as far as the system grants it (raising a thread's
+        // priority needs the right to; without it the thread keeps its own).
+        system_thread_nice_set(system_thread_id(), KINECT_STREAM_NICE);
         {
             std::lock_guard<std::mutex> g(s.input_lock);
             s.input = new KinectFrameInput(this, port, camera, endpoint, packet_size, transfers, frame_size);

@@ -16,6 +16,10 @@
 
 namespace Kinect {
 
+// The nice value the stream threads ask for: the most favoured, as a time
+// critical thread.
+constexpr INT32 KINECT_STREAM_NICE = -20;
+
 constexpr UINT16 vendor_id = 0x045E;
 constexpr UINT16 product_camera = 0x02AE;
 constexpr UINT16 product_motor = 0x02B0;

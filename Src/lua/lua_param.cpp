@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "base/o_str.h"
 #include "base/print.h"
@@ -23,6 +24,24 @@
 #include "object/params.h"
 
 namespace {
+
+// An object as the script's lines name it: its name, else its symbolic
+// name, else its class label and number (and the file it was loaded from). The text lives until
+// the next call: nothing to free when the error raised with it unwinds.
+C_PCHAR object_words(const c_obj_ui* obj)
+{
+    static std::string words;
+    if (obj == nullptr)
+        return "(none)";
+    if (obj->_name.len > 0)
+        return obj->_name.c_str();
+    if (obj->_name_symbo.len > 0)
+        return obj->_name_symbo.c_str();
+    words = obj->get_label();
+    words += ' ';
+    words += obj->make_info_str();
+    return words.c_str();
+}
 
 constexpr INT32 TYPE_LAST = param_type::Group_closed;
 
@@ -129,7 +148,7 @@ c_param* resolve_name(const lua_context& context)
     const INT32 index = index_of_name(obj, name, length);
     if (index < 0)
         lua_raise_error(context, "at position %d can't find param %.64s in object %.128s", 1, name,
-                        obj->_name.c_str());
+                        object_words(obj));
     c_param* p = obj->_params.get_param(index);
     if (lua_type(context.L, 2) == LUA_TSTRING) {
         size_t length = 0;
@@ -282,7 +301,7 @@ int lookup_common(lua_State* L, const lua_context& context, bool want_ref, bool 
     const INT32 index = index_of_name(obj, name, length);
     if (index < 0) {
         if (raise)
-            lua_raise_error(context, "can't find param %.64s in object %.128s", name, obj->_name.c_str());
+            lua_raise_error(context, "can't find param %.64s in object %.128s", name, object_words(obj));
         return 0;
     }
     if (want_ref)
@@ -515,13 +534,31 @@ double number_for_row(const lua_context& context, const c_param* p)
     const int type = lua_type(L, -1);
     if (type == LUA_TNUMBER || (type == LUA_TSTRING && lua_isnumber(L, -1)))
         return lua_tonumber(L, -1);
-    const c_obj_ui* owner = p->get_obj();
-    C_PCHAR object = owner ? owner->_name.c_str() : "";
+    C_PCHAR object = object_words(p->get_obj());
     if (type == LUA_TSTRING)
-        lua_raise_error(context, "the text \"%.64s\" is no number for param %.64s of object %.64s",
+        lua_raise_error(context, "the text \"%.64s\" is no number for param %.64s of object %.128s",
                         lua_tostring(L, -1), p->get_name(), object);
-    lua_raise_error(context, "a %s is no number for param %.64s of object %.64s", lua_type_name(type),
+    lua_raise_error(context, "a %s is no number for param %.64s of object %.128s", lua_type_name(type),
                     p->get_name(), object);
+}
+
+// A text given to a symbolic or class row: one of its value names, else a
+// number as Lua reads one. Any other text raises, naming the row, the object
+// and the text; the row keeps its value.
+void set_named_value(const lua_context& context, c_param* p)
+{
+    C_PCHAR text = lua_tostring(context.L, -1);
+    INT32 value = 0;
+    if (p->data && p->data->value_of_name(text, value)) {
+        c_param::set_value_from_str(p, text);
+        return;
+    }
+    if (lua_isnumber(context.L, -1)) {
+        p->set_value_num_from_double(lua_tonumber(context.L, -1));
+        return;
+    }
+    lua_raise_error(context, "the text \"%.64s\" names no value of param %.64s of object %.128s", text,
+                    p->get_name(), object_words(p->get_obj()));
 }
 
 int set(lua_State* L)
@@ -553,7 +590,7 @@ int set(lua_State* L)
         if (type == LUA_TBOOLEAN)
             p->set_value_num_from_bool(lua_toboolean(L, -1) != 0);
         else if (type == LUA_TSTRING)
-            c_param::set_value_from_str(p, lua_tostring(L, -1));
+            set_named_value(context, p);
         else
             p->set_value_num_from_double(number_for_row(context, p));
         break;

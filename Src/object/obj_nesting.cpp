@@ -2,6 +2,8 @@
 // of nested entries (obj_nesting.h); the script's depth scope of obj_ui.h.
 #include "object/obj_nesting.h"
 
+#include <string>
+
 #include "base/print.h"
 #include "object/obj_ui.h"
 
@@ -126,14 +128,21 @@ c_obj_script_depth::c_obj_script_depth(c_obj_ui* obj)
     }
 }
 
-bool c_obj_script_depth::entered_or_say(C_PCHAR function, C_PCHAR action) const
+bool c_obj_script_depth::entered_or_say(C_PCHAR function, C_PCHAR action, const c_obj_ui* within) const
 {
     if (entered_)
         return true;
     const c_obj_ui* asked = obj_table_get_id(asked_id_);
-    if (asked && !off_thread_)
+    if (asked == nullptr || off_thread_)
+        return false;
+    // The object's words are taken first: both share make_info_str's text.
+    const std::string object = asked->make_info_str();
+    if (within)
+        print_error("%s() can't %s %s %s of %s %s inside its own update or draw: refused", function, action,
+                    asked->get_label(), object.c_str(), within->get_label(), within->make_info_str());
+    else
         print_error("%s() can't %s %s %s inside its own update or draw: refused", function, action,
-                    asked->get_label(), asked->make_info_str());
+                    asked->get_label(), object.c_str());
     return false;
 }
 

@@ -580,8 +580,10 @@ public:
     bool budget_spent() const { return spent_; }
     // entered(), else one line "<function>() can't <action> <object> inside
     // its own update or draw: refused" (the route of a caller that is not a
-    // script: a layer, a deformer) and false.
-    bool entered_or_say(C_PCHAR function, C_PCHAR action) const;
+    // script: a layer, a deformer) and false. With `within` (the layer that
+    // asks for its module) the object is followed by "of <within>", which
+    // names the layer's file.
+    bool entered_or_say(C_PCHAR function, C_PCHAR action, const c_obj_ui* within = nullptr) const;
 
 private:
     // Ids, read back through the object table: the object may be destroyed

@@ -261,7 +261,13 @@ public:
     // Index of the first of n names equal to the text without regard to ASCII
     // case (a null name equals an empty or null text); -1 when none.
     static INT32 index_of_name(const char* const* names, INT32 n, C_PCHAR text);
-    // The number that a symbolic or Class_branch text names.
+    // The number that a symbolic or Class_branch text names: false, value
+    // untouched in meaning, when it names none (a Symbolic_negative or
+    // Symbolic_zero row also takes plain numbers, which are no name).
+    bool value_of_name(C_PCHAR text, INT32& value) const;
+    // The number that a symbolic or Class_branch text names; a Symbolic or
+    // Class_branch text that names none is reported (its box once per row
+    // name and text) and read as a number.
     INT32 value_of_text(C_PCHAR text) const;
 
     // The option tables, typed (null when absent).
@@ -505,6 +511,8 @@ extern o_str param_status_comment;
 // The object whose parameter file is being read (set by the file reader
 // around a load); names it in the "don't recognize" messages.
 extern c_obj_ui* param_obj_loading;
+// Forgets which refused value names have shown their box (tests).
+void param_name_boxes_reset();
 
 // Sends a text command for an object to the network peers; set by the text
 // command layer. While it is null, c_param::send_change sends nothing.

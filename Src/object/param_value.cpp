@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "base/box.h"
 #include "base/fname_stack.h"
 #include "base/print.h"
+#include "base/print_repeat.h"
 #include "base/strnum.h"
 #include "base/number_text.h"
 #include "object/param.h"
@@ -405,36 +407,74 @@ INT32 c_param::set_value_num_from_bool(bool b)
 // ---------------------------------------------------------------------------
 // Text to value
 
-INT32 c_param_data::value_of_text(C_PCHAR s) const
+bool c_param_data::value_of_name(C_PCHAR s, INT32& value) const
 {
     const char* const* names = get_names();
-    C_PCHAR form = nullptr;
+    INT32 i = -1;
     switch (type & PARAM_TYPE_MASK) {
-    case param_type::Symbolic_negative: {
-        INT32 i = index_of_name(names, trunc_i32(-(double)min), s);
-        return i >= 0 ? -i - 1 : text_to_i32(s);
-    }
-    case param_type::Symbolic_zero: {
-        INT32 i = index_of_name(names, trunc_i32(-(double)min) + 1, s);
-        return i >= 0 ? -i : text_to_i32(s);
-    }
+    case param_type::Symbolic_negative:
+        i = index_of_name(names, trunc_i32(-(double)min), s);
+        value = -i - 1;
+        break;
+    case param_type::Symbolic_zero:
+        i = index_of_name(names, trunc_i32(-(double)min) + 1, s);
+        value = -i;
+        break;
     case param_type::Symbolic: {
         INT32 k = trunc_i32((double)max) + 1;
         bool two = (type & PARAM_TYPE_TWO_NAMES) != 0;
-        INT32 i = index_of_name(names, two ? 2 * k : k, s);
-        if (i >= 0)
-            return (two && i >= k) ? i - k : i;
-        form = "Param symbolic \"%.128s\" don't recognize %.128s as value";
+        i = index_of_name(names, two ? 2 * k : k, s);
+        value = (two && i >= k) ? i - k : i;
         break;
     }
     case param_type::Class_branch: {
         c_param_class_branch* branch = get_class_branch();
-        INT32 i = branch ? branch->find_index(s ? s : "") : -1;
-        if (i >= 0)
-            return i;
-        form = "Param Class Branch \"%.128s\" don't recognize %.128s as value";
+        i = branch ? branch->find_index(s ? s : "") : -1;
+        value = i;
         break;
     }
+    default: break;
+    }
+    return i >= 0;
+}
+
+namespace {
+
+// One box per row name and text refused (the line itself is counted by the
+// print layer): a show loaded again, a peer sending the same set or many
+// objects of one class met in a load show it once, not at every set.
+c_print_repeat& name_box_rule()
+{
+    static c_print_repeat rule;
+    return rule;
+}
+
+void name_box_count_told(C_PCHAR, C_PCHAR, INT32) {}
+
+}  // namespace
+
+void param_name_boxes_reset()
+{
+    name_box_rule().reset();
+}
+
+INT32 c_param_data::value_of_text(C_PCHAR s) const
+{
+    C_PCHAR form = nullptr;
+    INT32 value = 0;
+    switch (type & PARAM_TYPE_MASK) {
+    case param_type::Symbolic_negative:
+    case param_type::Symbolic_zero: return value_of_name(s, value) ? value : text_to_i32(s);
+    case param_type::Symbolic:
+        if (value_of_name(s, value))
+            return value;
+        form = "Param symbolic \"%.128s\" don't recognize %.128s as value";
+        break;
+    case param_type::Class_branch:
+        if (value_of_name(s, value))
+            return value;
+        form = "Param Class Branch \"%.128s\" don't recognize %.128s as value";
+        break;
     default: debug_break("nothing to do here"); return 0;
     }
     char message[1024];
@@ -444,7 +484,8 @@ INT32 c_param_data::value_of_text(C_PCHAR s) const
                        param_obj_loading->_filename.c_str());
     put_format(message + n, (INT32)sizeof message - n, form, name.c_str(), s ? s : "");
     print_error("%s", message);
-    print_error_box("%s", message);
+    if (name_box_rule().admit(std::string(name.c_str()) + '\n' + (s ? s : ""), name_box_count_told))
+        print_error_box("%s", message);
     return text_to_i32(s);
 }
 

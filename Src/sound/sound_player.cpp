@@ -7,7 +7,10 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -22,7 +25,9 @@ namespace {
 #define SNDFILE_CALLS(F) \
     F(sf_close)          \
     F(sf_open)           \
-    F(sf_read_raw)
+    F(sf_read_float)     \
+    F(sf_read_raw)       \
+    F(sf_strerror)
 
 struct sndfile_call_table {
     SNDFILE_CALLS(LIBRARY_CALL_MEMBER)
@@ -44,6 +49,21 @@ bool sndfile_bound()
     // Said at each try; the print layer counts the repeats.
     ::print_error("No sound file library: %s", why.c_str());
     return false;
+}
+
+// Reads float samples into the buffer as 32-bit integers, in place: each
+// one clamped to -1..1 and scaled to the whole range.
+void read_float_as_int32(SNDFILE* file, void* data, UINT32 size)
+{
+    const sf_count_t n = sndfile_calls.sf_read_float(file, static_cast<float*>(data), size / 4);
+    unsigned char* bytes = static_cast<unsigned char*>(data);
+    for (sf_count_t i = 0; i < n; i++) {
+        float f = 0;
+        std::memcpy(&f, bytes + i * 4, 4);
+        const double v = std::isfinite(f) ? std::clamp(static_cast<double>(f), -1.0, 1.0) : 0.0;
+        const int32_t out = static_cast<int32_t>(std::lround(v * 2147483647.0));
+        std::memcpy(bytes + i * 4, &out, 4);
+    }
 }
 
 }  // namespace
@@ -259,14 +279,22 @@ INT32 c_sound_player_ds::open(const o_str& file_name)
     if (!sndfile_bound())
         return -1;
     SF_INFO info{};
-    SNDFILE* file = sndfile_calls.sf_open(file_name.c_str() ? file_name.c_str() : "", SFM_READ, &info);
+    C_PCHAR name = file_name.c_str() ? file_name.c_str() : "";
+    SNDFILE* file = sndfile_calls.sf_open(name, SFM_READ, &info);
     if (file == nullptr) {
         ::print_debug("ds_load can't mmioOpen");
+        ::print_error("%s() can't read %s: %s", "c_sound_player_ds::open", name, sndfile_calls.sf_strerror(nullptr));
         return -1;
     }
-    // Only PCM WAV files: 8-bit unsigned, 16-, 24- and 32-bit integers.
+    // PCM WAV files: 8-bit unsigned, 16-, 24- and 32-bit integers, with the
+    // plain header or the extensible one (as most tools write 24 bits and
+    // more channels); the extensible header's float samples too, played as
+    // 32-bit integers.
     INT32 bits = 0;
-    switch (info.format & SF_FORMAT_SUBMASK) {
+    bool from_float = false;
+    const INT32 container = info.format & SF_FORMAT_TYPEMASK;
+    const INT32 samples = info.format & SF_FORMAT_SUBMASK;
+    switch (samples) {
     case SF_FORMAT_PCM_U8:
         bits = 8;
         break;
@@ -279,17 +307,31 @@ INT32 c_sound_player_ds::open(const o_str& file_name)
     case SF_FORMAT_PCM_32:
         bits = 32;
         break;
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+        if (container == SF_FORMAT_WAVEX) {
+            bits = 32;
+            from_float = true;
+        }
+        break;
     default:
         break;
     }
-    if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV || bits == 0 || info.channels < 1 ||
-        info.samplerate <= 0) {
+    C_PCHAR why = nullptr;
+    if (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX)
+        why = "not a WAV file";
+    else if (bits == 0)
+        why = "its samples are neither PCM integers nor, in the extensible header, floats";
+    else if (info.channels < 1 || info.samplerate <= 0)
+        why = "no channel or no sample rate";
+    if (why) {
+        ::print_error("%s() can't read %s: %s", "c_sound_player_ds::open", name, why);
         sndfile_calls.sf_close(file);
         return -1;
     }
     const INT64 frame_bytes = static_cast<INT64>(info.channels) * (bits / 8);
     bytes_per_second = static_cast<INT32>(frame_bytes * info.samplerate);
-    bits_index = sound_bits_index(bits);
+    bits_index = from_float ? 4 : sound_bits_index(bits);
     channels = info.channels;
     rate_index = sound_rate_index(info.samplerate);
     file_rate = info.samplerate;
@@ -313,8 +355,12 @@ INT32 c_sound_player_ds::open(const o_str& file_name)
     void* data = nullptr;
     UINT32 size = 0;
     if (audio_output_buffer_lock(buffer, &data, &size) == audio_result::ok) {
-        // The file's bytes as they are (a short read leaves silence).
-        sndfile_calls.sf_read_raw(file, data, size);
+        // The file's bytes as they are (a short read leaves silence); float
+        // samples scaled to the whole 32-bit range.
+        if (from_float)
+            read_float_as_int32(file, data, size);
+        else
+            sndfile_calls.sf_read_raw(file, data, size);
         audio_output_buffer_unlock(buffer);
     }
     sndfile_calls.sf_close(file);

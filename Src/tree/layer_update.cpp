@@ -134,7 +134,7 @@ private:
 // A module steps once a frame, in the drawing that updates; the other
 // drawings of the frame (further views, later screens, the other stereo eye,
 // the picking pass) only let it record itself as current.
-void module_update(c_obj_ui* module, C_PCHAR function_name)
+void module_update(c_obj_ui* layer, c_obj_ui* module, C_PCHAR function_name)
 {
     // What its step runs (a script hook of its own) may not delete it
     // meanwhile, also when it is another layer's.
@@ -145,7 +145,7 @@ void module_update(c_obj_ui* module, C_PCHAR function_name)
         return;
     }
     const c_obj_script_depth depth(module);
-    if (depth.entered_or_say(function_name, "update")) {
+    if (depth.entered_or_say(function_name, "update", layer)) {
         const nested_step_currents currents;
         module->update();
     }
@@ -463,7 +463,7 @@ void c_layer::update_run()
     module_step(this);
     normal_flags_set(this);
     if (bdd_update && c_bdd::cur)
-        module_update(c_bdd::cur, FN_UPDATE);
+        module_update(this, c_bdd::cur, FN_UPDATE);
 
     transfo_active = camera_linked;
     transfo_active |= transfo_step(this, trs_1, transfo_trs_1, layer_service.trs_cur_1, "transfo_trs");
@@ -633,7 +633,7 @@ void module_draw(c_layer* l, c_obj_ui* m, C_PCHAR caller = "c_layer::draw")
 {
     const c_obj_busy busy(m);
     const c_obj_script_depth depth(m);
-    if (!depth.entered_or_say(caller, "draw"))
+    if (!depth.entered_or_say(caller, "draw", l))
         return;
     const nested_step_currents currents;
     c_bdd* module = dynamic_cast<c_bdd*>(m);
@@ -832,7 +832,7 @@ void c_layer::update_draw_shader_run()
     multitexcoord = GOL::multitexcoord_select() ? 1 : 0;
     normal_flags_set(this);
     if (bdd_update && c_bdd::cur)
-        module_update(c_bdd::cur, FN_SHADER);
+        module_update(this, c_bdd::cur, FN_SHADER);
     if (this == ui() && !picking_running())
         layer_ui_snapshot_run();
     bool drawing = bdd_draw;

@@ -25,6 +25,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -428,6 +429,29 @@ TEST(DemoShowEndToEnd, ACleanStartAndQuitPrintsNoErrorLine)
     EXPECT_EQ(lines_with(log, "nsight::init()"), 1) << tail_of(log);
     if (lines_with(log, "Yes >> NSight Custom markers available !") == 0) {
         EXPECT_EQ(lines_with(log, "# Bad NewS ---> No NSight Tool dll found : libnvToolsExt.so.1"), 1) << tail_of(log);
+        // The README names the bad-news lines of a clean start here (no
+        // NVIDIA tools, Mesa under Xvfb) as expected: they are these, each
+        // said once.
+        // (tests/app/fixtures/clean_start_bad_news.txt, the README's block).
+        const std::string readme = read_text(std::string(QVK_SOURCE_DIR) + "/README.md");
+        const std::string expected =
+            read_text(std::string(QVK_SOURCE_DIR) + "/tests/app/fixtures/clean_start_bad_news.txt");
+        std::vector<std::string> named;
+        std::string block;
+        std::istringstream in(expected);
+        for (std::string line; std::getline(in, line);) {
+            named.push_back(line);
+            block += "    " + line + "\n";
+        }
+        EXPECT_EQ(named.size(), 7u) << expected;
+        EXPECT_NE(readme.find("these seven bad-news lines"), std::string::npos);
+        EXPECT_NE(readme.find(block), std::string::npos) << "README.md does not name the bad-news lines of a clean start";
+        std::vector<std::string> said;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("# Bad NewS ---> ", 0) == 0)
+                said.push_back(line);
+        EXPECT_EQ(said, named) << tail_of(log);
     }
 }
 

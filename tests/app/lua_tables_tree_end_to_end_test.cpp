@@ -4,8 +4,11 @@
 // XML file of the user folder, a shell command and a started program; the
 // log, a file the started program writes and the exit status tell the result.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -220,4 +223,62 @@ TEST(LuaTablesTreeEndToEnd, LookupsByNameAndAlongTheTreeAreTheGuides)
              "E2E no_error bad argument raised: at position 1 got a NIL: not a reference number or a name of object",
          })
         EXPECT_EQ(count_of(log, std::string(line) + "\n"), 1) << line << "\n" << script_lines(log);
+}
+
+// docs/scripting.md's reading of the pointer, tests/app/fixtures/
+// pointer_place.lua, as the main script: the pointer moved over the window
+// at 100, 60 from its top left corner reads so, and in the picture (the
+// whole window) 100 / width from its left and (height - 60) / height from
+// its bottom.
+TEST(LuaTablesTreeEndToEnd, TheGuidesPointerPlaceReadsWhereThePointerIs)
+{
+    const std::string fixture = std::string(QVK_SOURCE_DIR) + "/tests/app/fixtures/pointer_place.lua";
+    const std::string script = read_text(fixture);
+    ASSERT_FALSE(script.empty()) << fixture;
+    const std::string guide = read_text(std::string(QVK_SOURCE_DIR) + "/docs/scripting.md");
+    const std::string lines = guide_block(guide, "    # lua, the pointer's place\n");
+    ASSERT_FALSE(lines.empty()) << "docs/scripting.md does not say how a script reads the pointer";
+    EXPECT_NE(script.find(lines), std::string::npos) << "the guide's lines are not the fixture's:\n" << lines;
+
+    QVK_E2E_OPEN(server, folder);
+    folder.set_script(script);
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, "E2E pointer ready", 60)) << tail_of(read_text(log));
+    // The window's place on the display ("WxH+X+Y" after its name).
+    window_place place;
+    std::string tree;
+    program_window_place(program, server.name(), 60, 200, place, tree);
+    const int ww = place.w, wh = place.h, wx = place.x, wy = place.y;
+    ASSERT_GT(ww, 200) << tree;
+    // In the picture (which fills the window): 0 to 1 from its left, and
+    // up from its bottom (once the first frames have placed the picture).
+    const double want_u = 100.0 / ww, want_v = (wh - 60.0) / wh;
+    std::string said;
+    const auto placed = [&] {
+        const std::string text = read_text(log);
+        for (size_t at = text.find("E2E pointer 100 60 "); at != std::string::npos;
+             at = text.find("E2E pointer 100 60 ", at + 1)) {
+            double u = -1, v = -1;
+            if (std::sscanf(text.c_str() + at, "E2E pointer 100 60 %lf %lf", &u, &v) != 2)
+                continue;
+            said += text.substr(at, text.find('\n', at) - at) + "\n";
+            if (std::fabs(u - want_u) < 0.001 && std::fabs(v - want_v) < 0.001)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(wait_until(
+        program, 30,
+        [&] {
+            xdotool(server.name(), {"mousemove", std::to_string(wx + 100), std::to_string(wy + 60)});
+            said.clear();
+            return placed();
+        },
+        500))
+        << want_u << " " << want_v << "\n" << said << tree << tail_of(read_text(log));
+    ASSERT_TRUE(program.signal(SIGTERM));
+    ASSERT_TRUE(program.wait(30)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
 }

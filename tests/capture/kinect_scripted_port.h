@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "capture/kinect_usb.h"
+#include "platform/thread_id.h"
 
 namespace kinect_test {
 
@@ -36,6 +37,8 @@ public:
     std::mutex m;
     std::condition_variable cv;
     INT32 reaps = 0;
+    // The system id of the thread of the last reap.
+    UINT32 reap_thread = 0;
     // Transfers the next reaps deliver: bytes copied into the submitted
     // buffer, and the count the reap answers.
     std::deque<std::pair<std::vector<UINT8>, INT32>> feed;
@@ -87,6 +90,7 @@ public:
     INT32 reap(void* c, INT32 timeout_ms) override {
         std::unique_lock<std::mutex> g(m);
         ++reaps;
+        reap_thread = system_thread_id();
         cv.notify_all();
         if (!feed.empty()) {
             auto [bytes, rc] = feed.front();

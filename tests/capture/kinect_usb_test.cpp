@@ -12,9 +12,11 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture/kinect_scripted_port.h"
+#include "platform/thread_native.h"
 #include "capture/kinect_usb.h"
 
 using testing::internal::CaptureStdout;
@@ -239,6 +241,35 @@ TEST(KinectUsbTest, StreamStartTwiceAndPromptStop) {
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
     EXPECT_FALSE(d.depth_thread_running());
     d.StopThread_depth();  // stopped already: returns at once
+}
+
+// The depth stream's thread runs time critical (the most favoured nice
+// value) where the system grants it, as a thread of the test's may be
+// raised; else at the nice value it started with.
+TEST(KinectUsbTest, TheStreamThreadRunsTimeCritical) {
+    INT32 before = 0;
+    ASSERT_TRUE(system_thread_nice_get(system_thread_id(), before));
+    bool granted = false;
+    std::thread probe([&] {
+        granted = system_thread_nice_set(system_thread_id(), Kinect::KINECT_STREAM_NICE);
+    });
+    probe.join();
+    scripted_port port;
+    int cam = 0;
+    port.devices = {{&cam, 0x045E, 0x02AE}};
+    port.auto_reply = true;
+    Kinect::KinectFinder finder(&port);
+    ASSERT_EQ(finder.GetKinectCount(), 1);
+    finder.GetKinect(0)->data->RunThread_depth();
+    std::unique_lock<std::mutex> g(port.m);
+    ASSERT_TRUE(port.cv.wait_for(g, std::chrono::seconds(30), [&] { return port.reaps > 0; }));
+    const UINT32 thread = port.reap_thread;
+    g.unlock();
+    INT32 nice = 99;
+    const bool read = system_thread_nice_get(thread, nice);
+    finder.GetKinect(0)->data->StopThread_depth();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(nice, granted ? Kinect::KINECT_STREAM_NICE : before) << (granted ? "granted" : "not granted");
 }
 
 // Poll reaps in ring order and parses only the bytes received: an end

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -546,6 +547,15 @@ inline std::string window_tree(const std::string& display)
     return tree;
 }
 
+// The program's window on the display as the tree lists it ("WxH+X+Y"
+// after its class), waited for while the program runs until it is wider
+// than `min_width`; `tree` is the last listing. False when it never was.
+struct window_place {
+    int w = -1, h = -1, x = -1, y = -1;
+};
+inline bool program_window_place(child_process& program, const std::string& display, double seconds,
+                                 int min_width, window_place& place, std::string& tree);
+
 // Waits until the program's window "Quorvel" is on the display.
 inline bool window_seen(child_process& program, const std::string& display, double seconds)
 {
@@ -569,6 +579,18 @@ inline bool wait_until(child_process& program, double seconds, const std::functi
         sleep_ms(every_ms);
     }
     return done();
+}
+
+inline bool program_window_place(child_process& program, const std::string& display, double seconds,
+                                 int min_width, window_place& place, std::string& tree)
+{
+    return wait_until(program, seconds, [&] {
+        tree = window_tree(display);
+        const size_t at = tree.find("\"Quorvel\")");
+        return at != std::string::npos &&
+               std::sscanf(tree.c_str() + at + 10, " %dx%d+%d+%d", &place.w, &place.h, &place.x, &place.y) == 4 &&
+               place.w > min_width;
+    });
 }
 
 // Waits until the log holds a text (at least `times` times).

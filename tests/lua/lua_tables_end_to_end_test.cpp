@@ -52,8 +52,11 @@ qvk.hook_main_loop_begin = function(i)
   check("int32 clamped", param.get(g, "camera_index_view") == 15, param.get(g, "camera_index_view"))
   check("type", param.get_type(g, "time_buffer_value") == "fp32")
   check("text of a float", param.get_str(g, "time_buffer_value") == "1.", param.get_str(g, "time_buffer_value"))
-  param.set(g, "viewport", "TOP")
-  check("symbolic by name", param.get_str(g, "viewport") ~= "", param.get_str(g, "viewport"))
+  param.set(g, "viewport", "RIGHT")
+  check("symbolic by name", param.get_str(g, "viewport") == "right", param.get_str(g, "viewport"))
+  raises("symbolic by no name", function() param.set(g, "viewport", "TOP") end,
+         'the text "TOP" names no value of param viewport of object')
+  check("symbolic kept", param.get_str(g, "viewport") == "right", param.get_str(g, "viewport"))
 
   -- by reference, with limits changed by script
   local r = param.get_ref(g, "CAMERA_INDEX_VIEW")
@@ -129,7 +132,7 @@ TEST(LuaTablesEndToEnd, ScriptWorksThroughParamObjAndArrayTables)
     ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0) << tail_of(read_text(folder.log()));
     const std::string log = read_text(folder.log());
     EXPECT_EQ(count_of(log, "E2E FAIL"), 0) << tail_of(log);
-    EXPECT_EQ(count_of(log, "E2E ok "), 34) << tail_of(log);
+    EXPECT_EQ(count_of(log, "E2E ok "), 36) << tail_of(log);
     EXPECT_EQ(count_of(log, "E2E done 0 failures"), 1) << tail_of(log);
     // The saved group holds the value the script left in it.
     const std::string saved = read_text(folder.user() + "/e2e_saved.layers_param");

@@ -8,6 +8,7 @@
 
 #include <signal.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,62 @@ TEST(ParamRowsEndToEnd, MisspeltRowsAndValuesThatAreNoNumberRaiseAndSymbolicRows
         SCOPED_TRACE(c.name);
         EXPECT_EQ(count_of(text, "E2E " + std::string(c.name) + " " + c.expected), 1) << said;
     }
+    ASSERT_TRUE(program.signal(SIGTERM));
+    ASSERT_TRUE(program.wait(30)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+}
+
+// A name no value of the row has: from a script, refused every frame with a
+// Lua error naming the row, the object and the text, the row unchanged and
+// no box; from the clear screen's file (read after the first frame), one
+// report and one box.
+TEST(ParamRowsEndToEnd, ANameNoValueHasIsRefusedToAScriptAndShowsOneBoxFromAFile)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    ASSERT_FALSE(server.name().empty()) << "Xvfb could not be started";
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    write_text(folder.user() + "/default.bdd_clear_screen",
+               "bdd_clear_screen ( Version 0 )\n\t{\n\tcolor_index = \"PURPLE\" ;\n\t}\n");
+    folder.set_script("cs = cs or qvk.obj.get_from_top_by_class_no_error('bdd_clear_screen')\n"
+                      "if cs then E2E_N = (E2E_N or 0) + 1 else return end\n"
+                      "if E2E_N == 5 then param.set(cs, 'color_index', 'RED') end\n"
+                      "if E2E_N >= 5 and E2E_N <= 30 then\n"
+                      "  local ok, e = pcall(param.set, cs, 'color_index', 'PURPLE')\n"
+                      "  if E2E_N == 5 then qvk.print('E2E refused ' .. tostring(not ok) .. ': ' .. tostring(e)) end\n"
+                      "  if E2E_N == 5 then\n"
+                      "    local made = qvk.obj.create_by_cid('bdd_clear_screen')\n"
+                      "    local _, n = pcall(param.set, made, 'trail_fps', 'abc')\n"
+                      "    qvk.print('E2E number ' .. tostring(n))\n"
+                      "    local _, m = pcall(param.set, made, 'color_index', 'PURPLE')\n"
+                      "    qvk.print('E2E unnamed ' .. tostring(m))\n"
+                      "    qvk.obj.delete(made)\n"
+                      "  end\n"
+                      "elseif E2E_N == 31 then\n"
+                      "  qvk.print('E2E kept ' .. param.get_str(cs, 'color_index'))\n"
+                      "end\n");
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, "E2E kept ", 60)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "E2E refused true: "), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "the text \"PURPLE\" names no value of param color_index of object "
+                             "Dev/QVKUser/user/default.bdd_clear_screen"),
+              1)
+        << tail_of(text);
+    // An object made by the script has no name: named by its class and number.
+    EXPECT_TRUE(std::regex_search(
+        text, std::regex("E2E unnamed .*the text \"PURPLE\" names no value of param color_index of object Clear screen \\([0-9]+\\)")))
+        << tail_of(text);
+    EXPECT_TRUE(std::regex_search(
+        text, std::regex("E2E number .*the text \"abc\" is no number for param trail_fps of object Clear screen \\([0-9]+\\)")))
+        << tail_of(text);
+    EXPECT_EQ(count_of(text, "E2E kept RED"), 1) << tail_of(text);
+    // The file's name: one box, naming the row and the text.
+    EXPECT_EQ(count_of(text, "[box] "), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "don't recognize PURPLE as value"), 2) << tail_of(text);
     ASSERT_TRUE(program.signal(SIGTERM));
     ASSERT_TRUE(program.wait(30)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));

@@ -38,6 +38,12 @@ TEST_F(lua_tables_test, SetConvertsAndClamps)
         {"param.set(A, 'mode', 'ON') return param.get(A, 'mode')", "1"},
         {"pcall(param.set, A, 'mode', {}) return param.get(A, 'mode')", "1"},
         {"param.set(A, 'mode', 5) return param.get(A, 'mode')", "2"},
+        // A text that names no value is refused: the row keeps its value.
+        {"pcall(param.set, A, 'mode', 'PURPLE') return param.get(A, 'mode')", "2"},
+        {"param.set(A, 'mode', 'on') pcall(param.set, A, 'mode', 'PURPLE') return param.get(A, 'mode')", "1"},
+        // A number given as text is a number still.
+        {"param.set(A, 'mode', '2') return param.get(A, 'mode')", "2"},
+        {"param.set(A, 'mode', ' 0 ') return param.get(A, 'mode')", "0"},
         {"param.set(A, 'title', 42) return param.get(A, 'title')", "42"},
         {"param.set(A, 'title', true) return param.get(A, 'title')", ""},
         {"param.set(A, 'signed', -3) return param.get_int32(A, 'signed')", "-3"},
@@ -158,6 +164,9 @@ TEST_F(lua_tables_test, ParamErrors)
         {"param.set(A, 'count', 'abc')", "the text \"abc\" is no number for param count of object"},
         {"param.set(A, 'ratio', {1})", "a Table is no number for param ratio of object"},
         {"param.set(A, 'mode', print)", "a Function is no number for param mode of object"},
+        {"param.set(A, 'mode', 'PURPLE')", "the text \"PURPLE\" names no value of param mode of object probe_a"},
+        {"param.set(A, 'mode', '')", "the text \"\" names no value of param mode of object probe_a"},
+        {"param.set(A, 'count', 'abc')", "the text \"abc\" is no number for param count of object probe_a"},
         {"param.set_comment(1, 2, 3, 4)", "4 arguments instead of 1 or 2 or 3."},
         {"param.set_comment(nil)", "param ref is nil"},
         {"param.set_comment(A)", "at position 2 nil where string needed"},
@@ -166,6 +175,25 @@ TEST_F(lua_tables_test, ParamErrors)
         const std::string error = error_of(row.code);
         EXPECT_TRUE(text_has(error, row.want)) << row.code << " gave: " << error;
     }
+}
+
+TEST_F(lua_tables_test, ARefusalNamesAnObjectWithoutANameByItsClassAndNumber)
+{
+    auto* c = new lua_tables::c_lua_probe();
+    set_global_ref("C", c);
+    c->mode = 1;
+    const std::string number = std::to_string(c->_id & OBJ_INDEX_MASK);
+    print_probe probe;
+    const std::string count = error_of("param.set(C, 'count', 'abc')");
+    EXPECT_TRUE(text_has(count, "the text \"abc\" is no number for param count of object Lua Probe (" + number + ")"))
+        << count;
+    const std::string mode = error_of("param.set(C, 'mode', 'PURPLE')");
+    EXPECT_TRUE(text_has(mode, "the text \"PURPLE\" names no value of param mode of object Lua Probe (" + number + ")"))
+        << mode;
+    EXPECT_EQ(c->mode, 1u);
+    // The script is told; no file's report and no box.
+    EXPECT_FALSE(probe.has("don't recognize"));
+    delete c;
 }
 
 TEST_F(lua_tables_test, SetRealAndGetRealFamilies)

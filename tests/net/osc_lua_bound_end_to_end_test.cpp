@@ -9,6 +9,7 @@
 
 #include <signal.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,8 +34,9 @@ UINT32 loopback()
 }
 
 // The main script: relay() sends the OSC text "relay()" twice through link
-// 0, to the program's own port; once it has run, every tenth frame says how
-// many frames have passed since.
+// 0, to the program's own port; once it has run, every frame up to the 60th
+// says how many runs there were so far, and every tenth frame how many
+// frames have passed since.
 const char* const RELAY_SCRIPT =
     "if relay_runs == nil then\n"
     "  relay_runs = 0\n"
@@ -48,8 +50,25 @@ const char* const RELAY_SCRIPT =
     "end\n"
     "if relay_runs > 0 then\n"
     "  relay_frames = relay_frames + 1\n"
+    "  if relay_frames <= 60 then qvk.print(\"E2E runs at \" .. relay_frames .. \": \" .. relay_runs) end\n"
     "  if relay_frames % 10 == 0 then qvk.print(\"E2E frames since the relay \" .. relay_frames) end\n"
     "end\n";
+
+// The run counts the script printed, frame by frame from the first.
+std::vector<long> runs_by_frame(const std::string& log)
+{
+    std::vector<long> runs;
+    const std::string key = "E2E runs at ";
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+        const size_t colon = log.find(": ", at);
+        if (colon == std::string::npos)
+            break;
+        if (std::atol(log.c_str() + at + key.size()) != static_cast<long>(runs.size()) + 1)
+            break;
+        runs.push_back(std::atol(log.c_str() + colon + 2));
+    }
+    return runs;
+}
 
 }  // namespace
 
@@ -79,15 +98,29 @@ TEST(OscLuaBoundEndToEnd, ATextThatSendsItselfOnTwiceRunsABoundedNumberAFrame)
     // Sent until the relay has begun (the first processing of the hub
     // takes nothing).
     const auto t0 = clock_type::now();
+    long sent = 0;
     while (quorvel.running() && seconds_since(t0) < 30 &&
-           !wait_until(quorvel, 0.5, [&] { return read_text(log).find("E2E frames since the relay") != std::string::npos; }))
+           !wait_until(quorvel, 0.5, [&] { return read_text(log).find("E2E frames since the relay") != std::string::npos; })) {
         sender.sendto(loopback(), buffer, static_cast<INT32>(message.Size()));
+        sent++;
+    }
     sender.close();
 
-    // The frames go on while the texts double, and the blocks that found no
-    // room are counted.
+    // The frames go on while the texts double.
     EXPECT_TRUE(log_shows(quorvel, log, "E2E frames since the relay 60", 90)) << tail_of(read_text(log));
-    EXPECT_TRUE(log_shows(quorvel, log, "the received blocks where simply dropped", 30)) << tail_of(read_text(log));
+    // Whatever the load: a text a run sends waits for a later frame, so the
+    // runs up to a frame are at most twice those up to the frame before and
+    // the texts the test sent; and a frame runs no more texts than the
+    // program's received blocks (1000) hold.
+    const std::vector<long> runs = runs_by_frame(read_text(log));
+    ASSERT_EQ(runs.size(), 60u) << tail_of(read_text(log));
+    for (size_t k = 1; k < runs.size(); k++) {
+        SCOPED_TRACE("frame " + std::to_string(k + 1));
+        EXPECT_LE(runs[k], 2 * runs[k - 1] + sent);
+        EXPECT_LE(runs[k] - runs[k - 1], 1000 + sent);
+    }
+    // The doubling went on until the blocks ran out: far past the texts sent.
+    EXPECT_GT(runs.back(), 1000 + sent) << tail_of(read_text(log));
     ASSERT_TRUE(quorvel.running()) << tail_of(read_text(log));
     ASSERT_TRUE(quorvel.signal(SIGTERM));
     ASSERT_TRUE(quorvel.wait(30)) << tail_of(read_text(log));

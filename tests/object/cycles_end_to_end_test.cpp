@@ -14,6 +14,8 @@
 
 #include <cctype>
 #include <sstream>
+#include <regex>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,31 +51,29 @@ std::string object_in_line(const std::string& head, const std::string& tail)
 }
 
 // How many lines of a text end with `line`, where a "*" of it stands for
-// any number.
+// any number and a "~" for any text.
 int lines_ending_with(const std::string& text, const std::string& line)
 {
-    const size_t star = line.find('*');
-    const std::string before = line.substr(0, star);
-    const std::string after = star == std::string::npos ? "" : line.substr(star + 1);
+    std::string pattern;
+    for (char c : line) {
+        if (c == '*')
+            pattern += "[0-9]+";
+        else if (c == '~')
+            pattern += ".+";
+        else if (std::strchr("\\^$.|?+()[]{}", c))
+            pattern += std::string("\\") + c;
+        else
+            pattern += c;
+    }
+    const std::regex ending(pattern + "$");
     int n = 0;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        const std::string one = text.substr(start, end - start);
+        n += std::regex_search(text.substr(start, end - start), ending);
         start = end + 1;
-        const size_t at = one.find(before);
-        if (at == std::string::npos)
-            continue;
-        if (star == std::string::npos) {
-            n += one.size() == at + before.size();
-            continue;
-        }
-        size_t digits = at + before.size();
-        while (digits < one.size() && std::isdigit(static_cast<unsigned char>(one[digits])))
-            digits++;
-        n += digits > at + before.size() && one.compare(digits, std::string::npos, after) == 0;
     }
     return n;
 }
@@ -81,10 +81,11 @@ int lines_ending_with(const std::string& text, const std::string& line)
 const char* const REFUSED = "inside its own drawing or update 16 deep: refused";
 // A layer drawn again inside the copies its own module draws finds that
 // module running: the module's draw (and update) is refused, so the layer
-// nests no further.
-std::string module_refused(const std::string& function, const std::string& action)
+// nests no further. The line names the layer and its file (`layer`, "~"
+// for any).
+std::string module_refused(const std::string& function, const std::string& action, const std::string& layer = "~")
 {
-    return function + "() can't " + action + " Null (*) inside its own update or draw: refused";
+    return function + "() can't " + action + " Null (*) of " + layer + " inside its own update or draw: refused";
 }
 const std::string SPENT = "c_obj_nesting::enter() the frame's 4096 draws and updates nested inside their own "
                           "are spent at " +
@@ -334,6 +335,11 @@ TEST(CyclesEndToEnd, TheGuidesTwoLayersDrawingEachOtherRunInTheDemo)
             refusals += line + "\n";
     EXPECT_EQ(lines_ending_with(log, module_refused("c_layer::draw", "draw")), 2) << refusals;
     EXPECT_EQ(lines_ending_with(log, module_refused("c_layer::update", "update")), 2) << refusals;
+    // Each names its layer and the layer's file.
+    for (const char* layer : {"Layer_B (*), filename scene/fx_b.layer", "Layer_C (*), filename scene/fx_c.layer"}) {
+        EXPECT_EQ(lines_ending_with(log, module_refused("c_layer::draw", "draw", layer)), 1) << refusals;
+        EXPECT_EQ(lines_ending_with(log, module_refused("c_layer::update", "update", layer)), 1) << refusals;
+    }
 }
 
 }  // namespace

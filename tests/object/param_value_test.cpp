@@ -10,6 +10,7 @@
 
 #include "base/fname_stack.h"
 #include "base/o_str.h"
+#include "base/box.h"
 #include "base/print_probe.h"
 #include "object/param.h"
 #include "object/param_focus.h"
@@ -392,6 +393,7 @@ TEST(ParamValueParse, SymbolicNames)
 
 TEST(ParamValueParse, UnknownSymbolicNameIsReportedAndReadAsNumber)
 {
+    param_name_boxes_reset();
     test_param tp(param_type::Symbolic, 0, 2, names_colour);
     tp.data.name.set("colour");
     tp.u = 2;
@@ -408,6 +410,48 @@ TEST(ParamValueParse, UnknownSymbolicNameIsReportedAndReadAsNumber)
     cb.param.set_value_from_str("gamma");
     EXPECT_EQ(0u, cb.u);
     EXPECT_TRUE(probe2.has("Param Class Branch \"kind\" don't recognize gamma as value"));
+}
+
+namespace {
+int boxes_shown = 0;
+void count_box()
+{
+    boxes_shown++;
+}
+}  // namespace
+
+TEST(ParamValueParse, AnUnknownNameShowsItsBoxOncePerRowAndText)
+{
+    param_name_boxes_reset();
+    void (*before)() = box_before_show;
+    box_before_show = count_box;
+    boxes_shown = 0;
+    test_param tp(param_type::Symbolic, 0, 2, names_colour);
+    tp.data.name.set("colour");
+    test_param other(param_type::Symbolic, 0, 2, names_colour);
+    other.data.name.set("shade");
+    for (int i = 0; i < 5; i++)
+        tp.param.set_value_from_str("purple");
+    EXPECT_EQ(1, boxes_shown);
+    tp.param.set_value_from_str("mauve");
+    EXPECT_EQ(2, boxes_shown);
+    other.param.set_value_from_str("purple");
+    EXPECT_EQ(3, boxes_shown);
+    // A name it knows shows none.
+    tp.param.set_value_from_str(names_colour[1]);
+    EXPECT_EQ(3, boxes_shown);
+    box_before_show = before;
+    param_name_boxes_reset();
+}
+
+TEST(ParamValueParse, ValueOfNameTellsANameFromOtherText)
+{
+    test_param tp(param_type::Symbolic, 0, 2, names_colour);
+    INT32 value = -5;
+    EXPECT_TRUE(tp.data.value_of_name(names_colour[2], value));
+    EXPECT_EQ(2, value);
+    EXPECT_FALSE(tp.data.value_of_name("purple", value));
+    EXPECT_FALSE(tp.data.value_of_name("1", value));
 }
 
 TEST(ParamValueParse, ValueOfTextOnOtherTypes)

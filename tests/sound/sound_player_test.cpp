@@ -56,6 +56,29 @@ protected:
         p->set_device(2);
         return dynamic_cast<c_sound_player_ds*>(p);
     }
+    // A file of the case's folder holding `bytes`; its path.
+    std::string write_file(const std::string& name, const std::string& bytes) const
+    {
+        const std::string path = folder_ + "/" + name;
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+        return path;
+    }
+    // Opens the file, plays it to its end on qvk_out and gives what the
+    // device has received so far ("" when it does not open or end).
+    std::string played(c_sound_player_ds* p, const std::string& file) const
+    {
+        if (p->open(o_str(file.c_str())) != 0)
+            return "";
+        p->set_speed(1);
+        p->play();
+        if (!wait_for(10, [&] { return p->get_state() == 0; }))
+            return "";
+        std::ifstream in(devices_home() + "/out.raw", std::ios::binary);
+        std::stringstream raw;
+        raw << in.rdbuf();
+        return raw.str();
+    }
     std::string folder_;
 };
 
@@ -65,12 +88,17 @@ TEST_F(SoundPlayer, TheDirectSoundPlayerShowsWhatTheWavHolds)
         const char* name;
         int subtype, rate, channels;
         INT32 result, rate_index, bits_index;
+        int container = SF_FORMAT_WAV;
     } const cases[] = {
         {"22 kHz 8 bits mono", SF_FORMAT_PCM_U8, 22050, 1, 0, 1, 0},
         {"44.1 kHz 16 bits stereo", SF_FORMAT_PCM_16, 44100, 2, 0, 2, 1},
         {"48 kHz 24 bits stereo", SF_FORMAT_PCM_24, 48000, 2, 0, 3, 2},
         {"32 kHz 32 bits mono", SF_FORMAT_PCM_32, 32000, 1, 0, 6, 3},
         {"float samples", SF_FORMAT_FLOAT, 44100, 1, -1, 0, 0},
+        // The extensible header, as most tools write 24 bits.
+        {"48 kHz 24 bits extensible", SF_FORMAT_PCM_24, 48000, 2, 0, 3, 2, SF_FORMAT_WAVEX},
+        {"44.1 kHz 16 bits extensible", SF_FORMAT_PCM_16, 44100, 1, 0, 2, 1, SF_FORMAT_WAVEX},
+        {"float extensible", SF_FORMAT_FLOAT, 44100, 2, 0, 2, 4, SF_FORMAT_WAVEX},
     };
     c_sound_directsound ds;
     c_sound_player_ds* p = ds_player(ds);
@@ -80,7 +108,8 @@ TEST_F(SoundPlayer, TheDirectSoundPlayerShowsWhatTheWavHolds)
         SCOPED_TRACE(c.name);
         const std::string file = folder_ + "/" + c.name + ".wav";
         const int frames = c.rate / 4;
-        ASSERT_TRUE(write_wav(file, c.subtype, c.rate, c.channels, sine_frames(c.rate, c.channels, frames, 440, 0.5)));
+        ASSERT_TRUE(
+            write_wav(file, c.subtype, c.rate, c.channels, sine_frames(c.rate, c.channels, frames, 440, 0.5), c.container));
         EXPECT_EQ(p->open(o_str(file.c_str())), c.result);
         EXPECT_EQ(p->opened, c.result == 0);
         if (c.result != 0) {
@@ -100,6 +129,97 @@ TEST_F(SoundPlayer, TheDirectSoundPlayerShowsWhatTheWavHolds)
     EXPECT_EQ(p->open(o_str((folder_ + "/missing.wav").c_str())), -1);
     c_sound_player_ds orphan;
     EXPECT_EQ(orphan.open(o_str((folder_ + "/22 kHz 8 bits mono.wav").c_str())), -1);
+}
+
+// The extensible header written by hand: 24-bit PCM plays its bytes as they
+// are; float samples play as 32-bit integers.
+TEST_F(SoundPlayer, AnExtensibleHeaderWrittenByHandPlaysItsSamples)
+{
+    c_sound_directsound ds;
+    c_sound_player_ds* p = ds_player(ds);
+    ASSERT_NE(p, nullptr);
+    std::string pcm24;
+    for (int i = 0; i < 4800 * 2; i++) {
+        const int v = (i * 2731) % 0x7FFFFF - 0x3FFFFF;
+        pcm24.push_back(static_cast<char>(v & 0xFF));
+        pcm24.push_back(static_cast<char>((v >> 8) & 0xFF));
+        pcm24.push_back(static_cast<char>((v >> 16) & 0xFF));
+    }
+    const std::string file = write_file("by_hand.wav", extensible_wav(2, 48000, 24, true, pcm24));
+    const std::string raw = played(p, file);
+    EXPECT_EQ(p->bits_index, 2);
+    EXPECT_EQ(p->channels, 2);
+    EXPECT_EQ(p->rate_index, 3);
+    EXPECT_NEAR(p->length, 0.1f, 1e-4f);
+    EXPECT_NE(raw.find(pcm24), std::string::npos) << raw.size() << " bytes written";
+
+    // Floats: 0.5, -0.25, 1 and past 1 (clamped), as 32-bit integers.
+    std::string floats;
+    const float values[] = {0.5f, -0.25f, 1.0f, 3.0f};
+    for (int i = 0; i < 4000; i++) {
+        const float f = values[i % 4];
+        floats.append(reinterpret_cast<const char*>(&f), 4);
+    }
+    const std::string float_raw = played(p, write_file("float_by_hand.wav", extensible_wav(1, 44100, 32, false, floats)));
+    EXPECT_EQ(p->bits_index, 4);
+    EXPECT_EQ(p->channels, 1);
+    std::string ints;
+    const int32_t expected[] = {1073741824, -536870912, 2147483647, 2147483647};
+    for (int i = 0; i < 8; i++)
+        ints.append(reinterpret_cast<const char*>(&expected[i % 4]), 4);
+    EXPECT_NE(float_raw.find(ints), std::string::npos) << float_raw.size() << " bytes written";
+}
+
+// A round trip: samples written with the extensible header by the library
+// come back out of the player as written.
+TEST_F(SoundPlayer, AnExtensibleFileWrittenByTheLibraryPlaysBackAsWritten)
+{
+    c_sound_directsound ds;
+    c_sound_player_ds* p = ds_player(ds);
+    ASSERT_NE(p, nullptr);
+    const std::string file = folder_ + "/round.wav";
+    const std::vector<short> samples = sine_frames(44100, 2, 4410, 1000, 0.5);
+    ASSERT_TRUE(write_wav(file, SF_FORMAT_PCM_16, 44100, 2, samples, SF_FORMAT_WAVEX));
+    const std::string raw = played(p, file);
+    EXPECT_NE(raw.find(pcm16_bytes(samples)), std::string::npos) << raw.size() << " bytes written";
+}
+
+// A file the player can't read is said, naming it and why.
+TEST_F(SoundPlayer, AFileThePlayerCantReadIsSaidWithWhy)
+{
+    c_sound_directsound ds;
+    c_sound_player_ds* p = ds_player(ds);
+    ASSERT_NE(p, nullptr);
+    const std::string missing = folder_ + "/missing.wav";
+    const std::string text = write_file("not_sound.wav", "this is no sound at all, only words in a file named as a wave");
+    const std::string floats = folder_ + "/plain_float.wav";
+    ASSERT_TRUE(write_wav(floats, SF_FORMAT_FLOAT, 44100, 1, sine_frames(44100, 1, 100, 440, 0.5)));
+    const std::string aiff = folder_ + "/sound.aiff";
+    {
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = 1;
+        info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open(aiff.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        const std::vector<short> s = sine_frames(44100, 1, 100, 440, 0.5);
+        sf_write_short(f, s.data(), static_cast<sf_count_t>(s.size()));
+        sf_close(f);
+    }
+    struct refused {
+        std::string file, why;
+    } const rows[] = {
+        {missing, ""},
+        {text, ""},
+        {floats, "its samples are neither PCM integers nor, in the extensible header, floats"},
+        {aiff, "not a WAV file"},
+    };
+    for (const refused& r : rows) {
+        SCOPED_TRACE(r.file);
+        print_probe probe;
+        EXPECT_EQ(p->open(o_str(r.file.c_str())), -1);
+        EXPECT_EQ(probe.count("c_sound_player_ds::open() can't read " + r.file + ": " + r.why), 1);
+    }
 }
 
 TEST_F(SoundPlayer, ClosedPlayersAnswerTheErrorState)

@@ -21,13 +21,15 @@ inline std::vector<short> sine_frames(int rate, int channels, int frames, double
     return v;
 }
 
-// False when libsndfile refuses the file.
-inline bool write_wav(const std::string& path, int subtype, int rate, int channels, const std::vector<short>& samples)
+// False when libsndfile refuses the file. `container` SF_FORMAT_WAVEX writes
+// the extensible header.
+inline bool write_wav(const std::string& path, int subtype, int rate, int channels, const std::vector<short>& samples,
+                      int container = SF_FORMAT_WAV)
 {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
-    info.format = SF_FORMAT_WAV | subtype;
+    info.format = container | subtype;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (f == nullptr)
         return false;
@@ -46,6 +48,45 @@ inline std::string pcm16_bytes(const std::vector<short>& samples)
         out.push_back(static_cast<char>(s & 0xFF));
         out.push_back(static_cast<char>((s >> 8) & 0xFF));
     }
+    return out;
+}
+
+// A WAV file with the extensible header, byte by byte: a "fmt " chunk of 40
+// bytes (tag 0xFFFE, the valid bits, the channel mask and the sub-format
+// GUID, PCM when `pcm` else IEEE float) and the data chunk as given.
+inline std::string extensible_wav(int channels, int rate, int bits, bool pcm, const std::string& data)
+{
+    std::string out;
+    auto u16 = [&](unsigned v) {
+        out.push_back(static_cast<char>(v & 0xFF));
+        out.push_back(static_cast<char>((v >> 8) & 0xFF));
+    };
+    auto u32 = [&](unsigned v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    const unsigned block = static_cast<unsigned>(channels * bits / 8);
+    out += "RIFF";
+    u32(static_cast<unsigned>(4 + 8 + 40 + 8 + data.size()));
+    out += "WAVE";
+    out += "fmt ";
+    u32(40);
+    u16(0xFFFE);
+    u16(static_cast<unsigned>(channels));
+    u32(static_cast<unsigned>(rate));
+    u32(static_cast<unsigned>(rate) * block);
+    u16(block);
+    u16(static_cast<unsigned>(bits));
+    u16(22);
+    u16(static_cast<unsigned>(bits));
+    u32(channels == 2 ? 3u : 4u);
+    const unsigned char guid_tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    u16(pcm ? 1 : 3);
+    out.append(reinterpret_cast<const char*>(guid_tail), sizeof guid_tail);
+    out += "data";
+    u32(static_cast<unsigned>(data.size()));
+    out += data;
     return out;
 }
 

@@ -149,8 +149,19 @@ void c_def_data::size_frames()
             }
             if (n == frame_nb && ring[s].size() == ring_size)
                 continue;
-            ring[s].assign(ring_size, 0.0f);
-            result[s].assign(static_cast<size_t>(n), 0.0f);
+            // A change of sample_nb keeps what the frames held (each frame
+            // cut or padded with zeros), the counter and the keys with it.
+            const size_t old_n = static_cast<size_t>(frame_nb);
+            const size_t keep = std::min(old_n, static_cast<size_t>(n));
+            std::vector<FLOAT32> next_ring(ring_size, 0.0f);
+            if (ring[s].size() == static_cast<size_t>(RING_NB) * old_n)
+                for (size_t f = 0; f < static_cast<size_t>(RING_NB); f++)
+                    std::copy_n(ring[s].begin() + static_cast<std::ptrdiff_t>(f * old_n), keep,
+                                next_ring.begin() + static_cast<std::ptrdiff_t>(f * static_cast<size_t>(n)));
+            std::vector<FLOAT32> next_result(static_cast<size_t>(n), 0.0f);
+            std::copy_n(result[s].begin(), std::min(keep, result[s].size()), next_result.begin());
+            ring[s].swap(next_ring);
+            result[s].swap(next_result);
         }
         frame_nb = n;
     } catch (const std::bad_alloc&) {

@@ -311,10 +311,14 @@ public:
     bool opened = false;
 };
 
+// A Touch CO panel: it holds its parameters only; its update and drawing
+// are empty in this build.
 class c_bdd_touchco : public c_bdd {
 public:
     BDD_CATALOGUE_MEMBERS(c_bdd_touchco)
     static constexpr INT32 ROW_NB = 10;
+    void update() override {}
+    void draw() override {}
     // One value for every object of the class.
     static bool verbose;
     INT32 device = 0;

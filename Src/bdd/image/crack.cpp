@@ -9,8 +9,8 @@
 
 FLOAT64 crack_fraction(c_rand& random)
 {
-    // Next x 2^-32, held as a float: never 1 from a 32-bit value.
-    return static_cast<FLOAT32>(static_cast<FLOAT64>(random.next()) * (1.0 / 4294967296.0));
+    // The next value over the largest one: 0 to 1, both ends included.
+    return static_cast<FLOAT64>(random.next()) / 4294967295.0;
 }
 
 c_crack::c_crack(c_rand& random)

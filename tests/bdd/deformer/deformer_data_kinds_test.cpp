@@ -536,12 +536,28 @@ TEST_F(DeformerDataKinds, SoundDataFramesFollowSampleNb)
     EXPECT_EQ(d->frame_nb, 512);
     EXPECT_EQ(d->ring[0].size(), 128u * 512u);
     d->result[0][3] = 5;
+    // A frame of the ring other than the one the next update writes.
+    const INT32 kept_frame = (d->counter + 64) % 128;
+    d->ring[0][static_cast<size_t>(kept_frame) * 512 + 3] = 7;
+    d->ring[0][static_cast<size_t>(kept_frame) * 512 + 100] = 9;
+    const INT32 counter = d->counter;
     d->sample_nb = 64;
-    d->update();
+    d->size_frames();
     EXPECT_EQ(d->frame_nb, 64);
     EXPECT_EQ(d->ring[0].size(), 128u * 64u);
     ASSERT_EQ(d->result[0].size(), 64u);
-    EXPECT_EQ(d->result[0][3], 0.f) << "made again, zero-filled";
+    // The change resets neither the counter nor the ring: each frame keeps
+    // its first samples.
+    EXPECT_EQ(d->counter, counter);
+    EXPECT_EQ(d->result[0][3], 5.f) << "kept";
+    EXPECT_EQ(d->ring[0][static_cast<size_t>(kept_frame) * 64 + 3], 7.f) << "kept";
+    d->sample_nb = 512;
+    d->size_frames();
+    EXPECT_EQ(d->ring[0][static_cast<size_t>(kept_frame) * 512 + 3], 7.f) << "kept";
+    EXPECT_EQ(d->ring[0][static_cast<size_t>(kept_frame) * 512 + 100], 0.f) << "cut by the smaller size";
+    d->sample_nb = 64;
+    d->update();
+    EXPECT_EQ(d->frame_nb, 64);
     EXPECT_TRUE(d->ring[1].empty()) << "no second stream outside lissajou";
     d->lissajou = true;
     d->update();

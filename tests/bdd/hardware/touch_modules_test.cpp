@@ -146,6 +146,19 @@ c_bdd_blob* receiver_named(c_obj_ui* parent, const char* name)
 
 }  // namespace
 
+// The Touch CO module's update and drawing are its own and empty: the
+// module base's report of a module without an update is not made.
+TEST_F(TouchModules, TouchCoUpdatesAndDrawsNothingOfItsOwn)
+{
+    auto* touchco = c_obj_ui::obj_new<c_bdd_touchco>(c_root::root);
+    ASSERT_NE(touchco, nullptr);
+    print_probe probe;
+    touchco->update();
+    touchco->draw();
+    EXPECT_FALSE(probe.has("call with bdd_empty")) << probe.lines().size();
+    delete touchco;
+}
+
 TEST_F(TouchModules, TransferFindsItsReceiverAndScalesTheTouches)
 {
     // A sibling receiver made first and one in the module's own branch: the

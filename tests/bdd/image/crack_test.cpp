@@ -6,11 +6,50 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "bdd/image/crack.h"
 #include "draw/sin_table.h"
 #include "math/rand.h"
+
+namespace {
+
+// Gives the values it is made with, in turn.
+class listed_rand : public c_rand {
+public:
+    explicit listed_rand(std::vector<UINT32> values) : values_(std::move(values)) {}
+    UINT32 next() override { return values_[at_++ % values_.size()]; }
+
+private:
+    std::vector<UINT32> values_;
+    size_t at_ = 0;
+};
+
+}  // namespace
+
+// A random fraction is the value over the largest one, 0 to 1 both
+// included, not rounded to a float.
+TEST(Crack, AFractionIsTheValueOverTheLargestOne)
+{
+    const struct {
+        UINT32 value;
+        double fraction;
+    } rows[] = {
+        {0u, 0.0},
+        {4294967295u, 1.0},
+        {2147483648u, 2147483648.0 / 4294967295.0},
+        {4294967294u, 4294967294.0 / 4294967295.0},
+        {1u, 1.0 / 4294967295.0},
+    };
+    for (const auto& row : rows) {
+        listed_rand random({row.value});
+        EXPECT_EQ(crack_fraction(random), row.fraction) << row.value;
+    }
+    // The largest value makes a whole turn.
+    listed_rand largest({4294967295u});
+    EXPECT_EQ(c_crack(largest).angle, 360);
+}
 
 TEST(Crack, NewCracksHaveWholeAngles)
 {

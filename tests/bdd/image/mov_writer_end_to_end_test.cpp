@@ -701,8 +701,8 @@ bool pixel_near(const std::string& rgb, int width, int x, int y, const char* col
 
 // docs/media.md's recording of the window, loaded into the shipped demo's
 // scene as the user writes it (a folder of the test's for the takes): the
-// teapot keeps layer A, layer C's video texture grabs the display into bank
-// image 7, layer B's writer records image 7. On a display
+// teapot keeps layer A, layer B's video texture grabs the display into bank
+// image 7, layer C's writer records image 7 (the grabber first). On a display
 // of 1280 x 1024 with a red root, the file is the display's size, holds
 // frames at 25 a second of recording, and shows the program's window where
 // the display has it and the red root around it, upright.
@@ -713,12 +713,12 @@ TEST(MovWriterEndToEnd, TheGuidesWindowRecipeRecordsTheDisplay)
         QVK_TOOL_MISSING("ffprobe or ffmpeg");
     const std::string section = guide_section("docs/media.md", "## Recording the window");
     const std::string writer_section = guide_section("docs/media.md", "## Recording a bank image to a movie");
-    const std::string grab_layer = guide_recipe(section, "guide_grab.layer", "demo/scene/fx_c.layer, in the user folder");
-    const std::string grab = guide_recipe(section, "guide_grab.tex_video", "demo/scene/fx_c.tex_video, in the user folder");
+    const std::string grab_layer = guide_recipe(section, "guide_grab.layer", "demo/scene/fx_b.layer, in the user folder");
+    const std::string grab = guide_recipe(section, "guide_grab.tex_video", "demo/scene/fx_b.tex_video, in the user folder");
     const std::string group =
         guide_recipe(section, "guide_window.layers_param", "demo/scene/fx.layers_param, in the user folder");
     const std::string writer = guide_recipe(section, "guide_window.bdd_img_cv_writer",
-                                            "demo/scene/fx_b.bdd_img_cv_writer, in the user folder");
+                                            "demo/scene/fx_c.bdd_img_cv_writer, in the user folder");
     const std::string writer_layer =
         guide_recipe(writer_section, "guide_writer.layer", "demo/scene/fx_b.layer, in the user folder");
     ASSERT_FALSE(grab_layer.empty()) << "docs/media.md does not hold tests/bdd/image/fixtures/guide_grab.layer";
@@ -744,13 +744,14 @@ TEST(MovWriterEndToEnd, TheGuidesWindowRecipeRecordsTheDisplay)
     // The recipe's files beside the teapot's, in files the demo has not.
     const std::string scene = user + "/demo/scene";
     ASSERT_TRUE(fs::exists(scene + "/fx_a.layer"));
-    for (const char* taken : {"/fx_b.layer", "/fx_c.layer", "/fx_b.bdd_img_cv_writer", "/fx_c.tex_video"})
+    for (const char* taken : {"/fx_b.layer", "/fx_c.layer", "/fx_c.bdd_img_cv_writer", "/fx_b.tex_video"})
         ASSERT_FALSE(fs::exists(scene + taken)) << "the demo uses " << taken;
+    ASSERT_NE(section.find("the grabber comes before the writer"), std::string::npos) << section;
     write_text(scene + "/fx.layers_param", group);
-    write_text(scene + "/fx_c.layer", grab_layer);
-    write_text(scene + "/fx_c.tex_video", grab);
-    write_text(scene + "/fx_b.layer", writer_layer);
-    write_text(scene + "/fx_b.bdd_img_cv_writer", writer_file);
+    write_text(scene + "/fx_b.layer", grab_layer);
+    write_text(scene + "/fx_b.tex_video", grab);
+    write_text(scene + "/fx_c.layer", writer_layer);
+    write_text(scene + "/fx_c.bdd_img_cv_writer", writer_file);
     // Two seconds after the first frame is counted, run off; twenty frames
     // later the count.
     folder.set_script(
@@ -774,14 +775,10 @@ TEST(MovWriterEndToEnd, TheGuidesWindowRecipeRecordsTheDisplay)
     ASSERT_TRUE(program.started());
     // The program's window as the tree lists it: "WxH+X+Y" after its
     // class, once it has its size.
-    int ww = -1, wh = -1, wx = -1, wy = -1;
+    window_place place;
     std::string tree;
-    wait_until(program, 60, [&] {
-        tree = window_tree(server.name());
-        const size_t at = tree.find("\"Quorvel\")");
-        return at != std::string::npos &&
-               std::sscanf(tree.c_str() + at + 10, " %dx%d+%d+%d", &ww, &wh, &wx, &wy) == 4 && ww > 1;
-    });
+    program_window_place(program, server.name(), 60, 1, place, tree);
+    const int ww = place.w, wh = place.h, wx = place.x, wy = place.y;
     ASSERT_GT(ww, 1) << tree << tail_of(read_text(log));
     ASSERT_TRUE(program.wait(240)) << tail_of(read_text(log));
     const std::string text = read_text(log);
@@ -818,4 +815,9 @@ TEST(MovWriterEndToEnd, TheGuidesWindowRecipeRecordsTheDisplay)
     const int beside = wx + ww + 40 < 1280 ? wx + ww + 40 : wx - 40;
     ASSERT_FALSE(inside(beside, cy)) << tree;
     EXPECT_TRUE(pixel_near(rgb, 1280, beside, cy, "0xff0000")) << "the root at " << beside << "," << cy;
+    // The grabber runs before the writer: the first frame is the display
+    // already, not black.
+    const std::string first = frame_rgb(file, 0);
+    ASSERT_EQ(first.size(), 1280u * 1024u * 3u) << file;
+    EXPECT_TRUE(pixel_near(first, 1280, beside, cy, "0xff0000")) << "the root at " << beside << "," << cy;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/display_required.h"
+#include "common/guide_text.h"
 #include "common/quorvel_process.h"
 #include "common/x_window_image.h"
 #include "common/xvfb_server.h"
@@ -202,6 +203,80 @@ TEST(BddTex2dEndToEnd, TheTypesTheClassReferenceSaysDrawAreTheOnesThatDraw)
             const std::vector<unsigned long> p = x.pixels(window, w, h);
             ASSERT_FALSE(p.empty());
             EXPECT_EQ(lit_columns(p, w, h), 0);
+        }
+        ASSERT_TRUE(double_escape_until_end(quorvel, display, 20)) << tail_of(read_text(log));
+        EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    }
+}
+
+// docs/layers.md's scaling of a Text 2D, its layer file and the layer's
+// transform file as the guide gives them (tests/bdd/object/fixtures/
+// guide_tex2d.*), the module facing the view with
+// a text that runs off the window unscaled: scaled by a quarter, the text
+// lies inside the window, across less than half of it.
+TEST(BddTex2dEndToEnd, TheGuidesLayerTransformScalesTheText)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    const std::string guide = read_text(std::string(QVK_SOURCE_DIR) + "/docs/layers.md");
+    const std::string layer = guide_block(guide, "    # file shows/show1/grpA/fx_a.layer, in the user folder\n");
+    const std::string trs = guide_block(guide, "    # file shows/show1/grpA/fx_a.transfo_trs1, in the user folder\n");
+    ASSERT_FALSE(layer.empty()) << "docs/layers.md does not say how to scale a Text 2D";
+    ASSERT_FALSE(trs.empty()) << "docs/layers.md does not say how to scale a Text 2D";
+    ASSERT_NE(trs.find("scale_factor = 0.25 ;"), std::string::npos) << trs;
+    const std::string fixtures = std::string(QVK_SOURCE_DIR) + "/tests/bdd/object/fixtures/";
+    EXPECT_EQ(layer, read_text(fixtures + "guide_tex2d.layer"));
+    EXPECT_EQ(trs, read_text(fixtures + "guide_tex2d.transfo_trs1"));
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const std::string display = server.name();
+    int lit[2] = {0, 0};
+    int first[2] = {-1, -1}, last[2] = {-1, -1};
+    for (int scaled = 0; scaled < 2; scaled++) {
+        SCOPED_TRACE(scaled ? "scaled" : "unscaled");
+        start_copy folder;
+        ASSERT_TRUE(folder.ok());
+        const std::string user = folder.user();
+        write_text_show(user, "\ttype = \"GLUT_LINE\" ;\n\taxe = \"Z\" ;\n\ttext = \"HELLO WORLD\" ;\n");
+        if (scaled) {
+            write_text(user + "/shows/show1/grpA/fx_a.layer", layer);
+            write_text(user + "/shows/show1/grpA/fx_a.transfo_trs1", trs);
+        }
+        write_text(user + "/text.lua",
+                   "local t = qvk.obj.get_from_top_by_class_no_error(\"bdd_tex2d\")\n"
+                   "if t then\n"
+                   "  seen = (seen or 0) + 1\n"
+                   "  if seen == 30 then qvk.print(\"E2E drawn\") end\n"
+                   "end\n");
+        const std::string log = folder.log();
+        child_process quorvel({binary()}, folder.start(), log, display);
+        ASSERT_TRUE(quorvel.started());
+        display_connection x(display);
+        ASSERT_NE(x.get(), nullptr);
+        ASSERT_TRUE(log_shows(quorvel, log, "E2E drawn\n", 60)) << tail_of(read_text(log));
+        const Window window = x.find_program_window();
+        ASSERT_NE(window, 0u);
+        int w = 0, h = 0;
+        EXPECT_TRUE(wait_until(quorvel, 20, [&] {
+            const std::vector<unsigned long> p = x.pixels(window, w, h);
+            lit[scaled] = p.empty() ? 0 : lit_columns(p, w, h);
+            first[scaled] = last[scaled] = -1;
+            for (int cx = 0; cx < w && !p.empty(); cx++)
+                for (int cy = 0; cy < h * 4 / 5; cy++)
+                    if ((p[static_cast<size_t>(cy) * w + cx] & 0xffffff) != 0) {
+                        if (first[scaled] < 0)
+                            first[scaled] = cx;
+                        last[scaled] = cx;
+                        break;
+                    }
+            return lit[scaled] > 20;
+        })) << "lit columns " << lit[scaled] << "\n" << tail_of(read_text(log));
+        if (scaled) {
+            EXPECT_GT(first[1], 0) << "the scaled text inside the window";
+            EXPECT_LT(last[1], w - 1) << "the scaled text inside the window";
+            EXPECT_LT((last[1] - first[1]) * 2, w) << first[1] << " to " << last[1] << " of " << w;
+        } else {
+            EXPECT_TRUE(first[0] == 0 || last[0] == w - 1) << "the unscaled text runs off the window";
         }
         ASSERT_TRUE(double_escape_until_end(quorvel, display, 20)) << tail_of(read_text(log));
         EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));

@@ -219,3 +219,80 @@ TEST(SoundWaveEndToEnd, AnUnknownPreferenceRowPlaysTheAlertSound)
     const std::string raw = read_text(home + "/out.raw");
     EXPECT_NE(raw.find(pcm16_bytes(samples)), std::string::npos) << raw.size() << " bytes written";
 }
+
+namespace {
+
+// Samples of 24 bits, three bytes each, little end first: a ramp through
+// most of the range.
+std::string pcm24_ramp(int samples)
+{
+    std::string out;
+    for (int i = 0; i < samples; i++) {
+        const int v = (i * 4099) % 0x7FFFFF - 0x3FFFFF;
+        out.push_back(static_cast<char>(v & 0xFF));
+        out.push_back(static_cast<char>((v >> 8) & 0xFF));
+        out.push_back(static_cast<char>((v >> 16) & 0xFF));
+    }
+    return out;
+}
+
+// The home folder of the case's devices (made, with its devices).
+std::string devices_home_of(const start_copy& copy)
+{
+    const std::string home = copy.path() + "/home";
+    fs::create_directories(home);
+    write_devices(home);
+    return home;
+}
+
+// Runs the program on the case's show with HOME at `home` until it quits by
+// itself: its log, "" when it did not start or end in time (a failure).
+std::string run_show_to_its_end(const start_copy& copy, const std::string& home, const std::string& display)
+{
+    env_hold hold("HOME", home);
+    const std::string log = copy.log();
+    child_process program({binary()}, copy.start(), log, display);
+    EXPECT_TRUE(program.started());
+    if (!program.started())
+        return "";
+    const bool ended = program.wait(90);
+    EXPECT_TRUE(ended) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
+    return ended ? read_text(log) : "";
+}
+
+}  // namespace
+
+// A 24-bit PCM WAV with the extensible header (as ffmpeg writes one) plays
+// its samples to the device.
+TEST(SoundWaveEndToEnd, A24BitWavWithTheExtensibleHeaderPlays)
+{
+    QVK_E2E_OPEN(server, copy);
+    const std::string home = devices_home_of(copy);
+    const std::string user = copy.user();
+    const std::string data = pcm24_ramp(48000 / 2 * 2);
+    write_text(user + "/deep.wav", extensible_wav(2, 48000, 24, true, data));
+    write_wave_show(user, "device_index = 2 ;\n\tplay = ON ;\n\twave_filename = \"" + user + "/deep.wav\" ;\n");
+    const std::string text = run_show_to_its_end(copy, home, server.name());
+    EXPECT_NE(text.find("E2E STATUS 1"), std::string::npos) << tail_of(text);
+    EXPECT_EQ(text.find("can't read"), std::string::npos) << tail_of(text);
+    // All but the last samples, which the end may cut.
+    const std::string raw = read_text(home + "/out.raw");
+    EXPECT_NE(raw.find(data.substr(0, data.size() - 6 * 64)), std::string::npos) << raw.size() << " bytes written";
+}
+
+// A file the player can't read (words, not sound) is said once, naming it
+// and why, however many frames the module runs with it.
+TEST(SoundWaveEndToEnd, AFileThePlayerCantReadIsSaidOnceWithItsNameAndWhy)
+{
+    QVK_E2E_OPEN(server, copy);
+    const std::string home = devices_home_of(copy);
+    const std::string user = copy.user();
+    write_text(user + "/broken.wav", "these are words in a file named as a wave, no sound at all");
+    write_wave_show(user, "device_index = 2 ;\n\tplay = ON ;\n\twave_filename = \"" + user + "/broken.wav\" ;\n");
+    write_text(user + "/group.lua", "e2e_frames = (e2e_frames or 0) + 1\n"
+                                    "if e2e_frames == 120 then qvk.os.exit(false, false) end\n");
+    const std::string text = run_show_to_its_end(copy, home, server.name());
+    EXPECT_EQ(count_of(text, "c_sound_player_ds::open() can't read " + user + "/broken.wav: "), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "can't read"), 1) << tail_of(text);
+}
