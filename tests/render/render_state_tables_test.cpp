@@ -1086,6 +1086,39 @@ TEST_F(RenderStateTables, LightRowsShowTheSwitchesOfTheInterfaceLayer)
     render_node_ptrs(render_node_kind::lights_switch).focused = nullptr;
 }
 
+// The node's reset to its defaults leaves the switches and material
+// choices its rows show: they are the interface layer's, not the node's.
+TEST_F(RenderStateTables, LightsDefaultLeavesTheShownSwitchesAndMaterials)
+{
+    c_lights_switch sw;
+    render_node_ptrs(render_node_kind::lights_switch).focused = &sw;
+    static c_obj_ui* layer_like;
+    static INT32 sides[2];
+    c_lights layer;
+    layer_like = &layer;
+    sides[0] = 4;
+    sides[1] = 6;
+    c_lights::material_slot = [](INT32 side, c_obj_ui** holder, c_obj_ui** shown) -> INT32* {
+        *holder = layer_like;
+        *shown = nullptr;
+        return &sides[side];
+    };
+    c_lights lights;
+    lights.param_attach();
+    for (INT32 k = 0; k < 8; k++)
+        sw.light_switch[k] = row(lights, ("light_" + std::to_string(k)).c_str())->data->def < 0.5f;
+    c_param* stop = row(lights, "stop");
+    stop->set_value_num_from_double(stop->data->def - 1);
+    lights.param_set_to_def();
+    EXPECT_DOUBLE_EQ(stop->get_value_as_double(), stop->data->def) << "the node's own row is reset";
+    for (INT32 k = 0; k < 8; k++)
+        EXPECT_EQ(sw.light_switch[k], row(lights, ("light_" + std::to_string(k)).c_str())->data->def < 0.5f) << k;
+    EXPECT_EQ(sides[0], 4);
+    EXPECT_EQ(sides[1], 6);
+    c_lights::material_slot = nullptr;
+    render_node_ptrs(render_node_kind::lights_switch).focused = nullptr;
+}
+
 // The material rows are linked to the material that the interface layer's
 // resolved index names, and their values live in that layer: once it goes
 // they read their default and refuse a set.
