@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "common/box_show.h"
+#include "common/display_required.h"
 #include "common/menu_click.h"
+#include "common/param_list_place.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
@@ -27,20 +30,14 @@ constexpr int HEADER_ROW = 2;
 const menu_layout tree_param_menu = {22, {3, 8, 12, 17, 20}};
 constexpr int SET_TO_ENTRY = 18;
 
-// A show of one layer; the main script makes a primitive module under it,
+// The box show (box_show.h); the main script makes a primitive module under it,
 // sets the layer's use_model and use_multiple away from the module rows'
 // defaults and the module's center_x to 6, puts the module in focus, shows
 // the parameter list and writes where the list lies (its left edge and top,
 // client pixels). Then it prints the three values whenever they change.
 void write_show(const std::string& user, const std::string& list_file)
 {
-    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
-    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
-    write_text(user + "/shows/show1/grpA/fx.layers_param",
-               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/grpA/fx_a.layer",
-               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\t}\n");
+    box_show_write(user, "");
     set_main_script(user, "e2e.lua",
                     "frames = (frames or 0) + 1\n"
                     "local layer = qvk.obj.get_from_top_by_class('layer')\n"
@@ -54,18 +51,7 @@ void write_show(const std::string& user, const std::string& list_file)
                     "  param.set(qvk.obj.get_from_top_by_class('dadozidi'), 'Draw_Focus', 1)\n"
                     "end\n"
                     "if frames == 10 then\n"
-                    "  local left, top = nil, nil\n"
-                    "  for x = 0, 1279, 4 do\n"
-                    "    for y = 0, 1023, 4 do\n"
-                    "      if qvk.dadozidi.is_in_focus(x, y) then left, top = x, y break end\n"
-                    "    end\n"
-                    "    if left then break end\n"
-                    "  end\n"
-                    "  if left then\n"
-                    "    while left > 0 and qvk.dadozidi.is_in_focus(left - 1, top) do left = left - 1 end\n"
-                    "    while top > 0 and qvk.dadozidi.is_in_focus(left, top - 1) do top = top - 1 end\n"
-                    "    local f = io.open('" + list_file + "', 'w') f:write(left .. ' ' .. top) f:close()\n"
-                    "  end\n"
+                    + list_place_script(list_file) +
                     "end\n"
                     "if m then\n"
                     "  local state = 'E2E state ' .. param.get(m, 'center_x') .. ' ' .. param.get(layer, 'use_model') ..\n"
@@ -82,7 +68,7 @@ TEST(ModuleDefaultMenuEndToEnd, DefaultOnAModuleLeavesItsLayersRows)
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
     if (server.name().empty())
-        GTEST_SKIP() << "Xvfb could not be started";
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
     const std::string& display = server.name();
     start_copy run;
     ASSERT_TRUE(run.ok());
