@@ -24,7 +24,9 @@ constexpr UINT32 RANGE_COLOR_PARAM_INIT = 0xFF80C0FF;
 constexpr UINT32 RANGE_COLOR_PARAM_RESET = 0xFFC080FF;
 
 // The range reset over all parameters of an array: no value or locked are
-// left alone; the reset to initial values also leaves the not-saved ones.
+// left alone; the reset to initial values also leaves the not-saved ones,
+// the reset to defaults the not-saved ones that show a value another
+// object holds (a module's rows of its layer's settings, for one).
 void params_reset(c_params& params, bool to_ina)
 {
     for (INT32 p = 1; p <= params.nb; p++) {
@@ -36,6 +38,8 @@ void params_reset(c_params& params, bool to_ina)
                 continue;
             param.set_to_ina();
         } else {
+            if ((param.data->type & PARAM_TYPE_NOT_SAVED) && param.is_value_elsewhere())
+                continue;
             param.set_to_def();
         }
     }

@@ -412,6 +412,11 @@ bool c_param::is_holder_gone() const
     return more && more->held && more->held->is_gone(value);
 }
 
+bool c_param::is_value_elsewhere() const
+{
+    return more && more->held && (more->held->holds(value) || more->held->is_gone(value));
+}
+
 c_obj_ui* c_param::get_value_holder() const
 {
     if (more && more->held && more->held->holds(value))

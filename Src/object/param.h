@@ -402,6 +402,9 @@ public:
     // The object whose storage the value is: the holder of bind_value_in
     // while it lives, else the row's own object.
     c_obj_ui* get_value_holder() const;
+    // The row shows a value that another object holds (bound through
+    // bind_value_in, that object alive or gone): not this object's to reset.
+    bool is_value_elsewhere() const;
 
     // --- flags -----------------------------------------------------------------
     void set_lock(bool locked);

@@ -591,12 +591,21 @@ void c_layer::reset_bdd()
 
 namespace {
 
-c_obj_ui* material_of(INT32 index)
+c_obj_ui* material_of(c_layer::material_table table, INT32 index)
 {
     const layer_services& s = layer_service;
-    c_obj_ui* materials = s.materials_ui ? s.materials_ui() : nullptr;
-    if (materials == nullptr)
-        return nullptr;
+    c_obj_ui* materials = nullptr;
+    if (table == c_layer::material_table::current) {
+        materials = s.materials_cur ? s.materials_cur() : nullptr;
+        if (materials == nullptr) {
+            print_error("%s() trying to use a null c_materials", "c_materials::get_from_index");
+            return nullptr;
+        }
+    } else {
+        materials = s.materials_ui ? s.materials_ui() : nullptr;
+        if (materials == nullptr)
+            return nullptr;
+    }
     const INT32 count = s.materials_count ? s.materials_count(materials) : 0;
     if (index < 0 || index >= count) {
         print_error("Index out of range, can't get material %d", index);
@@ -607,14 +616,14 @@ c_obj_ui* material_of(INT32 index)
 
 }  // namespace
 
-c_obj_ui* c_layer::get_material_front()
+c_obj_ui* c_layer::get_material_front(material_table table)
 {
-    return material_of(material_front_res);
+    return material_of(table, material_front_res);
 }
 
-c_obj_ui* c_layer::get_material_back()
+c_obj_ui* c_layer::get_material_back(material_table table)
 {
-    return material_of(material_back_res);
+    return material_of(table, material_back_res);
 }
 
 namespace {
@@ -940,7 +949,9 @@ void layer_plug()
         if (holder)
             *holder = layer;
         if (material)
-            *material = resolved >= 0 ? (side ? layer->get_material_back() : layer->get_material_front()) : nullptr;
+            *material = resolved < 0 ? nullptr
+                        : side ? layer->get_material_back(c_layer::material_table::ui)
+                               : layer->get_material_front(c_layer::material_table::ui);
         return side ? &layer->material_back : &layer->material_front;
     };
     // Per-vertex random colours of the current render node; a run starts

@@ -120,11 +120,15 @@ public:
     void forget_bdd();
     // Deletes the display list of the module's draw, when there is one.
     void delete_list();
-    // The material at material_front_res (material_back_res) of the
-    // user-interface materials node; null without that node, and after
+    // The materials node a material is taken from: the current one (the
+    // layer's own rows) or the user-interface one (the lights node's rows).
+    enum class material_table { current, ui };
+    // The material at material_front_res (material_back_res) of the given
+    // materials node; null without that node (the current one's absence
+    // said with "%s() trying to use a null c_materials"), and after
     // "Index out of range, can't get material %d" for an index outside it.
-    c_obj_ui* get_material_front();
-    c_obj_ui* get_material_back();
+    c_obj_ui* get_material_front(material_table table = material_table::current);
+    c_obj_ui* get_material_back(material_table table = material_table::current);
     // Resolves the bind rows against the CURRENT values (bind_1d_res,
     // bind_2d_out, bind_3d_res).
     void resolve_binds();

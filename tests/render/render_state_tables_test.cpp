@@ -1086,25 +1086,64 @@ TEST_F(RenderStateTables, LightRowsShowTheSwitchesOfTheInterfaceLayer)
     render_node_ptrs(render_node_kind::lights_switch).focused = nullptr;
 }
 
+namespace {
+
+// The interface layer's material choices as the lights node's rows meet
+// them: the two slots, held by `holder`, the front one showing `shown`.
+struct material_slots {
+    static inline c_obj_ui* holder = nullptr;
+    static inline c_obj_ui* shown = nullptr;
+    static inline INT32 sides[2] = {};
+    static void plug(c_obj_ui* h, c_obj_ui* s, INT32 front, INT32 back)
+    {
+        holder = h;
+        shown = s;
+        sides[0] = front;
+        sides[1] = back;
+        c_lights::material_slot = [](INT32 side, c_obj_ui** held_by, c_obj_ui** showing) -> INT32* {
+            *held_by = holder;
+            *showing = side == 0 ? shown : nullptr;
+            return &sides[side];
+        };
+    }
+};
+
+}  // namespace
+
+// The node's reset to its defaults leaves the switches and material
+// choices its rows show: they are the interface layer's, not the node's.
+TEST_F(RenderStateTables, LightsDefaultLeavesTheShownSwitchesAndMaterials)
+{
+    c_lights_switch sw;
+    render_node_ptrs(render_node_kind::lights_switch).focused = &sw;
+    c_lights layer;
+    material_slots::plug(&layer, nullptr, 4, 6);
+    INT32* const sides = material_slots::sides;
+    c_lights lights;
+    lights.param_attach();
+    for (INT32 k = 0; k < 8; k++)
+        sw.light_switch[k] = row(lights, ("light_" + std::to_string(k)).c_str())->data->def < 0.5f;
+    c_param* stop = row(lights, "stop");
+    stop->set_value_num_from_double(stop->data->def - 1);
+    lights.param_set_to_def();
+    EXPECT_DOUBLE_EQ(stop->get_value_as_double(), stop->data->def) << "the node's own row is reset";
+    for (INT32 k = 0; k < 8; k++)
+        EXPECT_EQ(sw.light_switch[k], row(lights, ("light_" + std::to_string(k)).c_str())->data->def < 0.5f) << k;
+    EXPECT_EQ(sides[0], 4);
+    EXPECT_EQ(sides[1], 6);
+    c_lights::material_slot = nullptr;
+    render_node_ptrs(render_node_kind::lights_switch).focused = nullptr;
+}
+
 // The material rows are linked to the material that the interface layer's
 // resolved index names, and their values live in that layer: once it goes
 // they read their default and refuse a set.
 TEST_F(RenderStateTables, LightMaterialRowsLinkTheLayersMaterialAndFollowItsEnd)
 {
-    static c_obj_ui* layer_like;
-    static c_obj_ui* material_like;
-    static INT32 sides[2];
     auto layer = std::make_unique<c_lights>();
     c_light material;
-    layer_like = layer.get();
-    material_like = &material;
-    sides[0] = 4;
-    sides[1] = 6;
-    c_lights::material_slot = [](INT32 side, c_obj_ui** holder, c_obj_ui** shown) -> INT32* {
-        *holder = layer_like;
-        *shown = side == 0 ? material_like : nullptr;
-        return &sides[side];
-    };
+    material_slots::plug(layer.get(), &material, 4, 6);
+    INT32* const sides = material_slots::sides;
     c_lights lights;
     lights.param_attach();
     c_param* front = row(lights, "material_front");
@@ -1116,7 +1155,7 @@ TEST_F(RenderStateTables, LightMaterialRowsLinkTheLayersMaterialAndFollowItsEnd)
     back->set_value_num_from_double(9);
     EXPECT_EQ(sides[1], 9);
     layer.reset();
-    layer_like = nullptr;
+    material_slots::holder = nullptr;
     EXPECT_EQ(front->get_value_as_double(), static_cast<double>(front->data->def));
     print_probe probe;
     EXPECT_EQ(back->set_value_num_from_double(2), ERR_LOCKED);

@@ -156,6 +156,36 @@ TEST_F(BddPlug, PrimitiveModuleTakesItsShapeFromItsLayer)
     EXPECT_EQ(gene->_params.get_param(2)->value, static_cast<void*>(&layer.use_multiple));
 }
 
+// The Default of the parameter list's menu on a module's header resets the
+// module's own rows; its "use_model" and "use_multiple" show its layer's
+// settings, which stay as they were.
+TEST_F(BddPlug, ModuleDefaultLeavesItsLayersRows)
+{
+    c_layer layer;
+    c_bdd_gene* gene = dynamic_cast<c_bdd_gene*>(layer.get_sub_obj_of(c_bdd_gene::get_factory()));
+    ASSERT_NE(gene, nullptr);
+    gene->param_attach();
+    c_param* model_row = gene->_params.get_param(1);
+    c_param* multiple_row = gene->_params.get_param(2);
+    ASSERT_EQ(model_row->value, static_cast<void*>(&layer.use_model));
+    ASSERT_EQ(multiple_row->value, static_cast<void*>(&layer.use_multiple));
+    // The layer's settings away from the rows' defaults.
+    layer.use_model = model_row->data->def < 0.5f;
+    layer.use_multiple = multiple_row->data->def == 2.f ? 1 : 2;
+    const bool model_was = layer.use_model;
+    const INT32 multiple_was = layer.use_multiple;
+    c_param* own = gene->_params.get_param_by_name("center_x");
+    ASSERT_NE(own, nullptr);
+    own->set_value_num_from_double(own->data->def + 5.0);
+
+    param_focus_menu_set(gene, gene->get_param_header());
+    param_focus_menu_set_to_def();
+    EXPECT_DOUBLE_EQ(own->get_value_as_double(), own->data->def) << "the module's own row is reset";
+    EXPECT_EQ(layer.use_model, model_was);
+    EXPECT_EQ(layer.use_multiple, multiple_was);
+    param_focus_menu_set(nullptr, nullptr);
+}
+
 // A module of the layer's that was deleted elsewhere (a script, the tree's
 // editor) is not handed out again: the next ask makes a new one.
 TEST_F(BddPlug, AModuleDeletedElsewhereIsMadeAgainForItsLayer)

@@ -17,6 +17,7 @@
 #include "gol/tex/texturing.h"
 #include "object/factory.h"
 #include "object/speed.h"
+#include "render/lights.h"
 #include "render/materials.h"
 #include "render/node_render.h"
 #include "render/node_model.h"
@@ -436,14 +437,17 @@ TEST_F(LayerUi, GroupRowsShowTheSummariesAndMovesRenumber)
     EXPECT_EQ(layer_->layer_id_local, 1);
 }
 
-// The material rows show the material in effect: the interface materials'
+// The material rows show the material in effect: the current materials'
 // one at the resolved index (CURRENT's too), none while that index is
 // below 0.
 TEST_F(LayerUi, MaterialRowsShowTheMaterialInEffect)
 {
     c_materials materials;
+    c_materials shown;  // the interface table, not the one the rows show
     c_materials* const saved = c_materials::ui;
-    c_materials::ui = &materials;
+    c_materials* const saved_cur = c_materials::cur;
+    c_materials::ui = &shown;
+    c_materials::cur = &materials;
     const auto attached = [this](C_PCHAR row) -> c_obj_ui* {
         const c_param* p = layer_->_params.get_param(c_layer::find_row(row));
         return p->more ? p->more->get_attached_obj() : nullptr;
@@ -461,5 +465,42 @@ TEST_F(LayerUi, MaterialRowsShowTheMaterialInEffect)
     layer_->material_back_res = 5;
     layer_->param_attach();
     EXPECT_EQ(attached("material_back"), materials.find_material(5));
+    // Without a current materials node the rows show none, and say so.
+    c_materials::cur = nullptr;
+    {
+        print_probe probe;
+        layer_->param_attach();
+        EXPECT_EQ(attached("material_front"), nullptr);
+        EXPECT_EQ(attached("material_back"), nullptr);
+        EXPECT_TRUE(probe.has("c_materials::get_from_index() trying to use a null c_materials"));
+    }
     c_materials::ui = saved;
+    c_materials::cur = saved_cur;
+}
+
+// The lights node's material rows show the interface layer's material in
+// effect, taken from the interface materials node (not the current one).
+TEST_F(LayerUi, LightsMaterialSlotShowsTheInterfaceMaterials)
+{
+    ASSERT_NE(c_lights::material_slot, nullptr);
+    c_materials shown;
+    c_materials other;
+    c_materials* const saved = c_materials::ui;
+    c_materials* const saved_cur = c_materials::cur;
+    c_materials::ui = &shown;
+    c_materials::cur = &other;
+    c_layers::layer_ui = layer_;
+    layer_->material_front_res = 3;
+    layer_->material_back_res = 5;
+    c_obj_ui* holder = nullptr;
+    c_obj_ui* material = nullptr;
+    EXPECT_EQ(c_lights::material_slot(0, &holder, &material), &layer_->material_front);
+    EXPECT_EQ(holder, layer_);
+    EXPECT_NE(material, nullptr);
+    EXPECT_EQ(material, shown.find_material(3));
+    EXPECT_EQ(c_lights::material_slot(1, &holder, &material), &layer_->material_back);
+    EXPECT_EQ(material, shown.find_material(5));
+    c_layers::layer_ui = nullptr;
+    c_materials::ui = saved;
+    c_materials::cur = saved_cur;
 }

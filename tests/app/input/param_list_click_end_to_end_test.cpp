@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "common/double_click.h"
+#include "common/param_list_place.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 #include "common/display_required.h"
@@ -56,18 +57,7 @@ void link_row_double_click(double frame_sleep)
         "  param.set(qvk.obj.get_from_top_by_class('dadozidi'), 'Draw_Focus', 1)\n"
         "end\n"
         "if E2E.frames == 10 then\n"
-        "  local left, top = nil, nil\n"
-        "  for x = 0, 1279, 4 do\n"
-        "    for y = 0, 1023, 4 do\n"
-        "      if qvk.dadozidi.is_in_focus(x, y) then left, top = x, y break end\n"
-        "    end\n"
-        "    if left then break end\n"
-        "  end\n"
-        "  if left then\n"
-        "    while left > 0 and qvk.dadozidi.is_in_focus(left - 1, top) do left = left - 1 end\n"
-        "    while top > 0 and qvk.dadozidi.is_in_focus(left, top - 1) do top = top - 1 end\n"
-        "    local f = io.open('" + list_file + "', 'w') f:write(left .. ' ' .. top) f:close()\n"
-        "  end\n"
+        + list_place_script(list_file) +
         "end\n"
         "if E2E.frames > 10 then\n"
         "  local which = qvk.obj.is_focus(E2E.modules) and 'modules' or (qvk.obj.is_focus(E2E.app) and 'app' or 'other')\n"
