@@ -389,6 +389,19 @@ def unwrap(typ):
         typ = typ[:m.start()] + " LINKED " + typ[k:]
 
 
+def derived(bases, tops):
+    """The classes of tops and every class deriving from one, directly or not."""
+    out = set(tops)
+    changed = True
+    while changed:
+        changed = False
+        for name, bs in bases.items():
+            if name not in out and bs & out:
+                out.add(name)
+                changed = True
+    return out
+
+
 def scan(root):
     """Every raw pointer of Src/: a list of dicts."""
     files = []
@@ -432,24 +445,10 @@ def scan(root):
                         arg = re.match(r"(?:const\s+)?([A-Za-z_]\w*)", args[k])
                         if arg:
                             bases[name].add(arg.group(1))
-    objects = set(OBJECT_BASES)
-    changed = True
-    while changed:
-        changed = False
-        for name, bs in bases.items():
-            if name not in objects and bs & objects:
-                objects.add(name)
-                changed = True
+    objects = derived(bases, set(OBJECT_BASES))
     # The classes of counted objects too (deriving from c_obj): a thread
     # handed one's raw this outlives it unless its delete waits.
-    counted = objects | {"c_obj"}
-    changed = True
-    while changed:
-        changed = False
-        for name, bs in bases.items():
-            if name not in counted and bs & counted:
-                counted.add(name)
-                changed = True
+    counted = derived(bases, objects | {"c_obj"})
     # Records that objects hold by value in a container, directly or in a
     # part they hold by value (a flock's boids in the module's set): a
     # pointer to one, or an iterator over them, points into that object's

@@ -19,12 +19,6 @@ using namespace qvk_e2e;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double SLOWER = 5;
-#else
-constexpr double SLOWER = 1;
-#endif
-
 // Seconds each search may take on a quiet machine: a walk of the chain
 // takes milliseconds; the walk again below each ancestor took minutes.
 constexpr double SEARCH_SECONDS_MAX = 3;
@@ -56,12 +50,13 @@ TEST(ClassSearchUpEndToEnd, ASearchFromTheBottomOfAChainWalksItOnce)
     QVK_E2E_OPEN(server, folder);
     folder.set_script(SCRIPT);
     const double load = machine_load_factor();
-    const int status = run_to_end({binary()}, folder.start(), folder.log(), server.name(), 240 * load * SLOWER);
+    const int status =
+        run_to_end({binary()}, folder.start(), folder.log(), server.name(), 240 * load * SANITIZER_SLOWER);
     const std::string log = read_text(folder.log());
     EXPECT_EQ(status, 0) << tail_of(log);
     EXPECT_EQ(lines_with(log, "E2E chain made"), 1) << tail_of(log);
     EXPECT_EQ(lines_with(log, "E2E answers true true"), 1) << tail_of(log);
-    const double bound = SEARCH_SECONDS_MAX * SLOWER * std::max(load, machine_load_factor());
+    const double bound = SEARCH_SECONDS_MAX * SANITIZER_SLOWER * std::max(load, machine_load_factor());
     for (const char* mark : {"E2E none took ", "E2E top took "}) {
         const std::vector<std::string> took = words_after_mark(log, mark);
         ASSERT_FALSE(took.empty()) << mark << "\n" << tail_of(log);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
@@ -13,6 +14,22 @@
 #include "common/xvfb_server.h"
 
 using namespace qvk_e2e;
+
+namespace {
+
+// Runs the program on the folder's script to its end within the bound: no
+// sanitizer report, and each line once in the log.
+void expect_run(start_copy& folder, const std::string& display, double seconds, const std::vector<std::string>& lines)
+{
+    EXPECT_EQ(run_to_end({binary()}, folder.start(), folder.log(), display, seconds), 0)
+        << tail_of(read_text(folder.log()));
+    const std::string log = read_text(folder.log());
+    EXPECT_EQ(sanitizer_report(log), "") << tail_of(log, 12000);
+    for (const std::string& line : lines)
+        EXPECT_EQ(lines_with(log, line), 1) << line << "\n" << tail_of(log);
+}
+
+}  // namespace
 
 TEST(ScriptRefsEndToEnd, AReferenceToADeletedObjectNeverNamesTheOneMadeInItsSlot)
 {
@@ -50,15 +67,10 @@ TEST(ScriptRefsEndToEnd, AReferenceToADeletedObjectNeverNamesTheOneMadeInItsSlot
         "    qvk.os.exit(false, false)\n"
         "  end\n"
         "end\n");
-    EXPECT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 240), 0)
-        << tail_of(read_text(folder.log()));
-    const std::string log = read_text(folder.log());
-    EXPECT_EQ(sanitizer_report(log), "") << tail_of(log, 12000);
-    EXPECT_EQ(lines_with(log, "E2E the slot came again: true"), 1) << tail_of(log);
-    EXPECT_EQ(lines_with(log, "E2E same number: false"), 1) << tail_of(log);
-    EXPECT_EQ(lines_with(log, "E2E delete through the old reference: false"), 1) << tail_of(log);
-    EXPECT_EQ(lines_with(log, "E2E read through the old reference: false"), 1) << tail_of(log);
-    EXPECT_EQ(lines_with(log, "E2E the new object: true"), 1) << tail_of(log);
+    expect_run(folder, server.name(), 240,
+               {"E2E the slot came again: true", "E2E same number: false",
+                "E2E delete through the old reference: false", "E2E read through the old reference: false",
+                "E2E the new object: true"});
 }
 
 // With about a million objects alive, each creation skips the occupied
@@ -68,12 +80,7 @@ TEST(ScriptRefsEndToEnd, AReferenceToADeletedObjectNeverNamesTheOneMadeInItsSlot
 // leaves the new object alone.
 TEST(ScriptRefsEndToEnd, AReferenceNamesOneObjectWhileAMillionLive)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     folder.set_script(
         "e2e_n = (e2e_n or 0) + 1\n"
         "if e2e_n == 3 then\n"
@@ -99,13 +106,7 @@ TEST(ScriptRefsEndToEnd, AReferenceNamesOneObjectWhileAMillionLive)
         "  qvk.print('E2E done')\n"
         "end\n"
         "if e2e_n == 8 then qvk.os.exit(false, false) end\n");
-    EXPECT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 400), 0)
-        << tail_of(read_text(folder.log()));
-    const std::string log = read_text(folder.log());
-    EXPECT_EQ(sanitizer_report(log), "") << tail_of(log, 12000);
-    EXPECT_EQ(lines_with(log, "E2E alive 1039576"), 1) << tail_of(log);
-    EXPECT_EQ(lines_with(log, "E2E same number: false"), 1) << tail_of(log);
-    EXPECT_EQ(lines_with(log, "E2E delete through the old reference: false"), 1) << tail_of(log);
-    EXPECT_EQ(lines_with(log, "E2E the new object: true"), 1) << tail_of(log);
-    EXPECT_EQ(lines_with(log, "E2E done"), 1) << tail_of(log);
+    expect_run(folder, server.name(), 400,
+               {"E2E alive 1039576", "E2E same number: false", "E2E delete through the old reference: false",
+                "E2E the new object: true", "E2E done"});
 }

@@ -19,12 +19,6 @@ namespace {
 
 using namespace qvk_e2e;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double SLOWER = 5;
-#else
-constexpr double SLOWER = 1;
-#endif
-
 struct own_row_case {
     const char* name;
     // Lua run at the third frame; it sets the rows.
@@ -72,7 +66,8 @@ TEST_P(OwnRowsEndToEnd, TheFramesGoOnWithARowAtItsEnd)
                       "end\n"
                       "if e2e_n == 13 then qvk.print('E2E ten frames after the set') qvk.os.exit(false, false) end\n");
     const double load = machine_load_factor();
-    const int status = run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90 * load * SLOWER);
+    const int status =
+        run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90 * load * SANITIZER_SLOWER);
     const std::string log = read_text(folder.log());
     EXPECT_EQ(status, 0) << tail_of(log);
     EXPECT_EQ(sanitizer_report(log), "") << tail_of(log, 12000);
