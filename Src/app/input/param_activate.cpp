@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/app_settings.h"
+#include "app/menu/bdd_class_menu.h"
 #include "app/input/keyboard.h"
 #include "app/input/mouse.h"
 #include "app/sysutils.h"
@@ -141,6 +142,7 @@ bool param_activate(c_param* p, INT32 code)
         return true;
     case param_type::File_name:
     case param_type::Dir_name: return activate_file_name(p, obj);
+    case param_type::Class_branch: return bdd_class_menu_open(p);
     default: return false;
     }
 }
