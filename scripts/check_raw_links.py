@@ -21,11 +21,29 @@
 #   - pixel and vertex data: a pointer of a plain element type (bytes,
 #     integers, floats, the vector types) whose name says it is pixels,
 #     vertices, points, a row, a frame, an image or a mesh (DATA_NAMES).
+#   - records that an object holds by value in a container (directly or in a
+#     part it holds by value: a flock's boids in its set), and such a part:
+#     a pointer to one, or an iterator over them, from anywhere but their
+#     holder (and a record's pointer back to its holder);
+#   - a class deriving from an object class through a template that derives
+#     from its parameter ("class c_x : public with_rows<c_bdd>");
+#   - a typedef or a using that names a pointer to any of these (or the
+#     class itself).
 # Looked at: a pointer, a reference, an array of pointers, a container whose
-# element or key is such a pointer, in a class or struct (members and
-# statics), at file or namespace scope, or a function's static. Not looked
-# at: pointers to classes that are not objects (GL buffers, loaders, list
-# nodes), to functions, to text; std::function; locals that live one call.
+# element or key is such a pointer, an iterator over such records, in a
+# class or struct (members and statics; every declarator of a statement,
+# those after an initializer too), at file or namespace scope, or a
+# function's static. In function bodies: a row's value set to a field
+# reached through another object's pointer or to an address a call filled
+# in ("Fn (row storage) name"); a local pointer or reference to any of these
+# used again after a script call in its block, the calls of the file's own
+# functions that reach one included ("Fn (local across a script call)
+# name"); a lambda with captures assigned to a member, a global or a hook
+# ("Fn (lambda capture kept) target"); a raw this in the statement that
+# starts a thread in a member of an object or counted class ("Class::fn
+# (this to a thread)"). Not looked at: pointers to classes that are not
+# objects (GL buffers, loaders, list nodes), to functions, to text; locals
+# that live one call and make no script call.
 # Not a raw pointer: c_obj_link<T> (the link), std::unique_ptr/shared_ptr.
 # Owned: a trailing comment "// owned" on the declaration (the class deletes
 # it; "// owned by ..." says the opposite and does not count).
@@ -60,6 +78,9 @@ ELEMENT_TYPES = {
     "v2f", "v3f", "v4f", "v2d", "v3d", "v4d",
 }
 DATA_NAMES = re.compile(r"(pix|pixel|vert|vertex|vertices|row|frame|image|img|texel|mesh|point)", re.I)
+
+# Text is not a record: a pointer to text is not this check's matter.
+NOT_RECORDS = {"o_str"}
 
 OWNED_MARK = re.compile(r"//\s*owned\b(?!\s+by\b)", re.I)
 IDENT = re.compile(r"[A-Za-z_]\w*")
@@ -165,6 +186,9 @@ def statements(code):
     line = 1
     out = []
     heads = []
+    funcs = []
+    # the function bodies open: (depth of the stack at the body, head, class, start, line)
+    open_funcs = []
     init_depth = 0
     i, n = 0, len(code)
 
@@ -221,7 +245,7 @@ def statements(code):
             m = CLASS_HEAD.match(head)
             if m and "(" not in head.split(":")[0] and "=" not in head:
                 name = m.group(2)
-                heads.append((name, m.group(3) or ""))
+                heads.append((name, m.group(3) or "", head))
                 stack.append(("class", name or (stack[-1][1] or "") + "::<unnamed>"))
                 buf = []
                 buf_line = None
@@ -237,18 +261,46 @@ def statements(code):
                            or (scope == "code" and re.match(r"^return\b", head))):
                 init_depth = 1
             else:
+                if scope != "code":
+                    open_funcs.append((len(stack), head, stack[-1][1] if scope == "class" else None, k + 1, line))
                 flush(line)
                 stack.append(("code", stack[-1][1] if scope != "namespace" else None))
         elif c == "}":
             flush(line)
             if len(stack) > 1:
+                if open_funcs and open_funcs[-1][0] == len(stack) - 1:
+                    _, fhead, fcls, fstart, fline = open_funcs.pop()
+                    funcs.append(Function(fhead, fcls, code[fstart:k], fline, code.count("\n", 0, fstart)))
                 kind, name = stack.pop()
                 if kind == "class":
                     # what follows a class's '}' names variables of it
                     buf = ["struct_value "]
                     buf_line = line
     flush(line)
-    return out, heads
+    return out, heads, funcs
+
+
+class Function:
+    """A function's body: its head (the text before its '{'), the class it is
+    defined in (inline) or named by (Class::name), its body and where the
+    body starts."""
+
+    def __init__(self, head, cls, body, line, start_newlines):
+        self.head = head
+        self.body = body
+        self.line = line
+        self.start_line = start_newlines + 1
+        paren = head.find("(")
+        before = head[:paren] if paren >= 0 else head
+        m = re.search(r"((?:[A-Za-z_]\w*\s*(?:<[^<>]*>)?\s*::\s*)*~?[A-Za-z_]\w*)\s*$", before)
+        self.name = re.sub(r"\s+", "", m.group(1)) if m else "<function>"
+        q = re.match(r"^(?:.*::)?([A-Za-z_]\w*)::~?[A-Za-z_]\w*$", self.name)
+        self.cls = cls or (q.group(1) if q else None)
+        if cls and "::" not in self.name:
+            self.name = cls + "::" + self.name
+
+    def line_of(self, pos):
+        return self.start_line + self.body.count("\n", 0, pos)
 
 
 # A macro called without a ';' (upper-case name, its arguments), as a class
@@ -274,19 +326,22 @@ def declarators(text):
     t = SPECIFIERS.sub("", t).strip()
     if not t or SKIP_START.match(t) or re.search(r"\boperator\b", t):
         return [], False
-    # cut the initializer
-    eq = top_level(t, "=")
-    if eq:
-        t = t[:eq[0]]
-    br = top_level(t, "{")
-    if br:
-        t = t[:br[0]]
-    t = t.strip()
-    if "(" in t.replace("alignas(", "").replace("decltype(", ""):
+    # each declarator with its own initializer cut: a second one after an
+    # initializer ("= nullptr, *b") is a declarator too
+    parts = []
+    for a, b in zip([0] + [k + 1 for k in top_level(t, ",")], top_level(t, ",") + [len(t)]):
+        part = t[a:b]
+        eq = top_level(part, "=")
+        if eq:
+            part = part[:eq[0]]
+        br = top_level(part, "{")
+        if br:
+            part = part[:br[0]]
+        parts.append(part.strip())
+    first = parts[0] if parts else ""
+    if "(" in first.replace("alignas(", "").replace("decltype(", ""):
         # a function, a pointer to one, a call or a constructor's arguments
         return [], is_static
-    parts = [p for p in (t[a:b] for a, b in zip([0] + [k + 1 for k in top_level(t, ",")],
-                                                    top_level(t, ",") + [len(t)]))]
     result = []
     base = None
     for k, part in enumerate(parts):
@@ -334,6 +389,19 @@ def unwrap(typ):
         typ = typ[:m.start()] + " LINKED " + typ[k:]
 
 
+def derived(bases, tops):
+    """The classes of tops and every class deriving from one, directly or not."""
+    out = set(tops)
+    changed = True
+    while changed:
+        changed = False
+        for name, bs in bases.items():
+            if name not in out and bs & out:
+                out.add(name)
+                changed = True
+    return out
+
+
 def scan(root):
     """Every raw pointer of Src/: a list of dicts."""
     files = []
@@ -344,31 +412,120 @@ def scan(root):
                 files.append(os.path.join(d, name))
     parsed = []
     bases = {}
+    # templates that derive from one of their parameters: {name: [indices]}
+    forwarding = {}
+    uses = []  # (class, base text) for the template arguments passed on
+    known = set()
     for path in files:
         with open(path, errors="replace") as fh:
             code, comments = strip_code(fh.read())
-        decls, heads = statements(code)
-        for name, base_text in heads:
+        decls, heads, funcs = statements(code)
+        for name, base_text, head in heads:
             if name:
-                bs = set(re.findall(r"([A-Za-z_]\w*)\s*(?:<[^{]*?>)?\s*(?:,|$)",
-                                    re.sub(r"\b(?:public|private|protected|virtual)\b", "", base_text)))
+                known.add(name)
+                plain = re.sub(r"\b(?:public|private|protected|virtual)\b", "", base_text)
+                bs = set(re.findall(r"([A-Za-z_]\w*)\s*(?:<[^{]*?>)?\s*(?:,|$)", plain))
                 bases.setdefault(name, set()).update(bs)
-        parsed.append((path, decls, comments))
-    objects = set(OBJECT_BASES)
+                uses.append((name, plain))
+                t = re.match(r"^template\s*<(.*?)>\s*(?:class|struct)\b", head)
+                if t:
+                    params = re.findall(r"(?:class|typename)\s+([A-Za-z_]\w*)", t.group(1))
+                    at = [k for k, prm in enumerate(params) if prm in bs]
+                    if at:
+                        forwarding[name] = at
+        parsed.append((path, decls, comments, funcs))
+    # A class whose base is a template's parameter derives from the argument
+    # given for it: "class c_x : public with_y<c_bdd>".
+    for name, plain in uses:
+        for m in re.finditer(r"([A-Za-z_]\w*)\s*<((?:[^<>]|<[^<>]*>)*)>", plain):
+            if m.group(1) in forwarding:
+                args = [x.strip() for x in m.group(2).split(",")]
+                for k in forwarding[m.group(1)]:
+                    if k < len(args):
+                        arg = re.match(r"(?:const\s+)?([A-Za-z_]\w*)", args[k])
+                        if arg:
+                            bases[name].add(arg.group(1))
+    objects = derived(bases, set(OBJECT_BASES))
+    # The classes of counted objects too (deriving from c_obj): a thread
+    # handed one's raw this outlives it unless its delete waits.
+    counted = derived(bases, objects | {"c_obj"})
+    # Records that objects hold by value in a container, directly or in a
+    # part they hold by value (a flock's boids in the module's set): a
+    # pointer to one, or an iterator over them, points into that object's
+    # data; so does a pointer to the part that holds them.
+    container_re = re.compile(r"\b(?:std::)?(?:vector|deque|list|forward_list|array)\s*<\s*(?:const\s+)?"
+                              r"([A-Za-z_]\w*)\s*[,>]")
+    members = {}  # class -> [(type text)] of its by-value members
+    for path, decls, comments, funcs in parsed:
+        for d in decls:
+            if d.scope == "class" and d.cls:
+                for name, typ, st in declarators(d.text)[0]:
+                    if not st and "*" not in typ and "&" not in typ:
+                        members.setdefault(d.cls, []).append(typ)
+    records = set()
+    parts = set()
+    # the classes that hold each record in a container of their own
+    record_holders = {}
+    holders = set(objects)
+    for _ in range(2):
+        for cls in sorted(holders):
+            for typ in members.get(cls, []):
+                for m in container_re.finditer(unwrap(typ)):
+                    if m.group(1) in known and m.group(1) not in objects and m.group(1) not in NOT_RECORDS:
+                        records.add(m.group(1))
+                        record_holders.setdefault(m.group(1), set()).add(cls)
+                        if cls not in objects:
+                            parts.add(cls)
+        holders = set(objects)
+        for cls in list(objects):
+            for typ in members.get(cls, []):
+                m = re.match(r"^(?:const\s+)?([A-Za-z_]\w*)$", typ.strip())
+                if m and m.group(1) in known and m.group(1) not in objects:
+                    holders.add(m.group(1))
+    tracked = objects | DATA_TYPES | records | parts
+    # Aliases: a typedef or a using of a tracked class names that class; of a
+    # pointer to one, a pointer without its '*'.
+    aliases = {}
+    for path, decls, comments, funcs in parsed:
+        for d in decls:
+            m = re.match(r"^typedef\s+([^(){}]+?)\s*\b([A-Za-z_]\w*)$", d.text) or \
+                re.match(r"^using\s+([A-Za-z_]\w*)\s*=\s*([^(){}]+)$", d.text)
+            if not m:
+                continue
+            if d.text.startswith("typedef"):
+                target, alias = m.group(1), m.group(2)
+            else:
+                alias, target = m.group(1), m.group(2)
+            aliases[alias] = target.strip()
+    pointer_aliases = {}
     changed = True
     while changed:
         changed = False
-        for name, bs in bases.items():
-            if name not in objects and bs & objects:
-                objects.add(name)
+        for alias, target in aliases.items():
+            if alias in tracked or alias in pointer_aliases:
+                continue
+            m = re.match(r"^(?:const\s+)?([A-Za-z_]\w*)\s*(?:const\s*)?([*&]?)\s*(?:const)?$", target)
+            if not m:
+                continue
+            if m.group(1) in tracked and not m.group(2):
+                tracked = tracked | {alias}
                 changed = True
-    tracked = objects | DATA_TYPES
-    tracked_re = re.compile(r"\b(" + "|".join(sorted(map(re.escape, tracked), key=len, reverse=True))
-                            + r")\b\s*(?:const\s*)?(?:\*|&)")
+            elif (m.group(1) in tracked or m.group(1) in pointer_aliases) and m.group(2):
+                pointer_aliases[alias] = pointer_aliases.get(m.group(1), m.group(1))
+                changed = True
+            elif m.group(1) in pointer_aliases and not m.group(2):
+                pointer_aliases[alias] = pointer_aliases[m.group(1)]
+                changed = True
+    alias_re = re.compile(r"\b(" + "|".join(sorted(map(re.escape, pointer_aliases), key=len, reverse=True))
+                          + r")\b(?!\s*::)") if pointer_aliases else None
+    tracked_names = "|".join(sorted(map(re.escape, tracked), key=len, reverse=True))
+    iterator_re = re.compile(r"<\s*(?:const\s+)?(" + tracked_names + r")\b[^;]*>\s*::\s*"
+                             r"(?:const_|reverse_|const_reverse_)?iterator\b")
+    tracked_re = re.compile(r"\b(" + tracked_names + r")\b\s*(?:const\s*)?(?:\*|&)")
     element_re = re.compile(r"\b(" + "|".join(sorted(ELEMENT_TYPES, key=len, reverse=True))
                             + r")\b\s*(?:const\s*)?\*")
     found = []
-    for path, decls, comments in parsed:
+    for path, decls, comments, funcs in parsed:
         rel = os.path.relpath(path, root).replace(os.sep, "/")
         for d in decls:
             if d.scope == "code" and not re.match(r"^(?:(?:const|constexpr|inline|thread_local)\s+)*"
@@ -381,13 +538,24 @@ def scan(root):
                 u = unwrap(typ)
                 hit = tracked_re.search(u)
                 what = None
-                if hit:
+                it = iterator_re.search(u)
+                pa = alias_re.search(u) if alias_re else None
+                if it:
+                    what = it.group(1) + " iterator"
+                elif hit:
                     what = hit.group(1)
+                elif pa:
+                    what = pointer_aliases[pa.group(1)]
                 else:
                     e = element_re.search(u)
                     if e and DATA_NAMES.search(name):
                         what = e.group(1) + " data"
                 if what is None:
+                    continue
+                # A holder's own pointers into its container, and a record's
+                # pointer to its holder, live and go with the holder.
+                if d.scope == "class" and (d.cls in record_holders.get(what, ()) or
+                                           what in {h for r, hs in record_holders.items() if r == d.cls for h in hs}):
                     continue
                 comment = " ".join(comments.get(k, "") for k in range(d.line, d.end_line + 1))
                 if d.scope == "class":
@@ -403,7 +571,110 @@ def scan(root):
                     "file": rel, "line": d.line, "name": where, "type": re.sub(r"\s+([*&])", r"\1", " ".join(typ.split())),
                     "kind": kind, "owned": bool(OWNED_MARK.search(comment)), "what": what,
                 })
+        # The file's functions that call into the script layer, directly or
+        # through another of the file's own.
+        calling = {f.name.split("::")[-1] for f in funcs if SCRIPT_CALL.search(f.body)}
+        changed = True
+        while changed and calling:
+            changed = False
+            via = re.compile(r"\b(?:" + "|".join(map(re.escape, sorted(calling))) + r")\s*(?:<[^;(){}]*>)?\s*\(")
+            for f in funcs:
+                short = f.name.split("::")[-1]
+                if short not in calling and via.search(f.body):
+                    calling.add(short)
+                    changed = True
+        via = re.compile(r"\b(?:" + "|".join(map(re.escape, sorted(calling))) + r")\s*(?:<[^;(){}]*>)?\s*\(") \
+            if calling else None
+        for f in funcs:
+            for line, name, typ in body_findings(f, tracked_re, counted, alias_re, via):
+                found.append({"file": rel, "line": line, "name": name, "type": typ, "kind": "code",
+                              "owned": False, "what": typ})
     return found
+
+
+# Calls into the script layer: what a local kept across one may have lost.
+SCRIPT_CALL = re.compile(r"\b(?:lua_pcall\w*|lua_call|lua_resume|call_lua|do_fn_\w+|script_hook_call|lua::do_\w+"
+                         r"|lua_hook_\w+)\s*\(|(?:\.|->)\s*(?:(?:lua|script)\w*|\w*_(?:lua|script)(?:_\w*)?|contact)\s*\(")
+THREAD_START = re.compile(r"\bstd::(?:thread|jthread|async)\b")
+
+
+def statement_at(body, pos):
+    """The statement of the body that holds pos: from the last ';', '{' or
+    '}' before it to the next ';'."""
+    start = max(body.rfind(c, 0, pos) for c in ";{}") + 1
+    end = body.find(";", pos)
+    return body[start:end if end >= 0 else len(body)]
+
+
+def body_findings(f, tracked_re, objects, alias_re, via=None):
+    """What a function's body keeps past its call, or past a script call:
+    (line, name as the list names it, what)."""
+    out = []
+    body = f.body
+    # A row whose value storage is in another object: the row's value is set
+    # to the address of a field reached through another object's pointer,
+    # or to an address a call filled in.
+    for m in re.finditer(r"(?:->|\.)\s*value\s*=(?!=)\s*([^;]+);", body):
+        rhs = m.group(1).strip()
+        through = re.match(r"^&\s*\(?\s*([A-Za-z_]\w*)\s*->", rhs)
+        filled = re.match(r"^([A-Za-z_]\w*)$", rhs)
+        if through and through.group(1) != "this":
+            out.append((f.line_of(m.start()), f"{f.name} (row storage) {through.group(1)}", "row value"))
+        elif filled and re.search(r"&\s*" + re.escape(filled.group(1)) + r"\b", body[:m.start()]):
+            out.append((f.line_of(m.start()), f"{f.name} (row storage) {filled.group(1)}", "row value"))
+    # A local pointer (or iterator) to an object or its data, used again
+    # after a script call made while it was held.
+    locals_re = [r"\b(?:" + tracked_re.pattern[3:-len(r")\b\s*(?:const\s*)?(?:\*|&)")] + r")\s*(?:const\s*)?[*&]\s*"
+                 r"([A-Za-z_]\w*)\s*(?:=|;|,|:)"]
+    if alias_re:
+        locals_re.append(alias_re.pattern[:-len(r"(?!\s*::)")] + r"\s+([A-Za-z_]\w*)\s*(?:=|;)")
+    calls = sorted([c.start() for c in SCRIPT_CALL.finditer(body)] +
+                   ([c.start() for c in via.finditer(body)] if via else []))
+    seen = set()
+    if calls:
+        for pattern in locals_re:
+            for m in re.finditer(pattern, body):
+                name = m.group(m.lastindex)
+                if name in seen or body.count("(", 0, m.start()) > body.count(")", 0, m.start()):
+                    continue  # a lambda's parameter
+                # the declaration's block: from it to where that block closes
+                depth, end = 0, len(body)
+                for k in range(m.end(), len(body)):
+                    if body[k] == "{":
+                        depth += 1
+                    elif body[k] == "}":
+                        depth -= 1
+                        if depth < 0:
+                            end = k
+                            break
+                later = [c for c in calls if m.end() < c < end]
+                if not later:
+                    continue
+                after = body.find(";", later[0])
+                if 0 <= after < end and re.search(r"\b" + re.escape(name) + r"\b", body[after:end]):
+                    seen.add(name)
+                    out.append((f.line_of(m.start()), f"{f.name} (local across a script call) {name}", "local"))
+    # A lambda that captures a pointer (or this, or everything) kept past the
+    # call: assigned to a member, a global or a service's hook.
+    for m in re.finditer(r"([A-Za-z_][\w.\->\[\]:]*)\s*=\s*\[([^\]]*)\]", body):
+        target, captures = m.group(1), m.group(2).strip()
+        before = statement_at(body, m.start())
+        lead = before[:before.find(target)].strip() if target in before else ""
+        if lead or not captures or target in ("auto",):
+            continue
+        if not ("." in target or "->" in target or "::" in target):
+            # a plain name: a local unless it was never declared here
+            if re.search(r"\b" + re.escape(target) + r"\s*(?:=|;|\{)", body[:m.start()]):
+                continue
+        kept = [c.strip() for c in captures.split(",")]
+        if any(c in ("this", "*this", "&", "=") or re.match(r"^&?[A-Za-z_]\w*$", c) for c in kept):
+            out.append((f.line_of(m.start()), f"{f.name} (lambda capture kept) {target}", "capture"))
+    # A raw this handed to a thread by an object's member.
+    if f.cls in objects:
+        for m in THREAD_START.finditer(body):
+            if re.search(r"\bthis\b", statement_at(body, m.start())):
+                out.append((f.line_of(m.start()), f"{f.name} (this to a thread)", "this"))
+    return out
 
 
 def read_reviewed(path):
@@ -445,7 +716,9 @@ def main():
             state = "listed"
         else:
             state = "NEW"
-            new.append(f)
+            # one entry a name, however many places the name is found
+            if key not in {(n["file"], n["name"]) for n in new}:
+                new.append(f)
         if "--list" in args:
             print(f"{state:6} {f['file']}:{f['line']}: {f['name']} ({f['type']})")
     gone = sorted(k for k in reviewed if k not in keys)

@@ -4,7 +4,10 @@
 # infinities for a real row, "" and a text of 100,000 bytes for a text row,
 # an unknown name for a symbolic or reference row), each row in turn and
 # each value to every row at once, then the same for the layer's own nodes,
-# the layer and each deformer class in its deformer node, in the real program
+# the layer and each deformer class in its deformer node, then each row alone
+# of the first object of every class of the tree not swept yet (the
+# program's own objects: the overlay, the preferences, the multiple screen,
+# the application and its masters), a frame after each step, in the real program
 # (tests/lua/row_sweep_end_to_end_test.cpp, whose CI run tries a seeded
 # sample: two kinds of value in each row, two to every row at once). Not
 # run by CI: some 170,000 steps (34,000 of them after the modules), about

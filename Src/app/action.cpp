@@ -744,7 +744,9 @@ bool run_action(INT32 n)
         c_tbuf_master* master = g_tbuf_master;
         if (master == nullptr)
             return true;
-        const bool on = !tbuf_active;
+        // The master's own flag is flipped (its switch line), and the
+        // writers record while it is on.
+        const bool on = !master->_active;
         master->set_active(on);
         tbuf_active = on;
         print_switch_bool("Time buffer", on);

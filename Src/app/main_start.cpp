@@ -252,8 +252,15 @@ void signal_thread_body()
     const INT32 first = system_signal_wait();
     if (first == 0)
         return;
-    // An ordinary quit, asked from outside: no error.
-    print_good_news("%s() %s received: the program quits without saving", "quorvel_main", system_signal_name(first));
+    // An ordinary quit, asked from outside: no error. A quit that saves,
+    // under way or waiting, is the quit the signal asks: it goes on with its
+    // save, and the line says so.
+    if (stop::quit_saves())
+        print_good_news("%s() %s received: the quit under way goes on with its save",
+                        "quorvel_main", system_signal_name(first));
+    else
+        print_good_news("%s() %s received: the program quits without saving", "quorvel_main",
+                        system_signal_name(first));
     stop::quit_request(false, false, false, false);
     // A box that is up (a failed save's, a script's) would hold the quit
     // until a user answers it: it closes as Escape would and its caller goes

@@ -74,6 +74,12 @@ public:
             s->advance_time();
         sync();
     }
+    void rewind() override
+    {
+        if (c_snap* s = c_snap::instance)
+            s->rewind();
+        sync();
+    }
 };
 snap_view g_snap_view;
 

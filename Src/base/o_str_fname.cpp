@@ -112,8 +112,9 @@ void o_str::set_fname_pure(const o_str* source)
 void o_str::set_fname_pure_cstr(C_PCHAR text)
 {
     if (!text) {
+        // The same message as set_fname_pure's, which this text form is.
         clear();
-        print_received_null("o_str::set_fname_pure_cstr");
+        print_received_null("o_str::set_fname_pure");
         return;
     }
     INT32 n = (INT32)strlen(text);

@@ -20,6 +20,7 @@
 #include "lua/lua_gol_state.h"
 #include "lua/lua_master.h"
 #include "lua/lua_wrap.h"
+#include "object/obj_ref.h"
 #include "object/obj_ui.h"
 
 namespace {
@@ -55,9 +56,10 @@ INT32 collect_length = 0;
 
 char report_title[512] = "";
 
-// The objects' ids (0: none), read back through the object table at each
-// use: an object may be destroyed while Lua runs on its behalf.
-std::vector<UINT32> wrap_stack;
+// The objects' references (0: none), read back through the object table at
+// each use: an object may be destroyed while Lua runs on its behalf, and its
+// slot taken again.
+std::vector<UINT64> wrap_stack;
 
 // The same error again and again (a script failing every frame) follows the
 // repeat rule of the script errors (lua_error_repeat), keyed by the report's
@@ -282,7 +284,7 @@ void show_error_dialog(C_PCHAR text, bool message_taken, bool editor_allowed)
 
 void lua_wrap_stack_push(c_obj_ui* obj)
 {
-    wrap_stack.push_back(obj ? obj->_id : 0);
+    wrap_stack.push_back(obj_ref_of(obj));
 }
 
 void lua_wrap_stack_pop()
@@ -293,7 +295,7 @@ void lua_wrap_stack_pop()
 
 c_obj_ui* lua_wrap_stack_top()
 {
-    return wrap_stack.empty() ? nullptr : obj_table_get_id(wrap_stack.back());
+    return wrap_stack.empty() || !is_obj_ref_valid(wrap_stack.back()) ? nullptr : obj_from_ref(wrap_stack.back());
 }
 
 INT32 lua_wrap_stack_depth()
@@ -305,8 +307,9 @@ void lua_wrap_stack_forget(c_obj_ui* obj)
 {
     if (obj == nullptr)
         return;
-    for (UINT32& entry : wrap_stack)
-        if (entry == obj->_id)
+    const UINT64 ref = obj_ref_of(obj);
+    for (UINT64& entry : wrap_stack)
+        if (entry == ref)
             entry = 0;
 }
 

@@ -37,6 +37,7 @@ constexpr C_PCHAR UD_OBJ_METATABLE = "__qvk_ud_obj";
 struct ud_obj {
     c_obj_ui* obj;
     UINT32 id;
+    UINT64 ref;  // the object's reference: slot and generation
 };
 
 // ---------------------------------------------------------------- searches
@@ -440,6 +441,7 @@ int get_with_ud(lua_State* L)
     lua_setmetatable(L, -2);
     ud->obj = obj;
     ud->id = obj->_id;
+    ud->ref = obj_ref_of(obj);
     return 1;
 }
 
@@ -952,8 +954,9 @@ int ud_tostring(lua_State* L)
         lua_raise_error(context, "at position %d nil where UserData needed", 1);
     const ud_obj* ud = static_cast<const ud_obj*>(luaL_checkudata(L, 1, UD_OBJ_METATABLE));
     char text[128];
-    // The object may be gone: its slot must still hold it under the same id.
-    c_obj_ui* live = obj_table_get(ud->id & OBJ_INDEX_MASK);
+    // The object may be gone: its slot must still hold it in the same
+    // generation.
+    c_obj_ui* live = is_obj_ref_valid(ud->ref) ? obj_table_get(obj_ref_index(ud->ref)) : nullptr;
     if (live != ud->obj || live == nullptr || live->_id != ud->id)
         std::snprintf(text, sizeof text, "userdata for a deleted object(%u)", ud->id & OBJ_INDEX_MASK);
     else

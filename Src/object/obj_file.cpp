@@ -237,8 +237,12 @@ INT32 c_obj_ui::save_to_file(c_obj_ui* obj, C_PCHAR fname, C_PCHAR ext)
 
 INT32 c_obj_ui::save_to_class_file(c_obj_ui* obj, C_PCHAR fname)
 {
-    if (!check_before_file_op(obj, fname))
+    // save_to_file checks the object and the name; a null object has no
+    // extension to give it.
+    if (obj == nullptr) {
+        check_before_file_op(obj, fname);
         return -1;
+    }
     return save_to_file(obj, fname, obj->get_file_ext());
 }
 
@@ -302,7 +306,10 @@ INT32 c_obj_ui::save_tree_to_file(c_obj_ui* obj, C_PCHAR fname)
                       "c_obj_ui::save_tree_to_file");
         return ERR_LOCKED;
     }
-    if (!check_before_file_op(obj, fname))
+    // The object's save checks the object and the name.
+    if (obj == nullptr) {
+        check_before_file_op(obj, fname);
         return -1;
+    }
     return obj->save(fname);
 }

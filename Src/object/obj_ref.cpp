@@ -50,38 +50,41 @@ C_PCHAR lua_ref_error_get()
 
 namespace {
 
-static_assert(OBJ_INDEX_MASK == (1u << 20) - 1, "the slot is the id's low 20 bits");
-static_assert(OBJ_ID_DEAD_MASK >> 20 == (1u << REF_ID_BITS) - 1, "the id's bits above the slot fit the reference");
-static_assert(REF_ID_SHIFT + REF_ID_BITS <= 53, "a reference fits a script number exactly");
+static_assert(OBJ_INDEX_MASK == (1u << REF_GEN_LOW_SHIFT) - 1, "the slot is the reference's low 20 bits");
+static_assert(REF_GEN_HIGH_SHIFT + 28 == REF_BITS, "the generation's 32 bits end below bit 53");
+static_assert(REF_BITS <= 53, "a reference fits a script number exactly");
 
-// The id's bits above the slot, as an object reference holds them.
-UINT64 id_bits_above_slot(UINT32 id)
-{
-    return (id & OBJ_ID_DEAD_MASK) >> 20;
-}
-
-// An object reference's kind: 1 only with nothing past the id's bits.
+// An object reference's kind: 1 with the mark and nothing past bit 52.
 UINT64 ref_kind(UINT64 ref)
 {
-    const UINT64 kind = (ref >> REF_KIND_SHIFT) & 0xFF;
-    if (kind == REF_KIND_OBJ && (ref >> (REF_ID_SHIFT + REF_ID_BITS)) == 0)
-        return kind;
-    return ref >> REF_KIND_SHIFT;
+    if ((ref & REF_OBJ_MARK) && (ref >> REF_BITS) == 0)
+        return REF_KIND_OBJ;
+    return (ref & REF_OBJ_MARK) ? 0xFF : ref >> REF_KIND_SHIFT;
 }
 
-// The live object the reference names (slot and id), or null.
+// The live object the reference names (slot and generation), or null.
 c_obj_ui* obj_named(UINT64 ref)
 {
     if (ref_kind(ref) != REF_KIND_OBJ)
         return nullptr;
     const UINT32 slot = obj_ref_index(ref);
-    c_obj_ui* obj = slot <= OBJ_INDEX_MASK ? obj_table_get(slot) : nullptr;
-    if (obj == nullptr || id_bits_above_slot(obj->_id) != (ref >> REF_ID_SHIFT))
+    c_obj_ui* obj = obj_table_get(slot);
+    if (obj == nullptr || obj_slot_generation(slot) != obj_ref_generation(ref))
         return nullptr;
     return obj;
 }
 
 }  // namespace
+
+UINT64 obj_ref_of(const c_obj_ui* obj)
+{
+    if (obj == nullptr)
+        return 0;
+    const UINT32 slot = obj->_id & OBJ_INDEX_MASK;
+    if (obj_table_get(slot) != obj)
+        return 0;
+    return obj_ref_make(slot, obj_slot_generation(slot));
+}
 
 UINT64 c_obj_ui::get_obj_ref(c_obj_ui* obj)
 {
@@ -108,7 +111,8 @@ UINT64 c_obj_ui::get_obj_ref(c_obj_ui* obj)
         header->flags |= PARAM_REFERENCED;
         nb_ref_marked++;
     }
-    return id_bits_above_slot(obj->_id) << REF_ID_SHIFT | OBJ_REF_BASE | (obj->_id & OBJ_INDEX_MASK);
+    // An object left without a slot (a full table) has no reference.
+    return obj_ref_of(obj);
 }
 
 void c_obj_ui::remove_obj_ref(c_obj_ui* obj)
@@ -411,10 +415,14 @@ c_obj_ui* c_obj_ui::get_down(C_PCHAR name)
 
 c_obj_ui* c_obj_ui::get_by_class(C_PCHAR class_name)
 {
+    // Each level passes over the child the search came up from: its tree was
+    // walked already, so the whole search walks each object once.
+    const c_obj_ui* from = nullptr;
     for (c_obj_ui* obj = this; obj; obj = obj->_root) {
-        c_obj_ui* found = obj->get_down_by_class(class_name);
+        c_obj_ui* found = first_down(obj, from, [&](c_obj_ui* o) { return obj_class_is(o, class_name); });
         if (found)
             return found;
+        from = obj;
     }
     return nullptr;
 }

@@ -4,13 +4,15 @@
 // Scripts, the network and the user interface hold objects and parameters as
 // references instead of pointers, so that a reference to something
 // destroyed is detected instead of followed:
-// - an object reference names the object's whole id: kind 1 in bits 24..31,
-//   the object's table slot (`_id` AND 0xFFFFF) in bits 0..23 and the id's
-//   bits above the slot (`_id` bits 20..25, the mark being every live id's)
-//   in bits 32..37. The first 2^20 objects made give 0x1000000 .. 0x10FFFFF;
-//   a slot used again later gives a reference of its own, so that one to a
-//   deleted object never names the object made in its slot since. Every
-//   reference fits a script number (below 2^53) exactly;
+// - an object reference names the object's slot and the slot's generation
+//   (object/obj_ui.h), which is raised each time the slot is taken again:
+//   the slot (`_id` AND 0xFFFFF) in bits 0..19, the kind mark in bit 24,
+//   the generation's bits 0..3 in bits 20..23 and its bits 4..31 in bits
+//   25..52. The first object of a slot gives 0x1000000 + slot, as kind 1
+//   in bits 24..31 reads it; a slot taken again gives a reference of its
+//   own, so that one to a deleted object never names an object made since,
+//   for the life of the object model. Every reference fits a script number
+//   (below 2^53) exactly;
 // - a parameter reference is kind 2 in bits 24..31 and the parameter's
 //   position in param_ref_table plus 1 in bits 0..23 (the first parameter
 //   ever referenced gets 0x2000001). Positions are never reused.
@@ -34,22 +36,38 @@ constexpr UINT32 REF_KIND_PARAM = 2;
 constexpr UINT32 REF_INDEX_MASK = 0xFFFFFF;
 constexpr UINT32 OBJ_REF_BASE = REF_KIND_OBJ << REF_KIND_SHIFT;      // 0x1000000
 constexpr UINT32 PARAM_REF_BASE = REF_KIND_PARAM << REF_KIND_SHIFT;  // 0x2000000
-// Where an object reference holds the id's bits above the slot, and how many.
-constexpr UINT32 REF_ID_SHIFT = 32;
-constexpr UINT32 REF_ID_BITS = 6;
+// The kind mark of an object reference, and where it holds the generation.
+constexpr UINT64 REF_OBJ_MARK = 1ull << REF_KIND_SHIFT;
+constexpr UINT32 REF_GEN_LOW_SHIFT = 20;   // generation bits 0..3
+constexpr UINT32 REF_GEN_HIGH_SHIFT = 25;  // generation bits 4..31
+constexpr UINT32 REF_BITS = 53;
 
 // ---------------------------------------------------------------- references
 
+// The reference of an object in its slot, marking nothing; 0 for null or an
+// object without a slot (get_obj_ref gives it and marks the object).
+UINT64 obj_ref_of(const c_obj_ui* obj);
 // The object of a reference, or null with a reference error: also when the
 // slot holds an object of another id.
 c_obj_ui* obj_from_ref(UINT64 ref);
-// Kind 1, slot at most 0xFFFFF, nothing past bit 37, and the slot holds the
-// object of that id. Stores nothing.
+// The kind mark, nothing past bit 52, and the slot holds an object of that
+// generation. Stores nothing.
 bool is_obj_ref_valid(UINT64 ref);
-// Bits 0..23 of the reference.
+// The slot an object reference names: bits 0..19.
 inline UINT32 obj_ref_index(UINT64 ref)
 {
-    return static_cast<UINT32>(ref & REF_INDEX_MASK);
+    return static_cast<UINT32>(ref & 0xFFFFF);
+}
+// The slot's generation an object reference names.
+inline UINT32 obj_ref_generation(UINT64 ref)
+{
+    return static_cast<UINT32>(((ref >> REF_GEN_LOW_SHIFT) & 0xF) | ((ref >> REF_GEN_HIGH_SHIFT) << 4));
+}
+// The object reference of a slot and generation.
+inline UINT64 obj_ref_make(UINT32 slot, UINT32 generation)
+{
+    return REF_OBJ_MARK | (slot & 0xFFFFF) | static_cast<UINT64>(generation & 0xF) << REF_GEN_LOW_SHIFT |
+           static_cast<UINT64>(generation >> 4) << REF_GEN_HIGH_SHIFT;
 }
 
 // The parameter of a reference, or null with a reference error.

@@ -28,6 +28,7 @@
 #include "platform/box.h"
 
 c_obj_ui** obj_table = nullptr;
+UINT32* obj_table_generation = nullptr;
 const cell_draw_shape* cell_draw_shape_current = nullptr;
 
 UINT32 c_obj_ui::nb_created = 0;
@@ -80,6 +81,13 @@ c_obj_ui* obj_table_get(UINT32 index)
     return obj_table[index];
 }
 
+UINT32 obj_slot_generation(UINT32 index)
+{
+    if (obj_table_generation == nullptr || index == 0 || index > OBJ_INDEX_MASK)
+        return 0;
+    return obj_table_generation[index];
+}
+
 c_obj_ui* obj_table_get_id(UINT32 id)
 {
     if (id == 0)
@@ -111,13 +119,15 @@ c_obj_ui::c_obj_ui(c_factory_base* factory) : _factory(factory)
 {
     // A table slot is found by probing from the creation counter: a slot
     // still held by an older object (after the counter wrapped the table) is
-    // skipped, and so is slot 0, which no scan or lookup visits.
+    // skipped, and so is slot 0, which no scan or lookup visits, and a slot
+    // whose generation is spent.
     nb_created++;
     bool has_slot = false;
     if (factory && obj_table) {
         for (UINT32 tries = 0; tries < OBJ_TABLE_SIZE; tries++) {
             UINT32 slot = nb_created & OBJ_INDEX_MASK;
-            if (slot != 0 && obj_table[slot] == nullptr) {
+            if (slot != 0 && obj_table[slot] == nullptr &&
+                (obj_table_generation == nullptr || obj_table_generation[slot] != OBJ_GENERATION_LAST)) {
                 has_slot = true;
                 break;
             }
@@ -224,8 +234,12 @@ c_obj_ui::~c_obj_ui()
         _factory->unregister_obj(this);
 
     const UINT32 slot = _id & OBJ_INDEX_MASK;
-    if (obj_table && obj_table[slot] == this)
+    if (obj_table && obj_table[slot] == this) {
         obj_table[slot] = nullptr;
+        // The slot's next object is of the next generation.
+        if (obj_table_generation)
+            obj_table_generation[slot]++;
+    }
     _id &= OBJ_ID_DEAD_MASK;
     nb_live--;
 
@@ -248,6 +262,7 @@ void c_obj_ui::c_init()
         // Zeroed by the allocator: its 8 MB come from the system as zero
         // pages, which stay unmapped until an object takes a slot there.
         obj_table = static_cast<c_obj_ui**>(mem::calloc(OBJ_TABLE_SIZE, sizeof(c_obj_ui*)));
+        obj_table_generation = static_cast<UINT32*>(mem::calloc(OBJ_TABLE_SIZE, sizeof(UINT32)));
     }
     // A model that starts with no object alive numbers its objects from 1.
     if (nb_live == 0)
@@ -279,6 +294,9 @@ void c_obj_ui::class_dealloc(bool begin)
     if (obj_table)
         mem::free(obj_table, "MALLOC");
     obj_table = nullptr;
+    if (obj_table_generation)
+        mem::free(obj_table_generation, "MALLOC");
+    obj_table_generation = nullptr;
     // The model may start again: a new root is not a second root, and
     // objects detach again.
     c_root::constructed = false;

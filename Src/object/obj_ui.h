@@ -33,6 +33,12 @@ constexpr UINT32 OBJ_ID_LIVE_MAX = 0xCFFFFFFF;
 
 // Null until the object model starts and after it ends; slot 0 stays empty.
 extern c_obj_ui** obj_table;
+// Each slot's generation, beside the table and as long as it: 0 for the
+// slot's first object, raised by one each time the slot is taken again. A
+// slot whose generation reached 0xFFFFFFFF is taken no more, so that a
+// generation names one object of its slot for the life of the model.
+extern UINT32* obj_table_generation;
+constexpr UINT32 OBJ_GENERATION_LAST = 0xFFFFFFFF;
 
 // An id lies between 0xCC000000 and 0xCFFFFFFF.
 inline bool obj_id_is_live(UINT32 id)
@@ -42,6 +48,9 @@ inline bool obj_id_is_live(UINT32 id)
 // The object in a table slot; null for slot 0, a slot above 0xFFFFF, an empty
 // slot or no table.
 c_obj_ui* obj_table_get(UINT32 index);
+// The generation of a table slot; 0 for slot 0, a slot above 0xFFFFF or no
+// table.
+UINT32 obj_slot_generation(UINT32 index);
 // The object of an id while it lives: its slot still holds it with that
 // id. Null for 0, and once it is destroyed (its slot empty, or holding an
 // object made since).

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "base/print.h"
 #include "gol/core/gol_stack.h"
 #include "object/factory.h"
 #include "object/param.h"
@@ -96,13 +97,44 @@ void c_multi_screen::param_bind()
         _params.get_param(i)->value = values[i];
 }
 
+namespace {
+
+// A count of tiles one way, bounded for the walk.
+INT32 tiles_walked(INT32 count)
+{
+    return count <= 1 ? 1 : count < c_multi_screen::TILES_MAX ? count : c_multi_screen::TILES_MAX;
+}
+
+// A count past the bound is named (the print layer bounds the repeats).
+void say_past_bound(const c_multi_screen* s, INT32 count, C_PCHAR row)
+{
+    if (count > c_multi_screen::TILES_MAX)
+        ::print_error("%s() %s %s = %d is more than the %d tiles drawn that way: %d are drawn",
+                      "c_multi_screen::tiles_reset", s->_name.c_str(), row, count, c_multi_screen::TILES_MAX,
+                      c_multi_screen::TILES_MAX);
+}
+
+}  // namespace
+
+INT32 c_multi_screen::columns() const
+{
+    return tiles_walked(x_nb);
+}
+
+INT32 c_multi_screen::rows() const
+{
+    return tiles_walked(y_nb);
+}
+
 INT32 c_multi_screen::tiles_reset()
 {
     x_index = -1;
     y_index = 0;
     tile_counter = -1;
     cur = this;
-    tile_count = x_nb * y_nb;
+    say_past_bound(this, x_nb, "x_nb");
+    say_past_bound(this, y_nb, "y_nb");
+    tile_count = columns() * rows();
     return tile_count;
 }
 
@@ -115,10 +147,10 @@ bool c_multi_screen::next_screen()
 {
     x_index++;
     tile_counter++;
-    if (x_index < x_nb)
+    if (x_index < columns())
         return true;
     y_index++;
-    if (y_index >= y_nb)
+    if (y_index >= rows())
         return false;
     x_index = 0;
     return true;
@@ -126,15 +158,17 @@ bool c_multi_screen::next_screen()
 
 void c_multi_screen::tile_rect(INT32& x, INT32& y, INT32& w, INT32& h) const
 {
-    if (x_nb > 1) {
-        const FLOAT32 tile_w = static_cast<FLOAT32>(w) / static_cast<FLOAT32>(x_nb);
-        const INT32 column = x_right_to_left ? x_nb - 1 - x_index : x_index;
+    const INT32 nx = columns();
+    const INT32 ny = rows();
+    if (nx > 1) {
+        const FLOAT32 tile_w = static_cast<FLOAT32>(w) / static_cast<FLOAT32>(nx);
+        const INT64 column = x_right_to_left ? INT64(nx) - 1 - x_index : x_index;
         x = x + static_cast<INT32>(static_cast<FLOAT32>(column) * tile_w);
         w = static_cast<INT32>(tile_w);
     }
-    if (y_nb > 1) {
-        const FLOAT32 tile_h = static_cast<FLOAT32>(h) / static_cast<FLOAT32>(y_nb);
-        const INT32 row = y_top_to_bottom ? y_nb - 1 - y_index : y_index;
+    if (ny > 1) {
+        const FLOAT32 tile_h = static_cast<FLOAT32>(h) / static_cast<FLOAT32>(ny);
+        const INT64 row = y_top_to_bottom ? INT64(ny) - 1 - y_index : y_index;
         y = y + static_cast<INT32>(static_cast<FLOAT32>(row) * tile_h);
         h = static_cast<INT32>(tile_h);
     }
@@ -152,22 +186,24 @@ void c_multi_screen::apply_viewport(INT32 x, INT32 y, INT32 w, INT32 h)
 
 void c_multi_screen::compute_frustum(FLOAT32& left, FLOAT32& right, FLOAT32& top, FLOAT32& bottom) const
 {
-    if (x_nb > 1) {
+    const INT32 nx = columns();
+    const INT32 ny = rows();
+    if (nx > 1) {
         const double c = static_cast<double>((right - left) /
-                                             (static_cast<FLOAT32>(x_nb) - x_overlap * static_cast<FLOAT32>(x_nb - 1)));
+                                             (static_cast<FLOAT32>(nx) - x_overlap * static_cast<FLOAT32>(nx - 1)));
         if (x_compensate_frustum)
             left = static_cast<FLOAT32>((1.0 - x_overlap) * x_index * c) + left;
         else
-            left = left / static_cast<FLOAT32>(x_nb);
+            left = left / static_cast<FLOAT32>(nx);
         right = static_cast<FLOAT32>(left + c);
     }
-    if (y_nb > 1) {
+    if (ny > 1) {
         const double c = static_cast<double>((top - bottom) /
-                                             (static_cast<FLOAT32>(y_nb) - y_overlap * static_cast<FLOAT32>(y_nb - 1)));
+                                             (static_cast<FLOAT32>(ny) - y_overlap * static_cast<FLOAT32>(ny - 1)));
         if (y_compensate_frustum)
             bottom = static_cast<FLOAT32>((1.0 - y_overlap) * y_index * c) + bottom;
         else
-            bottom = bottom / static_cast<FLOAT32>(y_nb);
+            bottom = bottom / static_cast<FLOAT32>(ny);
         top = static_cast<FLOAT32>(bottom + c);
     }
 }
@@ -198,8 +234,8 @@ void multi_screen_plug()
         if (s == nullptr)
             return false;
         s->tiles_reset();
-        x_nb = s->x_nb > 0 ? s->x_nb : 1;
-        y_nb = s->y_nb > 0 ? s->y_nb : 1;
+        x_nb = s->columns();
+        y_nb = s->rows();
         return true;
     };
     render_service.multi_screen_cell_select = [](INT32 x_index, INT32 y_index, INT32 cell_index) {
@@ -235,8 +271,8 @@ void multi_screen_plug()
         c_multi_screen* s = as_screen(obj);
         if (s == nullptr)
             return false;
-        columns = s->x_nb > 0 ? s->x_nb : 1;
-        rows = s->y_nb > 0 ? s->y_nb : 1;
+        columns = s->columns();
+        rows = s->rows();
         return true;
     };
     multi_screen_service.current = []() -> c_obj_ui* { return c_multi_screen::cur; };

@@ -32,6 +32,12 @@ public:
     void tile_rect(INT32& x, INT32& y, INT32& w, INT32& h) const;
     // Near-plane frustum bounds narrowed to the current tile.
     void compute_frustum(FLOAT32& left, FLOAT32& right, FLOAT32& top, FLOAT32& bottom) const;
+    // The columns and rows the tiling walks: x_nb and y_nb, at least 1 and
+    // at most TILES_MAX each way (one line names a count past it), so that
+    // a frame draws a bounded number of tiles whatever the rows hold.
+    static constexpr INT32 TILES_MAX = 64;
+    INT32 columns() const;
+    INT32 rows() const;
     // Per-tile steps added to a three-float vector.
     void add_rotation_steps(FLOAT32* v) const;
     void add_scale_steps(FLOAT32* v) const;

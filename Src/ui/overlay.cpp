@@ -67,11 +67,29 @@ void logo_make()
 }
 
 // Makes a size positive by moving its offset; false when it is zero.
+// The layout's sums and products saturate at the 32-bit range (a NaN gives
+// 0): the rows that feed them take any 32-bit value or float.
+INT32 clamp_int(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return INT32(-2147483647 - 1);
+    return static_cast<INT32>(v);
+}
+
+INT32 sum(INT64 a, INT64 b, INT64 c = 0)
+{
+    return clamp_int(static_cast<double>(a + b + c));
+}
+
 bool normalize(INT32& offset, INT32& size)
 {
     if (size < 0) {
-        offset += size;
-        size = -size;
+        offset = sum(offset, size);
+        size = clamp_int(-static_cast<double>(size));
     }
     return size != 0;
 }
@@ -209,29 +227,31 @@ void overlay_layout(INT32 window_width, INT32 window_height, INT32 main_view_y)
     s.char_height = o.character_size_y;
 
     overlay_rect& f = s.focus;
-    f.width = static_cast<INT32>(static_cast<FLOAT32>(o.character_zone) * s.char_width * 1.2f * o.draw_focus_scale_x);
-    f.height = static_cast<INT32>(static_cast<FLOAT32>(window_height) * o.draw_focus_scale_y);
+    f.width = clamp_int(static_cast<double>(static_cast<FLOAT32>(o.character_zone) * s.char_width * 1.2f *
+                                            o.draw_focus_scale_x));
+    f.height = clamp_int(static_cast<double>(static_cast<FLOAT32>(window_height) * o.draw_focus_scale_y));
     f.x = o.draw_focus_offset_x;
     f.y = o.draw_focus_offset_y;
     f.shown = normalize(f.x, f.width) & normalize(f.y, f.height);
     const INT32 focus_w = f.shown ? f.width : 0;
 
     overlay_rect& i = s.info;
-    i.x = f.x + focus_w + o.draw_info_offset_x;
+    i.x = sum(f.x, focus_w, o.draw_info_offset_x);
     if (!f.shown)
-        i.x = o.draw_focus_offset_x + o.draw_info_offset_x;
-    i.width = static_cast<INT32>(static_cast<FLOAT32>(window_width - i.x) * o.draw_info_scale_x);
-    i.height = static_cast<INT32>(o.message_character_size_factor_y * s.char_height *
-                                  (static_cast<FLOAT32>(o.message_line_nb) + 0.2f) * o.draw_info_scale_y);
+        i.x = sum(o.draw_focus_offset_x, o.draw_info_offset_x);
+    i.width = clamp_int(static_cast<double>(static_cast<FLOAT32>(INT64(window_width) - i.x) * o.draw_info_scale_x));
+    i.height = clamp_int(static_cast<double>(o.message_character_size_factor_y * s.char_height *
+                                             (static_cast<FLOAT32>(o.message_line_nb) + 0.2f) *
+                                             o.draw_info_scale_y));
     i.y = o.draw_info_offset_y;
     i.shown = normalize(i.x, i.width) & normalize(i.y, i.height);
 
     overlay_rect& c = s.curve;
     if (o.Draw_Curve) {
-        c.x = (f.shown ? f.x : o.draw_focus_offset_x) + focus_w;
-        c.y = i.y + (i.shown ? i.height : 0);
-        c.width = window_width - c.x;
-        c.height = main_view_y - c.y;
+        c.x = sum(f.shown ? f.x : o.draw_focus_offset_x, focus_w);
+        c.y = sum(i.y, i.shown ? i.height : 0);
+        c.width = sum(window_width, -INT64(c.x));
+        c.height = sum(main_view_y, -INT64(c.y));
         c.shown = c.width >= 1 && c.height >= 1;
     } else {
         c = overlay_rect{};

@@ -741,12 +741,21 @@ TEST_F(Action, TimeBufferFlip)
     c_tbuf_master::c_init();
     ASSERT_NE(g_tbuf_master, nullptr);
     tbuf_active = false;
+    // The master starts active: the first flip turns it off, with its own
+    // line, then the switch line; the second turns both on.
+    ASSERT_TRUE(g_tbuf_master->_active);
     print_probe probe;
     do_action(142);
-    EXPECT_TRUE(tbuf_active);
-    EXPECT_TRUE(probe.has("# Switch Time buffer to On."));
-    do_action(142);
+    EXPECT_FALSE(g_tbuf_master->_active);
     EXPECT_FALSE(tbuf_active);
+    EXPECT_TRUE(probe.has("# Switch Time Buffer Master to Off."));
+    EXPECT_TRUE(probe.has("# Switch Time buffer to Off."));
+    do_action(142);
+    EXPECT_TRUE(g_tbuf_master->_active);
+    EXPECT_TRUE(tbuf_active);
+    EXPECT_TRUE(probe.has("# Switch Time Buffer Master to On."));
+    EXPECT_TRUE(probe.has("# Switch Time buffer to On."));
+    tbuf_active = false;
     c_tbuf_master::c_free();
 }
 

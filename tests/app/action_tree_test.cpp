@@ -581,7 +581,7 @@ std::vector<tree_case> tree_cases()
         {139, [](show& s) { s.snap->shooting = true; }, [](show& s) { return !s.snap->is_shooting(); }},
         {140, nothing, [](show&) { return focused() && std::string(focused()->get_class_name()) == "snap"; }},
         {141, nothing, same, "Print Stat on frame rate"},
-        {142, [](show&) { tbuf_active = false; }, [](show&) { return !g_tbuf_master || tbuf_active; }},
+        {142, [](show&) { tbuf_active = false; }, [](show&) { return !g_tbuf_master || !g_tbuf_master->_active; }},
         {143, [](show&) { GOL::texture_allow = true; }, [](show&) { return !GOL::texture_allow; },
          "# Switch Texture_Allow to Off."},
         // The texture banks are made at start with the window; here they say

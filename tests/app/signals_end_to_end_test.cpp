@@ -327,8 +327,12 @@ TEST(SignalsEndToEnd, AQuitSignalClosesTheBoxThatIsUp)
         EXPECT_LT(seconds_since(t0), 8.0);
         const std::string text = read_text(log);
         EXPECT_EQ(program.exit_code(), c.status) << tail_of(text);
-        EXPECT_EQ(count_of(text, "quorvel_main() SIGTERM received: the program quits without saving"), 1)
+        // The quit with a save under way goes on with it, and the line says so.
+        EXPECT_EQ(count_of(text, save ? "quorvel_main() SIGTERM received: the quit under way goes on with its save"
+                                      : "quorvel_main() SIGTERM received: the program quits without saving"),
+                  1)
             << tail_of(text);
+        EXPECT_EQ(count_of(text, "quits without saving"), save ? 0 : 1) << tail_of(text);
         EXPECT_EQ(count_of(text, c.quit_line), 1) << tail_of(text);
         EXPECT_EQ(count_of(text, "the program ends at once"), 0) << tail_of(text);
         EXPECT_EQ(count_of(text, "in qvk_exit()"), 1) << tail_of(text);
@@ -401,4 +405,41 @@ TEST(SignalsEndToEnd, AQuitSignalRepeatedWithinASecondIsTheSameAsk)
             EXPECT_EQ(count_of(text, "in stop::quit() env_quit() is Done now calling exit."), 1) << tail_of(text);
         }
     }
+}
+
+// A script's quit with a save runs (its hook takes a while) when SIGTERM
+// comes: the quit goes on, the environment is saved, the program ends with
+// 0, and the signal's line says that the quit goes on with its save, not
+// that the program quits without saving.
+TEST(SignalsEndToEnd, AQuitSignalDuringAQuitWithASaveSaysThatTheSaveGoesOn)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string flag = folder.path() + "/signalled";
+    folder.set_script("if not asked then asked = true\n"
+                      "  qvk.hook_quit = function()\n"
+                      "    qvk.print(\"E2E in the quit hook\")\n"
+                      "    local t = os.clock()\n"
+                      "    while os.clock() - t < 20 and not io.open(\"" + flag + "\", \"r\") do end\n"
+                      "    local w = os.clock() while os.clock() - w < 0.3 do end\n"
+                      "  end\n"
+                      "  qvk.os.quit(false, true, false, false)\n"
+                      "end\n");
+    child_process program({binary()}, folder.start(), folder.log(), server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, folder.log(), "E2E in the quit hook", 60)) << tail_of(read_text(folder.log()));
+    ASSERT_TRUE(program.signal(SIGTERM));
+    ASSERT_TRUE(log_shows(program, folder.log(), "SIGTERM received:", 30)) << tail_of(read_text(folder.log()));
+    write_text(flag, "now\n");
+    ASSERT_TRUE(program.wait(60)) << tail_of(read_text(folder.log()));
+    const std::string text = read_text(folder.log());
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "quorvel_main() SIGTERM received: the quit under way goes on with its save"), 1)
+        << tail_of(text);
+    EXPECT_EQ(count_of(text, "quits without saving"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Environment saved"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "in stop::quit() env_quit() is Done now calling exit."), 1) << tail_of(text);
 }

@@ -116,6 +116,7 @@ TEST(FnameSet, PureNames)
     t.set_fname_pure_cstr(nullptr);
     EXPECT_EQ(t.len, 0);
     EXPECT_EQ(probe.count(NULL_LINE), 2);
+    EXPECT_EQ(probe.count("o_str::set_fname_pure() received a NULL pointer"), 2) << "the text form says the same";
 }
 
 TEST(FnameSet, NameWithExtensionAndFolder)

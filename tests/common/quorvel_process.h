@@ -50,6 +50,14 @@ inline double seconds_since(clock_type::time_point t0)
     return std::chrono::duration<double>(clock_type::now() - t0).count();
 }
 
+// How many times slower the program runs in a sanitizer build: a bound in
+// seconds is multiplied by it there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double SANITIZER_SLOWER = 5;
+#else
+constexpr double SANITIZER_SLOWER = 1;
+#endif
+
 // How many times over the machine's processors are asked for now: the
 // larger of the last minute's load average and the tasks runnable at this
 // moment (/proc/loadavg), over the processor count; at least 1. A bound in

@@ -143,8 +143,8 @@ if not E2E then
   try("get_by_id past 32 bits", qvk.obj.get_by_id, 2^32 + 5)
   try("get past 32 bits", qvk.obj.get, 2^32 + 5)
   qvk.print("E2E get_with_ud past 32 bits " .. tostring((qvk.obj.get_with_ud(2^33 + 5))))
-  qvk.print("E2E is_ref past its bits " .. tostring(qvk.obj.is_ref(2^38 + 0x1000005)))
-  try("get_name past its bits", qvk.obj.get_name, 2^38 + 0x1000005)
+  qvk.print("E2E is_ref of no kind " .. tostring(qvk.obj.is_ref(0x3000000 + 0x1000005)))
+  try("get_name of no kind", qvk.obj.get_name, 0x3000000 + 0x1000005)
   try("gol table", gol.draw_g_uv_xyz_uv_xyz_table, {1, 2, 3})
   try("gol lines", gol.draw_lines_3d, {0, 0, 0, 1, 1, 1}, 2^21)
   try("gol attrib", gol.set_attrib_uv, {0, 0, 1, 1}, 2^21, 1)
@@ -188,10 +188,10 @@ end
         {"can't find object number 4294967301"},
         {"E2E get_with_ud past 32 bits nil"},
         {"lua::n_obj::get_with_ud() : can't find object 8589934597"},
-        {"E2E is_ref past its bits false"},
-        {"lua::n_obj::is_ref() : 4001000005 is not an obj ref"},
-        {"E2E get_name past its bits false"},
-        {"ref 0x4001000005 -> this is not a valid ref"},
+        {"E2E is_ref of no kind false"},
+        {"lua::n_obj::is_ref() : 4000005 is not an obj ref"},
+        {"E2E get_name of no kind false"},
+        {"ref 0x4000005 -> this is not a valid ref"},
         // The red of the pixel, 0xC0 / 255.
         {"E2E slot 12 fits true 0.753"},
         {"E2E gol table true"},

@@ -207,7 +207,9 @@ TEST_F(LuaCheck, BadObjectArgumentsRaiseTheSystemsTexts)
         {"probe_obj('')", "at position 1 can't find object with an empty string."},
         {"probe_obj('nobody here')", "at position 1 can't find object with ref or name \"nobody here\"."},
         {"probe_obj(0x2000001)", "ref 0x2000001 -> this a param ref not an object ref as expected"},
-        {"probe_obj(0x3000001)", "ref 0x3000001 -> this is not a valid ref"},
+        {"probe_obj(0x4000001)", "ref 0x4000001 -> this is not a valid ref"},
+        // The kind mark with generation bits: the root's slot, generation 16.
+        {"probe_obj(0x3000001)", "ref 0x3000001 -> obj ref is invalid, the object was deleted"},
         {"probe_obj(0x10FFFFF)", "ref 0x10fffff -> obj ref is invalid, the object was deleted"},
     };
     for (const auto& c : cases) {
@@ -481,8 +483,8 @@ TEST(LuaIndex, FromOneBasedAndWrapped)
 
 // A reference number is its integer part up to 2^53 (every reference lies
 // below); a number past that (or below 0) stands for no reference. An
-// object's reference plus 2^32 names the id one table round later, not the
-// object; plus 2^38, bits no reference has.
+// object's reference plus 2^32 or 2^52 names another generation of its
+// slot, not the object; plus 0x3000000, a kind no reference has.
 TEST_F(LuaCheck, ReferenceNumbersPastTheirBitsFindNothing)
 {
     const double none = 18446744073709551615.0;
@@ -510,7 +512,8 @@ TEST_F(LuaCheck, ReferenceNumbersPastTheirBitsFindNothing)
         const char* error;
     } beyond[] = {
         {"2^32", 1ull << 32, "obj ref is invalid, the object was deleted"},
-        {"2^38", 1ull << 38, "this is not a valid ref"},
+        {"2^52", 1ull << 52, "obj ref is invalid, the object was deleted"},
+        {"0x3000000", 0x3000000ull, "this is not a valid ref"},
     };
     for (const auto& b : beyond) {
         const std::string error = lua_run(L, "probe_obj(" + ref + " + " + b.added + ")");

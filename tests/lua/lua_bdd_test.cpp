@@ -145,7 +145,7 @@ TEST_F(lua_bdd_test, CurrentModulesAndReferences)
     EXPECT_TRUE(has(run("qvk.bdd.update(0x2000001)"), "this a param ref not an object ref as expected"));
     EXPECT_TRUE(has(run("qvk.bdd.update(0)"), "object ref should not be 0"));
     EXPECT_TRUE(has(run("qvk.bdd.update(nil)"), "at position 1 got a NIL"));
-    EXPECT_TRUE(has(run("qvk.bdd.update(0x3000001)"), "this is not a valid ref"));
+    EXPECT_TRUE(has(run("qvk.bdd.update(0x4000001)"), "this is not a valid ref"));
     // Names: a registry key first, then the lowest slot of that exact name.
     auto* first = new c_point_probe(3);
     auto* second = new c_point_probe(5);

@@ -8,7 +8,10 @@
 // objects the layer holds beside its module, which its update and draw
 // reach: its own render-state nodes, the show's lights, materials and
 // camera, what those nodes hold, the layer itself, and each deformer class
-// in the layer's deformer node, in the same two ways. The
+// in the layer's deformer node, in the same two ways. Then the first object
+// of every class of the tree not swept yet, the program's own objects among
+// them (the overlay, the preferences, the multiple screen, the application
+// and its masters), each row alone, a frame after each step. The
 // program must live through all of it: no sanitizer report, no signal, no
 // frame that takes longer than a bound, and a clean exit at the end.
 //
@@ -69,6 +72,23 @@ const struct {
     {"traxs", "a group's, with its traxs: updated by the group's draw, not by its layer's update"},
     {"cameras", "a group's: chosen by the group's draw, not by its layer's update"},
     {"layer.use_tex_video", "the layer's video texture opens a capture device"},
+    // Of the program's own objects: the rows that end or restart the
+    // program, or power the machine down, which is what they are for.
+    {"app.quit_trig", "quits the program"},
+    {"app.quit_no_save_trig", "quits the program"},
+    {"app.quit_no_shutdown_trig", "quits the program"},
+    {"app.restart_trig", "starts the program again"},
+    {"app.shutdown_allow", "lets a quit power the machine down (never in tests)"},
+    {"app.force_shutdown", "powers the machine down at the quit (never in tests)"},
+    {"app.force_shutdown_reboot", "reboots the machine at the quit (never in tests)"},
+    {"app.print_trig", "sends the view to the printers"},
+    {"app.dialog_then_print_trig", "sends the view to the printers"},
+    {"app.setup_then_print_trig", "sends the view to the printers"},
+    {"power_master", "switches the displays and the machine's power states"},
+    {"cpu.cpu_throttle_trig", "changes the machine's processor states"},
+    {"*.save_trig", "writes the object's files over the show's"},
+    {"*.reload_all_trig", "loads the show again under the sweep"},
+    {"snap.Shoot", "asks the film's file name in a save dialog, which waits for the user's answer"},
 };
 
 // The longest a frame may take on an idle machine, in seconds (grown with
@@ -130,6 +150,7 @@ TEST(RowSweepEndToEnd, EveryRowOfEveryModuleLivesThroughTheValuesAtItsEnds)
     lua += "  ROWS_MODULES = " + std::to_string(std::atoi(modules.c_str())) + "\n";
     lua += "  ROWS_BUDGET_MS = " + std::to_string(BUDGET_MS) + "\n";
     lua += "  ROWS_SHOW = true\n";
+    lua += "  ROWS_TREE = true\n";
     if (!only.empty())
         lua += "  ROWS_ONLY = " + sweep_lua_quoted(only) + "\n";
     lua += "  ROWS_LEAVE_OUT = {\n";

@@ -141,50 +141,102 @@ TEST_F(obj_ref, slot_five_gives_its_reference_and_a_deleted_object_is_detected)
     delete a;
 }
 
-// Once the creation counter came round the table, an object made in a
-// deleted object's slot has a reference of its own: the old reference
-// names the deleted object's whole id and finds nothing, by each way of
-// resolving it.
+// Each time a slot is taken again its generation rises, and the new
+// object's reference is its own: the old reference names the deleted
+// object's slot and generation and finds nothing, however often the
+// creation counter came round the table (64 rounds bring a 26-bit id back
+// to the same value).
 TEST_F(obj_ref, a_slot_used_again_gives_a_reference_that_the_old_one_is_not)
 {
     c_ref_thing* old_obj = c_obj_ui::obj_new<c_ref_thing>(global_node());
     const UINT32 slot = old_obj->_id & OBJ_INDEX_MASK;
     const UINT64 old_ref = c_obj_ui::get_obj_ref(old_obj);
+    const UINT32 old_generation = obj_slot_generation(slot);
+    EXPECT_EQ(old_ref, obj_ref_make(slot, old_generation));
     const UINT32 old_count = old_obj->_id & OBJ_ID_DEAD_MASK;  // the counter's value at its making
     const UINT32 counter = c_obj_ui::nb_created;
     delete old_obj;
     struct round {
-        UINT32 rounds;  // times the counter came round the table since
-        UINT64 ref;     // the new object's reference
+        UINT32 rounds;       // times the counter came round the table since
+        UINT32 generation;   // the new object's generation above the old one
     };
-    const round rounds[] = {
-        {1, old_ref + (1ull << 32)},
-        {2, old_ref + (2ull << 32)},
-        {63, old_ref + (63ull << 32)},
-    };
+    const round rounds[] = {{1, 1}, {2, 2}, {63, 3}, {64, 4}, {128, 5}};
+    std::vector<UINT64> refs = {old_ref};
     for (const round& r : rounds) {
         c_obj_ui::nb_created = old_count + r.rounds * OBJ_TABLE_SIZE - 1;
         c_ref_thing* new_obj = c_obj_ui::obj_new<c_ref_thing>(global_node());
         ASSERT_EQ(new_obj->_id & OBJ_INDEX_MASK, slot) << r.rounds;
         const UINT64 new_ref = c_obj_ui::get_obj_ref(new_obj);
-        EXPECT_EQ(new_ref, r.ref) << r.rounds;
+        EXPECT_EQ(new_ref, obj_ref_make(slot, old_generation + r.generation)) << r.rounds;
         EXPECT_LT(new_ref, 1ull << 53) << "a script number holds it exactly";
         EXPECT_EQ(obj_from_ref(new_ref), new_obj) << r.rounds;
         EXPECT_TRUE(is_obj_ref_valid(new_ref)) << r.rounds;
+        for (UINT64 before : refs) {
+            lua_ref_error_set(nullptr);
+            EXPECT_EQ(obj_from_ref(before), nullptr) << r.rounds << " " << std::hex << before;
+            EXPECT_STREQ(lua_ref_error_get(), "obj ref is invalid, the object was deleted") << r.rounds;
+            EXPECT_FALSE(is_obj_ref_valid(before)) << r.rounds;
+        }
+        refs.push_back(new_ref);
+        // Bits past the reference's give no object, nor a parameter.
         lua_ref_error_set(nullptr);
-        EXPECT_EQ(obj_from_ref(old_ref), nullptr) << r.rounds;
-        EXPECT_STREQ(lua_ref_error_get(), "obj ref is invalid, the object was deleted") << r.rounds;
-        EXPECT_FALSE(is_obj_ref_valid(old_ref)) << r.rounds;
-        // Bits past the id's give no object, nor a parameter.
-        lua_ref_error_set(nullptr);
-        EXPECT_EQ(obj_from_ref(new_ref | 1ull << 38), nullptr);
+        EXPECT_EQ(obj_from_ref(new_ref | 1ull << 53), nullptr);
         EXPECT_STREQ(lua_ref_error_get(), "this is not a valid ref");
-        EXPECT_FALSE(is_obj_ref_valid(new_ref | 1ull << 38));
+        EXPECT_FALSE(is_obj_ref_valid(new_ref | 1ull << 53));
         EXPECT_EQ(param_from_ref(new_ref), nullptr);
         EXPECT_STREQ(lua_ref_error_get(), "this a object ref not an param ref as expected");
         delete new_obj;
         EXPECT_EQ(obj_from_ref(new_ref), nullptr) << r.rounds;
     }
+    c_obj_ui::nb_created = counter;
+}
+
+// The reference holds the generation's 32 bits: two generations that differ
+// in any one bit name different objects, and the last generation's slot is
+// taken no more.
+TEST_F(obj_ref, the_reference_holds_the_whole_generation)
+{
+    ASSERT_NE(obj_table_generation, nullptr);
+    c_ref_thing* probe_obj = c_obj_ui::obj_new<c_ref_thing>(global_node());
+    const UINT32 slot = probe_obj->_id & OBJ_INDEX_MASK;
+    delete probe_obj;
+    const UINT32 saved = obj_table_generation[slot];
+    const UINT32 counter = c_obj_ui::nb_created;
+    for (UINT32 bit = 0; bit < 32; bit++) {
+        const UINT32 generation = (1u << bit) - 1;
+        obj_table_generation[slot] = generation;
+        c_obj_ui::nb_created = slot - 1;
+        c_ref_thing* a = c_obj_ui::obj_new<c_ref_thing>(global_node());
+        ASSERT_EQ(a->_id & OBJ_INDEX_MASK, slot) << bit;
+        const UINT64 ref = c_obj_ui::get_obj_ref(a);
+        EXPECT_EQ(obj_ref_generation(ref), generation) << bit;
+        EXPECT_EQ(obj_ref_index(ref), slot) << bit;
+        delete a;
+        c_obj_ui::nb_created = slot - 1;
+        c_ref_thing* b = c_obj_ui::obj_new<c_ref_thing>(global_node());
+        ASSERT_EQ(b->_id & OBJ_INDEX_MASK, slot) << bit;
+        EXPECT_EQ(obj_slot_generation(slot), generation + 1) << bit;
+        EXPECT_NE(c_obj_ui::get_obj_ref(b), ref) << bit;
+        EXPECT_EQ(obj_from_ref(ref), nullptr) << bit;
+        EXPECT_EQ(obj_from_ref(c_obj_ui::get_obj_ref(b)), b) << bit;
+        delete b;
+    }
+    // The last generation: its object lives, and once it is gone the slot
+    // stays empty.
+    obj_table_generation[slot] = OBJ_GENERATION_LAST - 1;
+    c_obj_ui::nb_created = slot - 1;
+    c_ref_thing* last = c_obj_ui::obj_new<c_ref_thing>(global_node());
+    ASSERT_EQ(last->_id & OBJ_INDEX_MASK, slot);
+    const UINT64 last_ref = c_obj_ui::get_obj_ref(last);
+    EXPECT_LT(last_ref, 1ull << 53);
+    EXPECT_EQ(obj_from_ref(last_ref), last);
+    delete last;
+    c_obj_ui::nb_created = slot - 1;
+    c_ref_thing* after = c_obj_ui::obj_new<c_ref_thing>(global_node());
+    EXPECT_NE(after->_id & OBJ_INDEX_MASK, slot) << "a spent slot is passed over";
+    EXPECT_EQ(obj_table_get(slot), nullptr);
+    delete after;
+    obj_table_generation[slot] = saved;
     c_obj_ui::nb_created = counter;
 }
 
@@ -198,8 +250,10 @@ TEST_F(obj_ref, bad_object_references_store_their_reason)
         {0, "object ref should not be 0"},
         {0x2000001, "this a param ref not an object ref as expected"},
         {0x2000000, "this a param ref not an object ref as expected"},
-        {0x3000001, "this is not a valid ref"},
-        {0xFF000001, "this is not a valid ref"},
+        {0x4000001, "this is not a valid ref"},
+        {0xFE000001, "this is not a valid ref"},
+        {0x3000001, "obj ref is invalid, the object was deleted"},   // the root's slot, generation 16
+        {0xFF000001, "obj ref is invalid, the object was deleted"},  // the root's slot, generation 0x7F0
         {0x1000000, "obj ref is invalid, the object was deleted"},   // slot 0 is never used
         {0x1100000, "obj ref is invalid, the object was deleted"},   // slot past the table
         {0x10FFFFF, "obj ref is invalid, the object was deleted"},   // empty slot
@@ -325,7 +379,7 @@ TEST_F(obj_ref, bad_parameter_references_store_their_reason)
         {0x2FFFFFF, "bigger than number of param ref"},
         {0x1000001, "this a object ref not an param ref as expected"},
         {0, "param ref should not be 0"},
-        {0x5000000, "this is not a valid ref"},
+        {0x4000000, "this is not a valid ref"},
         {0x7, "this is not a valid ref"},
     };
     for (const row& r : rows) {

@@ -85,7 +85,7 @@ TEST_F(lua_draw_color_test, OtherClassesAndReferencesRaise)
     const error_case cases[] = {
         {"qvk.draw_rgb(0)", "ref 0x0 -> object ref should not be 0"},
         {"qvk.draw_rgba(0x2000001)", "ref 0x2000001 -> this a param ref not an object ref as expected"},
-        {"qvk.draw_rgba(0x3000001)", "ref 0x3000001 -> this is not a valid ref"},
+        {"qvk.draw_rgba(0x4000001)", "ref 0x4000001 -> this is not a valid ref"},
         {"qvk.draw_rgb({})", "at position 1 this is a lua_Table, not a reference number or a name of object"},
     };
     for (const error_case& c : cases) {

@@ -3,8 +3,13 @@
 # passes a tree whose objects keep links, owned pointers and listed ones, and
 # fails on what it exists to catch (a raw pointer to an object or a curve
 # kept in a member, a class static, a file's static or a function's static;
-# pixel data of another object; a list entry the tree no longer has; a list
-# line it cannot read).
+# pixel data of another object; a row's value stored in another object; a
+# pointer or an iterator to records in another object's container; a local
+# kept across a script call; a lambda capture kept past its call; a raw this
+# handed to a thread; a pointer through a typedef or a using; an object
+# class whose base comes through a template; a second declarator after an
+# initializer; a list entry the tree no longer has; a list line it cannot
+# read).
 import os
 import shutil
 import subprocess
@@ -219,6 +224,91 @@ class RawLinksCheck(unittest.TestCase):
             with self.subTest(lines=lines):
                 self.tree.set_list("".join(line + "\n" for line in lines))
                 self.assert_fails(self.tree.run(), message)
+
+    def test_each_shape_a_pointer_outlives_its_target_by_is_named(self):
+        # (shape, file, its text, what the check names)
+        cases = [
+            ("a row's value storage in another object", "bdd/rows.cpp",
+             '#include "object/obj.h"\nstruct c_param { void* value; };\nstruct c_layer_rows { int use; };\n'
+             "void bind_row(c_param* p, c_layer_rows* layer)\n{\n"
+             "    p->value = &layer->use;\n}\n",
+             "Src/bdd/rows.cpp:6: bind_row (row storage) layer (row value)"),
+            ("a row's value storage filled in by a call", "bdd/rows_filled.cpp",
+             '#include "object/obj.h"\nstruct c_param { void* value; };\nbool rows_of(void** out);\n'
+             "void bind_row(c_param* p)\n{\n    void* use = nullptr;\n    if (rows_of(&use))\n"
+             "        p->value = use;\n}\n",
+             "Src/bdd/rows_filled.cpp:8: bind_row (row storage) use (row value)"),
+            ("a pointer to records in another object's container", "bdd/flock.h",
+             '#include <vector>\n#include "object/obj.h"\nstruct boid_rec { float x; };\n'
+             "struct flock_set { std::vector<boid_rec> pool; boid_rec* first_alive; };\n"
+             "class c_flock : public c_bdd { flock_set set; };\n"
+             "struct script_pair {\n    boid_rec* a = nullptr;\n};\n",
+             "Src/bdd/flock.h:7: script_pair::a (boid_rec*)"),
+            ("a local kept across a script call", "bdd/pass.cpp",
+             '#include "object/obj.h"\nint call_lua(const char* name);\n'
+             "void pass(c_bdd* other)\n{\n    c_bdd_curve* kept = nullptr;\n    call_lua(\"hook\");\n"
+             "    (void)kept;\n}\n",
+             "Src/bdd/pass.cpp:5: pass (local across a script call) kept (local)"),
+            ("a local kept across a call that reaches a script", "bdd/pass_via.cpp",
+             '#include "object/obj.h"\nstruct hooks_rec { int (*contact)(int); };\nhooks_rec hooks;\n'
+             "void step(int k) { hooks.contact(k); }\n"
+             "void pass_other(c_bdd* other)\n{\n    c_bdd_curve& kept = *static_cast<c_bdd_curve*>(other);\n"
+             "    step(1);\n    (void)kept;\n}\n",
+             "Src/bdd/pass_via.cpp:7: pass_other (local across a script call) kept (local)"),
+            ("a lambda capture kept in a std::function", "tree/hooks.cpp",
+             '#include <functional>\n#include "object/obj.h"\n'
+             "struct service_rec { std::function<void()> gone; };\nservice_rec service;\n"
+             "void plug(c_bdd* module)\n{\n    service.gone = [module] { (void)module; };\n}\n",
+             "Src/tree/hooks.cpp:7: plug (lambda capture kept) service.gone (capture)"),
+            ("a raw this handed to a thread", "bdd/worker.cpp",
+             '#include <thread>\n#include "object/obj.h"\n'
+             "class c_worker : public c_bdd {\n    std::thread t;\n    void run();\n    void start();\n};\n"
+             "void c_worker::start()\n{\n    t = std::thread([this] { run(); });\n}\n",
+             "Src/bdd/worker.cpp:10: c_worker::start (this to a thread) (this)"),
+            ("a typedef'd pointer", "tree/alias.h",
+             '#include "object/obj.h"\ntypedef c_bdd* bdd_ptr;\nstruct keeps {\n    bdd_ptr kept;\n};\n',
+             "Src/tree/alias.h:4: keeps::kept (bdd_ptr)"),
+            ("an aliased pointer", "tree/alias_using.h",
+             '#include "object/obj.h"\nusing cam_ref = c_cam*;\nstruct keeps_cam {\n    cam_ref kept;\n};\n',
+             "Src/tree/alias_using.h:4: keeps_cam::kept (cam_ref)"),
+            ("an object class whose base comes through a template", "bdd/templated.h",
+             '#include "object/obj.h"\ntemplate <class Base> class with_rows : public Base {};\n'
+             "class c_shape : public with_rows<c_bdd> {};\nstruct shape_user {\n    c_shape* shape;\n};\n",
+             "Src/bdd/templated.h:5: shape_user::shape (c_shape*)"),
+            ("the second declarator after an initializer", "tree/second.h",
+             '#include "object/obj.h"\nstruct two {\n    c_cam* a = nullptr, *b;\n};\n',
+             "Src/tree/second.h:3: two::b (c_cam*)"),
+            ("an iterator over a container of records held by value", "bdd/walk.h",
+             '#include <vector>\n#include "object/obj.h"\nstruct cell_rec { int n; };\n'
+             "class c_cells : public c_bdd { std::vector<cell_rec> cells; };\n"
+             "struct walker {\n    std::vector<cell_rec>::iterator at;\n};\n",
+             "Src/bdd/walk.h:6: walker::at (std::vector<cell_rec>::iterator)"),
+        ]
+        for shape, rel, text, line in cases:
+            with self.subTest(shape=shape):
+                write(self.tree.src(rel), text)
+                try:
+                    self.assert_fails(self.tree.run(), "raw pointer kept: " + line)
+                finally:
+                    os.remove(self.tree.src(rel))
+        self.assert_passes(self.tree.run())
+
+    def test_what_lives_with_its_holder_or_one_call_is_not_named(self):
+        # A holder's own pointers into its container, a record's pointer to
+        # its holder, a local used only before the script call, a lambda
+        # kept in a local, a thread given no this.
+        write(self.tree.src("bdd/quiet.cpp"),
+              '#include <functional>\n#include <thread>\n#include <vector>\n#include "object/obj.h"\n'
+              "struct boid_rec;\nstruct flock_set { std::vector<boid_rec> pool; std::vector<boid_rec*> alive; };\n"
+              "struct boid_rec { flock_set* owner; };\nclass c_flock : public c_bdd { flock_set set; };\n"
+              "int call_lua(const char* name);\nvoid work();\n"
+              "void pass(c_bdd* other)\n{\n    c_bdd_curve* used = nullptr;\n    (void)used;\n"
+              "    call_lua(\"hook\");\n    auto local = [other] { (void)other; };\n    local();\n"
+              "    std::thread t(work);\n    t.join();\n}\n")
+        try:
+            self.assert_passes(self.tree.run())
+        finally:
+            os.remove(self.tree.src("bdd/quiet.cpp"))
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -87,6 +87,29 @@ TEST_F(ObjFile, ChecksRefuseANullObjectAndAnEmptyName)
     EXPECT_EQ(o->counts.save_before, 0);
 }
 
+// The class-file and tree saves are the object's save (with its extension):
+// an object without parameters is said to have none once a save.
+TEST_F(ObjFile, TheClassFileAndTreeSavesCheckOnce)
+{
+    no_params_obj* empty = c_obj_ui::obj_new<no_params_obj>(c_root::root);
+    struct save_case {
+        const char* name;
+        INT32 (*save)(c_obj_ui* obj, C_PCHAR fname);
+    };
+    const save_case cases[] = {
+        {"save_to_class_file", c_obj_ui::save_to_class_file},
+        {"save_tree_to_file", c_obj_ui::save_tree_to_file},
+    };
+    for (const save_case& c : cases) {
+        print_probe probe;
+        c.save(empty, "e2");
+        EXPECT_EQ(probe.count("Object_ui No params don't have params."), 1) << c.name;
+    }
+    print_probe probe;
+    EXPECT_EQ(c_obj_ui::save_to_class_file(nullptr, "a"), -1);
+    EXPECT_EQ(probe.count("in c_obj_ui::check_before_file_op() : can't be load/save with a null object."), 1);
+}
+
 TEST_F(ObjFile, ExtensionsAppendedOrReplaced)
 {
     hooks_obj* o = make();

@@ -309,16 +309,13 @@ void letter_do(INT32 k, INT32 m)
 // The snapshot object's space key (edit mode, snapshot active).
 void snapshot_space(ui_snapshot* snap, INT32 m)
 {
+    // With a modifier held, the film is rewound.
     if (has(m, KEY_MODIFIER_ALT)) {
-        if (snap->run) {
-            snap->run = false;
-            print_switch("Snap run", "%s", "Off.");
-        }
-        snap->shot_now = true;
-    } else {
-        snap->run = !snap->run;
-        print_switch("Snap run", "%s", snap->run ? "On." : "Off.");
+        snap->rewind();
+        return;
     }
+    snap->run = !snap->run;
+    print_switch("Snap run", "%s", snap->run ? "On." : "Off.");
     snap->state_changed();
 }
 

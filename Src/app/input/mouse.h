@@ -99,6 +99,9 @@ public:
     virtual void set_shoot() = 0;
     // Takes run and shot_now after the keyboard changed them.
     virtual void state_changed() {}
+    // Rewinds the film: the run stops (with its line) and the time and the
+    // frame index go back to the start.
+    virtual void rewind() {}
 };
 
 // The picking node.

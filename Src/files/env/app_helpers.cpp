@@ -5,6 +5,7 @@
 #include "files/ui_settings.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <thread>
@@ -280,10 +281,15 @@ void main_window_apply_forced_geometry()
     if (!window_force && !window_force_trig)
         return;
     window_force_trig = false;
-    // The sizes are the right and bottom edges, as the preferences give them.
+    // The sizes are the right and bottom edges, as the preferences give them;
+    // each edge with its border stays in the 32-bit range.
+    const auto edge = [](INT32 at, INT32 border) {
+        const INT64 sum = INT64(at) + border;
+        return static_cast<INT32>(sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : sum);
+    };
     if (system_window* window = main_window())
-        window->set_windowed(window_force_x + window_border_x, window_force_y + window_border_y,
-                             window_force_size_x + window_border_x, window_force_size_y + window_border_y);
+        window->set_windowed(edge(window_force_x, window_border_x), edge(window_force_y, window_border_y),
+                             edge(window_force_size_x, window_border_x), edge(window_force_size_y, window_border_y));
 }
 
 void window_set_position(INT32 x, INT32 y)

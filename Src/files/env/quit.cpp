@@ -58,9 +58,15 @@ struct quit_record {
     bool save = false;
     bool shutdown = false;
     bool reboot = false;
+    bool saves = false;  // asked with a save while quit_do_save was on
 };
 std::mutex pending_lock;
 quit_record pending;
+
+// On from the moment a quit that saves the environment is past its
+// confirmation until it ends: a signal's quit then says that this one goes
+// on, save included.
+std::atomic<bool> quit_saving{false};
 
 // On while a quit runs its path: a quit or an exit asked from inside it (its
 // script hook, the hooks of its save) is that quit.
@@ -94,7 +100,17 @@ void quit_request(bool confirm, bool save, bool shutdown, bool reboot)
     std::lock_guard<std::mutex> hold(pending_lock);
     if (pending.asked)
         return;
-    pending = {true, confirm, save, shutdown, reboot};
+    // A request that asks no save reads nothing of the settings (a signal's,
+    // from its own thread).
+    pending = {true, confirm, save, shutdown, reboot, save && quit_do_save};
+}
+
+bool quit_saves()
+{
+    if (quit_saving.load())
+        return true;
+    std::lock_guard<std::mutex> hold(pending_lock);
+    return pending.asked && pending.saves;
 }
 
 bool quit_pending()
@@ -140,12 +156,17 @@ bool quit(bool confirm, bool save, bool shutdown, bool reboot)
             return false;
     }
 
-    if (script_quit)
-        script_quit(shutdown, reboot);
-
     // An instance that is not the network master does not save; it says so
     // rather than leave the user to find the files unchanged.
     const bool net_slave = net_is_slave && net_is_slave();
+    struct saving_scope {
+        explicit saving_scope(bool on) { quit_saving = on; }
+        ~saving_scope() { quit_saving = false; }
+    } saving(save && quit_do_save && !net_slave);
+
+    if (script_quit)
+        script_quit(shutdown, reboot);
+
     // A save that could not write every file has shown its box; the process
     // then ends with status 1, so that whoever started it knows.
     if (save && quit_do_save && !net_slave) {

@@ -44,6 +44,10 @@ void quit_request(bool confirm, bool save, bool shutdown, bool reboot);
 // True while a recorded quit waits for its loop. Any thread.
 bool quit_pending();
 
+// True while a quit that saves the environment runs (past its confirmation)
+// or waits for its loop. Any thread.
+bool quit_saves();
+
 // Run by the loop at its top: carries out a recorded quit (the whole path
 // of quit); false when none was recorded, or when the recorded one did not
 // quit (declined confirmation).

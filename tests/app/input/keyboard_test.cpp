@@ -91,7 +91,9 @@ ui_ship_camera* get_ship()
 class test_snapshot : public ui_snapshot {
 public:
     int shoots = 0;
+    int rewinds = 0;
     void set_shoot() override { shoots++; }
+    void rewind() override { rewinds++; run = false; }
 };
 test_snapshot* the_snapshot = nullptr;
 ui_snapshot* get_snapshot()
@@ -395,9 +397,15 @@ TEST_F(Keyboard, SpaceFlipsTheExpandFlagsUnlessTheSnapshotIsActive)
     EXPECT_EQ(keys({{' ', 0}}), Actions{});
     EXPECT_TRUE(snap.run);
     EXPECT_TRUE(probe.has("# Switch Snap run to On."));
+    // With Alt held, the film is rewound (its run stops there).
     EXPECT_EQ(keys({{' ', ALT}}), Actions{});
+    EXPECT_EQ(snap.rewinds, 1);
     EXPECT_FALSE(snap.run);
-    EXPECT_TRUE(snap.shot_now);
+    EXPECT_FALSE(snap.shot_now);
+    EXPECT_EQ(keys({{' ', 0}}), Actions{});
+    EXPECT_TRUE(snap.run);
+    EXPECT_EQ(keys({{' ', 0}}), Actions{});
+    EXPECT_FALSE(snap.run);
     EXPECT_TRUE(probe.has("# Switch Snap run to Off."));
     EXPECT_EQ(keys({{'>', 0}}), Actions{});
     EXPECT_EQ(snap.shoots, 1);

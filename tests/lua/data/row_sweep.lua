@@ -35,6 +35,9 @@
 --   ROWS_BUDGET_MS  the sweep's time in each frame
 --   ROWS_SHOW       true: after the modules, the other objects the layer's
 --                   update and draw reach (see "the show" below)
+--   ROWS_TREE       true: then every class of the tree not swept yet, the
+--                   program's own objects among them (see "the tree"
+--                   below)
 -- When every step has run the log's last line is "ROWS DONE <steps>" and
 -- the program quits without saving.
 
@@ -184,6 +187,8 @@ end
 
 -- ------------------------------------------------------------------ steps
 local steps = 0
+-- The classes whose rows a step swept.
+local swept_classes = {}
 local module, module_class
 local modules_swept = 0
 
@@ -212,8 +217,14 @@ local function drop()
     end
 end
 
+-- On while the tree is swept: each step is given a frame of its own, since
+-- the program's own objects are read by the frame itself.
+local frame_each_step = false
+local frame_now = false
+
 -- Sets one row, then updates and draws the layer with the module.
 local function step(r, label, value)
+    frame_now = frame_each_step
     steps = steps + 1
     say(steps .. " " .. module_class .. "." .. r.name .. " = " .. label)
     local t0 = gettime()
@@ -248,6 +259,7 @@ local function plan(class)
         if m then
             modules_swept = modules_swept + 1
             rows = rows_of(class, m)
+            swept_classes[class] = true
             say("ROWS CLASS " .. class .. " " .. #rows .. " rows")
         else
             say("ROWS CLASS " .. class .. (m == false and " is no module" or " was not made"))
@@ -388,7 +400,8 @@ end
 -- The steps of one object's rows, each in turn, then each kind of value to
 -- all of them at once, given back after; `again` runs after each giving
 -- back (nil: nothing).
-local function plan_rows(class, obj, again)
+local function plan_rows(class, obj, again, alone)
+    swept_classes[class] = true
     local rows = rows_of(class, obj)
     say("ROWS CLASS " .. class .. " " .. #rows .. " rows")
     local more = {}
@@ -418,7 +431,7 @@ local function plan_rows(class, obj, again)
     -- Each kind of value (or a sample of them) to every row at once, in
     -- one way (both without a sample), the rows given back after, the last
     -- first.
-    for _, ki in ipairs(sampled(kinds_of(class, rows))) do
+    for _, ki in ipairs(alone and {} or sampled(kinds_of(class, rows))) do
         local ways = {false, true}
         if sample > 0 then
             ways = {math.random(2) == 2}
@@ -589,9 +602,61 @@ local function plan_show()
     return out
 end
 
+-- ------------------------------------------------------------- the tree
+-- After the show, the first object of every class of the tree that no step
+-- swept yet: the program's own objects (the overlay, the preferences, the
+-- multiple screen, the application and its masters, ...) and whatever the
+-- show holds besides; each row alone at each kind of value of the sample,
+-- given back after, each step given a frame of its own.
+
+local function plan_tree()
+    local out = {}
+    local root = qvk.obj.get_by_id(1)
+    local firsts, order = {}, {}
+    local stack = {root}
+    while #stack > 0 do
+        local obj = table.remove(stack)
+        local class = qvk.obj.get_class(obj)
+        if class and not firsts[class] then
+            firsts[class] = obj
+            order[#order + 1] = class
+        end
+        local children = qvk.obj.get_branches(obj) or {}
+        for i = #children, 1, -1 do
+            stack[#stack + 1] = children[i]
+        end
+    end
+    table.sort(order)
+    local left = {}
+    for _, class in ipairs(order) do
+        if not swept_classes[class] and kept(class) then
+            left[#left + 1] = class
+        end
+    end
+    say("ROWS TREE " .. #order .. " classes, " .. #left .. " not swept yet: " .. table.concat(left, ","))
+    out[#out + 1] = function() frame_each_step = true end
+    for _, class in ipairs(left) do
+        out[#out + 1] = function()
+            say("ROWS START " .. class)
+            local ok, valid = pcall(qvk.obj.is_ref_no_error, firsts[class])
+            if not ok or not valid then
+                say("ROWS CLASS " .. class .. " is gone")
+                return
+            end
+            return plan_rows(class, firsts[class], nil, true)
+        end
+    end
+    out[#out + 1] = function()
+        frame_each_step = false
+        module = nil
+    end
+    return out
+end
+
 -- ------------------------------------------------------------------ frames
 local at_class, pending, at_step = 0, nil, 1
 local show_planned = not ROWS_SHOW
+local tree_planned = not ROWS_TREE
 local finished = false
 local frame = 0
 
@@ -612,6 +677,11 @@ return function()
                 show_planned = true
                 say("ROWS START SHOW")
                 pending = plan_show()
+                at_step = 1
+            elseif not class and not tree_planned then
+                tree_planned = true
+                say("ROWS START TREE")
+                pending = plan_tree()
                 at_step = 1
             elseif not class then
                 finished = true
@@ -635,6 +705,7 @@ return function()
                 end
             end
         end
-    until gettime() - t0 > budget
+    until gettime() - t0 > budget or frame_now
+    frame_now = false
     say("ROWS FRAME " .. frame .. string.format(" %.3f s", gettime() - t0))
 end
