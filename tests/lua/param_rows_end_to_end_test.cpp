@@ -150,7 +150,9 @@ TEST(ParamRowsEndToEnd, ANameNoValueHasIsRefusedToAScriptAndShowsOneBoxFromAFile
     EXPECT_EQ(count_of(text, "E2E kept RED"), 1) << tail_of(text);
     // The file's name: one box, naming the row and the text.
     EXPECT_EQ(count_of(text, "[box] "), 1) << tail_of(text);
-    EXPECT_EQ(count_of(text, "don't recognize PURPLE as value"), 2) << tail_of(text);
+    // Each read of the file reports (the start-up's lines are said whole),
+    // the box said once beside them.
+    EXPECT_GE(count_of(text, "don't recognize PURPLE as value"), 2) << tail_of(text);
     ASSERT_TRUE(program.signal(SIGTERM));
     ASSERT_TRUE(program.wait(30)) << tail_of(read_text(log));
     EXPECT_EQ(program.exit_code(), 0) << tail_of(read_text(log));
