@@ -14,6 +14,7 @@
 #include "common/x_window_image.h"
 #include "common/xvfb_server.h"
 #include "common/display_required.h"
+#include "group_show_e2e.h"
 
 using namespace qvk_e2e;
 
@@ -22,17 +23,8 @@ TEST(LayerModuleReloadEndToEnd, BrokenModuleFileOnReloadKeepsTheModuleAndItsRows
     QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
     const std::string start = folder.start();
     const std::string user = folder.user();
-    const std::string group = user + "/shows/show1/grpA";
-
     write_text(user + "/default.gol_ui", "gol_ui ( Version 0 )\n\t{\n\tno_erase_force_no_swap = OFF ;\n\t}\n");
-    write_text(user + "/default.pref", "pref ( Version 0 )\n\t{\n\tverbose_layer = ON ;\n\t}\n");
-    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 ;\n"
-                                          "\tgroup_load_only_one_file = OFF ;\n\tgroup_save_only_one_file = OFF ;\n"
-                                          "\t}\n");
-    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
-    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
-    write_text(group + "/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
+    const std::string group = group_show_e2e::write_show(user, "active = ON ;\n\tLayer_A = ON ;\n\t");
     write_text(group + "/fx_a.layer",
                "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Box\" ;\n\t}\n");
     write_text(group + "/fx_a.bdd_gene", "bdd_gene ( Version 0 )\n\t{\n\tcenter_x = 0.25 ;\n\t}\n");
@@ -40,18 +32,13 @@ TEST(LayerModuleReloadEndToEnd, BrokenModuleFileOnReloadKeepsTheModuleAndItsRows
     const std::string reload_trigger = start + "/reload_now";
     const std::string save_trigger = start + "/save_now";
     const std::string again_trigger = start + "/again_now";
-    folder.set_script("for i, t in ipairs({\"" + reload_trigger + "\", \"" + again_trigger + "\"}) do\n"
-                      "  local f = not (done or {})[i] and io.open(t, \"r\")\n"
-                      "  if f then\n"
-                      "    f:close() done = done or {} done[i] = true\n"
-                      "    local l = qvk.obj.find_first_by_class_name(\"layer\")\n"
-                      "    local r = qvk.obj.load(l, \"" + group + "/fx_a.layer\")\n"
-                      "    qvk.print(\"reloaded \" .. i .. \" \" .. tostring(r or 0))\n"
-                      "  end\n"
-                      "end\n"
-                      "local f = io.open(\"" + save_trigger + "\", \"r\")\n"
-                      "if f and not asked then f:close() asked = true qvk.print(\"saving the show\")"
-                      " qvk.os.quit(false, true, false, false) end\n");
+    const std::string reload = "    local l = qvk.obj.find_first_by_class_name(\"layer\")\n"
+                               "    local r = qvk.obj.load(l, \"" + group + "/fx_a.layer\")\n";
+    folder.set_script(group_show_e2e::once_when(reload_trigger, "first",
+                                                reload + "    qvk.print(\"reloaded 1 \" .. tostring(r or 0))\n") +
+                      group_show_e2e::once_when(again_trigger, "second",
+                                                reload + "    qvk.print(\"reloaded 2 \" .. tostring(r or 0))\n") +
+                      group_show_e2e::save_and_quit_when(save_trigger));
 
     const std::string log = folder.log();
     child_process quorvel({binary()}, start, log, server.name());
