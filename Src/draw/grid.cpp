@@ -18,7 +18,10 @@ namespace {
 
 // The grid planes' two scratch lines.
 FLOAT32 plane_lines[12];
-FLOAT32 cross_2d_lines[12];
+// The unpositioned 2D crosses, one array per plane: only the two lengths of
+// each vertex are written, its other components stay 0.
+FLOAT32 cross_2d_lines[3][12];
+// The 3D cross, six vertices; a positioned 2D cross writes its first four.
 FLOAT32 cross_3d_lines[18];
 
 const FLOAT32 head_vertices[18][3] = {
@@ -296,27 +299,58 @@ void set_axis_color_x() { bright(0); }
 void set_axis_color_y() { bright(1); }
 void set_axis_color_z() { bright(2); }
 
+namespace {
+
+// The two axes in the plane across `plane` (0 x, 1 y, 2 z).
+void plane_axes(INT32 plane, INT32& first, INT32& second)
+{
+    first = plane == 0 ? 1 : 0;
+    second = plane == 2 ? 1 : 2;
+}
+
+}  // namespace
+
 void draw_cross_2d_at(FLOAT32 x, FLOAT32 y, FLOAT32 z, FLOAT32 size, INT32 plane)
 {
     if (plane < 0 || plane > 2)
         return;
     const FLOAT32 h = size * 0.5f;
-    // The two axes in the plane across `plane`.
-    const INT32 first = plane == 0 ? 1 : 0, second = plane == 2 ? 1 : 2;
+    INT32 first = 0, second = 0;
+    plane_axes(plane, first, second);
     const FLOAT32 at[3] = {x, y, z};
     for (int i = 0; i < 4; i++)
         for (int k = 0; k < 3; k++)
-            cross_2d_lines[3 * i + k] = at[k];
-    cross_2d_lines[first] -= h;
-    cross_2d_lines[3 + first] += h;
-    cross_2d_lines[6 + second] -= h;
-    cross_2d_lines[9 + second] += h;
-    lines(cross_2d_lines, 4);
+            cross_3d_lines[3 * i + k] = at[k];
+    cross_3d_lines[first] -= h;
+    cross_3d_lines[3 + first] += h;
+    cross_3d_lines[6 + second] -= h;
+    cross_3d_lines[9 + second] += h;
+    lines(cross_3d_lines, 4);
 }
 
 void draw_cross_2d(FLOAT32 size, INT32 plane)
 {
-    draw_cross_2d_at(0, 0, 0, size, plane);
+    if (plane < 0 || plane > 2)
+        return;
+    const FLOAT32 h = size * 0.5f;
+    INT32 first = 0, second = 0;
+    plane_axes(plane, first, second);
+    FLOAT32* v = cross_2d_lines[plane];
+    v[first] = -h;
+    v[3 + first] = h;
+    v[6 + second] = -h;
+    v[9 + second] = h;
+    lines(v, 4);
+}
+
+const FLOAT32* cross_2d_array(INT32 plane)
+{
+    return plane >= 0 && plane <= 2 ? cross_2d_lines[plane] : nullptr;
+}
+
+const FLOAT32* cross_3d_array()
+{
+    return cross_3d_lines;
 }
 
 void draw_cross_3d_at(FLOAT32 x, FLOAT32 y, FLOAT32 z, FLOAT32 size)

@@ -56,3 +56,8 @@ void draw_cross_2d(FLOAT32 size, INT32 plane);
 void draw_cross_2d_at(FLOAT32 x, FLOAT32 y, FLOAT32 z, FLOAT32 size, INT32 plane);
 void draw_cross_3d(FLOAT32 size);
 void draw_cross_3d_at(FLOAT32 x, FLOAT32 y, FLOAT32 z, FLOAT32 size);
+// The vertex arrays the crosses draw from: the unpositioned 2D cross of a
+// plane (null for another plane), and the 3D cross, whose first four
+// vertices the positioned 2D cross shares.
+const FLOAT32* cross_2d_array(INT32 plane);
+const FLOAT32* cross_3d_array();

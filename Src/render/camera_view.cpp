@@ -826,6 +826,8 @@ void c_quorvelcam::rotate_by_angles(double ax, double ay, double az)
     if (az != 0)
         rotate(r, 2, az * DEG);
     mul(r, m, m);
+    // The model-view matrix is left as it was; its mode is the current one.
+    GOL::set_matrix_mode_modelview();
 }
 
 void c_quorvelcam::translate_view(double dx, double dy, double dz)

@@ -30,6 +30,7 @@
 #include "tree/tree_settings.h"
 #include "lua/lua_obj.h"
 #include "bdd/image/bdd_img.h"
+#include "files/dir.h"
 #include "files/file.h"
 #include "gol/core/fbo.h"
 #include "gol/shader/shading.h"
@@ -561,19 +562,6 @@ void c_layer::set_bdd(c_obj_ui* module)
     bdd_sel = module;
 }
 
-void c_layer::forget_bdd()
-{
-    // The links (the selection, the previous module, c_bdd's current ones)
-    // read null once the module is gone; a selection that went is made
-    // again at once.
-    if (bdd_sel)
-        return;
-    bdd_sel = c_bdd::empty;
-    list_in_use = false;
-    delete_list();
-    bdd_index_cur = -1;
-}
-
 void c_layer::reset_bdd()
 {
     bdd_sel = c_bdd::empty;
@@ -756,6 +744,20 @@ bool file_has_foreign_rows(const o_str& path, const c_obj_ui* obj)
     return false;
 }
 
+// The set's base name: the file name relative to the default folder (as
+// given while there is none), without its extension, on the name stack.
+o_str* push_relative_base(C_PCHAR fname)
+{
+    const o_str& folder = c_dir::get_def();
+    o_str* base = fname_stack_push_empty();
+    if (folder.len > 0)
+        base->set_fname_relative(fname, folder);
+    else
+        base->set(fname);
+    cut_ext(*base);
+    return base;
+}
+
 template <class T>
 void load_node(c_layer* layer, T*& slot, C_PCHAR base)
 {
@@ -769,8 +771,7 @@ void load_node(c_layer* layer, T*& slot, C_PCHAR base)
 INT32 c_layer::load_from_existing_file(C_PCHAR fname)
 {
     c_obj_ui::load_from_existing_file(fname);
-    o_str* base = fname_stack_push(fname);
-    cut_ext(*base);
+    o_str* base = push_relative_base(fname);
     if (bdd < 0) {
         print_warning_box("On layer %d the bdd %d don't exists, update this layer", layer_id_local, bdd);
         bdd = 0;
@@ -782,22 +783,36 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
     for (c_factory_base* f : listed) {
         if (f == nullptr || f == c_bdd_empty::get_factory())
             continue;
-        // A second load reads into the instance of that class the layer
-        // holds, rather than leaving it behind beside a new one.
-        c_obj_ui* obj = nullptr;
+        // Each file is read into a new instance: one that fails to load goes
+        // again and the instance the layer held stays, with its rows and its
+        // file name as they were. While the new one loads, the held one leaves
+        // the file's entry of the registry to it.
         auto held = bdd_by_class.find(f->class_name.c_str());
-        if (held != bdd_by_class.end())
-            obj = held->second.obj;
-        c_obj_ui* const before = obj;
-        load_sub_obj(&obj, f, base->c_str());
-        if (obj) {
-            bdd_by_class[f->class_name.c_str()] = {obj, obj->_id};
-        } else if (before && held != bdd_by_class.end()) {
-            // Its file did not load and the module is gone: the layer no
-            // longer points at it and selects its module again.
-            bdd_by_class.erase(held);
-            forget_bdd();
+        c_obj_ui* const old = held != bdd_by_class.end() && held->second.obj &&
+                                      obj_table_get(held->second.id & OBJ_INDEX_MASK) == held->second.obj &&
+                                      held->second.obj->_id == held->second.id
+                                  ? held->second.obj
+                                  : nullptr;
+        const o_str old_name(old ? old->_filename.c_str() : "");
+        if (old && old_name.len > 0)
+            old->set_fname(nullptr);
+        c_obj_ui* fresh = nullptr;
+        load_sub_obj(&fresh, f, base->c_str());
+        if (fresh == nullptr) {
+            if (old && old_name.len > 0)
+                old->set_fname(old_name.c_str());
+            continue;
         }
+        bdd_by_class[f->class_name.c_str()] = {fresh, fresh->_id};
+        if (old == nullptr)
+            continue;
+        // The selection moves to the instance just read; the one it replaces
+        // goes, unless it (or a script under it) runs now: then it stays a
+        // child of the layer until the layer goes.
+        if (bdd_sel.get() == old)
+            bdd_index_cur = -1;
+        if (old->find_busy() == nullptr && _busy == 0)
+            delete old;
     }
     POP_RANGE_DIRECT();
     POP_RANGE_DIRECT();
@@ -881,8 +896,10 @@ INT32 c_layer::save_to_this_file(C_PCHAR fname)
 {
     if (fname == nullptr || fname[0] == 0)
         return c_obj_ui::save_to_this_file(fname);
-    o_str* base = fname_stack_push(fname);
-    cut_ext(*base);
+    // Names are made relative to the default folder, which is made the
+    // working folder (never created here).
+    c_dir::change(c_dir::get_def().c_str(), false);
+    o_str* base = push_relative_base(fname);
     const o_str b(base->c_str());
     for (auto& [name, module] : bdd_by_class) {
         if (module.obj == nullptr || obj_table_get(module.id & OBJ_INDEX_MASK) != module.obj ||

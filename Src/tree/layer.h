@@ -115,9 +115,6 @@ public:
     void shift_bdd_index(INT32 step);
     void set_bdd(c_obj_ui* module);
     void reset_bdd();
-    // A module of the layer's went (a failed load deleted it): when the
-    // selection was that module, it is made again.
-    void forget_bdd();
     // Deletes the display list of the module's draw, when there is one.
     void delete_list();
     // The materials node a material is taken from: the current one (the

@@ -564,16 +564,34 @@ c_traxs::c_traxs(C_PCHAR name, INT32 count, c_factory_base* factory) : c_obj_ui(
     // The objects see the traxs from the first group on.
     tree_object_links_plug();
     set_name_ui(name ? name : "");
-    _trax_ids.assign(static_cast<size_t>(count > 0 ? count : 0), 0);
-    // One row per slot, "T01" ..., of no type, neither saved nor reset.
+    // A group made without a count gets its slots and rows by set_nb.
+    set_nb(count > 0 ? count : 0);
+}
+
+void c_traxs::set_nb(INT32 n)
+{
+    if (n == get_nb() || n < 0)
+        return;
+    // One row per slot, "T01" ..., of no type, neither saved nor reset; the
+    // table grows to the largest count asked so far.
     static std::vector<c_param_def> rows;
-    while (static_cast<INT32>(rows.size()) < count) {
-        o_str row_name;
-        row_name.set("T");
-        row_name.add_digits(static_cast<INT32>(rows.size()) + 1, 2);
-        rows.emplace_back(static_cast<INT32>(param_type::None | PARAM_TYPE_NOT_SAVED), row_name.c_str(), 0, 0, 0, 0);
+    try {
+        while (static_cast<INT32>(rows.size()) < n) {
+            o_str row_name;
+            row_name.set("T");
+            row_name.add_digits(static_cast<INT32>(rows.size()) + 1, 2);
+            rows.emplace_back(static_cast<INT32>(param_type::None | PARAM_TYPE_NOT_SAVED), row_name.c_str(), 0, 0, 0,
+                              0);
+        }
+    } catch (const std::bad_alloc&) {
+        box_error("Can't allocate params for c_traxs");
+        return;
     }
-    param_init_with(count > 0 ? rows.data() : nullptr, count > 0 ? count : 0);
+    if (_trax_ids.empty())
+        _trax_ids.assign(static_cast<size_t>(n), 0);
+    else
+        ::print_error("%s() set_nb should not be called this way for now", "c_obj_ui_array_pt<class c_trax>::set_nb");
+    param_init_with(n > 0 ? rows.data() : nullptr, n);
 }
 
 c_traxs::~c_traxs()

@@ -158,6 +158,10 @@ public:
     // the count: box_error "Index out of range, can't get trax %d" and null.
     c_trax* get(INT32 i);
     INT32 get_nb() const { return static_cast<INT32>(_trax_ids.size()); }
+    // Sizes the group once: its n empty slots and its n rows "T01" ... from
+    // the table shared by every group. The same count again does nothing; a
+    // group already sized says so and keeps its slots.
+    virtual void set_nb(INT32 n);
     // The trax at index i when it was made, else null; outside the range:
     // "Index out of range, can't get trax %d" as an error line.
     c_trax* find(INT32 i) const;

@@ -144,6 +144,40 @@ TEST_F(Gizmo, Crosses)
     EXPECT_EQ(prims.size(), 3u);
 }
 
+TEST_F(Gizmo, CrossesWriteTheirArrays)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    // The positioned 2D cross writes the first four vertices of the 3D
+    // cross's array and leaves the last two as the 3D cross wrote them.
+    draw_cross_3d_at(1, 2, 3, 2);
+    draw_cross_2d_at(-1, -2, -3, 4, 1);
+    const FLOAT32* v = cross_3d_array();
+    const FLOAT32 expected[18] = {-3, -2, -3, 1, -2, -3, -1, -2, -5, -1, -2, -1, 1, 2, 2, 1, 2, 4};
+    for (int i = 0; i < 18; i++)
+        EXPECT_FLOAT_EQ(v[i], expected[i]) << "component " << i;
+    // Each plane's unpositioned cross has an array of its own, with only
+    // its lengths written.
+    const struct {
+        INT32 plane;
+        FLOAT32 size;
+        FLOAT32 v[12];
+    } cases[] = {
+        {0, 2, {0, -1, 0, 0, 1, 0, 0, 0, -1, 0, 0, 1}},
+        {1, 4, {-2, 0, 0, 2, 0, 0, 0, 0, -2, 0, 0, 2}},
+        {2, 6, {-3, 0, 0, 3, 0, 0, 0, -3, 0, 0, 3, 0}},
+    };
+    for (const auto& k : cases)
+        draw_cross_2d(k.size, k.plane);
+    draw_cross_2d_at(5, 5, 5, 8, 2);
+    for (const auto& k : cases) {
+        const FLOAT32* a = cross_2d_array(k.plane);
+        ASSERT_NE(a, nullptr);
+        for (int i = 0; i < 12; i++)
+            EXPECT_FLOAT_EQ(a[i], k.v[i]) << "plane " << k.plane << " component " << i;
+    }
+    EXPECT_EQ(cross_2d_array(3), nullptr);
+}
+
 TEST_F(Gizmo, RulerColourReadBack)
 {
     GL_TEST_CONTEXT_OR_SKIP(ctx);

@@ -5,6 +5,8 @@
 // block, and the rendering node's GL state.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -150,6 +152,35 @@ TEST_F(Camera, BlockReadBackFromGlAndSharedBufferLifetime)
     delete second;
     EXPECT_EQ(c_quorvelcam::ubo, nullptr);
     EXPECT_FALSE(qgl::glIsBuffer(name));
+}
+
+TEST_F(Camera, RotateByAnglesLeavesTheModelViewModeAndMatrix)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_quorvelcam camera;
+    GOL::set_matrix_mode_modelview();
+    qgl::glLoadIdentity();
+    qgl::glTranslatef(1, 2, 3);
+    std::memcpy(GOL::matrix_modelview, std::array<FLOAT32, 16>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}.data(),
+                16 * sizeof(FLOAT32));
+    GOL::set_matrix_mode_projection();
+    std::memcpy(camera.m, std::array<FLOAT32, 16>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1}.data(),
+                sizeof camera.m);
+    camera.rotate_by_angles(0, 90, 0);
+    // Ry(90) . K: the translation turns from -z to -x.
+    EXPECT_NEAR(camera.m[12], -5, 1e-5);
+    EXPECT_NEAR(camera.m[14], 0, 1e-5);
+    EXPECT_EQ(GOL::matrix_mode_cur, GOL::MATRIX_MODE_MODELVIEW);
+    GLint mode = 0;
+    qgl::glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    FLOAT32 gl[16] = {};
+    qgl::glGetFloatv(GL_MODELVIEW_MATRIX, gl);
+    EXPECT_FLOAT_EQ(gl[12], 1);
+    EXPECT_FLOAT_EQ(gl[13], 2);
+    EXPECT_FLOAT_EQ(gl[14], 3);
+    EXPECT_FLOAT_EQ(GOL::matrix_modelview[14], 3);
 }
 
 TEST_F(Camera, ProjectionCases)

@@ -12,6 +12,7 @@
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 #include "common/display_required.h"
+#include "group_show_e2e.h"
 
 using namespace qvk_e2e;
 
@@ -20,18 +21,9 @@ TEST(LayerFilesEndToEnd, OlderRenderFileIsReadReloadedByScriptAndSavedInTodaysLa
     QVK_E2E_OPEN(server, folder);
     const std::string start = folder.start();
     const std::string user = folder.user();
-    const std::string group = user + "/shows/show1/grpA";
-
-    write_text(user + "/default.pref", "pref ( Version 0 )\n\t{\n\tverbose_layer = ON ;\n\t}\n");
+    const std::string group =
+        group_show_e2e::write_show(user, "active = ON ;\n\tLayer_A = ON ;\n\t");
     write_text(user + "/default.pref_start", "pref_start ( Version 0 )\n\t{\n\tpreload_data = ON ;\n\t}\n");
-    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 ;\n"
-                                          "\tgroup_load_only_one_file = OFF ;\n\tgroup_save_only_one_file = OFF ;\n"
-                                          "\t}\n");
-    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
-    write_text(user + "/shows/show1/default.layerss_param",
-               "module ( Version 0 )\n\t{\n\tactive = ON ;\n\tlayers_index_end = 0 ;\n\t}\n");
-    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
-    write_text(group + "/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
     write_text(group + "/fx_a.layer",
                "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_rendering = ON ;\n\t}\n");
     write_text(group + "/fx_a.ren", "rendering ( Version 0 )\n\t{\n\tdepth = ON ;\n\ttex_axe = \"Z\" ;\n\t}\n");
@@ -40,18 +32,12 @@ TEST(LayerFilesEndToEnd, OlderRenderFileIsReadReloadedByScriptAndSavedInTodaysLa
     // the environment save once "save_now" exists.
     const std::string reload_trigger = start + "/reload_now";
     const std::string save_trigger = start + "/save_now";
-    folder.set_script("if not reloaded then\n"
-                      "  local f = io.open(\"" + reload_trigger + "\", \"r\")\n"
-                      "  if f then\n"
-                      "    f:close() reloaded = true\n"
-                      "    local g = qvk.obj.find_first_by_class_name(\"layers\")\n"
-                      "    local r = qvk.obj.load_tree_from_file(g, \"" + group + "/fx\")\n"
-                      "    qvk.print(\"reloaded \" .. tostring(r or 0))\n"
-                      "  end\n"
-                      "end\n"
-                      "local f = io.open(\"" + save_trigger + "\", \"r\")\n"
-                      "if f and not asked then f:close() asked = true qvk.print(\"saving the show\")"
-                      " qvk.os.quit(false, true, false, false) end\n");
+    folder.set_script(group_show_e2e::once_when(
+                          reload_trigger, "reloaded",
+                          "    local g = qvk.obj.find_first_by_class_name(\"layers\")\n"
+                          "    local r = qvk.obj.load_tree_from_file(g, \"" + group + "/fx\")\n"
+                          "    qvk.print(\"reloaded \" .. tostring(r or 0))\n") +
+                      group_show_e2e::save_and_quit_when(save_trigger));
 
     const std::string log = folder.log();
     child_process quorvel({binary()}, start, log, server.name());

@@ -49,6 +49,7 @@
 #include "gol/shader/uniforms.h"
 #include "render/map.h"
 #include "render/map_current.h"
+#include "files/dir.h"
 #include "files/env/app_helpers.h"
 #include "tree/tree_settings.h"
 #include "render/frame_pass.h"
@@ -1993,4 +1994,34 @@ TEST_F(Layer, FeedbackTextureBindsTheBanksCurrentSlot)
     GOL::feedback_allow = saved_feedback;
     feedback_pass_count = saved_passes;
     feedback_used = false;
+}
+
+TEST_F(Layer, SaveWritesIntoTheDefaultFolderWhateverTheWorkingFolder)
+{
+    char pattern[] = "/tmp/qvk_layer_def_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string def = pattern;
+    const std::string other = def + "/elsewhere";
+    ASSERT_EQ(c_dir::make(o_str(other.c_str())), 0);
+    char before[4096];
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(c_dir::push_def(def.c_str()), 0);
+    // Something moved the working folder away from the default one.
+    ASSERT_EQ(c_dir::change(other.c_str(), false), 0);
+    {
+        c_layer layer;
+        layer.use_color = true;
+        layer.get_color()->red = 0.5f;
+        EXPECT_EQ(c_obj_ui::save_to_file(&layer, "fx_a", "layer"), 0);
+    }
+    for (const char* ext : {".layer", ".colt"}) {
+        EXPECT_TRUE(file_exists(def + "/fx_a" + ext)) << ext;
+        EXPECT_FALSE(file_exists(other + "/fx_a" + ext)) << ext;
+        std::remove((def + "/fx_a" + ext).c_str());
+        std::remove((other + "/fx_a" + ext).c_str());
+    }
+    c_dir::pop_def();
+    ASSERT_EQ(c_dir::change(before, false), 0);
+    rmdir(other.c_str());
+    rmdir(pattern);
 }

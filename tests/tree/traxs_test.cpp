@@ -24,6 +24,7 @@
 #include "tree/trax_averager.h"
 #include "tree/trax_types.h"
 #include "tree/traxs.h"
+#include "base/print_probe.h"
 #include "tree_fixture.h"
 
 namespace {
@@ -1033,4 +1034,30 @@ TEST_F(Traxs, AnObjectBeingLoadedDeletedReadsAsNone)
         EXPECT_EQ(*c.global, nullptr) << c.name;
         *c.global = saved;
     }
+}
+
+TEST_F(Traxs, SetNbSizesTheGroupOnce)
+{
+    print_probe probe;
+    // The same count again: nothing.
+    group_->set_nb(32);
+    EXPECT_EQ(probe.count("set_nb should not be called this way for now"), 0);
+    // Another count: said, and the slots, rows and traxs stay.
+    group_->set_nb(8);
+    EXPECT_EQ(probe.count("c_obj_ui_array_pt<class c_trax>::set_nb() set_nb should not be called this way for now"), 1);
+    EXPECT_EQ(group_->get_nb(), 32);
+    EXPECT_EQ(group_->_params.nb, 32);
+    EXPECT_EQ(group_->find(0), trax_);
+    EXPECT_EQ(group_->find(1), other_);
+
+    // A group made without slots is sized by its first set_nb, its rows
+    // named from the shared table.
+    c_traxs* g = new c_traxs("Module Traxs", 0);
+    EXPECT_EQ(g->get_nb(), 0);
+    g->set_nb(40);
+    EXPECT_EQ(g->get_nb(), 40);
+    EXPECT_EQ(g->_params.nb, 40);
+    ASSERT_NE(g->_params.get_param(39), nullptr);
+    EXPECT_STREQ(g->_params.get_param(39)->get_name(), "T40");
+    delete g;
 }

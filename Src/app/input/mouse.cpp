@@ -370,12 +370,22 @@ void frame_key_modifiers()
 
 // ---------------------------------------------------------------- neighbours
 
+namespace {
+
+// Neither less nor greater: a NaN row reads as unchanged.
+bool same_value(FLOAT32 a, FLOAT32 b)
+{
+    return !(a < b) && !(a > b);
+}
+
+}  // namespace
+
 bool ui_camera_pose::operator==(const ui_camera_pose& o) const
 {
     for (INT32 i = 0; i < 3; i++)
-        if (tra[i] != o.tra[i] || rot[i] != o.rot[i])
+        if (!same_value(tra[i], o.tra[i]) || !same_value(rot[i], o.rot[i]))
             return false;
-    return ortho_size == o.ortho_size && perspective == o.perspective && focal == o.focal;
+    return same_value(ortho_size, o.ortho_size) && perspective == o.perspective && same_value(focal, o.focal);
 }
 
 std::vector<ui_edit_module*>& ui_edit_modules()

@@ -943,3 +943,26 @@ TEST_F(Mouse, SwitchLines)
     EXPECT_STREQ(move_type_name(MOVE_SCROLL_CONFIRM), "scroll param confirm waiting");
     EXPECT_STREQ(move_type_name(13), "");
 }
+
+TEST(CameraPose, ValuesCompareEqualWhenNeitherIsLessNorGreater)
+{
+    const FLOAT32 nan = std::nanf("");
+    ui_camera_pose a, b;
+    EXPECT_TRUE(a == b);
+    // Each of the nine values, changed, makes the poses differ; a NaN
+    // against a NaN (or against a number) reads as the same value.
+    FLOAT32* fields[] = {&b.tra[0], &b.tra[1], &b.tra[2], &b.rot[0], &b.rot[1],
+                         &b.rot[2], &b.ortho_size, &b.focal};
+    for (FLOAT32* f : fields) {
+        b = a;
+        *f += 0.5f;
+        EXPECT_TRUE(a != b);
+        *f = nan;
+        EXPECT_TRUE(a == b);
+        ui_camera_pose c = b;
+        EXPECT_TRUE(c == b);
+    }
+    b = a;
+    b.perspective = !a.perspective;
+    EXPECT_TRUE(a != b);
+}
