@@ -5,11 +5,12 @@
 // whose multiple file is damaged, the same hook loading the layer of the
 // module being drawn by another layer, and a boid module's contact hook
 // loading its layer from a name whose boid file is damaged. Each is refused
-// with one line and the object stays. A layer loaded again by the main
-// script, beside a damaged module file, loses that module and no longer
-// points at it: it selects a new one. The program goes on drawing frames
-// and quits with status 0. Each case runs on a show of its own under one
-// Xvfb.
+// with one line and the object stays. A layer loaded again beside a damaged
+// module file (by the main script, by a draw hook while another layer draws
+// that module, by a contact hook while the module runs) reads the file into
+// a new instance, which alone goes: the layer keeps the module it had. The
+// program goes on drawing frames and quits with status 0. Each case runs on
+// a show of its own under one Xvfb.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -156,13 +157,12 @@ std::vector<load_case> load_cases()
              "  local layer = qvk.obj.get_branchs_by_class(group, \"layer\")[1]\n"
              "  local old = qvk.layer.get_bdd(layer)\n"
              "  qvk.obj.load(layer, \"<user>/badlay.layer\")\n"
-             "  if not qvk.obj.is_ref_no_error(old) then qvk.print(\"E2E old module gone\") end\n"
-             "  local m = qvk.layer.get_bdd(layer)\n"
-             "  if m ~= nil and m ~= old and qvk.obj.is_ref_no_error(m) then\n"
-             "    qvk.print(\"E2E layer module \" .. qvk.obj.get_class(m))\n"
+             "  if qvk.obj.is_ref_no_error(old) and qvk.layer.get_bdd(layer) == old then\n"
+             "    qvk.print(\"E2E old module kept \" .. qvk.obj.get_class(old))\n"
              "  end\n"
              "end\n",
-         {"Error loading", "E2E old module gone", "E2E layer module bdd_gene", "E2E quit"}},
+         {"Error loading Dev/QVKUser/user/badlay.bdd_gene, deleting object", "E2E old module kept bdd_gene",
+          "E2E quit"}},
         {"a multiple node's draw hook loading its layer beside a damaged multiple file",
          show("", BULLET_LAYER, "",
               {{"shows/show1/grpA/fx_a.multiple", CUBES},
@@ -176,7 +176,7 @@ std::vector<load_case> load_cases()
                {"badbul.layer", BULLET_PLAIN_LAYER},
                {"badbul.bdd_bullet", DAMAGED}}),
          bullet_hook_script("qvk.obj.get_branchs_by_class(group, \"layer\")[1]", "badbul.layer"),
-         {"c_obj_ui::obj_get() can't replace Bullet", "while it runs", "E2E hook loaded", "E2E quit"}},
+         {"Error loading Dev/QVKUser/user/badbul.bdd_bullet, deleting object", "E2E hook loaded", "E2E quit"}},
         {"a boid module's contact hook loading its layer beside a damaged boid file",
          show("", BOID_LAYER, "", {{"badboid.layer", BOID_LAYER}, {"badboid.boid", DAMAGED}}),
          std::string(QUIT) +
@@ -202,7 +202,7 @@ std::vector<load_case> load_cases()
              "    FLOCK_SET = true\n"
              "  end\n"
              "end\n",
-         {"c_obj_ui::obj_get() can't replace", "while", "E2E contact loaded", "E2E quit"}},
+         {"Error loading Dev/QVKUser/user/badboid.boid, deleting object", "E2E contact loaded", "E2E quit"}},
     };
 }
 
