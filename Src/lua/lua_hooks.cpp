@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/mutex.h"
+#include "base/o_str.h"
 #include "base/print.h"
 #include "lua/lua_call.h"
 #include "lua/lua_check.h"
@@ -176,9 +177,17 @@ void print_no_return(const call_plan& plan)
 
 // One call; true when it succeeded and (for calls with results) gave a
 // first result that read() has taken.
+// The caller's names are its own text (a module's row, a trax's name): the
+// function called may free it (a ring marker that gives its ring another
+// marker), so the call reports through copies it owns.
 template <class Push, class Read>
-bool call_lua(const call_plan& plan, Push push_args, Read read)
+bool call_lua(const call_plan& caller_plan, Push push_args, Read read)
 {
+    const o_str where(caller_plan.where);
+    const o_str member(caller_plan.member);
+    call_plan plan = caller_plan;
+    plan.where = where.c_str();
+    plan.member = caller_plan.member ? member.c_str() : nullptr;
     lua_lock hold;
     lua_State* L = lua_state;
     if (L == nullptr)
