@@ -234,12 +234,16 @@ FLOAT32 on_is_repulse(c_boids* set, INT32 i, INT32 j)
 // order. The pair of the script that waits is its own again after.
 void with_lock_lent(void (*run)(void*), void* data)
 {
-    const boid_script_context kept = boid_script_now;
+    // The copy is kept where a set that frees its pool meanwhile clears its
+    // entries, so that what comes back names no freed boid.
+    boid_script_context kept = boid_script_now;
+    boid_script_keep(&kept);
     {
         lua_lock_lend lend;
         const lua_central_lend central;
         run(data);
     }
+    boid_script_unkeep(&kept);
     boid_script_now = kept;
 }
 
