@@ -12,6 +12,7 @@
 #include "lua/lua_check.h"
 #include "lua/lua_master.h"
 #include "lua/lua_state.h"
+#include "lua/lua_worker.h"
 #include "lua/lua_wrap.h"
 
 namespace {
@@ -426,6 +427,8 @@ FLOAT32 c_lua_wrap::do_table_fn_central(INT32 reference, INT32 i, INT32 j)
     lua_State* L = lua_state;
     if (L == nullptr)
         return 1.0f;
+    // Off the view thread, the function runs as a worker's.
+    const lua_worker_scope worker;
     const int top = lua_gettop(L);
     const lua_context context{L, "c_lua_wrap::do_table_fn_central"};
     lua_rawgeti(L, LUA_REGISTRYINDEX, reference);

@@ -8,7 +8,9 @@
 // on drawing frames and quits with status 0. A contact hook may update
 // another boid module, whose own contact hook then runs on the same thread.
 // A contact hook the parallel boid pass runs on a worker thread makes,
-// deletes, updates and draws no object and calls no GL (one line each);
+// deletes, updates and draws no object, calls no GL and changes nothing of
+// the program's state (each such function raises one line there) while it
+// reads rows and its pair;
 // where it runs on the view thread it updates another parallel flock, with
 // or without a contact hook of its own, and the frames go on. Each case runs
 // on a show of its own under one Xvfb.
@@ -212,13 +214,20 @@ const module_case module_cases[] = {
                  "  KEPT = qvk.obj.create_by_cid(\"bdd_null\")\n"
                  "  E2E_WAIT = true\n"
                  "  poid.hook_do_contact = function(a, b)\n"
-                 "    local made = qvk.obj.create_by_cid(\"bdd_null\")\n"
-                 "    if made then qvk.obj.delete(made) else qvk.obj.delete(KEPT) E2E_WAIT = false end\n"
+                 "    local ok, made = pcall(qvk.obj.create_by_cid, \"bdd_null\")\n"
+                 "    if ok then qvk.obj.delete(made) return 1 end\n"
+                 "    local deleted, why = pcall(qvk.obj.delete, KEPT)\n"
+                 "    if E2E_WAIT then\n"
+                 "      E2E_WAIT = false\n"
+                 "      qvk.print(\"E2E \" .. made)\n"
+                 "      qvk.print(\"E2E \" .. tostring(why))\n"
+                 "    end\n"
                  "    return 1\n"
                  "  end\n",
                  ""),
-     {"c_factory_base::create_obj() can't make bdd_null off the view thread",
-      "qvklua::n_obj::delete_obj() can't delete Null (", "off the view thread", "E2E frame 10", "E2E quit"},
+     {"E2E qvk.obj.create_by_cid() can't be called from a worker thread",
+      "E2E qvk.obj.delete() can't be called from a worker thread", "E2E frame 10",
+      "E2E quit"},
      {}},
     {"a parallel contact hook updating and drawing another flock and calling GL",
      module_show("bdd_boid",
@@ -227,17 +236,57 @@ const module_case module_cases[] = {
                      "    param.set(OTHER, \"nb_alive_min\", 16)\n"
                      "    param.set(OTHER, \"nb_alive_max\", 16)\n",
                  "  TOLD = false\n"
+                 "  E2E_WAIT = true\n"
                  "  poid.hook_do_contact = function(a, b)\n"
                  "    local ok, why = pcall(qvk.obj.update, OTHER)\n"
-                 "    if not ok and not TOLD then TOLD = true qvk.print(\"E2E \" .. why) end\n"
-                 "    gol.vertex(0, 0, 0)\n"
-                 "    qvk.obj.draw(OTHER)\n"
+                 "    if ok then return 1 end\n"
+                 "    local drawn, why_draw = pcall(qvk.obj.draw, OTHER)\n"
+                 "    local vertex, why_gl = pcall(gol.vertex, 0, 0, 0)\n"
+                 "    if not TOLD then\n"
+                 "      TOLD = true\n"
+                 "      E2E_WAIT = false\n"
+                 "      qvk.print(\"E2E \" .. why)\n"
+                 "      qvk.print(\"E2E \" .. tostring(why_draw))\n"
+                 "      qvk.print(\"E2E \" .. tostring(why_gl))\n"
+                 "    end\n"
                  "    return 1\n"
                  "  end\n",
                  ""),
-     {"E2E ", "is not updated off the view thread: refused", "is not drawn off the view thread: refused",
-      "qgl::glVertex3fv() called off the view thread", "E2E frame 10", "E2E quit"},
+     {"E2E qvk.obj.update() can't be called from a worker thread",
+      "E2E qvk.obj.draw() can't be called from a worker thread",
+      "E2E gol.vertex() can't be called from a worker thread", "E2E frame 10", "E2E quit"},
      {}},
+    {"a parallel contact hook changing the program's state",
+     module_show("bdd_boid",
+                 parallel_flock("MODULE", true) + "    KEPT = qvk.obj.create_by_cid(\"bdd_null\")\n",
+                 // Each ask is made only where qvk.get_caller was refused,
+                 // on a worker; the view thread's hooks leave them alone.
+                 "  E2E_WAIT = true\n"
+                 "  PROBES = {\n"
+                 "    {\"qvk.img.set_size_channel\", function() qvk.img.set_size_channel(1, 8, 8, 4) end},\n"
+                 "    {\"qvk.obj.set_root\", function() qvk.obj.set_root(KEPT) end},\n"
+                 "    {\"qvk.layer.set_bdd_external\", function() qvk.layer.set_bdd_external(LAYER, KEPT) end},\n"
+                 "    {\"param.set\", function() param.set(LAYER, \"bdd\", \"bdd_null\") end},\n"
+                 "    {\"qvk.save\", function() qvk.save() end},\n"
+                 "    {\"param.get\", function() return param.get(MODULE, \"nb_alive_max\") end},\n"
+                 "    {\"poid.get_pos_a\", function() return poid.get_pos_a() end},\n"
+                 "  }\n"
+                 "  poid.hook_do_contact = function(a, b)\n"
+                 "    if not E2E_WAIT or pcall(qvk.get_caller) then return 1 end\n"
+                 "    E2E_WAIT = false\n"
+                 "    for _, p in ipairs(PROBES) do\n"
+                 "      local ok, why = pcall(p[2])\n"
+                 "      qvk.print(\"E2E probe \" .. p[1] .. \" \" .. (ok and (\"ran \" .. tostring(why)) or why))\n"
+                 "    end\n"
+                 "    return 1\n"
+                 "  end\n",
+                 ""),
+     {"E2E probe qvk.img.set_size_channel ", "qvk.img.set_size_channel() can't be called from a worker thread",
+      "qvk.obj.set_root() can't be called from a worker thread",
+      "qvk.layer.set_bdd_external() can't be called from a worker thread",
+      "param.set() can't be called from a worker thread", "qvk.save() can't be called from a worker thread",
+      "E2E probe param.get ran 200", "E2E probe poid.get_pos_a ran ", "E2E frame 10", "E2E quit"},
+     {{"Environment saved", 0}}},
     {"a parallel contact hook updating another parallel flock with a contact hook", flock_updating_flock(true),
      {"E2E other updated", "E2E frame 10", "E2E quit"},
      {}},
