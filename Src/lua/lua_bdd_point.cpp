@@ -257,11 +257,11 @@ int set_point(lua_State* L)
     const lua_context c{L, "qvklua::n_bdd::set_point"};
     int first = 0;
     c_bdd* m = optional_module(c, 4, 5, &first);
-    const INT32 index = lua_arg_index(c, first, m->get_point_nb());
+    // No range here: the module's operation decides what a number outside
+    // its points gives (a points module makes the dot).
+    const INT32 index = lua_index_from_1_unchecked(lua_check_int(c, first));
     const FLOAT32 p[3] = {arg_float_or_bool(L, first + 1), arg_float_or_bool(L, first + 2),
                           arg_float_or_bool(L, first + 3)};
-    if (index < 0)
-        return 0;
     if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
         lua_print_error(c, "the point (%f, %f, %f) should be finite: refused", (double)p[0], (double)p[1],
                         (double)p[2]);
