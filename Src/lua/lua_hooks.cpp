@@ -33,9 +33,6 @@ qvk::c_mutex& central_mutex()
 // again on the thread that holds the central mutex already.
 thread_local INT32 central_depth = 0;
 
-// The reference handed out last by get_table_fn_as_ref.
-INT32 contact_ref = NO_REF;
-
 enum class find_kind { path, member, global };
 
 // How one call function finds its function and names it in messages.
@@ -495,20 +492,19 @@ INT32 c_lua_wrap::get_table_fn_as_ref()
                          0};
     if (!put_fn(L, plan, "c_lua_wrap::get_table_fn_as_ref"))
         return NO_REF;
-    if (contact_ref != NO_REF) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, contact_ref);
-        const bool same = lua_rawequal(L, -1, -2) != 0;
-        lua_pop(L, 1);
-        if (same) {
-            lua_settop(L, top);
-            return contact_ref;
-        }
-        luaL_unref(L, LUA_REGISTRYINDEX, contact_ref);
-        contact_ref = NO_REF;
-    }
-    contact_ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    const INT32 reference = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_settop(L, top);
-    return contact_ref;
+    return reference;
+}
+
+void c_lua_wrap::release_table_fn_ref(INT32 reference)
+{
+    if (reference == NO_REF)
+        return;
+    lua_lock hold;
+    lua_State* L = lua_state;
+    if (L != nullptr)
+        luaL_unref(L, LUA_REGISTRYINDEX, reference);
 }
 
 bool lua_fn_exists(C_PCHAR path)
@@ -524,10 +520,7 @@ bool lua_fn_exists(C_PCHAR path)
     return found;
 }
 
-void lua_hooks_forget_state()
-{
-    contact_ref = NO_REF;
-}
+void lua_hooks_forget_state() {}
 
 bool lua_event_hook_enabled()
 {

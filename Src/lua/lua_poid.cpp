@@ -260,6 +260,7 @@ void poid_lua_plug()
     boid_script_service.created = on_created;
     boid_script_service.killed = on_killed;
     boid_script_service.contact_ref = [] { return c_lua_wrap::get_table_fn_as_ref(); };
+    boid_script_service.contact_release = [](INT32 ref) { c_lua_wrap::release_table_fn_ref(ref); };
     boid_script_service.contact = on_contact;
     boid_script_service.set_universe = on_set_universe;
     boid_script_service.is_repulse = on_is_repulse;

@@ -1118,6 +1118,9 @@ void c_boids::update_interactions()
             score_tests();
         }
     }
-    // The script's function is looked up again at the next step.
+    // The script's function is looked up again at the next step: this
+    // step's reference goes.
+    if (contact_fn_ref != -2 && script.contact_release != nullptr)
+        script.contact_release(contact_fn_ref);
     contact_fn_ref = -2;
 }

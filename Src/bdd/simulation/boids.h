@@ -37,6 +37,8 @@ struct boid_script_services {
     void (*killed)(c_boids* set, c_boid* boid) = nullptr;
     // A reference to the script's contact function, or -2 when there is none.
     INT32 (*contact_ref)() = nullptr;
+    // Releases a reference of contact_ref at the end of the step.
+    void (*contact_release)(INT32 ref) = nullptr;
     // Calls the contact function by reference with the ids of a (of set_a)
     // and b (of set_b), made the script's pair for the call; both steps
     // under the script lock, so that the rows of a parallel pass enter one
