@@ -48,23 +48,6 @@ const char* const MODULES =
     "  TRIED = false\n"
     "  GROWN = false\n";
 
-// The script's lines of the log: what it said and its errors.
-std::string said_lines(const std::string& log)
-{
-    std::string out;
-    size_t at = 0;
-    while (at < log.size()) {
-        size_t end = log.find('\n', at);
-        if (end == std::string::npos)
-            end = log.size();
-        const std::string line = log.substr(at, end - at);
-        if (line.find("LUA") != std::string::npos)
-            out += line + "\n";
-        at = end + 1;
-    }
-    return out;
-}
-
 class BoidPairEndToEnd : public ::testing::TestWithParam<pair_case> {};
 
 TEST_P(BoidPairEndToEnd, ThePairAndThePassNameNoFreedBoid)
@@ -90,7 +73,7 @@ TEST_P(BoidPairEndToEnd, ThePairAndThePassNameNoFreedBoid)
         << c.name << "\n" << tail_of(read_text(folder.log()));
     const std::string log = read_text(folder.log());
     for (const std::string& want : c.seen)
-        EXPECT_NE(log.find(want), std::string::npos) << c.name << ": no \"" << want << "\"\n" << said_lines(log);
+        EXPECT_NE(log.find(want), std::string::npos) << c.name << ": no \"" << want << "\"\n" << unexpected_error_lines(log) << tail_of(log);
     EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << tail_of(log);
     EXPECT_EQ(count_of(log, "E2E end contacts true"), 1) << c.name << "\n" << tail_of(log);
 }
