@@ -73,7 +73,8 @@ TEST_P(BoidPairEndToEnd, ThePairAndThePassNameNoFreedBoid)
         << c.name << "\n" << tail_of(read_text(folder.log()));
     const std::string log = read_text(folder.log());
     for (const std::string& want : c.seen)
-        EXPECT_NE(log.find(want), std::string::npos) << c.name << ": no \"" << want << "\"\n" << unexpected_error_lines(log) << tail_of(log);
+        EXPECT_NE(log.find(want), std::string::npos)
+            << c.name << ": no \"" << want << "\"\n" << unexpected_error_lines(log) << tail_of(log);
     EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << tail_of(log);
     EXPECT_EQ(count_of(log, "E2E end contacts true"), 1) << c.name << "\n" << tail_of(log);
 }
