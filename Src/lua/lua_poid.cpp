@@ -10,6 +10,7 @@
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
 #include "lua/lua_state.h"
+#include "lua/lua_worker.h"
 #include "lua/lua_wrap.h"
 
 namespace {
@@ -241,6 +242,8 @@ void with_lock_lent(void (*run)(void*), void* data)
     {
         lua_lock_lend lend;
         const lua_central_lend central;
+        // Every row of the pass runs its contact function as a worker's.
+        const lua_parallel_pass_scope pass;
         run(data);
     }
     boid_script_unkeep(&kept);

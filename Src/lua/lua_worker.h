@@ -1,8 +1,9 @@
 #pragma once
 // The script functions on worker threads: a contact function that a worker
 // of a parallel pass runs may call only the functions of a short list
-// (reading rows and the contact's pair, printing, math); every other
-// function of the script tables raises a Lua error with one line there.
+// (reading rows and the contact's pair, acting on the pair, printing,
+// math, Lua's pure functions); every other function of every global table,
+// Lua's own libraries' included, raises a Lua error with one line there.
 // The guard is put in once, over every function of every table, when the
 // tables are built.
 #include "base/types.h"
@@ -18,8 +19,19 @@ void lua_worker_guard_install(lua_State* L);
 // parallel pass (lua_worker_scope).
 bool lua_on_worker();
 
-// Marks a scope in which the calling thread, when it is not the view
-// thread, runs script functions as a worker.
+// Marks a parallel pass whose rows call the script, from its start to its
+// end: while one runs, every contact function runs as a worker's, whichever
+// thread runs its row (the one that started the pass runs rows too).
+class lua_parallel_pass_scope {
+public:
+    lua_parallel_pass_scope();
+    ~lua_parallel_pass_scope();
+    lua_parallel_pass_scope(const lua_parallel_pass_scope&) = delete;
+    lua_parallel_pass_scope& operator=(const lua_parallel_pass_scope&) = delete;
+};
+
+// Marks a scope in which the calling thread runs script functions as a
+// worker: inside a parallel pass, or off the view thread.
 class lua_worker_scope {
 public:
     lua_worker_scope();

@@ -12,6 +12,7 @@
 #include <lua.hpp>
 
 #include "bdd/simulation/simulation_modules.h"
+#include "common/case_folder.h"
 
 #include "lua/lua_poid.h"
 #include "lua/lua_worker.h"
@@ -37,11 +38,14 @@ protected:
     }
     // Runs the global function `name` as a contact function on a thread of
     // its own (or on this one).
-    void run_contact(const char* name, bool on_worker)
+    void run_contact(const char* name, bool on_worker, bool in_pass = false)
     {
         lua_getglobal(L, name);
         const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-        if (on_worker) {
+        if (in_pass) {
+            const lua_parallel_pass_scope pass;
+            c_lua_wrap::do_table_fn_central(ref, 1, 2);
+        } else if (on_worker) {
             std::thread worker([ref] { c_lua_wrap::do_table_fn_central(ref, 1, 2); });
             worker.join();
         } else {
@@ -96,13 +100,8 @@ const char* const PROBE =
 bool on_safe_list(const std::string& name)
 {
     for (INT32 i = 0; i < LUA_WORKER_SAFE_NB; i++) {
-        const std::string safe = LUA_WORKER_SAFE[i];
-        if (safe.size() > 2 && safe.compare(safe.size() - 2, 2, ".*") == 0) {
-            if (name.compare(0, safe.size() - 1, safe, 0, safe.size() - 1) == 0)
-                return true;
-        } else if (name == safe) {
+        if (name == LUA_WORKER_SAFE[i])
             return true;
-        }
     }
     return false;
 }
@@ -144,7 +143,7 @@ TEST_F(lua_worker, AWorkerCallsOnlyTheListedFunctions)
     EXPECT_GT(listed, 8);
     EXPECT_GT(refused, 50);
     EXPECT_TRUE(has(text("SAID"), "can't be called from a worker thread: a contact function there only reads rows "
-                                  "and its pair, prints and computes: refused"))
+                                  "and its pair, acts on the pair, prints and computes: refused"))
         << text("SAID");
 }
 
@@ -159,6 +158,74 @@ TEST_F(lua_worker, TheViewThreadIsNotRefused)
     run_contact("view", false);
     EXPECT_FALSE(has(text("VIEW"), "worker thread")) << text("VIEW");
     EXPECT_FALSE(lua_on_worker());
+}
+
+TEST_F(lua_worker, TheViewThreadInsideAParallelPassIsRefused)
+{
+    // The thread that starts a pass runs rows of it too: there the contact
+    // function is a worker's; after the pass the same thread is not refused.
+    ASSERT_EQ(run("function in_pass(a, b)\n"
+                  "  local ok, why = pcall(os.getenv, 'HOME')\n"
+                  "  PASS = tostring(why)\n"
+                  "  local fixed, why_fix = pcall(poid.set_fix_a, 1)\n"
+                  "  FIX = tostring(why_fix)\n"
+                  "  return 1\n"
+                  "end\n"),
+              "");
+    run_contact("in_pass", false, true);
+    EXPECT_TRUE(has(text("PASS"), "os.getenv() can't be called from a worker thread")) << text("PASS");
+    EXPECT_FALSE(has(text("FIX"), "worker thread")) << text("FIX");
+    run_contact("in_pass", false);
+    EXPECT_FALSE(has(text("PASS"), "worker thread")) << text("PASS");
+}
+
+TEST_F(lua_worker, LuasOwnLibrariesAreRefusedOnAWorkerButThePureOnes)
+{
+    const qvk_test::case_folder dir;
+    const std::string kept = dir.at("kept.txt");
+    const std::string made = dir.at("made.txt");
+    { std::ofstream(kept) << "kept"; }
+    ASSERT_EQ(run("KEPT_FILE = '" + kept + "' MADE_FILE = '" + made + "'\n"
+                  "function libs(a, b)\n"
+                  "  LIBS = {}\n"
+                  "  local function try(name, f, ...)\n"
+                  "    local ok, why = pcall(f, ...)\n"
+                  "    LIBS[name] = ok and 'ran' or tostring(why)\n"
+                  "  end\n"
+                  "  try('os.remove', os.remove, KEPT_FILE)\n"
+                  "  try('io.open', io.open, MADE_FILE, 'w')\n"
+                  "  try('os.getenv', os.getenv, 'HOME')\n"
+                  "  try('os.setlocale', os.setlocale)\n"
+                  "  try('require', require, 'string')\n"
+                  "  try('loadstring', loadstring, 'return 1')\n"
+                  "  try('debug.traceback', debug.traceback)\n"
+                  "  try('jit.status', jit.status)\n"
+                  "  try('print', print, 'x')\n"
+                  "  try('socket.gettime', socket and socket.gettime or os.time)\n"
+                  "  try('string.format', string.format, '%d', 3)\n"
+                  "  try('math.sqrt', math.sqrt, 4)\n"
+                  "  try('table.concat', table.concat, {1, 2})\n"
+                  "  try('bit.band', bit.band, 3, 1)\n"
+                  "  try('tostring', tostring, 3)\n"
+                  "  try('setmetatable', setmetatable, {}, {})\n"
+                  "  return 1\n"
+                  "end\n"),
+              "");
+    run_contact("libs", true);
+    for (const char* name : {"os.remove", "io.open", "os.getenv", "os.setlocale", "require", "loadstring",
+                             "debug.traceback", "jit.status", "print", "socket.gettime"})
+        EXPECT_TRUE(has(text(std::string("LIBS['") + name + "']"),
+                        std::string(name) + "() can't be called from a worker thread"))
+            << name << ": " << text(std::string("LIBS['") + name + "']");
+    for (const char* name : {"string.format", "math.sqrt", "table.concat", "bit.band", "tostring", "setmetatable"})
+        EXPECT_EQ(text(std::string("LIBS['") + name + "']"), "ran") << name;
+    EXPECT_TRUE(std::ifstream(kept).good());
+    EXPECT_FALSE(std::ifstream(made).good());
+    // On the view thread outside a pass they all run.
+    run_contact("libs", false);
+    EXPECT_EQ(text("LIBS['io.open']"), "ran");
+    EXPECT_EQ(text("LIBS['require']"), "ran");
+    EXPECT_FALSE(std::ifstream(kept).good());
 }
 
 TEST(LuaWorkerDocs, TheDocumentationListsTheFunctions)
@@ -183,10 +250,7 @@ TEST(LuaWorkerDocs, TheDocumentationListsTheFunctions)
     }
     std::set<std::string> listed;
     for (INT32 i = 0; i < LUA_WORKER_SAFE_NB; i++) {
-        std::string safe = LUA_WORKER_SAFE[i];
-        if (safe.size() > 2 && safe.compare(safe.size() - 2, 2, ".*") == 0)
-            safe.resize(safe.size() - 2);
-        listed.insert(safe);
+        listed.insert(LUA_WORKER_SAFE[i]);
     }
     EXPECT_EQ(named, listed);
 }
