@@ -10,9 +10,9 @@
 // A contact hook the parallel boid pass runs on a worker thread makes,
 // deletes, updates and draws no object, calls no GL and changes nothing of
 // the program's state (each such function raises one line there) while it
-// reads rows and its pair;
-// where it runs on the view thread it updates another parallel flock, with
-// or without a contact hook of its own, and the frames go on. Each case runs
+// reads rows and its pair, acts on its pair, and opens and removes no file:
+// on every thread of the pass, the view thread's rows too; another parallel
+// flock's update is refused there, and the frames go on. Each case runs
 // on a show of its own under one Xvfb.
 #include <gtest/gtest.h>
 
@@ -43,11 +43,13 @@ struct module_case {
 // A show whose one layer updates and draws a module of `module_class`;
 // the group's script finds it (MODULE) once the layer has it, gives it its
 // rows by `setup` (a script run once), then runs `act` once `setup` has
-// run three frames before (frames counts the group's runs).
+// run three frames before (frames counts the group's runs), and
+// `each_frame` at every frame after.
 std::vector<std::pair<std::string, std::string>> module_show(const std::string& module_class,
                                                              const std::string& setup, const std::string& act,
                                                              const std::string& layer_rows,
-                                                             const std::string& multiple_rows = "")
+                                                             const std::string& multiple_rows = "",
+                                                             const std::string& each_frame = "")
 {
     std::vector<std::pair<std::string, std::string>> files = show_files(
         "",
@@ -59,7 +61,8 @@ std::vector<std::pair<std::string, std::string>> module_show(const std::string& 
             "  MODULE = qvk.obj.get_down_by_class_no_error(LAYER, \"" + module_class + "\")\n"
             "  if MODULE then\n" + setup + "\n    set = frames\n  end\n"
             "end\n"
-            "if set and frames == set + 3 then\n" + act + "\nend\n",
+            "if set and frames == set + 3 then\n" + act + "\nend\n"
+            "if set and frames > set + 3 then\n" + each_frame + "\nend\n",
         "\tuse_bdd = update_and_draw ;\n\tbdd = \"EXTERNAL\" ;\n" + layer_rows);
     if (!multiple_rows.empty())
         files.push_back({"shows/show1/grpA/fx_a.multiple",
@@ -92,20 +95,18 @@ std::string parallel_flock(const std::string& name, bool hooked)
 }
 
 // A parallel flock whose contact hook updates another parallel flock
-// (OTHER, its own contact hook on or off) once a frame: where the hook runs
-// on the view thread the update runs, on a worker it is refused.
+// (OTHER, its own contact hook on or off) once a frame: inside the parallel
+// pass the update is refused on every thread, the view thread's rows too.
 std::vector<std::pair<std::string, std::string>> flock_updating_flock(bool other_hooked)
 {
     return module_show("bdd_boid",
                        parallel_flock("MODULE", true) + "    OTHER = qvk.obj.create_by_cid(\"bdd_boid\")\n" +
                            parallel_flock("OTHER", other_hooked),
-                       "  LAST = 0\n"
+                       "  TOLD = false\n"
                        "  poid.hook_do_contact = function(a, b)\n"
-                       "    if LAST == frames then return 1 end\n"
-                       "    if pcall(qvk.obj.update, OTHER) then\n"
-                       "      LAST = frames\n"
-                       "      qvk.print(\"E2E other updated\")\n"
-                       "    end\n"
+                       "    local ok, why = pcall(qvk.obj.update, OTHER)\n"
+                       "    if ok then qvk.print(\"E2E other updated\") end\n"
+                       "    if not ok and not TOLD then TOLD = true qvk.print(\"E2E \" .. why) end\n"
                        "    return 1\n"
                        "  end\n",
                        "");
@@ -288,10 +289,42 @@ const module_case module_cases[] = {
       "E2E probe param.get ran 200", "E2E probe poid.get_pos_a ran ", "E2E frame 10", "E2E quit"},
      {{"Environment saved", 0}}},
     {"a parallel contact hook updating another parallel flock with a contact hook", flock_updating_flock(true),
-     {"E2E other updated", "E2E frame 10", "E2E quit"},
-     {}},
+     {"E2E qvk.obj.update() can't be called from a worker thread", "E2E frame 10", "E2E quit"},
+     {{"E2E other updated", 0}}},
     {"a parallel contact hook updating another parallel flock without a contact hook", flock_updating_flock(false),
-     {"E2E other updated", "E2E frame 10", "E2E quit"},
+     {"E2E qvk.obj.update() can't be called from a worker thread", "E2E frame 10", "E2E quit"},
+     {{"E2E other updated", 0}}},
+    {"a parallel contact hook on every thread of the pass",
+     module_show("bdd_boid",
+                 parallel_flock("MODULE", true) +
+                     "    local kept = io.open(\"e2e_kept.txt\", \"w\") kept:write(\"kept\") kept:close()\n",
+                 // Every call of the hook, whichever thread runs its row,
+                 // is refused the state-changing call and the files, and
+                 // acts on its pair.
+                 "  E2E_WAIT = true\n"
+                 "  CALLS, RAN, REMOVED, OPENED, FIXED = 0, 0, 0, 0, 0\n"
+                 "  poid.hook_do_contact = function(a, b)\n"
+                 "    CALLS = CALLS + 1\n"
+                 "    if pcall(qvk.obj.get_root) then RAN = RAN + 1 end\n"
+                 "    if pcall(os.remove, \"e2e_kept.txt\") then REMOVED = REMOVED + 1 end\n"
+                 "    local ok, f = pcall(io.open, \"e2e_made.txt\", \"w\")\n"
+                 "    if ok then OPENED = OPENED + 1 if f then f:close() end end\n"
+                 "    if pcall(poid.set_fix_a, 0) then FIXED = FIXED + 1 end\n"
+                 "    return 1\n"
+                 "  end\n",
+                 "", "",
+                 "  if E2E_WAIT and CALLS >= 2000 then\n"
+                 "    E2E_WAIT = false\n"
+                 "    poid.hook_do_contact = nil\n"
+                 "    local kept = io.open(\"e2e_kept.txt\", \"r\")\n"
+                 "    local made = io.open(\"e2e_made.txt\", \"r\")\n"
+                 "    qvk.print(\"E2E ran \" .. RAN .. \" removed \" .. REMOVED .. \" opened \" .. OPENED ..\n"
+                 "      \" unfixed \" .. (CALLS - FIXED) .. \" kept \" .. tostring(kept ~= nil) .. \" made \" ..\n"
+                 "      tostring(made ~= nil))\n"
+                 "    if kept then kept:close() end\n"
+                 "    if made then made:close() end\n"
+                 "  end\n"),
+     {"E2E ran 0 removed 0 opened 0 unfixed 0 kept true made false", "E2E frame 10", "E2E quit"},
      {}},
 };
 
