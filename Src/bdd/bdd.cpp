@@ -516,7 +516,8 @@ FLOAT32* c_bdd::get_point_pt(INT32)
 
 bool c_bdd::get_point(FLOAT32* xyz, INT32 index)
 {
-    const FLOAT32* p = get_point_pt(index);
+    // A number outside the module's points reads zeros.
+    const FLOAT32* p = index >= 0 && index < get_point_nb() ? get_point_pt(index) : nullptr;
     for (int k = 0; k < 3; ++k)
         xyz[k] = p ? p[k] : 0.f;
     return p != nullptr;

@@ -4,7 +4,9 @@
 // and answers true; a voxel module's set_color with colour 9 sets colour
 // 8 and with colour 0 colour 1, without a refusal; a curve set with no
 // current curve (after clear_datasets) reads and writes its slot 0, which
-// says it has no control points. Each run ends by itself with status 0.
+// says it has no control points; a blob tracker asked for a point it does
+// not have says it can't find the blob. Each run ends by itself with
+// status 0.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,7 +75,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "  qvk.print('E2E read ' .. select('#', qvk.bdd.get_control_point(c, 0)))\n"
                     "  qvk.bdd.set_control_point(c, 0, 1, 2, 3)\n",
                     {"E2E read 0", "c_curve_3d::get_control_point() no control points"},
-                    {"is not in 1 .. 9999"}}),
+                    {"is not in 1 .. 9999"}},
+        number_case{"BlobTrackerSaysItCantFindTheBlob",
+                    "  local t = qvk.obj.create_by_cid('bdd_blob_tracking')\n"
+                    "  local x, y, z, id = qvk.bdd.get_point_and_id(t, 5)\n"
+                    "  local lx, ly, lz, lid = qvk.bdd.get_point_and_id_local(t, 6)\n"
+                    "  local iid = qvk.bdd.get_id_and_point(t, 7)\n"
+                    "  qvk.print('E2E ids ' .. id .. ' ' .. lid .. ' ' .. iid .. ' ' .. x .. ' ' .. lz)\n"
+                    "  qvk.print('E2E point ' .. select('#', qvk.bdd.get_point(t, 5)))\n",
+                    {"E2E ids 0 0 0 0 0", "c_bdd_blob_tracking::get_point_and_id() can't find blob index 4",
+                     "c_bdd_blob_tracking::get_point_and_id() can't find blob index 5",
+                     "c_bdd_blob_tracking::get_point_and_id() can't find blob index 6", "E2E point 0"},
+                    {}}),
     [](const ::testing::TestParamInfo<number_case>& info) { return info.param.name; });
 
 }  // namespace
