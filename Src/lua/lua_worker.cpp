@@ -18,9 +18,10 @@
 #include "lua/lua_check.h"
 #include "object/obj_ui.h"
 
-// Reading rows and the pair, printing, math: what leaves the program's state
-// as it is, or acts only on the contact's own pair under the contact
-// functions' mutex.
+// Reading rows, the pair and acting on the pair, printing, math: what
+// leaves the program's state as it is, or acts only on the contact's own
+// pair under the contact functions' mutex. Each by its name: a function
+// added to a table later is refused until it is put here.
 const C_PCHAR LUA_WORKER_SAFE[] = {
     "param.is_ref", "param.is_ref_no_error", "param.get_index", "param.get_index_no_error", "param.get_nb",
     "param.get_names", "param.get_type", "param.is_type_real", "param.is_type_bool", "param.is_type_number",

@@ -1,8 +1,8 @@
 // The worker guard of the script tables: a contact function run by a thread
-// other than the view thread (as a worker of a parallel pass runs it) has
-// every function of every table refused with one line, except those of the
-// short list, which docs/scripting.md gives; on the view thread nothing is
-// refused.
+// other than the view thread, or by any thread inside a parallel pass, has
+// every function of every global table (Lua's own libraries too) refused
+// with one line, except those of the short list, which docs/scripting.md
+// gives; on the view thread outside a pass nothing is refused.
 #include <fstream>
 #include <set>
 #include <sstream>
