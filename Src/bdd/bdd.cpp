@@ -516,8 +516,7 @@ FLOAT32* c_bdd::get_point_pt(INT32)
 
 bool c_bdd::get_point(FLOAT32* xyz, INT32 index)
 {
-    // A number outside the module's points reads zeros.
-    const FLOAT32* p = index >= 0 && index < get_point_nb() ? get_point_pt(index) : nullptr;
+    const FLOAT32* p = get_point_pt(index);
     for (int k = 0; k < 3; ++k)
         xyz[k] = p ? p[k] : 0.f;
     return p != nullptr;

@@ -41,8 +41,11 @@ public:
         return &factory;
     }
     INT32 get_point_nb() override { return (INT32)points.size() / 3; }
-    // No range check of its own: the base's get_point asks inside only.
-    FLOAT32* get_point_pt(INT32 index) override { return &points[(size_t)index * 3]; }
+    // As every module's: safe for any number, the table hands it on.
+    FLOAT32* get_point_pt(INT32 index) override
+    {
+        return index >= 0 && index < get_point_nb() ? &points[(size_t)index * 3] : nullptr;
+    }
     INT32 get_point_and_id(FLOAT32* xyz, INT32 index) override
     {
         get_point(xyz, index);
