@@ -80,12 +80,8 @@ int set_color(lua_State* L)
     const INT32 slot = arg_int(c, 1);
     const FLOAT32 rgba[4] = {(FLOAT32)arg_number(L, 2), (FLOAT32)arg_number(L, 3), (FLOAT32)arg_number(L, 4),
                              n == 5 ? (FLOAT32)arg_number(L, 5) : 1.f};
-    // The voxel module takes colours 1 to 8 only: another number writes
-    // nothing.
-    if ((slot < 1 || slot > c_bdd_voxel::COLOR_NB) && dynamic_cast<c_bdd_voxel*>(m) != nullptr) {
-        m->print_error("no colour slot %d, the slots are 1 to %d.", slot, c_bdd_voxel::COLOR_NB);
-        return 0;
-    }
+    // The module decides what a number outside its colours gives (the voxel
+    // module takes the nearest of its colours).
     m->set_color(lua_index_from_1_unchecked(slot), rgba);
     return 0;
 }

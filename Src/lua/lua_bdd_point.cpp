@@ -87,8 +87,9 @@ int get_point(lua_State* L)
     if (n < 1)
         lua_raise_error(c, "get_point(id) require id >= 0 here id is %d", n);
     FLOAT32 p[3] = {0, 0, 0};
-    const INT32 index = lua_index_from_1(n, m->get_point_nb());
-    if (index < 0 || !m->get_point(p, index))
+    // No range here: the module's operation decides what a number outside
+    // its points gives.
+    if (!m->get_point(p, lua_index_from_1_unchecked(n)))
         return 0;
     push_xyz(L, p);
     return 3;
@@ -208,9 +209,11 @@ INT32 point_and_id(lua_State* L, C_PCHAR name, FLOAT32* p)
     const lua_context c{L, name};
     int first = 0;
     c_bdd* m = optional_module(c, 1, 2, &first);
-    const INT32 index = lua_arg_index(c, first, m->get_point_nb());
+    // No range here: the module's operation decides what a number outside
+    // its points gives (a blob tracker says it can't find the blob).
+    const INT32 index = lua_index_from_1_unchecked(lua_check_int(c, first));
     p[0] = p[1] = p[2] = 0;
-    return index >= 0 ? m->get_point_and_id(p, index) : 0;
+    return m->get_point_and_id(p, index);
 }
 
 int get_id_and_point(lua_State* L)
@@ -257,11 +260,11 @@ int set_point(lua_State* L)
     const lua_context c{L, "qvklua::n_bdd::set_point"};
     int first = 0;
     c_bdd* m = optional_module(c, 4, 5, &first);
-    const INT32 index = lua_arg_index(c, first, m->get_point_nb());
+    // No range here: the module's operation decides what a number outside
+    // its points gives (a points module makes the dot).
+    const INT32 index = lua_index_from_1_unchecked(lua_check_int(c, first));
     const FLOAT32 p[3] = {arg_float_or_bool(L, first + 1), arg_float_or_bool(L, first + 2),
                           arg_float_or_bool(L, first + 3)};
-    if (index < 0)
-        return 0;
     if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
         lua_print_error(c, "the point (%f, %f, %f) should be finite: refused", (double)p[0], (double)p[1],
                         (double)p[2]);

@@ -6,11 +6,13 @@
 #include <mutex>
 
 #include "base/mutex.h"
+#include "base/o_str.h"
 #include "base/print.h"
 #include "lua/lua_call.h"
 #include "lua/lua_check.h"
 #include "lua/lua_master.h"
 #include "lua/lua_state.h"
+#include "lua/lua_worker.h"
 #include "lua/lua_wrap.h"
 
 namespace {
@@ -30,9 +32,6 @@ qvk::c_mutex& central_mutex()
 // updates another module whose own contact function runs meanwhile calls
 // again on the thread that holds the central mutex already.
 thread_local INT32 central_depth = 0;
-
-// The reference handed out last by get_table_fn_as_ref.
-INT32 contact_ref = NO_REF;
 
 enum class find_kind { path, member, global };
 
@@ -176,9 +175,17 @@ void print_no_return(const call_plan& plan)
 
 // One call; true when it succeeded and (for calls with results) gave a
 // first result that read() has taken.
+// The caller's names are its own text (a module's row, a trax's name): the
+// function called may free it (a ring marker that gives its ring another
+// marker), so the call reports through copies it owns.
 template <class Push, class Read>
-bool call_lua(const call_plan& plan, Push push_args, Read read)
+bool call_lua(const call_plan& caller_plan, Push push_args, Read read)
 {
+    const o_str where(caller_plan.where);
+    const o_str member(caller_plan.member);
+    call_plan plan = caller_plan;
+    plan.where = where.c_str();
+    plan.member = caller_plan.member ? member.c_str() : nullptr;
     lua_lock hold;
     lua_State* L = lua_state;
     if (L == nullptr)
@@ -417,6 +424,8 @@ FLOAT32 c_lua_wrap::do_table_fn_central(INT32 reference, INT32 i, INT32 j)
     lua_State* L = lua_state;
     if (L == nullptr)
         return 1.0f;
+    // Off the view thread, the function runs as a worker's.
+    const lua_worker_scope worker;
     const int top = lua_gettop(L);
     const lua_context context{L, "c_lua_wrap::do_table_fn_central"};
     lua_rawgeti(L, LUA_REGISTRYINDEX, reference);
@@ -483,20 +492,19 @@ INT32 c_lua_wrap::get_table_fn_as_ref()
                          0};
     if (!put_fn(L, plan, "c_lua_wrap::get_table_fn_as_ref"))
         return NO_REF;
-    if (contact_ref != NO_REF) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, contact_ref);
-        const bool same = lua_rawequal(L, -1, -2) != 0;
-        lua_pop(L, 1);
-        if (same) {
-            lua_settop(L, top);
-            return contact_ref;
-        }
-        luaL_unref(L, LUA_REGISTRYINDEX, contact_ref);
-        contact_ref = NO_REF;
-    }
-    contact_ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    const INT32 reference = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_settop(L, top);
-    return contact_ref;
+    return reference;
+}
+
+void c_lua_wrap::release_table_fn_ref(INT32 reference)
+{
+    if (reference == NO_REF)
+        return;
+    lua_lock hold;
+    lua_State* L = lua_state;
+    if (L != nullptr)
+        luaL_unref(L, LUA_REGISTRYINDEX, reference);
 }
 
 bool lua_fn_exists(C_PCHAR path)
@@ -512,10 +520,7 @@ bool lua_fn_exists(C_PCHAR path)
     return found;
 }
 
-void lua_hooks_forget_state()
-{
-    contact_ref = NO_REF;
-}
+void lua_hooks_forget_state() {}
 
 bool lua_event_hook_enabled()
 {

@@ -10,6 +10,7 @@
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
 #include "lua/lua_state.h"
+#include "lua/lua_worker.h"
 #include "lua/lua_wrap.h"
 
 namespace {
@@ -234,12 +235,18 @@ FLOAT32 on_is_repulse(c_boids* set, INT32 i, INT32 j)
 // order. The pair of the script that waits is its own again after.
 void with_lock_lent(void (*run)(void*), void* data)
 {
-    const boid_script_context kept = boid_script_now;
+    // The copy is kept where a set that frees its pool meanwhile clears its
+    // entries, so that what comes back names no freed boid.
+    boid_script_context kept = boid_script_now;
+    boid_script_keep(&kept);
     {
         lua_lock_lend lend;
         const lua_central_lend central;
+        // Every row of the pass runs its contact function as a worker's.
+        const lua_parallel_pass_scope pass;
         run(data);
     }
+    boid_script_unkeep(&kept);
     boid_script_now = kept;
 }
 
@@ -256,6 +263,7 @@ void poid_lua_plug()
     boid_script_service.created = on_created;
     boid_script_service.killed = on_killed;
     boid_script_service.contact_ref = [] { return c_lua_wrap::get_table_fn_as_ref(); };
+    boid_script_service.contact_release = [](INT32 ref) { c_lua_wrap::release_table_fn_ref(ref); };
     boid_script_service.contact = on_contact;
     boid_script_service.set_universe = on_set_universe;
     boid_script_service.is_repulse = on_is_repulse;

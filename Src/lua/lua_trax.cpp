@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "base/o_str.h"
 #include "base/print.h"
 #include "lua/lua_call.h"
 #include "lua/lua_check.h"
@@ -94,10 +95,14 @@ int trax_call(lua_State* L)
 
 }  // namespace
 
-FLOAT64 lua::do_trax(c_obj_ui* trax, C_PCHAR name)
+FLOAT64 lua::do_trax(c_obj_ui* trax, C_PCHAR trax_name)
 {
-    if (trax == nullptr || name == nullptr)
+    if (trax == nullptr || trax_name == nullptr)
         return 0.0;
+    // The trax's own text: its function may rename it, so the call names it
+    // through a copy of its own.
+    const o_str name_copy(trax_name);
+    C_PCHAR name = name_copy.c_str();
     lua_lock hold;
     lua_State* L = lua_state;
     if (L == nullptr)

@@ -372,13 +372,17 @@ void c_lua_wrap::run()
     lua_remove(L, -2);
     // The wrapper stays on the stack through its report.
     lua_wrap_stack_entry entry(this);
+    // The script may name itself again while it runs: its report names it
+    // through copies of its names as they were.
+    const o_str name_copy(name_relative);
+    const o_str file_copy(filename);
     const int status = lua_pcall_report(context, 0, 1);
     POP_RANGE_DIRECT();
     if (status == 0) {
         if (lua_opt_verbose_return())
-            lua_report_returned(context, name_relative.c_str());
+            lua_report_returned(context, name_copy.c_str());
     } else {
-        C_PCHAR kind = filename.c_str();
+        C_PCHAR kind = file_copy.c_str();
         switch (status) {
         case LUA_ERRRUN:
             lua_report_call_error(context, kind, "runtime error", nullptr, nullptr);

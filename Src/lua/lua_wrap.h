@@ -126,9 +126,11 @@ public:
     // starts such a loop while it may hold them waits for the loop inside a
     // lua_lock_lend scope, then a lua_central_lend one.
     static FLOAT32 do_table_fn_central(INT32 reference, INT32 i, INT32 j);
-    // A registry reference to poid.hook_do_contact, or -2. The same function
-    // keeps the same reference; a new one releases the previous reference.
+    // A new registry reference to poid.hook_do_contact, or -2; the caller
+    // releases it (release_table_fn_ref) at the end of its step.
     static INT32 get_table_fn_as_ref();
+    // Releases a reference of get_table_fn_as_ref; -2 releases nothing.
+    static void release_table_fn_ref(INT32 reference);
 };
 
 // The central mutex of the contact functions, for a scope: the outermost

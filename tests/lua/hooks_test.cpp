@@ -197,7 +197,14 @@ TEST_F(LuaHooks, ContactHookByReference)
     ASSERT_EQ(lua_run(L, "poid.hook_do_contact = function(i, j) return i * j end"), "");
     const INT32 ref = c_lua_wrap::get_table_fn_as_ref();
     ASSERT_GT(ref, 0);
-    EXPECT_EQ(c_lua_wrap::get_table_fn_as_ref(), ref);  // the same function, the same reference
+    // Each step takes a reference of its own and releases it at its end.
+    const INT32 again = c_lua_wrap::get_table_fn_as_ref();
+    EXPECT_NE(again, ref);
+    c_lua_wrap::release_table_fn_ref(again);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, again);
+    EXPECT_FALSE(lua_isfunction(L, -1)) << "a released reference holds the function no more";
+    lua_pop(L, 1);
+    c_lua_wrap::release_table_fn_ref(-2);
     EXPECT_EQ(c_lua_wrap::do_table_fn_central(ref, 3, 4), 12.0f);
     ASSERT_EQ(lua_run(L, "poid.hook_do_contact = function(i, j) end"), "");
     const INT32 second = c_lua_wrap::get_table_fn_as_ref();

@@ -197,19 +197,21 @@ TEST_F(lua_bdd_path_test, ControlPointsOfCurves)
     ASSERT_EQ(run("qvk.bdd.clear_control_points(C, 3)"), "");
     EXPECT_EQ(num("qvk.bdd.get_control_point_nb(C, 3)"), 0);
     // Clearing every dataset: no current curve (id -1), so reading or
-    // writing a point of it is refused with a line, and no curve is made.
+    // writing a point reads slot 0, which is made empty: its messages say
+    // so, and nothing is read.
     ASSERT_EQ(run("qvk.bdd.clear_datasets(C)"), "");
     EXPECT_EQ(curves->cur_id, -1);
     EXPECT_EQ(num("qvk.bdd.get_control_point_nb(C, 10000)"), 0);
     {
         c_bdd_curve_3d::point_messages().reset();
         print_probe probe;
-        const INT32 slots = curves->curves.count();
+        EXPECT_EQ(curves->curves.find(0), nullptr);
         EXPECT_EQ(values("qvk.bdd.get_control_point(C, 0)"), "");
-        EXPECT_TRUE(probe.has("c_bdd_curve_3d::get_control_point() curve id -1 is not in 1 .. 9999: refused"));
+        EXPECT_TRUE(probe.has("c_curve_3d::get_control_point() no control points"));
+        EXPECT_FALSE(probe.has("is not in 1 .. 9999"));
+        EXPECT_NE(curves->curves.find(0), nullptr);
         ASSERT_EQ(run("qvk.bdd.set_control_point(C, 0, 7, 8)"), "");
-        EXPECT_TRUE(probe.has("c_bdd_curve_3d::set_control_point() curve id -1 is not in 1 .. 9999: refused"));
-        EXPECT_EQ(curves->curves.count(), slots);
+        EXPECT_FALSE(probe.has("is not in 1 .. 9999"));
     }
 }
 

@@ -41,8 +41,11 @@ public:
         return &factory;
     }
     INT32 get_point_nb() override { return (INT32)points.size() / 3; }
-    // No range check of its own: the table must not ask outside.
-    FLOAT32* get_point_pt(INT32 index) override { return &points[(size_t)index * 3]; }
+    // As every module's: safe for any number, the table hands it on.
+    FLOAT32* get_point_pt(INT32 index) override
+    {
+        return index >= 0 && index < get_point_nb() ? &points[(size_t)index * 3] : nullptr;
+    }
     INT32 get_point_and_id(FLOAT32* xyz, INT32 index) override
     {
         get_point(xyz, index);
@@ -269,7 +272,11 @@ TEST_F(lua_bdd_test, PointMethods)
     // Outside the points: nothing read, nothing written.
     EXPECT_EQ(text("qvk.bdd.get_point(11)"), "nil");
     EXPECT_EQ(text("qvk.bdd.set_point(11, 1, 2, 3)"), "nil");
-    EXPECT_EQ(text("select(4, qvk.bdd.get_point_and_id(11))"), "0");
+    // get_point_and_id hands the number to the module, whose answer it is;
+    // the base's get_point under it reads zeros outside the points.
+    EXPECT_EQ(lua_text(L, "local x, y, z, id = qvk.bdd.get_point_and_id(11)\n"
+                          "return x .. ',' .. y .. ',' .. z .. ',' .. id"),
+              "0,0,0," + std::to_string(0x5000000 | 28));
     EXPECT_EQ(text("qvk.bdd.set_point(1, 2, 3, 4)"), "true");
     EXPECT_EQ(m->points[0], 2.f);
     EXPECT_EQ(m->points[2], 4.f);

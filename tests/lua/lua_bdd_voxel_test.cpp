@@ -185,18 +185,21 @@ TEST_F(lua_bdd_family, VoxelLinesColoursAndColourMaps)
     EXPECT_TRUE(has(run("qvk.bdd.end_render(PA)"), "at position 1 object is not from class bdd_voxel"));
     EXPECT_EQ(run("qvk.bdd.end_render()"), "");
 
-    // Colours: slot from 1, alpha 1 by default; a slot outside 1..8 writes nothing.
+    // Colours: slot from 1, alpha 1 by default; a slot above 8 sets colour
+    // 8, one of 0 or below colour 1.
     ASSERT_EQ(run("qvk.bdd.set_color(2, 0.1, 0.2, 0.3)"), "");
     EXPECT_FLOAT_EQ(v->colors[1][2], 0.3f);
     EXPECT_FLOAT_EQ(v->colors[1][3], 1.f);
     {
         print_probe probe;
-        ASSERT_EQ(run("qvk.bdd.set_color(9, 0.5, 0.5, 0.5, 0.5)"), "");
+        ASSERT_EQ(run("qvk.bdd.set_color(9, 0.5, 0.5, 0.5, 0.25)"), "");
+        EXPECT_FLOAT_EQ(v->colors[7][3], 0.25f);
         ASSERT_EQ(run("qvk.bdd.set_color(0, 0.5, 0.5, 0.5, 0.5)"), "");
-        EXPECT_EQ(probe.count("no colour slot"), 2);
+        EXPECT_FLOAT_EQ(v->colors[0][0], 0.5f);
+        ASSERT_EQ(run("qvk.bdd.set_color(-2147483648, 0.75, 0.5, 0.5, 0.5)"), "");
+        EXPECT_FLOAT_EQ(v->colors[0][0], 0.75f);
+        EXPECT_EQ(probe.count("no colour slot"), 0);
     }
-    EXPECT_FLOAT_EQ(v->colors[0][0], 0.f);
-    EXPECT_FLOAT_EQ(v->colors[7][3], 0.f);
     ASSERT_EQ(run("qvk.bdd.set_color(8, 0.5, 0.5, 0.5)"), "");
     EXPECT_FLOAT_EQ(v->colors[7][3], 1.f);
 

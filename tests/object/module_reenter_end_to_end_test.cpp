@@ -8,9 +8,11 @@
 // on drawing frames and quits with status 0. A contact hook may update
 // another boid module, whose own contact hook then runs on the same thread.
 // A contact hook the parallel boid pass runs on a worker thread makes,
-// deletes, updates and draws no object and calls no GL (one line each);
-// where it runs on the view thread it updates another parallel flock, with
-// or without a contact hook of its own, and the frames go on. Each case runs
+// deletes, updates and draws no object, calls no GL and changes nothing of
+// the program's state (each such function raises one line there) while it
+// reads rows and its pair, acts on its pair, and opens and removes no file:
+// on every thread of the pass, the view thread's rows too; another parallel
+// flock's update is refused there, and the frames go on. Each case runs
 // on a show of its own under one Xvfb.
 #include <gtest/gtest.h>
 
@@ -41,11 +43,13 @@ struct module_case {
 // A show whose one layer updates and draws a module of `module_class`;
 // the group's script finds it (MODULE) once the layer has it, gives it its
 // rows by `setup` (a script run once), then runs `act` once `setup` has
-// run three frames before (frames counts the group's runs).
+// run three frames before (frames counts the group's runs), and
+// `each_frame` at every frame after.
 std::vector<std::pair<std::string, std::string>> module_show(const std::string& module_class,
                                                              const std::string& setup, const std::string& act,
                                                              const std::string& layer_rows,
-                                                             const std::string& multiple_rows = "")
+                                                             const std::string& multiple_rows = "",
+                                                             const std::string& each_frame = "")
 {
     std::vector<std::pair<std::string, std::string>> files = show_files(
         "",
@@ -57,7 +61,8 @@ std::vector<std::pair<std::string, std::string>> module_show(const std::string& 
             "  MODULE = qvk.obj.get_down_by_class_no_error(LAYER, \"" + module_class + "\")\n"
             "  if MODULE then\n" + setup + "\n    set = frames\n  end\n"
             "end\n"
-            "if set and frames == set + 3 then\n" + act + "\nend\n",
+            "if set and frames == set + 3 then\n" + act + "\nend\n"
+            "if set and frames > set + 3 then\n" + each_frame + "\nend\n",
         "\tuse_bdd = update_and_draw ;\n\tbdd = \"EXTERNAL\" ;\n" + layer_rows);
     if (!multiple_rows.empty())
         files.push_back({"shows/show1/grpA/fx_a.multiple",
@@ -90,20 +95,18 @@ std::string parallel_flock(const std::string& name, bool hooked)
 }
 
 // A parallel flock whose contact hook updates another parallel flock
-// (OTHER, its own contact hook on or off) once a frame: where the hook runs
-// on the view thread the update runs, on a worker it is refused.
+// (OTHER, its own contact hook on or off) once a frame: inside the parallel
+// pass the update is refused on every thread, the view thread's rows too.
 std::vector<std::pair<std::string, std::string>> flock_updating_flock(bool other_hooked)
 {
     return module_show("bdd_boid",
                        parallel_flock("MODULE", true) + "    OTHER = qvk.obj.create_by_cid(\"bdd_boid\")\n" +
                            parallel_flock("OTHER", other_hooked),
-                       "  LAST = 0\n"
+                       "  TOLD = false\n"
                        "  poid.hook_do_contact = function(a, b)\n"
-                       "    if LAST == frames then return 1 end\n"
-                       "    if pcall(qvk.obj.update, OTHER) then\n"
-                       "      LAST = frames\n"
-                       "      qvk.print(\"E2E other updated\")\n"
-                       "    end\n"
+                       "    local ok, why = pcall(qvk.obj.update, OTHER)\n"
+                       "    if ok then qvk.print(\"E2E other updated\") end\n"
+                       "    if not ok and not TOLD then TOLD = true qvk.print(\"E2E \" .. why) end\n"
                        "    return 1\n"
                        "  end\n",
                        "");
@@ -212,13 +215,20 @@ const module_case module_cases[] = {
                  "  KEPT = qvk.obj.create_by_cid(\"bdd_null\")\n"
                  "  E2E_WAIT = true\n"
                  "  poid.hook_do_contact = function(a, b)\n"
-                 "    local made = qvk.obj.create_by_cid(\"bdd_null\")\n"
-                 "    if made then qvk.obj.delete(made) else qvk.obj.delete(KEPT) E2E_WAIT = false end\n"
+                 "    local ok, made = pcall(qvk.obj.create_by_cid, \"bdd_null\")\n"
+                 "    if ok then qvk.obj.delete(made) return 1 end\n"
+                 "    local deleted, why = pcall(qvk.obj.delete, KEPT)\n"
+                 "    if E2E_WAIT then\n"
+                 "      E2E_WAIT = false\n"
+                 "      qvk.print(\"E2E \" .. made)\n"
+                 "      qvk.print(\"E2E \" .. tostring(why))\n"
+                 "    end\n"
                  "    return 1\n"
                  "  end\n",
                  ""),
-     {"c_factory_base::create_obj() can't make bdd_null off the view thread",
-      "qvklua::n_obj::delete_obj() can't delete Null (", "off the view thread", "E2E frame 10", "E2E quit"},
+     {"E2E qvk.obj.create_by_cid() can't be called from a worker thread",
+      "E2E qvk.obj.delete() can't be called from a worker thread", "E2E frame 10",
+      "E2E quit"},
      {}},
     {"a parallel contact hook updating and drawing another flock and calling GL",
      module_show("bdd_boid",
@@ -227,22 +237,94 @@ const module_case module_cases[] = {
                      "    param.set(OTHER, \"nb_alive_min\", 16)\n"
                      "    param.set(OTHER, \"nb_alive_max\", 16)\n",
                  "  TOLD = false\n"
+                 "  E2E_WAIT = true\n"
                  "  poid.hook_do_contact = function(a, b)\n"
                  "    local ok, why = pcall(qvk.obj.update, OTHER)\n"
-                 "    if not ok and not TOLD then TOLD = true qvk.print(\"E2E \" .. why) end\n"
-                 "    gol.vertex(0, 0, 0)\n"
-                 "    qvk.obj.draw(OTHER)\n"
+                 "    if ok then return 1 end\n"
+                 "    local drawn, why_draw = pcall(qvk.obj.draw, OTHER)\n"
+                 "    local vertex, why_gl = pcall(gol.vertex, 0, 0, 0)\n"
+                 "    if not TOLD then\n"
+                 "      TOLD = true\n"
+                 "      E2E_WAIT = false\n"
+                 "      qvk.print(\"E2E \" .. why)\n"
+                 "      qvk.print(\"E2E \" .. tostring(why_draw))\n"
+                 "      qvk.print(\"E2E \" .. tostring(why_gl))\n"
+                 "    end\n"
                  "    return 1\n"
                  "  end\n",
                  ""),
-     {"E2E ", "is not updated off the view thread: refused", "is not drawn off the view thread: refused",
-      "qgl::glVertex3fv() called off the view thread", "E2E frame 10", "E2E quit"},
+     {"E2E qvk.obj.update() can't be called from a worker thread",
+      "E2E qvk.obj.draw() can't be called from a worker thread",
+      "E2E gol.vertex() can't be called from a worker thread", "E2E frame 10", "E2E quit"},
      {}},
+    {"a parallel contact hook changing the program's state",
+     module_show("bdd_boid",
+                 parallel_flock("MODULE", true) + "    KEPT = qvk.obj.create_by_cid(\"bdd_null\")\n",
+                 // Each ask is made only where qvk.get_caller was refused,
+                 // on a worker; the view thread's hooks leave them alone.
+                 "  E2E_WAIT = true\n"
+                 "  PROBES = {\n"
+                 "    {\"qvk.img.set_size_channel\", function() qvk.img.set_size_channel(1, 8, 8, 4) end},\n"
+                 "    {\"qvk.obj.set_root\", function() qvk.obj.set_root(KEPT) end},\n"
+                 "    {\"qvk.layer.set_bdd_external\", function() qvk.layer.set_bdd_external(LAYER, KEPT) end},\n"
+                 "    {\"param.set\", function() param.set(LAYER, \"bdd\", \"bdd_null\") end},\n"
+                 "    {\"qvk.save\", function() qvk.save() end},\n"
+                 "    {\"param.get\", function() return param.get(MODULE, \"nb_alive_max\") end},\n"
+                 "    {\"poid.get_pos_a\", function() return poid.get_pos_a() end},\n"
+                 "  }\n"
+                 "  poid.hook_do_contact = function(a, b)\n"
+                 "    if not E2E_WAIT or pcall(qvk.get_caller) then return 1 end\n"
+                 "    E2E_WAIT = false\n"
+                 "    for _, p in ipairs(PROBES) do\n"
+                 "      local ok, why = pcall(p[2])\n"
+                 "      qvk.print(\"E2E probe \" .. p[1] .. \" \" .. (ok and (\"ran \" .. tostring(why)) or why))\n"
+                 "    end\n"
+                 "    return 1\n"
+                 "  end\n",
+                 ""),
+     {"E2E probe qvk.img.set_size_channel ", "qvk.img.set_size_channel() can't be called from a worker thread",
+      "qvk.obj.set_root() can't be called from a worker thread",
+      "qvk.layer.set_bdd_external() can't be called from a worker thread",
+      "param.set() can't be called from a worker thread", "qvk.save() can't be called from a worker thread",
+      "E2E probe param.get ran 200", "E2E probe poid.get_pos_a ran ", "E2E frame 10", "E2E quit"},
+     {{"Environment saved", 0}}},
     {"a parallel contact hook updating another parallel flock with a contact hook", flock_updating_flock(true),
-     {"E2E other updated", "E2E frame 10", "E2E quit"},
-     {}},
+     {"E2E qvk.obj.update() can't be called from a worker thread", "E2E frame 10", "E2E quit"},
+     {{"E2E other updated", 0}}},
     {"a parallel contact hook updating another parallel flock without a contact hook", flock_updating_flock(false),
-     {"E2E other updated", "E2E frame 10", "E2E quit"},
+     {"E2E qvk.obj.update() can't be called from a worker thread", "E2E frame 10", "E2E quit"},
+     {{"E2E other updated", 0}}},
+    {"a parallel contact hook on every thread of the pass",
+     module_show("bdd_boid",
+                 parallel_flock("MODULE", true) +
+                     "    local kept = io.open(\"e2e_kept.txt\", \"w\") kept:write(\"kept\") kept:close()\n",
+                 // Every call of the hook, whichever thread runs its row,
+                 // is refused the state-changing call and the files, and
+                 // acts on its pair.
+                 "  E2E_WAIT = true\n"
+                 "  CALLS, RAN, REMOVED, OPENED, FIXED = 0, 0, 0, 0, 0\n"
+                 "  poid.hook_do_contact = function(a, b)\n"
+                 "    CALLS = CALLS + 1\n"
+                 "    if pcall(qvk.obj.get_root) then RAN = RAN + 1 end\n"
+                 "    if pcall(os.remove, \"e2e_kept.txt\") then REMOVED = REMOVED + 1 end\n"
+                 "    local ok, f = pcall(io.open, \"e2e_made.txt\", \"w\")\n"
+                 "    if ok then OPENED = OPENED + 1 if f then f:close() end end\n"
+                 "    if pcall(poid.set_fix_a, 0) then FIXED = FIXED + 1 end\n"
+                 "    return 1\n"
+                 "  end\n",
+                 "", "",
+                 "  if E2E_WAIT and CALLS >= 2000 then\n"
+                 "    E2E_WAIT = false\n"
+                 "    poid.hook_do_contact = nil\n"
+                 "    local kept = io.open(\"e2e_kept.txt\", \"r\")\n"
+                 "    local made = io.open(\"e2e_made.txt\", \"r\")\n"
+                 "    qvk.print(\"E2E ran \" .. RAN .. \" removed \" .. REMOVED .. \" opened \" .. OPENED ..\n"
+                 "      \" unfixed \" .. (CALLS - FIXED) .. \" kept \" .. tostring(kept ~= nil) .. \" made \" ..\n"
+                 "      tostring(made ~= nil))\n"
+                 "    if kept then kept:close() end\n"
+                 "    if made then made:close() end\n"
+                 "  end\n"),
+     {"E2E ran 0 removed 0 opened 0 unfixed 0 kept true made false", "E2E frame 10", "E2E quit"},
      {}},
 };
 

@@ -440,6 +440,13 @@ bool curve_id_usable(INT32 id, C_PCHAR where)
     return false;
 }
 
+// No current curve (-1) reads and writes slot 0, which the push functions
+// never fill.
+INT32 control_slot(INT32 slot)
+{
+    return slot == -1 ? 0 : slot;
+}
+
 }  // namespace
 
 c_print_repeat& c_bdd_curve_3d::point_messages()
@@ -448,17 +455,19 @@ c_print_repeat& c_bdd_curve_3d::point_messages()
     return *rule;
 }
 
-FLOAT32* c_bdd_curve_3d::get_control_point(INT32 slot, INT32 index)
+FLOAT32* c_bdd_curve_3d::get_control_point(INT32 curve_id, INT32 index)
 {
-    if (!curve_id_usable(slot, "c_bdd_curve_3d::get_control_point"))
+    const INT32 slot = control_slot(curve_id);
+    if (curve_id != -1 && !curve_id_usable(slot, "c_bdd_curve_3d::get_control_point"))
         return nullptr;
     c_curve_3d* curve = curves.make(slot);
     return curve->get_control_point(index);
 }
 
-void c_bdd_curve_3d::set_control_point(INT32 slot, INT32 index, const FLOAT32* point)
+void c_bdd_curve_3d::set_control_point(INT32 curve_id, INT32 index, const FLOAT32* point)
 {
-    if (!curve_id_usable(slot, "c_bdd_curve_3d::set_control_point"))
+    const INT32 slot = control_slot(curve_id);
+    if (curve_id != -1 && !curve_id_usable(slot, "c_bdd_curve_3d::set_control_point"))
         return;
     if (point && !(std::isfinite(point[0]) && std::isfinite(point[1]) && std::isfinite(point[2]))) {
         if (point_messages().admit("c_bdd_curve_3d::set_control_point finite", &tell_point_repeats))

@@ -584,9 +584,9 @@ void c_bdd_mocap::publish_live_layout()
 void c_bdd_mocap::put_live_point(INT32 node, const FLOAT32* p)
 {
     c_mocap_live_input& in = live_input;
-    if (!in.accepting)
+    if (!in.accepting || in.node_nb <= 0)
         return;
-    INT32 n = (node - 1) % in.node_nb;
+    INT32 n = (INT32)(((INT64)node - 1) % in.node_nb);
     if (n < 0)
         n += in.node_nb;
     FLOAT32* previous = in.frames.data() + static_cast<size_t>(n) * in.stride + in.off_tra;

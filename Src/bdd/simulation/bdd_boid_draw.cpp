@@ -113,16 +113,14 @@ c_img_2d* net_image(INT32 bind)
     c_bind_img<c_img_2d>* bank = bdd_img_bank;
     if (bank == nullptr)
         return nullptr;
-    // Asked every frame: a bind outside the bank is told once, then counted.
-    const INT32 index = bind == -1 ? bank->get_index_cur() : bind;
-    if (index < 0 || index >= bank->size) {
-        if (boid_error_repeat().admit("c_bdd_boid::draw_net|image bind", [](C_PCHAR site, C_PCHAR text, INT32 repeats) {
-                ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
-            }))
-            ::print_error("%s() image bind %d outside the bank (0 .. %d)", "c_bdd_boid::draw_net", index,
-                          bank->size - 1);
+    // Asked every frame: a bind outside the bank is told by the bank's own
+    // lines (the print layer counts their repeats) and gives no image.
+    if (!bank->is_index_valid(bind))
         return nullptr;
-    }
+    const INT32 wanted = bind == -1 ? bank->get_index_cur() : bind;
+    const INT32 index = bank->get_index_valid(bind);
+    if (index != wanted)
+        return nullptr;
     c_img_2d* image = bank->img_at_loaded(index);
     if (image == nullptr || image->data == nullptr || image->width <= 0 || image->height <= 0)
         return nullptr;
@@ -246,8 +244,8 @@ void c_bdd_boid::draw_forces()
     }
     const INT32 n = drawn_count(*this);
     if (n >= 1) {
-        // Box size Draw.
         if (repulse_draw_box) {
+            const sim_range range("Box size Draw");
             GOL::set_color(1, 0, 0, 0.2f);
             for (INT32 i = 0; i < n; ++i) {
                 const c_boid* b = boids.drawn[(size_t)i];
@@ -257,8 +255,9 @@ void c_bdd_boid::draw_forces()
             }
         }
         if (boids.repulse_eff > 0) {
-            // Repulse Draw: lines along the repulsion of the last step.
+            // Lines along the repulsion of the last step.
             if (master_allows(master.repulse_draw, repulse_draw)) {
+                const sim_range range("Repulse Draw");
                 send_color(repulse_color);
                 const FLOAT32 k = (FLOAT32)(repulse_draw_factor * boids.repulse_influence * boids.dt * boids.dt);
                 const INT32 count = fill_per_boid(*this, n, 2, -42.f, [&](const c_boid* b, FLOAT32* out) {
@@ -273,9 +272,10 @@ void c_bdd_boid::draw_forces()
                 });
                 prim_scratch_3d.draw(GL_LINES, (UINT32)(2 * count));
             }
-            // Repulse Draw: the reach of each repulsing boid, as a
-            // 12-segment loop in the drawing plane.
+            // The reach of each repulsing boid, as a 12-segment loop in
+            // the drawing plane.
             if (repulse_circle_draw) {
+                const sim_range range("Repulse Draw");
                 send_color(repulse_color);
                 const FLOAT32 d = 2 * master.distance_scale * boids.repulse_distance * master.repulse_distance_scale;
                 const FLOAT32 width = d * scale_out[boids.axes_2d[0]];
@@ -287,12 +287,13 @@ void c_bdd_boid::draw_forces()
                 }
             }
         }
-        // Repulse Net Draw.
-        if (net_draw)
+        if (net_draw) {
+            const sim_range range("Repulse Net Draw");
             draw_net();
-        // Flock Draw.
+        }
         if (master.flocking_draw == MASTER_BOID_DRAW_FORCE ||
             (master.flocking_draw == MASTER_BOID_DRAW_ALLOW && flocking_draw && boids.flocking_eff > 0)) {
+            const sim_range range("Flock Draw");
             send_color(flocking_color);
             const FLOAT32 k = flocking_draw_factor * boids.flocking_influence;
             FLOAT32* v = scratch(2 * n);
@@ -309,9 +310,9 @@ void c_bdd_boid::draw_forces()
             }
             prim_scratch_3d.draw(GL_LINES, (UINT32)(2 * count));
         }
-        // Steer Draw.
         if (master.steering_draw == MASTER_BOID_DRAW_FORCE ||
             (master.steering_draw == MASTER_BOID_DRAW_ALLOW && steering_draw && boids.steering_eff > 0)) {
+            const sim_range range("Steer Draw");
             send_color(steering_color);
             FLOAT32* v = scratch(2 * n);
             INT32 count = 0;

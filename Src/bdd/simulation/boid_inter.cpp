@@ -25,12 +25,14 @@
 #include <cfloat>
 #include <climits>
 #include <cstdlib>
+#include <deque>
 #include <cmath>
 #include <thread>
 #include <type_traits>
 
 #include "base/print.h"
 #include "bdd/simulation/boids.h"
+#include "object/obj_ui.h"
 
 namespace {
 
@@ -899,11 +901,41 @@ struct other_pass_lists {
     std::vector<keyed_boid> own, other;
     std::vector<INT32> run_end;
 };
-other_pass_lists& other_lists()
-{
-    thread_local other_pass_lists lists;
-    return lists;
-}
+// The lists of the passes running on this thread, one per depth: a script
+// call of a pass may update another set, whose own pass runs inside it.
+thread_local std::deque<other_pass_lists> other_lists_stack;
+thread_local size_t other_lists_depth = 0;
+
+class other_lists_scope {
+public:
+    other_lists_scope()
+    {
+        if (other_lists_stack.size() <= other_lists_depth)
+            other_lists_stack.emplace_back();
+        lists_ = &other_lists_stack[other_lists_depth++];
+    }
+    ~other_lists_scope() { --other_lists_depth; }
+    other_lists_scope(const other_lists_scope&) = delete;
+    other_lists_scope& operator=(const other_lists_scope&) = delete;
+    other_pass_lists& lists() const { return *lists_; }
+
+private:
+    other_pass_lists* lists_;
+};
+
+// Holds the other set of a pass for its length: its module is busy (not
+// deleted nor replaced) and its pool is neither made again nor freed.
+class other_set_hold {
+public:
+    explicit other_set_hold(c_boids& set) : set_(set), busy_(set.owner) { ++set_.pass_hold; }
+    ~other_set_hold() { --set_.pass_hold; }
+    other_set_hold(const other_set_hold&) = delete;
+    other_set_hold& operator=(const other_set_hold&) = delete;
+
+private:
+    c_boids& set_;
+    const c_obj_busy busy_;
+};
 
 bool key_before(const keyed_boid& x, const keyed_boid& y)
 {
@@ -942,7 +974,11 @@ void c_boids::run_other_pass(c_boids& other)
     // over boids within reach.
     const bool plane = dimension >= 2;
     const INT32 axis_a = plane ? axes_2d[0] : axis_1d, axis_b = axes_2d[1];
-    other_pass_lists& lists = other_lists();
+    // The script calls of the pass may update or delete the other set: it
+    // is held until the pass ends.
+    const other_set_hold hold(other);
+    const other_lists_scope scope;
+    other_pass_lists& lists = scope.lists();
     auto keyed = [&](std::vector<keyed_boid>& list, c_boid* const* boids, INT32 n) {
         list.resize((size_t)n);
         for (INT32 i = 0; i < n; ++i) {
@@ -1031,7 +1067,9 @@ void c_boids::update_interactions()
     visibility_repulse = visibility_on && repulse_visibility_use;
     visibility_flocking = visibility_on && flocking_visibility_use;
     visibility_steering = visibility_on && steering_visibility_use;
-    // The script's pair: both boids of this set until a pass names another.
+    // The script's pair: this set on both sides, without boids until a
+    // contact names them (a boid is only ever named with its own set).
+    boid_script_now.a = boid_script_now.b = nullptr;
     boid_script_now.set_a = boid_script_now.set_b = this;
     const boid_script_services& script = boid_script_service;
     contact_fn_ref = contact_do_lua && script.contact_ref != nullptr ? script.contact_ref() : -2;
@@ -1060,6 +1098,7 @@ void c_boids::update_interactions()
         for (c_boids* o : u->members_prev) {
             if (o == this)
                 continue;
+            boid_script_now.b = nullptr;
             boid_script_now.set_b = o;
             if (!repulses(o->id))
                 continue;
@@ -1079,6 +1118,9 @@ void c_boids::update_interactions()
             score_tests();
         }
     }
-    // The script's function is looked up again at the next step.
+    // The script's function is looked up again at the next step: this
+    // step's reference goes.
+    if (contact_fn_ref != -2 && script.contact_release != nullptr)
+        script.contact_release(contact_fn_ref);
     contact_fn_ref = -2;
 }

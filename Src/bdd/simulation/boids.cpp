@@ -56,6 +56,31 @@ boid_script_context boid_script_now;
 boid_point_services boid_point_service;
 
 namespace {
+// The kept copies of the script context (boid_script_keep).
+std::vector<boid_script_context*>& kept_contexts()
+{
+    static auto* list = new std::vector<boid_script_context*>();  // lives for the process
+    return *list;
+}
+}  // namespace
+
+void boid_script_keep(boid_script_context* kept)
+{
+    if (kept)
+        kept_contexts().push_back(kept);
+}
+
+void boid_script_unkeep(boid_script_context* kept)
+{
+    std::vector<boid_script_context*>& list = kept_contexts();
+    for (size_t i = list.size(); i-- > 0;)
+        if (list[i] == kept) {
+            list.erase(list.begin() + (std::ptrdiff_t)i);
+            return;
+        }
+}
+
+namespace {
 // The script context names the boid b of set s.
 void make_current(c_boids* s, c_boid* b)
 {
@@ -176,13 +201,17 @@ bool c_boids::alloc(INT32 n)
 
 void c_boids::dealloc()
 {
-    boid_script_context& now = boid_script_now;
-    if (now.cur_set == this)
-        now.cur = nullptr, now.cur_set = nullptr;
-    if (now.set_a == this)
-        now.a = nullptr, now.set_a = nullptr;
-    if (now.set_b == this)
-        now.b = nullptr, now.set_b = nullptr;
+    auto forget = [this](boid_script_context& now) {
+        if (now.cur_set == this)
+            now.cur = nullptr, now.cur_set = nullptr;
+        if (now.set_a == this)
+            now.a = nullptr, now.set_a = nullptr;
+        if (now.set_b == this)
+            now.b = nullptr, now.set_b = nullptr;
+    };
+    forget(boid_script_now);
+    for (boid_script_context* kept : kept_contexts())
+        forget(*kept);
     living.clear();
     spare.clear();
     to_kill.clear();

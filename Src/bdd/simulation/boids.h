@@ -37,6 +37,8 @@ struct boid_script_services {
     void (*killed)(c_boids* set, c_boid* boid) = nullptr;
     // A reference to the script's contact function, or -2 when there is none.
     INT32 (*contact_ref)() = nullptr;
+    // Releases a reference of contact_ref at the end of the step.
+    void (*contact_release)(INT32 ref) = nullptr;
     // Calls the contact function by reference with the ids of a (of set_a)
     // and b (of set_b), made the script's pair for the call; both steps
     // under the script lock, so that the rows of a parallel pass enter one
@@ -103,6 +105,11 @@ struct boid_script_context {
     c_boids* set_b = nullptr;
 };
 extern boid_script_context boid_script_now;
+// Copies of the script context kept to be put back (a script that waits for
+// a pass it started gets its own pair again): a set that frees its pool
+// clears its entries in them too. View thread.
+void boid_script_keep(boid_script_context* kept);
+void boid_script_unkeep(boid_script_context* kept);
 
 // The id types: where the boid number (the low 24 bits of the id) comes from.
 enum boid_id_type : INT32 {
@@ -304,6 +311,10 @@ public:
     c_influence target;
     c_influence death;
     c_obj_ui* owner = nullptr;  // the boid module: target of the error lines
+    // Passes of other sets running over this set's boids: while above 0
+    // the module neither makes its pool again nor frees it (it does at its
+    // next update after). View thread.
+    INT32 pass_hold = 0;
 
     // --- settings (bound to the module's parameters of the same names)
     INT32 id = 0;

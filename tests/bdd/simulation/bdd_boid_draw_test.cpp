@@ -316,7 +316,8 @@ public:
 };
 
 // The net's image bind is read every frame: one outside the bank is told
-// once, then counted, and the net is still drawn in its base colour.
+// by the bank's own line, once, then counted, and the net is still drawn
+// in its base colour.
 TEST_F(BoidDrawing, NetImageBindOutsideTheBankIsToldOnce)
 {
     net_bank bank;
@@ -329,11 +330,15 @@ TEST_F(BoidDrawing, NetImageBindOutsideTheBankIsToldOnce)
     set("repulse_net_image_bind", 40);
     set("repulse_net_alpha", 1);
     pairs(0.25f, 0.5f);
+    // The program's print layer holds repeated lines back.
+    const bool held = print_repeats_held();
+    print_repeats_hold(true);
     print_probe probe;
     for (int frame = 0; frame < 3; frame++)
         m->draw_net();
-    EXPECT_EQ(probe.count("c_bdd_boid::draw_net() image bind 40 outside the bank (0 .. 15)"), 1);
-    EXPECT_EQ(probe.count("index too high"), 0) << "the bank's own line is not asked for";
+    print_repeats_hold(held);
+    EXPECT_EQ(probe.count("c_bind_img<class c_img_2d>::is_index_valid( 40 )index too high, maximum is 15"), 1);
+    EXPECT_EQ(probe.count("outside the bank"), 0) << "the bank's line, not one of the module's own";
     EXPECT_EQ(rec.draws.size(), 3u) << "the net is drawn each frame";
     bdd_img_bank = saved_bank;
     boid_error_repeat().reset();

@@ -51,6 +51,7 @@ struct fake_script {
     std::map<std::pair<INT32, INT32>, FLOAT32> repulse;
     INT32 contacts = 0, universes = 0, lends = 0;
     INT32 last_universe = -1;
+    std::vector<INT32> released;  // the references released, in order
     std::set<std::pair<INT32, INT32>> asked;
 };
 fake_script script;
@@ -141,6 +142,7 @@ protected:
     {
         boid_script_services& s = boid_script_service;
         s.contact_ref = [] { return 7; };
+        s.contact_release = [](INT32 ref) { script.released.push_back(ref); };
         s.contact = [](INT32 ref, c_boids* sa, c_boid* a, c_boids* sb, c_boid* b) {
             EXPECT_EQ(ref, 7);
             EXPECT_EQ(a->boids, sa);
@@ -454,6 +456,8 @@ TEST_F(BoidServices, TheScriptDecidesContactsAndPasses)
         EXPECT_EQ(s->get(0)->seen_nb, 1) << c.answer;
         EXPECT_EQ(s->get(0)->repulse_nb, c.repulse_nb) << c.answer << c.lua;
         EXPECT_EQ(s->contact_fn_ref, -2) << "the reference is dropped after the step";
+        EXPECT_EQ(script.released, c.lua ? std::vector<INT32>{7} : std::vector<INT32>{})
+            << "the step's reference is released at its end";
         // Choking follows the answer too.
         EXPECT_EQ(s->living.size(), c.repulse_nb == 1 ? 0u : 2u);
     }
