@@ -47,7 +47,7 @@ FLOAT64 clock_time_any_thread()
 }
 FLOAT64 time_last = 0.0;
 FLOAT64 time_delta = 0.0;
-FLOAT64 time_reset = 0.0;
+FLOAT64 clock_reset_time = 0.0;
 FLOAT32 time_print_interval = 60.0f;
 
 INT64 clock_start_stamp = 0;
@@ -204,7 +204,7 @@ void clock_tick()
     clock_time = clock_raw_now + time_origin;
     time_delta = clock_time - time_last;
     if (count < 0)
-        time_reset = clock_time;
+        clock_reset_time = clock_time;
     clock_tick_count = count + 2;
     clock_time_publish();
 }

@@ -176,7 +176,7 @@ FLOAT64 c_movie_player::clock_step()
         // The clock was reset since the last update: the time since the
         // reset. A player away since before the reset (or new) resumes
         // where it was, advancing by this frame at most.
-        elapsed = std::min(std::max(clock_time - time_reset, 0.0), frame);
+        elapsed = std::min(std::max(clock_time - clock_reset_time, 0.0), frame);
     } else if (before < time_last && elapsed > frame) {
         // A player that was not updated in the previous frame (its item was
         // not shown) resumes where it was: it advances by this frame only,
