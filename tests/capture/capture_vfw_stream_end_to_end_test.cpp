@@ -5,7 +5,6 @@
 // grows.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "common/display_required.h"
@@ -23,16 +22,15 @@ TEST(CaptureVfwStreamEndToEnd, StreamedOffStillStreams)
     video_texture_show_write(folder.user(),
                              {video_texture_rows("Video for Window", "\tbind_dst = 7 ;\n\tcapture_streamed = OFF ;\n")});
     folder.set_script("local t = qvk.obj.find_first_by_class_name(\"tex_video\")\n"
-                      "e2e = (e2e or 0) + 1\n"
-                      "if t ~= nil and e2e % 30 == 0 then\n"
-                      "  qvk.print(string.format(\"E2E INDEX %d\", param.get(t, \"image_index\")))\n"
-                      "end\n"
-                      "if e2e == 300 then qvk.os.quit(false, true, false, false) end\n");
+                      "if t ~= nil and not e2e_first then e2e_first = param.get(t, \"image_index\") end\n"
+                      "if t ~= nil and not e2e_done and param.get(t, \"image_index\") > e2e_first + 5 then\n"
+                      "  e2e_done = true\n"
+                      "  qvk.print(\"E2E FRAMES ARRIVE\")\n"
+                      "end\n");
     const std::string log = folder.log();
-    child_process quorvel({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(quorvel.started());
-    ASSERT_TRUE(wait_until(quorvel, 120, [&] { return !quorvel.running(); })) << "did not end\n"
-                                                                                << tail_of(read_text(log));
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, "E2E FRAMES ARRIVE", 90)) << tail_of(read_text(log));
     const std::string text = read_text(log);
     EXPECT_NE(text.find("c_capture_vfw::start_callback_streaming() : Callback On VideoStream() Started"),
               std::string::npos)
@@ -40,12 +38,6 @@ TEST(CaptureVfwStreamEndToEnd, StreamedOffStillStreams)
     EXPECT_EQ(text.find("capSetCallbackOnFrame() Ok"), std::string::npos) << tail_of(text);
     EXPECT_NE(text.find("!!! ERR-> c_capture_vfw::run() : not a stream capture"), std::string::npos) << tail_of(text);
     EXPECT_NE(text.find("c_capture_vfw::run() : Streaming Capture started"), std::string::npos) << tail_of(text);
-    // The frames arrive: the last index read is above the first.
-    const size_t first = text.find("E2E INDEX ");
-    const size_t last = text.rfind("E2E INDEX ");
-    ASSERT_NE(first, std::string::npos) << tail_of(text);
-    int a = -1, b = -1;
-    ASSERT_EQ(std::sscanf(text.c_str() + first, "E2E INDEX %d", &a), 1);
-    ASSERT_EQ(std::sscanf(text.c_str() + last, "E2E INDEX %d", &b), 1);
-    EXPECT_GT(b, a) << tail_of(text);
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 30)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0);
 }

@@ -52,24 +52,38 @@ void write_face_show(start_copy& folder, const std::string& rows)
         "end\n");
 }
 
+// Runs the show with the module's rows until the script quits: its log in
+// *text, the program's exit code in *code.
+void run_face_show(const std::string& rows, std::string* text, int* code)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder;
+    EXPECT_TRUE(folder.ok());
+    if (!folder.ok())
+        return;
+    write_face_show(folder, rows);
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
+    EXPECT_TRUE(program.started());
+    EXPECT_TRUE(program.wait(240)) << tail_of(read_text(log));
+    *code = program.exit_code();
+    *text = read_text(log);
+}
+
 }  // namespace
 
 TEST(FaceTrackerEndToEnd, DlibTrackerFindsTheAstronaut)
 {
     if (!fs::exists(PHOTO) || !fs::exists("/usr/share/dlib/shape_predictor_68_face_landmarks.dat"))
         GTEST_SKIP() << "python3-skimage or libdlib-data not installed";
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
-    write_face_show(folder, "");
-    const std::string log = folder.log();
-    child_process program({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(program.wait(240)) << tail_of(read_text(log));
-    const std::string text = read_text(log);
-    EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
+    int code = -1;
+    std::string text;
+    run_face_show("", &text, &code);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    EXPECT_EQ(code, 0) << tail_of(text);
     EXPECT_NE(text.find("E2E FACES 1 1 512 512"), std::string::npos) << tail_of(text);
     EXPECT_NE(text.find("E2E POINTS 68"), std::string::npos) << tail_of(text);
     EXPECT_EQ(count_of(text, "DLIB version is 19.24"), 1) << tail_of(text);
@@ -82,18 +96,12 @@ TEST(FaceTrackerEndToEnd, DlibTrackerWithoutAPredictorTracksTheFaceWithNoPoints)
 {
     if (!fs::exists(PHOTO))
         GTEST_SKIP() << "python3-skimage not installed";
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
-    write_face_show(folder, "\tdlib_landmark_detector = \"Data/missing.dat\" ;\n");
-    const std::string log = folder.log();
-    child_process program({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(program.wait(240)) << tail_of(read_text(log));
-    const std::string text = read_text(log);
-    EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
+    int code = -1;
+    std::string text;
+    run_face_show("\tdlib_landmark_detector = \"Data/missing.dat\" ;\n", &text, &code);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    EXPECT_EQ(code, 0) << tail_of(text);
     EXPECT_NE(text.find("can't deserialize non existing shape_predictor \"Data/missing.dat\""), std::string::npos)
         << tail_of(text);
     EXPECT_NE(text.find("E2E FACES 1 1 512 512"), std::string::npos) << tail_of(text);

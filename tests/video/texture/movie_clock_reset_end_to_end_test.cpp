@@ -11,6 +11,7 @@
 
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
+#include "common/video_texture_show.h"
 #include "common/xvfb_server.h"
 #include "video/stream/movie_test_files.h"
 
@@ -51,18 +52,10 @@ TEST(MovieClockResetEndToEnd, AnImageSeriesAddsNoStepAtTheClocksReset)
     const std::string user = folder.user();
     ASSERT_TRUE(fs::create_directories(user + "/movies") || fs::is_directory(user + "/movies"));
     ASSERT_TRUE(movie_test::make_color_series(user + "/movies", "shot_%04d.png", 1, 250, 32, 24, "0x2040c0"));
-    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
     write_text(user + "/default.video_bind",
                "bind ( Version 0 )\n\t{\n\tBind_01 = \"" + user + "/movies/shot_0001.png\" ;\n\t}\n");
-    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
-    write_text(user + "/shows/show1/grpA/fx.layers_param",
-               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/grpA/fx_a.layer",
-               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_tex_video = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/grpA/fx_a.tex_video",
-               "tex_video ( Version 0 )\n\t{\n\tactive = ON ;\n\tbind_dst = 7 ;\n\tvideo_src = 1 ;\n\tplay = ON ;\n"
-               "\tloop = OFF ;\n\tfile_flux_fps = 25 ;\n\t}\n");
+    video_texture_show_write(user, {"\tbind_dst = 7 ;\n\tvideo_src = 1 ;\n\tplay = ON ;\n\tloop = OFF ;\n"
+                                    "\tfile_flux_fps = 25 ;\n"});
     folder.set_script(SCRIPT);
 
     const std::string log = folder.log();
