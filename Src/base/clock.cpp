@@ -47,6 +47,7 @@ FLOAT64 clock_time_any_thread()
 }
 FLOAT64 time_last = 0.0;
 FLOAT64 time_delta = 0.0;
+FLOAT64 clock_reset_time = 0.0;
 FLOAT32 time_print_interval = 60.0f;
 
 INT64 clock_start_stamp = 0;
@@ -202,6 +203,8 @@ void clock_tick()
     time_last = c + time_origin;
     clock_time = clock_raw_now + time_origin;
     time_delta = clock_time - time_last;
+    if (count < 0)
+        clock_reset_time = clock_time;
     clock_tick_count = count + 2;
     clock_time_publish();
 }

@@ -27,6 +27,7 @@ extern FLOAT64 time_real;          // real seconds since the last restart
 extern FLOAT64 clock_time;         // the current time ("time")
 extern FLOAT64 time_last;          // the previous frame's time
 extern FLOAT64 time_delta;         // clock_time - time_last
+extern FLOAT64 clock_reset_time;   // clock_time at the tick of the last restart
 extern FLOAT32 time_print_interval;
 // clock_time as last published by the view thread, for other threads (the
 // network's receive threads stamp their blocks with it).

@@ -153,7 +153,11 @@ INT32 c_capture_vfw::do_enum()
 
 // ---------------------------------------------------------------- life
 
-c_capture_vfw::c_capture_vfw() = default;
+// Every window streams: "capture_streamed" off only has run say so.
+c_capture_vfw::c_capture_vfw()
+{
+    b_stream_mode = true;
+}
 
 c_capture_vfw::~c_capture_vfw()
 {

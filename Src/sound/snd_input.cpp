@@ -482,14 +482,14 @@ void c_snd_input::refresh()
     compute_spectra();
 }
 
-INT32 c_snd_input::get_spectrum_band(FLOAT32* dst, INT32 n, FLOAT32 lo, FLOAT32 hi, INT32 channel)
+INT32 c_snd_input::get_spectrum_band(FLOAT32* dst, INT32 n, FLOAT32 lo, FLOAT32 hi)
 {
     if (dst == nullptr || n <= 0)
         return n <= 0 ? 0 : -1;
     std::fill(dst, dst + n, 0.0f);
     if (!opened)
         return -1;
-    const c_spectrum* s = spectrum_of(channel);
+    const c_spectrum* s = first_spectrum();
     if (s == nullptr)
         return -2;
     auto clamp01 = [](FLOAT32 v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); };
@@ -528,14 +528,14 @@ INT32 c_snd_input::get_spectrum_band(FLOAT32* dst, INT32 n, FLOAT32 lo, FLOAT32 
     return n;
 }
 
-INT32 c_snd_input::get_spectrum(FLOAT32* dst, INT32 channel)
+INT32 c_snd_input::get_spectrum(FLOAT32* dst)
 {
     const INT32 count = sample_per_capture / 2 + 1;
     if (dst)
         std::fill(dst, dst + count, 0.0f);
     if (!opened)
         return -1;
-    const c_spectrum* s = spectrum_of(channel);
+    const c_spectrum* s = first_spectrum();
     if (s == nullptr)
         return -2;
     if (dst)
@@ -543,12 +543,11 @@ INT32 c_snd_input::get_spectrum(FLOAT32* dst, INT32 channel)
     return count;
 }
 
-const c_spectrum* c_snd_input::spectrum_of(INT32 channel) const
+const c_spectrum* c_snd_input::first_spectrum() const
 {
-    const size_t c = static_cast<size_t>(local_channel(channel));
-    if (c >= spectra.size() || spectra[c]->spectrum == nullptr)
+    if (spectra.empty() || spectra[0]->spectrum == nullptr)
         return nullptr;
-    return spectra[c];
+    return spectra[0];
 }
 
 INT32 c_snd_input::local_channel(INT32 channel) const

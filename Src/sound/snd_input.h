@@ -76,13 +76,13 @@ public:
     void compute_spectra();
     // compute_spectra when a block arrived since the last computation.
     void refresh();
-    // n bands of a channel's spectrum between lo and hi (fractions of the
-    // Nyquist frequency); the channel is numbered as for get_samples: n; -1
-    // when not open, -2 without that spectrum (destination zero-filled).
-    INT32 get_spectrum_band(FLOAT32* dst, INT32 n, FLOAT32 lo, FLOAT32 hi, INT32 channel);
-    // A channel's N / 2 + 1 spectrum values: their count; -1 when not open,
-    // -2 without that spectrum (zero-filled).
-    INT32 get_spectrum(FLOAT32* dst, INT32 channel);
+    // n bands of the first channel's spectrum between lo and hi (fractions
+    // of the Nyquist frequency): n; -1 when not open, -2 without that
+    // spectrum (destination zero-filled).
+    INT32 get_spectrum_band(FLOAT32* dst, INT32 n, FLOAT32 lo, FLOAT32 hi);
+    // The first channel's N / 2 + 1 spectrum values: their count; -1 when
+    // not open, -2 without that spectrum (zero-filled).
+    INT32 get_spectrum(FLOAT32* dst);
     // The newest n samples of a channel: n; 0 (zero-filled) while no block
     // buffer was ever made.
     INT32 get_samples(FLOAT32* dst, INT32 n, INT32 channel);
@@ -156,7 +156,7 @@ private:
     INT32 local_channel(INT32 channel) const;
     // The spectrum of a channel (numbered as for get_samples), null when it
     // has none yet.
-    const c_spectrum* spectrum_of(INT32 channel) const;
+    const c_spectrum* first_spectrum() const;
     void feed_rings(INT32 bytes);
     INT32 load_calibration(C_PCHAR fname);
     // The parameter file whose calibration files wait for the opening.

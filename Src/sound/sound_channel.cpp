@@ -30,7 +30,7 @@ bool sound_get_band_by_channel(INT32 channel, FLOAT32 lo, FLOAT32 hi, FLOAT32& l
     if (s == nullptr)
         return false;
     level = 0;
-    result = s->get_spectrum_band(&level, 1, lo, hi, channel);
+    result = s->get_spectrum_band(&level, 1, lo, hi);
     return true;
 }
 

@@ -15,8 +15,8 @@ c_snd_input* sound_get_input_by_channel(INT32 channel);
 INT32 sound_get_samples_by_channel(FLOAT32* dst, INT32 n, INT32 channel);
 // That object's amplitude of the channel; 0 when there is none.
 FLOAT32 sound_get_amplitude_by_channel(INT32 channel);
-// One band between lo and hi of the object holding the channel: false
-// without an object; result is get_spectrum_band's.
+// One band between lo and hi of the first spectrum of the object holding
+// the channel: false without an object; result is get_spectrum_band's.
 bool sound_get_band_by_channel(INT32 channel, FLOAT32 lo, FLOAT32 hi, FLOAT32& level, INT32& result);
 // The beat level of the channel (c_snd_input::get_beat) of the object
 // holding it: false without an object.

@@ -107,6 +107,8 @@ TEST_F(VfwCapture, FrameModeGrabsOnePerUpdate)
 {
     qvk_e2e::env_hold env("QVK_VIDEO_TEST", "card=Cam,size=32x16,fps=200");
     c_capture_vfw cap;
+    EXPECT_TRUE(cap.b_stream_mode) << "made in stream mode";
+    cap.b_stream_mode = false;
     EXPECT_FALSE(cap.run(true)) << "closed";
     CaptureStdout();
     ASSERT_EQ(cap.open_specific(0, 200.0f, nullptr), 0);

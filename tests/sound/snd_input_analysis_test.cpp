@@ -233,29 +233,29 @@ TEST_F(SoundAnalysis, SpectrumBands)
     frame(s);
     const float* v = s->spectra[0]->spectrum;
     std::vector<float> a(7), b(7);
-    EXPECT_EQ(s->get_spectrum_band(a.data(), 7, 0.7f, 0.2f, 1), 7);
-    EXPECT_EQ(s->get_spectrum_band(b.data(), 7, 0.2f, 0.7f, 1), 7);
+    EXPECT_EQ(s->get_spectrum_band(a.data(), 7, 0.7f, 0.2f), 7);
+    EXPECT_EQ(s->get_spectrum_band(b.data(), 7, 0.2f, 0.7f), 7);
     EXPECT_EQ(a, b);
     EXPECT_GT(*std::max_element(a.begin(), a.end()), 0.0f);
     std::vector<float> z(5, 7.0f);
-    EXPECT_EQ(s->get_spectrum_band(z.data(), 5, 0.4f, 0.4f, 1), 5);
+    EXPECT_EQ(s->get_spectrum_band(z.data(), 5, 0.4f, 0.4f), 5);
     EXPECT_EQ(z, std::vector<float>(5, 0.0f));
     float whole = 0;
-    EXPECT_EQ(s->get_spectrum_band(&whole, 1, 0, 1, 1), 1);
+    EXPECT_EQ(s->get_spectrum_band(&whole, 1, 0, 1), 1);
     double mean = 0;
     for (int j = 1; j <= 512; j++)
         mean += v[j];
     EXPECT_NEAR(whole, mean / 512, 1e-3 * mean / 512);
     // Band over positions 40..41 of 512 is entry 41 alone.
     float one = 0;
-    s->get_spectrum_band(&one, 1, 40.0f / 512, 41.0f / 512, 1);
+    s->get_spectrum_band(&one, 1, 40.0f / 512, 41.0f / 512);
     EXPECT_FLOAT_EQ(one, v[41]);
     // A NaN bound reads as 0.
     float nan_lo = 0;
-    s->get_spectrum_band(&nan_lo, 1, std::nanf(""), 1, 1);
+    s->get_spectrum_band(&nan_lo, 1, std::nanf(""), 1);
     EXPECT_FLOAT_EQ(nan_lo, whole);
     std::vector<float> spectrum(1025, 3.0f);
-    EXPECT_EQ(s->get_spectrum(spectrum.data(), 1), 1025);
+    EXPECT_EQ(s->get_spectrum(spectrum.data()), 1025);
     EXPECT_EQ(spectrum[40], v[40]);
     testing::internal::CaptureStdout();
     s->enable = 0;
@@ -263,42 +263,40 @@ TEST_F(SoundAnalysis, SpectrumBands)
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(s->opened, 0);
     std::vector<float> closed(3, 7.0f);
-    EXPECT_EQ(s->get_spectrum_band(closed.data(), 3, 0, 1, 1), -1);
+    EXPECT_EQ(s->get_spectrum_band(closed.data(), 3, 0, 1), -1);
     EXPECT_EQ(closed, std::vector<float>(3, 0.0f));
-    EXPECT_EQ(s->get_spectrum(spectrum.data(), 1), -1);
+    EXPECT_EQ(s->get_spectrum(spectrum.data()), -1);
     EXPECT_EQ(spectrum[40], 0.0f);
 }
 
-// Each channel's spectrum and bands come from that channel: a tone on the
-// second channel only is silent on the first, and channel 3 of a
-// two-channel object is its first again.
-TEST_F(SoundAnalysis, SpectraAndBandsReadTheChannelTheyName)
+// The spectrum and the bands are the first channel's, whatever the channel
+// the caller holds the object by: a tone on the second channel only shows
+// nowhere, a tone on the first shows for every channel number.
+TEST_F(SoundAnalysis, SpectraAndBandsReadTheFirstChannel)
 {
     c_snd_input* s = open_object(2);
     ASSERT_NE(s, nullptr);
     s->amplitude_raw = 1;
-    put_block(s, [](int c, int i) { return c == 1 ? 0.3 * std::sin(2 * M_PI * 40 * i / 1024.0) : 0.0; });
-    frame(s);
-    ASSERT_EQ(s->spectra.size(), 2u);
-    const struct {
-        INT32 channel;
-        size_t spectrum;
-    } cases[] = {{1, 0}, {2, 1}, {3, 0}, {4, 1}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.channel);
-        const float* v = s->spectra[c.spectrum]->spectrum;
+    for (const int tone : {0, 1}) {
+        SCOPED_TRACE(tone);
+        put_block(s, [tone](int c, int i) { return c == tone ? 0.3 * std::sin(2 * M_PI * 40 * i / 1024.0) : 0.0; });
+        frame(s);
+        ASSERT_EQ(s->spectra.size(), 2u);
+        const float* v = s->spectra[0]->spectrum;
         std::vector<float> spectrum(1025, 3.0f);
-        ASSERT_EQ(s->get_spectrum(spectrum.data(), c.channel), 1025);
+        ASSERT_EQ(s->get_spectrum(spectrum.data()), 1025);
         EXPECT_TRUE(std::equal(v, v + 513, spectrum.begin()));
         float band = -1;
-        ASSERT_EQ(s->get_spectrum_band(&band, 1, 40.0f / 512, 41.0f / 512, c.channel), 1);
+        ASSERT_EQ(s->get_spectrum_band(&band, 1, 40.0f / 512, 41.0f / 512), 1);
         EXPECT_FLOAT_EQ(band, v[41]);
+        float whole = -1;
+        s->get_spectrum_band(&whole, 1, 0, 1);
+        if (tone == 0) {
+            EXPECT_GT(whole, 0.0f);
+        } else {
+            EXPECT_EQ(whole, 0.0f) << "the second channel's tone";
+        }
     }
-    float first = -1, second = -1;
-    s->get_spectrum_band(&first, 1, 0, 1, 1);
-    s->get_spectrum_band(&second, 1, 0, 1, 2);
-    EXPECT_EQ(first, 0.0f);
-    EXPECT_GT(second, 0.0f);
 }
 
 // The beat level of a channel: 1 at the block where its energy jumps above

@@ -193,7 +193,7 @@ void c_def_data::acquire_frame(INT32 stream, INT32 c)
     FLOAT32* F = frame_slot(stream);
     const INT32 n = frame_nb;
     if (data_src == 1 || data_src == 2)
-        input->get_spectrum_band(F, n, 0.0f, 1.0f, c);
+        input->get_spectrum_band(F, n, 0.0f, 1.0f);
     else if (data_src == 3)
         input->get_samples(F, n, c);
     process_frame(stream);

@@ -77,6 +77,11 @@ bool image_usable(c_img_2d* image)
         }
         return false;
     }
+    // The image's own channel type, which its format names too.
+    if (image->channel_type != PIXEL_TYPE::UINT_8) {
+        print_error("%s() no data uint8.", UPDATE);
+        return false;
+    }
     return true;
 }
 

@@ -121,7 +121,6 @@ void c_face_engine_dlib::init(INT32 n, INT32, char**)
         face_nb = 0;
         return;
     }
-    predictor_loaded = true;
     predictor_failure.reset();
     failed_file.set("");
     print_good_news("shape_predictor deserialized");
@@ -161,7 +160,9 @@ void c_face_engine_dlib::find_landmark(const cv::UMat& image, const cv::Mat&)
     if (owner == nullptr)
         return;
     owner->actives.clear();
-    if (!predictor_loaded || owner->detect_width <= 0)
+    // Without a predictor read the faces found are still followed, each
+    // with no points.
+    if (calls == nullptr || owner->detect_width <= 0)
         return;
     const FLOAT32 scale = static_cast<FLOAT32>(image.cols) / static_cast<FLOAT32>(owner->detect_width);
     // One record a face: the first eight detections.
@@ -188,13 +189,14 @@ void c_face_engine_dlib::get_face_info(c_face_tracker::c_face_info& record, INT3
 {
     if (calls == nullptr || width <= 0 || height <= 0)
         return;
-    const INT32 n = calls->shape_points(state, slot, nullptr, 0);
-    if (n <= 0 || !record.set_point_nb(n))
+    const INT32 n = std::max(calls->shape_points(state, slot, nullptr, 0), 0);
+    if (!record.set_point_nb(n))
         return;
     // Sized once for the predictor's points: no allocation a frame.
     std::vector<long>& xy = point_buffer;
     xy.resize(static_cast<size_t>(2 * n));
-    calls->shape_points(state, slot, xy.data(), n);
+    if (n > 0)
+        calls->shape_points(state, slot, xy.data(), n);
     for (INT32 k = 0; k < n; k++) {
         record.history[0][k][0] = 1.0 - static_cast<FLOAT64>(xy[(size_t)(2 * k)]) / width;
         record.history[0][k][1] = 1.0 - static_cast<FLOAT64>(xy[(size_t)(2 * k + 1)]) / height;

@@ -55,7 +55,6 @@ public:
     INT32 pyramid_levels = -1;               // levels the detector was last set to
     std::vector<long> point_buffer;  // a shape's (x, y) pairs, kept between frames
     o_str predictor_file;
-    bool predictor_loaded = false;
     o_str failed_file;  // the name whose failure was printed last
     c_file::failed_load predictor_failure;  // the predictor file's last failed read
 };

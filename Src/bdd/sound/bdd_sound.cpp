@@ -249,10 +249,10 @@ bool c_bdd_sound::fill_row(FLOAT32* row)
         std::fill(row, row + n, 0.0f);
         if (!input->opened || input->spectra.empty())
             return false;
-        return input->get_spectrum(row, channel) >= 1;
+        return input->get_spectrum(row) >= 1;
     case SOUND_SPECTRUM_LINEAR:
     case SOUND_SPECTRUM:
-        return input->get_spectrum_band(row, n, 0, 1, channel) >= 1;
+        return input->get_spectrum_band(row, n, 0, 1) >= 1;
     case SOUND_WAVE:
         return input->get_samples(row, n, channel) >= 1;
     case MIDI_CONTROL: {

@@ -166,14 +166,23 @@ FLOAT64 c_movie_player::wrap_position(FLOAT64 position, FLOAT64 duration)
 FLOAT64 c_movie_player::clock_step()
 {
     const FLOAT64 before = _clock.stamp;
-    timer_delta_restart(_clock);
     // A clock that stood still since the last update advances nothing.
-    if (_clock.stamp == before)
+    if (clock_time == before)
         return 0.0;
-    // A player that was not updated in the previous frame (its item was not
-    // shown) resumes where it was: it advances by this frame only, not by
-    // the time it was away.
-    if (before < time_last && _clock.delta > clock_time - time_last)
-        _clock.delta = std::max(clock_time - time_last, 0.0);
-    return _clock.delta;
+    _clock.stamp = clock_time;
+    const FLOAT64 frame = std::max(clock_time - time_last, 0.0);
+    FLOAT64 elapsed = clock_time - before;
+    if (elapsed < 0.0) {
+        // The clock was reset since the last update: the time since the
+        // reset. A player away since before the reset (or new) resumes
+        // where it was, advancing by this frame at most.
+        elapsed = std::min(std::max(clock_time - clock_reset_time, 0.0), frame);
+    } else if (before < time_last && elapsed > frame) {
+        // A player that was not updated in the previous frame (its item was
+        // not shown) resumes where it was: it advances by this frame only,
+        // not by the time it was away.
+        elapsed = frame;
+    }
+    _clock.delta = elapsed;
+    return elapsed;
 }

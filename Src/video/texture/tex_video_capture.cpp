@@ -199,10 +199,6 @@ void c_tex_video::capture_apply_settings(c_capture* cam)
     cam->set_crossbar(capture_crossbar_index);
     if (c_capture_vfw* vfw = dynamic_cast<c_capture_vfw*>(cam)) {
         vfw->force_rgb = capture_force_rgb_on_vfw;
-        // Its mode is fixed at open: a stream with "capture_streamed", else a
-        // grab per update.
-        if (!vfw->b_open)
-            vfw->b_stream_mode = capture_streamed;
     }
 }
 

@@ -293,6 +293,37 @@ TEST_F(FaceEngines, DlibFindsTheAstronautWith68Points)
     EXPECT_LT(r.history[0][8][1], r.history[0][30][1]);
 }
 
+// Without a predictor the detector still runs: the astronaut's face is
+// found and followed in its slot, with no points.
+TEST_F(FaceEngines, DlibWithoutAPredictorFollowsTheFaceWithNoPoints)
+{
+    if (!std::filesystem::exists(ASTRONAUT))
+        GTEST_SKIP() << "python3-skimage not installed";
+    const cv::Mat photo = astronaut_bgr();
+    ASSERT_FALSE(photo.empty());
+    in_folder here(dir.path());
+    c_face_tracker t;
+    t.detect_pyramid_levels_nb_max = 8;
+    t.dlib_landmark_detector.set("Data/missing.dat");
+    print_probe probe;
+    t.select_engine();
+    ASSERT_NE(t.engine, nullptr);
+    ASSERT_EQ(t.engine->face_nb, 0);
+    EXPECT_EQ(probe.count("can't deserialize non existing shape_predictor \"Data/missing.dat\""), 1);
+    const cv::UMat image = photo.getUMat(cv::ACCESS_READ);
+    t.process(&image, image, cv::Mat());
+    EXPECT_EQ(t.face_detected_nb, 1);
+    ASSERT_EQ(t.actives, std::vector<INT32>({1}));
+    EXPECT_EQ(t.get_active_nb(), 1);
+    c_face_tracker::c_face_info& r = t.faces[0];
+    EXPECT_TRUE(r.active);
+    ASSERT_TRUE(r.set_point_nb(5));  // points of an earlier face
+    t.store_landmarks(static_cast<FLOAT32>(photo.cols), static_cast<FLOAT32>(photo.rows));
+    EXPECT_EQ(r.point_nb, 0);
+    EXPECT_EQ(r.point_valid[0], 0);
+    EXPECT_EQ(r.certainty, 2.0f);
+}
+
 TEST_F(FaceEngines, DlibOnAGreyPictureFindsNoFace)
 {
     if (!std::filesystem::exists(c_face_engine_dlib::PREDICTOR_SYSTEM))

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "base/print_probe.h"
 #include "bdd/image/bdd_img_substrate.h"
 #include "bdd/image/crack.h"
 #include "image_module_fixture.h"
@@ -166,4 +167,23 @@ TEST_F(Substrate, CracksOnTheFirstColumnOrRowGoOn)
         EXPECT_EQ(e.restarts, crack->angle != e.angle) << e.x << " " << e.y;
         module.reset();
     }
+}
+
+// A slot whose image holds another channel type than its 8-bit format says:
+// "no data uint8." and no crack drawn, asked again only on a change.
+TEST_F(Substrate, ImageNotOfBytesIsRefused)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    make(true);
+    module->update();
+    ASSERT_NE(nullptr, module->image);
+    c_img_2d* image = bank->img_at(0);
+    image->channel_type = PIXEL_TYPE::FP_32;
+    module->last_slot = -42;  // a slot change: the image is fetched again
+    print_probe probe;
+    module->update();
+    module->update();
+    EXPECT_EQ(probe.count("!!! ERR-> c_bdd_img_substrate::update() no data uint8."), 1);
+    EXPECT_EQ(nullptr, module->image);
+    image->channel_type = PIXEL_TYPE::UINT_8;
 }

@@ -450,3 +450,36 @@ TEST_F(SoundVisualDraw, CylinderCopiesTurnInAMatrixOfTheirOwn)
     }
     EXPECT_EQ(GOL::matrix_stack_depth(), depth) << "every matrix popped";
 }
+
+// The spectrum rows are the first channel's whatever the channel row holds
+// the object by; the wave rows are the named channel's.
+TEST_F(SoundVisual, SpectrumRowsAreTheFirstChannels)
+{
+    c_snd_input* s = open_object(2);
+    ASSERT_NE(s, nullptr);
+    module_->channel = 2;
+    module_->col_nb = 4;
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 1024; i++) {
+        put_sample(bytes, 0.5 * std::sin(2 * M_PI * 40 * i / 1024.0), s->bits);  // channel 1
+        put_sample(bytes, 0.0, s->bits);                                         // channel 2
+    }
+    for (const INT32 type : {c_bdd_sound::SOUND_SPECTRUM_RAW, c_bdd_sound::SOUND_SPECTRUM, c_bdd_sound::SOUND_WAVE}) {
+        SCOPED_TRACE(type);
+        module_->type = type;
+        input_->stream.put(bytes.data(), static_cast<INT32>(bytes.size()));
+        frame(s);
+        module_->update();
+        ASSERT_TRUE(module_->data_valid);
+        const std::vector<float> r = row(module_->newest_row);
+        const float peak = *std::max_element(r.begin(), r.end());
+        if (type == c_bdd_sound::SOUND_WAVE) {
+            EXPECT_EQ(peak, 0.0f) << "the second channel is silent";
+        } else {
+            EXPECT_GT(peak, 0.0f) << "the first channel's tone";
+        }
+        if (type == c_bdd_sound::SOUND_SPECTRUM_RAW) {
+            EXPECT_TRUE(std::equal(r.begin(), r.begin() + 513, s->spectra[0]->spectrum));
+        }
+    }
+}

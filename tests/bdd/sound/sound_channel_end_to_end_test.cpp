@@ -1,11 +1,12 @@
-// The real program reading a channel other than the first of the file-backed
-// capture device qvk_in: the device holds a 440 Hz sine on one channel only
-// and silence on the others. A sound visualisation module whose `channel`
-// row names the tone's channel draws the raw spectrum as one vertical line a
-// bin, the tallest at the tone's bin (440 x 1024 / 44100 = 10.2); a global
-// trax of type FFT_LINEAR whose `Channel` names it reads a level above 0
-// (it drives the analysis object's value_inactive row, which an active
-// object never reads).
+// The real program's spectra are the first channel's of the file-backed
+// capture device qvk_in, whatever channel names the analysis object: the
+// device holds a 440 Hz sine on its first channel only and silence on the
+// second. A sound visualisation module whose `channel` row names the second
+// channel draws the raw spectrum as one vertical line a bin, the tallest at
+// the tone's bin (440 x 1024 / 44100 = 10.2); a global trax of type
+// FFT_LINEAR whose `Channel` names the second reads a level above 0 (it
+// drives the analysis object's value_inactive row, which an active object
+// never reads).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,15 +79,16 @@ double bin_x(int bin)
 }
 
 struct channel_case {
-    int channels;      // of the device and the analysis object
-    int tone_channel;  // 1-based, the only one that is not silent
+    int channels;       // of the device and the analysis object
+    int tone_channel;   // 1-based, the only one that is not silent
+    int named_channel;  // the module's and the trax's channel
 };
 
 class SoundChannelEndToEnd : public ::testing::TestWithParam<channel_case> {};
 
 }  // namespace
 
-TEST_P(SoundChannelEndToEnd, TheSpectrumOfANamedChannelIsThatChannels)
+TEST_P(SoundChannelEndToEnd, TheSpectrumIsTheFirstChannelsWhateverChannelIsNamed)
 {
     const channel_case c = GetParam();
     ASSERT_TRUE(fs::exists(binary())) << binary();
@@ -111,7 +113,7 @@ TEST_P(SoundChannelEndToEnd, TheSpectrumOfANamedChannelIsThatChannels)
     write_text(home + "/.asoundrc", "pcm.qvk_in { type file slave.pcm \"null\" file \"/dev/null\" infile \"" + home +
                                         "/in.raw\" format \"raw\" }\n");
     const std::string channels = std::to_string(c.channels);
-    const std::string tone = std::to_string(c.tone_channel);
+    const std::string named = std::to_string(c.named_channel);
     const std::string user = copy.user();
     const std::string tracker = user + "/tracker";
     fs::create_directories(tracker);
@@ -123,7 +125,7 @@ TEST_P(SoundChannelEndToEnd, TheSpectrumOfANamedChannelIsThatChannels)
     write_text(tracker + "/default.snd_master.sound_ds",
                param_file("sound_directsound", "in_device = 1 ;\n\tchannel_nb_asked = " + channels + " ;\n"));
     write_text(user + "/default.01.trax", "trax ( Version 0 )\n\t{\n\tActive = ON ;\n\tFn = FFT_LINEAR ;\n"
-                                          "\tChannel = " + tone + " ;\n\tPhase = 0 ;\n\tFreq = 1 ;\n\t}\n");
+                                          "\tChannel = " + named + " ;\n\tPhase = 0 ;\n\tFreq = 1 ;\n\t}\n");
     copy.set_script(SCRIPT);
     const std::string show = user + "/shows/show1";
     write_text(user + "/default.gol_ui", "gol_ui ( Version 0 )\n\t{\n\tno_erase_force_no_swap = OFF ;\n\t}\n");
@@ -139,7 +141,7 @@ TEST_P(SoundChannelEndToEnd, TheSpectrumOfANamedChannelIsThatChannels)
                param_file("model", "axe_object = \"Y\" ;\n\tsize_u = 1 ;\n\tsize_v = 30 ;\n\tsize_axe = 1 ;\n"
                                    "\tsize_factor = 1 ;\n"));
     write_text(show + "/grpA/fx_a.bddsound",
-               param_file("bdd_sound", "type = \"SOUND_SPECTRUM_RAW\" ;\n\tchannel = " + tone +
+               param_file("bdd_sound", "type = \"SOUND_SPECTRUM_RAW\" ;\n\tchannel = " + named +
                                            " ;\n\trow_nb = 1 ;\n\torigin_x = 14.5 ;\n"
                                            "\torigin_y = -0.5 ;\n\tsize_axe = 0.003 ;\n\tdirection_axe = 1 ;\n"));
 
@@ -185,8 +187,9 @@ TEST_P(SoundChannelEndToEnd, TheSpectrumOfANamedChannelIsThatChannels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, SoundChannelEndToEnd,
-                         ::testing::Values(channel_case{2, 2}, channel_case{2, 1}),
+                         ::testing::Values(channel_case{2, 1, 2}, channel_case{2, 1, 1}),
                          [](const ::testing::TestParamInfo<channel_case>& info) {
                              return "tone_on_" + std::to_string(info.param.tone_channel) + "_of_" +
-                                    std::to_string(info.param.channels);
+                                    std::to_string(info.param.channels) + "_channel_" +
+                                    std::to_string(info.param.named_channel) + "_named";
                          });

@@ -327,3 +327,42 @@ TEST_F(ImageSequence, LoaderWaitsAreNamedEventRanges)
 }
 
 }  // namespace
+
+// A clock reset between two updates advances the position by the time since
+// the reset (none at the reset's own frame), not by a frame; a player away
+// since before the reset resumes with this frame only.
+TEST_F(ImageSequence, AClockResetAdvancesByTheTimeSinceIt)
+{
+    ASSERT_TRUE(movie_test::make_series(folder.path(), "shot_%04d.png", 1, 100));
+    c_movie_img_seq p(nullptr);
+    stop_loader(p);
+    ASSERT_TRUE(p.open(at("shot_0001.png").c_str()));
+    const bool saved_real_time = time_real_time;
+    const FLOAT64 saved_step = time_step;
+    time_real_time = false;
+    time_step = 0.04;
+    clock_restart_trig = true;
+    clock_tick();
+    p.update();
+    p.run();
+    for (int i = 0; i < 3; i++) {
+        clock_tick();
+        p.update();
+    }
+    EXPECT_NEAR(p._position, 0.12f, 1e-5);
+    clock_restart_trig = true;
+    clock_tick();
+    p.update();
+    EXPECT_NEAR(p._position, 0.12f, 1e-5) << "the reset's own frame";
+    clock_tick();
+    p.update();
+    EXPECT_NEAR(p._position, 0.16f, 1e-5);
+    // Away over a reset: this frame only.
+    clock_restart_trig = true;
+    for (int i = 0; i < 5; i++)
+        clock_tick();
+    p.update();
+    EXPECT_NEAR(p._position, 0.20f, 1e-5);
+    time_real_time = saved_real_time;
+    time_step = saved_step;
+}

@@ -329,8 +329,14 @@ TEST_F(TexVideoCapture, WebcamKindsOverTheTestDevice)
     EXPECT_EQ(tv->ds_ui->capture, nullptr) << "the deleted camera is forgotten";
     c_capture_vfw* vfw = dynamic_cast<c_capture_vfw*>(tv->camera);
     ASSERT_NE(vfw, nullptr);
-    EXPECT_FALSE(vfw->b_stream_mode) << "capture_streamed off: a grab per update";
+    EXPECT_TRUE(vfw->b_stream_mode) << "capture_streamed off still streams";
     EXPECT_TRUE(vfw->b_open);
+    // Run with the row off says it is no stream capture and starts the stream.
+    tv->capture_run = true;
+    print_probe probe;
+    tv->update_capture();
+    EXPECT_EQ(probe.count("!!! ERR-> c_capture_vfw::run() : not a stream capture"), 1);
+    EXPECT_TRUE(vfw->b_streaming);
     tv->capture_type = 0;
     tv->update_capture();
     EXPECT_EQ(tv->camera, nullptr);

@@ -67,6 +67,8 @@ bool load_predictor_file(void* state, const char* path, std::string* error)
         dlib::deserialize(path) >> of(state).predictor;
         return true;
     } catch (const std::exception& e) {
+        // A read that stopped midway leaves no half predictor behind.
+        of(state).predictor = dlib::shape_predictor();
         *error = e.what();
         return false;
     }
@@ -79,6 +81,7 @@ bool load_predictor_bytes(void* state, const char* data, size_t size, std::strin
         dlib::deserialize(of(state).predictor, in);
         return true;
     } catch (const std::exception& e) {
+        of(state).predictor = dlib::shape_predictor();
         *error = e.what();
         return false;
     }
