@@ -524,9 +524,9 @@ bool c_bdd::get_point(FLOAT32* xyz, INT32 index)
 
 bool c_bdd::set_point(INT32 index, const FLOAT32* xyz)
 {
-    // A number outside the module's points stores nothing.
-    if (index < 0 || index >= get_point_nb())
-        return false;
+    // The module's own get_point_pt decides for any number (a null module
+    // has one point whatever the number, a grid wraps it): null stores
+    // nothing.
     FLOAT32* p = get_point_pt(index);
     if (p == nullptr)
         return false;
