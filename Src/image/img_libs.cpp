@@ -93,12 +93,14 @@ struct freeimage_picture {
         if (bitmap != nullptr)
             freeimage().FreeImage_Unload(bitmap);
     }
-    // The file's format from its first bytes, else from its name; false
-    // when neither tells a format the library reads, or the read fails.
-    bool load(C_PCHAR path, int flags)
+    // The file's format from its first bytes, else from its name (a file
+    // checked as a TGA file is read as one, whatever its first bytes name);
+    // false when neither tells a format the library reads, or the read
+    // fails.
+    bool load(C_PCHAR path, int flags, bool as_tga)
     {
         const freeimage_call_table& f = freeimage();
-        FREE_IMAGE_FORMAT format = f.FreeImage_GetFileType(path, 0);
+        FREE_IMAGE_FORMAT format = as_tga ? FIF_TARGA : f.FreeImage_GetFileType(path, 0);
         if (format == FIF_UNKNOWN)
             format = f.FreeImage_GetFIFFromFilename(path);
         if (format == FIF_UNKNOWN || !f.FreeImage_FIFSupportsReading(format))
@@ -188,13 +190,13 @@ INT32 img_freeimage_init()
     return 0;
 }
 
-INT32 c_img_2d::read_freeimage(C_PCHAR path)
+INT32 c_img_2d::read_freeimage(C_PCHAR path, bool as_tga)
 {
     if (!img_freeimage_usable())
         return -1;
     const freeimage_call_table& f = freeimage();
     freeimage_picture picture;
-    if (!picture.load(path, 0)) {
+    if (!picture.load(path, 0, as_tga)) {
         print_error("FreeImage can't read image %s", path);
         return -1;
     }

@@ -467,6 +467,14 @@ INT32 check(c_img_2d* image, const c_file_io& file, C_PCHAR file_name)
                     static_cast<INT32>(h.type), static_cast<INT32>(h.depth));
         return fail(image, 772);
     }
+    // A library skips a colour map only when the map type says there is
+    // one: a map counted without it would be read as pixels, and the
+    // packets counted here would not be the ones it reads.
+    if (h.map_type == 0 && h.map_length != 0) {
+        print_error("IMG : tga file %s counts %d colour-map entries but has no colour map", name,
+                    static_cast<INT32>(h.map_length));
+        return fail(image, 1030);
+    }
     INT32 code = skip_id_and_map(h, p, end);
     if (code == 0)
         code = check_pixels(h, p, end, name, true);
