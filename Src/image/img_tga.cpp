@@ -293,6 +293,10 @@ INT32 check_pixels(const tga_header& h, const UINT8* p, const UINT8* end, C_PCHA
                     static_cast<long long>(end - p + tga::HEADER_SIZE));
         return 1030;
     }
+    // A library reads run-length data through a cache of the data's bytes
+    // a row, a pixel at a time: with fewer bytes a row than a pixel it reads
+    // what the memory after the cache holds, and counts its packets from it.
+    const INT64 cache = h.height > 0 ? (end - p) / h.height : 0;
     INT64 have = 0;
     if (plain) {
         have = std::min<INT64>(pixel_count, (end - p) / pixel_bytes);
@@ -319,6 +323,11 @@ INT32 check_pixels(const tga_header& h, const UINT8* p, const UINT8* end, C_PCHA
         print_error("IMG : tga file %s ends before its last pixel: %lld of %lld pixels are there", name,
                     static_cast<long long>(have), static_cast<long long>(pixel_count));
         return 1025;
+    }
+    if (for_library && rle && pixel_count > 0 && cache < pixel_bytes) {
+        print_error("IMG : tga file %s has %lld bytes of run-length data a row, fewer than its %lld-byte pixel",
+                    name, static_cast<long long>(cache), static_cast<long long>(pixel_bytes));
+        return 1030;
     }
     return 0;
 }
