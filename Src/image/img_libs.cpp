@@ -12,6 +12,7 @@
 
 #include "base/dll_linker.h"
 #include "base/print.h"
+#include "files/file_io.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_master.h"
@@ -107,11 +108,23 @@ struct freeimage_picture {
             return false;
         // A TGA file, whatever its name, is checked first against what the
         // library cannot take (a claim past its bytes, a packet past its
-        // picture): refused with the check's own line.
+        // picture): refused with the check's own line. The library then
+        // reads the bytes the check passed, not the file again: a file
+        // written anew between the two reads is never read unchecked.
         if (format == FIF_TARGA) {
-            c_img_2d checked;
-            if (tga::check_file(&checked, o_str(path)) != 0)
+            c_file_io bytes;
+            if (bytes.read_file(o_str(path)) != 0)
                 return false;
+            c_img_2d checked;
+            if (tga::check(&checked, bytes, path) != 0)
+                return false;
+            FIMEMORY* memory = f.FreeImage_OpenMemory(reinterpret_cast<BYTE*>(bytes.cursor),
+                                                      static_cast<DWORD>(bytes.end - bytes.cursor));
+            if (memory == nullptr)
+                return false;
+            bitmap = f.FreeImage_LoadFromMemory(FIF_TARGA, memory, flags);
+            f.FreeImage_CloseMemory(memory);
+            return bitmap != nullptr;
         }
         bitmap = f.FreeImage_Load(format, path, flags);
         return bitmap != nullptr;
