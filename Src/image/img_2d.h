@@ -165,14 +165,16 @@ public:
     // 0, -1 (nothing read), 769, 771, 772, 773, 776, or a reader's own code.
     // By extension, with rescale on load and the compressed-file substitution.
     INT32 read(const o_str& name);
-    // Through the chosen image library (the other one when it is absent).
-    INT32 read_with_library(const o_str& name);
+    // Through the chosen image library (the other one when it is absent);
+    // as_tga: the file was checked as a TGA file and is read as one, not as
+    // whatever format its first bytes name.
+    INT32 read_with_library(const o_str& name, bool as_tga = false);
     // name without extension; type an img_file_type (10: the default type).
     INT32 write(const o_str& name, INT32 type);
     INT32 write_with_library(C_PCHAR path, INT32 type, INT32 library);
     // 0, 773 (file not created), 256 or -2 (pixels refused: header only).
     INT32 write_tga(C_PCHAR name, bool rle, bool grey);
-    INT32 read_freeimage(C_PCHAR path);
+    INT32 read_freeimage(C_PCHAR path, bool as_tga = false);
     INT32 read_gflsdk(C_PCHAR path);
     // SGI image from an open file at its start (verbatim storage, 8-bit
     // channels kept, 16-bit ones by their high byte): the image becomes

@@ -235,7 +235,7 @@ INT32 c_img_2d::read(const o_str& name)
         } else {
             result = tga::check_file(this, work);
             if (result == 0)
-                result = read_with_library(work);
+                result = read_with_library(work, true);
         }
     } else if (type == 4) {
         result = read_exr(work.c_str());
@@ -261,13 +261,13 @@ INT32 c_img_2d::read(const o_str& name)
     return result;
 }
 
-INT32 c_img_2d::read_with_library(const o_str& name)
+INT32 c_img_2d::read_with_library(const o_str& name, bool as_tga)
 {
     const INT32 library = img_library_in_use();
     if (library == 0)
         return img_gflsdk_usable() ? read_gflsdk(name.c_str()) : -1;
     if (library == 1)
-        return img_freeimage_usable() ? read_freeimage(name.c_str()) : -1;
+        return img_freeimage_usable() ? read_freeimage(name.c_str(), as_tga) : -1;
     print_error("image Library %d not defined in this Quorvel version", library);
     return -1;
 }

@@ -12,6 +12,7 @@
 
 #include "base/dll_linker.h"
 #include "base/print.h"
+#include "files/file_io.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_master.h"
@@ -93,23 +94,37 @@ struct freeimage_picture {
         if (bitmap != nullptr)
             freeimage().FreeImage_Unload(bitmap);
     }
-    // The file's format from its first bytes, else from its name; false
-    // when neither tells a format the library reads, or the read fails.
-    bool load(C_PCHAR path, int flags)
+    // The file's format from its first bytes, else from its name (a file
+    // checked as a TGA file is read as one, whatever its first bytes name);
+    // false when neither tells a format the library reads, or the read
+    // fails.
+    bool load(C_PCHAR path, int flags, bool as_tga)
     {
         const freeimage_call_table& f = freeimage();
-        FREE_IMAGE_FORMAT format = f.FreeImage_GetFileType(path, 0);
+        FREE_IMAGE_FORMAT format = as_tga ? FIF_TARGA : f.FreeImage_GetFileType(path, 0);
         if (format == FIF_UNKNOWN)
             format = f.FreeImage_GetFIFFromFilename(path);
         if (format == FIF_UNKNOWN || !f.FreeImage_FIFSupportsReading(format))
             return false;
         // A TGA file, whatever its name, is checked first against what the
         // library cannot take (a claim past its bytes, a packet past its
-        // picture): refused with the check's own line.
+        // picture): refused with the check's own line. The library then
+        // reads the bytes the check passed, not the file again: a file
+        // written anew between the two reads is never read unchecked.
         if (format == FIF_TARGA) {
-            c_img_2d checked;
-            if (tga::check_file(&checked, o_str(path)) != 0)
+            c_file_io bytes;
+            if (bytes.read_file(o_str(path)) != 0)
                 return false;
+            c_img_2d checked;
+            if (tga::check(&checked, bytes, path) != 0)
+                return false;
+            FIMEMORY* memory = f.FreeImage_OpenMemory(reinterpret_cast<BYTE*>(bytes.cursor),
+                                                      static_cast<DWORD>(bytes.end - bytes.cursor));
+            if (memory == nullptr)
+                return false;
+            bitmap = f.FreeImage_LoadFromMemory(FIF_TARGA, memory, flags);
+            f.FreeImage_CloseMemory(memory);
+            return bitmap != nullptr;
         }
         bitmap = f.FreeImage_Load(format, path, flags);
         return bitmap != nullptr;
@@ -188,13 +203,13 @@ INT32 img_freeimage_init()
     return 0;
 }
 
-INT32 c_img_2d::read_freeimage(C_PCHAR path)
+INT32 c_img_2d::read_freeimage(C_PCHAR path, bool as_tga)
 {
     if (!img_freeimage_usable())
         return -1;
     const freeimage_call_table& f = freeimage();
     freeimage_picture picture;
-    if (!picture.load(path, 0)) {
+    if (!picture.load(path, 0, as_tga)) {
         print_error("FreeImage can't read image %s", path);
         return -1;
     }

@@ -293,6 +293,10 @@ INT32 check_pixels(const tga_header& h, const UINT8* p, const UINT8* end, C_PCHA
                     static_cast<long long>(end - p + tga::HEADER_SIZE));
         return 1030;
     }
+    // A library reads run-length data through a cache of the data's bytes
+    // a row, a pixel at a time: with fewer bytes a row than a pixel it reads
+    // what the memory after the cache holds, and counts its packets from it.
+    const INT64 cache = h.height > 0 ? (end - p) / h.height : 0;
     INT64 have = 0;
     if (plain) {
         have = std::min<INT64>(pixel_count, (end - p) / pixel_bytes);
@@ -319,6 +323,11 @@ INT32 check_pixels(const tga_header& h, const UINT8* p, const UINT8* end, C_PCHA
         print_error("IMG : tga file %s ends before its last pixel: %lld of %lld pixels are there", name,
                     static_cast<long long>(have), static_cast<long long>(pixel_count));
         return 1025;
+    }
+    if (for_library && rle && pixel_count > 0 && cache < pixel_bytes) {
+        print_error("IMG : tga file %s has %lld bytes of run-length data a row, fewer than its %lld-byte pixel",
+                    name, static_cast<long long>(cache), static_cast<long long>(pixel_bytes));
+        return 1030;
     }
     return 0;
 }
@@ -466,6 +475,14 @@ INT32 check(c_img_2d* image, const c_file_io& file, C_PCHAR file_name)
         print_error("IMG : tga file %s is of type %d with %d-bit pixels, which is not read", name,
                     static_cast<INT32>(h.type), static_cast<INT32>(h.depth));
         return fail(image, 772);
+    }
+    // A library skips a colour map only when the map type says there is
+    // one: a map counted without it would be read as pixels, and the
+    // packets counted here would not be the ones it reads.
+    if (h.map_type == 0 && h.map_length != 0) {
+        print_error("IMG : tga file %s counts %d colour-map entries but has no colour map", name,
+                    static_cast<INT32>(h.map_length));
+        return fail(image, 1030);
     }
     INT32 code = skip_id_and_map(h, p, end);
     if (code == 0)

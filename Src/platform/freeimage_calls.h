@@ -24,6 +24,9 @@
     F(FreeImage_GetFIFFromFilename)   \
     F(FreeImage_FIFSupportsReading)   \
     F(FreeImage_Load)                 \
+    F(FreeImage_OpenMemory)           \
+    F(FreeImage_LoadFromMemory)       \
+    F(FreeImage_CloseMemory)          \
     F(FreeImage_GetWidth)             \
     F(FreeImage_GetHeight)            \
     F(FreeImage_GetBPP)               \

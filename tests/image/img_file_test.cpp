@@ -520,3 +520,36 @@ TEST_F(ImageFileRanges, AReadIsOneRangeWithItsFileInside)
         EXPECT_TRUE(t.balanced);
     }
 }
+
+TEST_F(ImageFile, ATgaFileReadThroughTheLibraryIsReadAsATgaFile)
+{
+    ASSERT_TRUE(img_freeimage_usable());
+    c_img_master master;
+    c_img_master::instance = &master;
+    struct reset {
+        ~reset() { c_img_master::instance = nullptr; }
+    } no_master_after;
+    master.tga_read_custom = false;
+    // A 2 x 1 picture of 24-bit pixels (red, green) whose identification
+    // field of 66 bytes and colour-map type 77 make its first two bytes
+    // "BM": the library takes such bytes for another format.
+    std::vector<UINT8> bytes = {0x42, 0x4D, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0};
+    bytes.resize(bytes.size() + 0x42, 0);
+    for (const UINT8 b : {0, 0, 255, 0, 255, 0})
+        bytes.push_back(b);
+    {
+        std::ofstream out(file("named.tga"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    c_img_2d image;
+    ASSERT_EQ(image.read(o_str(file("named.tga").c_str())), 0);
+    ASSERT_EQ(image.width, 2);
+    ASSERT_EQ(image.height, 1);
+    ASSERT_NE(image.data, nullptr);
+    ASSERT_GE(image.bytes_per_pixel, 3);
+    const INT32 B = image.bytes_per_pixel;
+    EXPECT_EQ(image.data[0], 255);
+    EXPECT_EQ(image.data[1], 0);
+    EXPECT_EQ(image.data[B], 0);
+    EXPECT_EQ(image.data[B + 1], 255);
+}

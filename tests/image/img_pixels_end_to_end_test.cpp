@@ -75,6 +75,59 @@ TEST(ImagePixelsEndToEnd, ATgaRunPastItsPictureIsRefusedInFrontOfTheLibrary)
     }
 }
 
+TEST(ImagePixelsEndToEnd, TgaFilesTheLibraryWouldMisreadAreRefusedAndALookAlikeIsReadAsATgaFile)
+{
+    // Bytes written by hand, read through the picture library (the default
+    // settings), each with the size the script then sees and the line the
+    // log shows.
+    std::vector<unsigned char> map_without_type = grey_tga(11, 2, 2, {0x86, 0, 0, 0x83, 5});
+    map_without_type[5] = 1;   // one colour-map entry ...
+    map_without_type[7] = 24;  // ... of 24 bits, under a map type of 0
+    std::vector<unsigned char> sparse_rows(18, 0);
+    sparse_rows[2] = 10;
+    sparse_rows[12] = 1;
+    sparse_rows[15] = 1;  // 1 x 256
+    sparse_rows[16] = 16;
+    sparse_rows.insert(sparse_rows.end(), {0xFF, 1, 2, 0xFF, 3, 4});
+    // 2 x 1 of 24 bits whose 66-byte identification and map type 77 make
+    // it begin with "BM".
+    std::vector<unsigned char> look_alike = {0x42, 0x4D, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0};
+    look_alike.resize(look_alike.size() + 0x42, 0);
+    look_alike.insert(look_alike.end(), {0, 0, 255, 0, 255, 0});
+    struct row {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* size;
+        const char* line;  // after "IMG : tga file <path>"
+    };
+    const row rows[] = {
+        {"map.tga", map_without_type, "0x0", " counts 1 colour-map entries but has no colour map"},
+        {"sparse.tga", sparse_rows, "0x0", " has 0 bytes of run-length data a row, fewer than its 2-byte pixel"},
+        {"alike.tga", look_alike, "2x1", nullptr},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QVK_E2E_OPEN(server, folder);
+        const std::string file = folder.path() + "/" + r.name;
+        write_bytes(file, r.bytes);
+        folder.set_script("e2e = e2e or { n = 0 }\n"
+                          "e2e.n = e2e.n + 1\n"
+                          "if e2e.n == 5 then qvk.img.read(44, \"" + file + "\") end\n"
+                          "if e2e.n == 30 then\n"
+                          "  local w, h = qvk.img.get_size(44)\n"
+                          "  qvk.print(string.format(\"E2E size %dx%d\", w or 0, h or 0))\n"
+                          "  qvk.os.quit(false, false, false, false)\n"
+                          "end\n");
+        std::string text;
+        ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
+        EXPECT_EQ(count_of(text, std::string("E2E size ") + r.size + "\n"), 1) << tail_of(text);
+        if (r.line != nullptr)
+            EXPECT_EQ(count_of(text, "IMG : tga file " + file + r.line), 1) << tail_of(text);
+        else
+            EXPECT_EQ(count_of(text, "FreeImage can't read image " + file), 0) << tail_of(text);
+    }
+}
+
 TEST(ImagePixelsEndToEnd, ANewImageAndANewSizeStartCleared)
 {
     QVK_E2E_OPEN(server, folder);

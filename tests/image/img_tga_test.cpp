@@ -449,6 +449,44 @@ TEST_F(TgaFile, RefusedAndShortFiles)
         EXPECT_EQ(check_memory(image, unknown), 772);
         EXPECT_TRUE(probe.has("-bit pixels, which is not read")) << static_cast<int>(unknown[2]);
     }
+    // A colour map counted under a map type of 0 is refused: a library
+    // reads no map then, and takes its bytes for the packets (here a run
+    // of 7 in a picture of 4).
+    std::vector<UINT8> map_without_type = header(11, 2, 2, 8, 0, 0, 1, 24);
+    map_without_type[1] = 0;
+    map_without_type.insert(map_without_type.end(), {0x86, 0, 0, 0x83, 5});
+    {
+        c_img_2d image;
+        print_probe probe;
+        EXPECT_EQ(check_memory(image, map_without_type), 1030);
+        EXPECT_TRUE(probe.has("counts 1 colour-map entries but has no colour map"));
+        EXPECT_EQ(image.data, nullptr);
+    }
+    // With its map type the same map is skipped, and the packets after it
+    // pass.
+    map_without_type[1] = 1;
+    {
+        c_img_2d image;
+        EXPECT_EQ(check_memory(image, map_without_type), 0);
+    }
+    // A library reads run-length data through a cache of its bytes a row,
+    // a pixel at a time: data of fewer bytes a row than a pixel is refused.
+    // 1 x 256 pixels of 16 bits in two runs of 128: 6 bytes, none a row.
+    std::vector<UINT8> sparse_rows = header(10, 1, 256, 16);
+    sparse_rows.insert(sparse_rows.end(), {0xFF, 1, 2, 0xFF, 3, 4});
+    {
+        c_img_2d image;
+        print_probe probe;
+        EXPECT_EQ(check_memory(image, sparse_rows), 1030);
+        EXPECT_TRUE(probe.has("has 0 bytes of run-length data a row, fewer than its 2-byte pixel"));
+        EXPECT_EQ(image.data, nullptr);
+    }
+    // This program's own reader takes it.
+    {
+        c_img_2d image;
+        EXPECT_EQ(read_memory(image, sparse_rows), 0);
+        EXPECT_EQ(image.height, 256);
+    }
     // A packet that ends on the last pixel passes.
     std::vector<UINT8> run_to_end = header(11, 2, 2, 8);
     run_to_end.insert(run_to_end.end(), {0x81, 1, 0x01, 2, 3});

@@ -433,6 +433,18 @@ void c_bdd_mocap::update()
     clock_and_playback();
     if (!buffers.empty())
         update_frame(buffers.data(), frame_cur - static_cast<FLOAT32>(seq->frame_in), node_nb);
+    // The layer's multiple node draws copies: its instance drawing is
+    // compiled for this module at the node's sizes and axis.
+    const bdd_multiple_services& ms = bdd_multiple_service;
+    void* node = ms.node ? ms.node() : nullptr;
+    if (node != nullptr && ms.render && ms.render(node) != BDD_MULTIPLE_REGULAR &&
+        (ms.draw_allow == nullptr || ms.draw_allow())) {
+        FLOAT32 sizes[3] = {1, 1, 1};
+        INT32 axis = 2;
+        if (ms.sizes)
+            ms.sizes(node, sizes, &axis);
+        make_display_list_sized(this, sizes, axis);
+    }
     prev_phase = phase;
 }
 

@@ -896,6 +896,8 @@ void c_bdd_mocap::compute_segment_lengths()
     segment_len_default_used = draw_segment_len_default;
     if (store.empty() || off_tra < 0)
         return;
+    if (seq->used < 1)
+        debug_break("we should pass by here");
     INT32 f = frame_of_position(0);
     if (f < 0 || f >= frames)
         f = 0;

@@ -746,3 +746,26 @@ TEST_F(MocapFiles, InstancesAtTheNodesAndAlongThePaths)
 }
 
 }  // namespace
+
+TEST_F(MocapFiles, SegmentLengthsOverNoUsedFrameAreADebugBreak)
+{
+    c_bdd_mocap* m = make();
+    m->nb_node = 20;
+    m->nb_frame = 10;
+    ASSERT_EQ(m->load_data_from_file(""), 0);
+    ASSERT_EQ(m->segments.count, 19);
+    m->seq->used = 0;
+    {
+        print_probe probe;
+        m->compute_segment_lengths();
+        EXPECT_EQ(probe.count("we should pass by here"), 1);
+    }
+    // With a frame used nothing is said.
+    m->seq->used = 1;
+    {
+        print_probe probe;
+        m->compute_segment_lengths();
+        EXPECT_EQ(probe.count("we should pass by here"), 0);
+    }
+    delete m;
+}

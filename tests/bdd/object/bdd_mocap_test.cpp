@@ -467,3 +467,58 @@ TEST_F(Mocap, NodeTransformTakesTheOrientationRows)
 }
 
 }  // namespace
+
+namespace {
+
+struct sized_copy_seen {
+    INT32 calls = 0;
+    FLOAT32 sizes[3] = {0, 0, 0};
+    INT32 axis = -1;
+};
+sized_copy_seen mocap_copy;
+INT32 mocap_node_render = 1;
+
+}  // namespace
+
+TEST_F(Mocap, ALayersMultipleNodeThatDrawsCopiesIsCompiledAtEachUpdate)
+{
+    gl_test_context ctx{16, 16};
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    if (c_bdd::g.ring_base == 0)
+        c_bdd::c_init();
+    ASSERT_NE(c_bdd::g.ring_base, 0u);
+    const bdd_multiple_services saved = bdd_multiple_service;
+    static INT32 node_word = 0;
+    bdd_multiple_service = {};
+    bdd_multiple_service.node = [] { return static_cast<void*>(&node_word); };
+    bdd_multiple_service.render = [](void*) { return mocap_node_render; };
+    bdd_multiple_service.sizes = [](void*, FLOAT32* s, INT32* axis) {
+        s[0] = 2;
+        s[1] = 3;
+        s[2] = 4;
+        *axis = 1;
+    };
+    bdd_multiple_service.instance_sized = [](void*, const FLOAT32* s, INT32 axis) {
+        mocap_copy.calls++;
+        std::copy(s, s + 3, mocap_copy.sizes);
+        mocap_copy.axis = axis;
+    };
+    mocap_copy = {};
+    mocap_node_render = 1;
+    c_bdd_mocap* m = made(4, 2, 4);
+    const INT32 after_made = mocap_copy.calls;
+    m->display_list = 0;
+    m->update();
+    EXPECT_EQ(mocap_copy.calls, after_made + 1);
+    EXPECT_NE(m->display_list, 0u);
+    EXPECT_EQ(mocap_copy.sizes[0], 2.0f);
+    EXPECT_EQ(mocap_copy.sizes[1], 3.0f);
+    EXPECT_EQ(mocap_copy.sizes[2], 4.0f);
+    EXPECT_EQ(mocap_copy.axis, 1);
+    // A node drawing its children as they are compiles nothing.
+    mocap_node_render = 0;
+    m->update();
+    EXPECT_EQ(mocap_copy.calls, after_made + 1);
+    delete m;
+    bdd_multiple_service = saved;
+}

@@ -1,13 +1,19 @@
 // libFuzzer target: the TGA reader and its layout check on an exact copy of
 // the input, read from memory; the first byte picks the master's switches
-// (keep blue-green-red, add alpha).
+// (keep blue-green-red, add alpha). A file the check passes is then read
+// by the picture library behind it as a TGA file, as the program reads a
+// TGA file through the library (from a scratch file: the library takes a
+// path).
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/print.h"
+#include "common/fuzz_scratch_file.h"
 #include "files/file_io.h"
 #include "image/img_2d.h"
+#include "image/img_libs.h"
 #include "image/img_master.h"
 #include "image/img_tga.h"
 
@@ -38,6 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Every byte of the image is written.
         volatile UINT8 last = image.data[static_cast<size_t>(image.stride) * image.height - 1];
         (void)last;
+    }
+    if (layout == 0 && img_freeimage_usable()) {
+        const std::string& path = fuzz_scratch::write("tga", ".tga", data + 1, size - 1);
+        c_img_2d library;
+        if (library.read_freeimage(path.c_str(), true) == 0 && library.data) {
+            volatile UINT8 last = library.data[static_cast<size_t>(library.stride) * library.height - 1];
+            (void)last;
+        }
     }
     return 0;
 }
