@@ -222,17 +222,10 @@ void bdd_class(int item)
 {
     if (item < 0)
         return;
-    // The object under the parameter menu; chosen from the main menu with no
-    // parameter line hovered since the list was shown, the object in focus;
-    // with no layer at or above either, the current layer.
+    // The first layer at or above the object under the parameter menu;
+    // nothing when there is none (no other layer's module is changed).
     c_obj_ui* obj = param_focus_get_menu_obj();
-    if (obj == nullptr)
-        obj = param_focus_get_obj();
-    if (obj == nullptr)
-        obj = param_focus_get_list_obj();
     c_obj_ui* layer = obj ? obj->get_up_by_class("layer") : nullptr;
-    if (layer == nullptr && layer_current)
-        layer = layer_current();
     if (layer == nullptr)
         return;
     const INT32 n = c_bdd::class_count();

@@ -43,9 +43,6 @@ void print_vfile_refusal(C_PCHAR function_name)
     debug_break("%s() no directory method yet when vfile is On (QVK Virtual file system)", function_name);
 }
 
-// Pushes refused because the stack was full; their pops change nothing.
-INT32 def_overflow = 0;
-
 // The canonical form of an existing path, or "" when it cannot be resolved.
 std::string canonical_or_empty(const std::string& path)
 {
@@ -211,27 +208,13 @@ INT32 set_def(C_PCHAR path, bool create)
     return QVK_OK;
 }
 
-namespace {
-
-// Advances to the next entry; false (with a message) when the stack is full.
-bool advance(C_PCHAR path)
-{
-    if (def_index >= DEF_STACK_SIZE - 1) {
-        debug_break("%s() default dir stack is full (%d entries), can't push %s", "c_dir::push_def",
-                    DEF_STACK_SIZE, path ? path : "");
-        def_overflow++;
-        return false;
-    }
-    def_index++;
-    return true;
-}
-
-}  // namespace
-
+// A push past the last entry still advances the index and changes to its
+// folder (the caller works where it asked); set_def then says that the
+// index is out of bounds and stores nothing, and the paired pop comes back
+// to the last entry's folder.
 INT32 push_def(C_PCHAR path)
 {
-    if (!advance(path))
-        return ERR_OUT_OF_BOUND;
+    def_index++;
     if (path && path[0])
         return set_def(path, false);
     return QVK_OK;
@@ -239,8 +222,7 @@ INT32 push_def(C_PCHAR path)
 
 INT32 push_def(const o_str& path, bool create)
 {
-    if (!advance(path.c_str()))
-        return ERR_OUT_OF_BOUND;
+    def_index++;
     if (path.len > 0)
         return set_def(path.c_str(), create);
     return QVK_OK;
@@ -248,11 +230,6 @@ INT32 push_def(const o_str& path, bool create)
 
 INT32 pop_def()
 {
-    if (def_overflow > 0) {
-        // The matching push was refused and changed nothing.
-        def_overflow--;
-        return QVK_OK;
-    }
     if (def_index < 1)
         debug_break("%s() default dir stack entry can't be negative, skipping decrement", "c_dir::pop_def");
     else

@@ -54,8 +54,9 @@ INT32 change(C_PCHAR path, bool create);
 // Changes to path and stores the absolute result in the current entry.
 INT32 set_def(C_PCHAR path, bool create);
 // Advances to the next entry, then set_def when the path is not empty.
-// A full stack refuses the push (ERR_OUT_OF_BOUND) without changing folder;
-// its paired pop_def then changes nothing either.
+// Past the last entry the push still changes to the folder (set_def says
+// the index is out of bounds and stores nothing); its paired pop_def comes
+// back to the last entry's folder.
 INT32 push_def(C_PCHAR path);
 INT32 push_def(const o_str& path, bool create);
 // Steps back one entry and returns to its folder; 0.

@@ -58,7 +58,8 @@ int dismissed_answer(const char* title, const char* text, int escape_answer)
 
 // ---------------------------------------------------------------- scripted back-end
 
-int scripted_answer(const char* title, const char* text, int default_answer)
+// The box's title and text as one console line.
+void box_console_line(const char* title, const char* text)
 {
     std::string line = "[box] ";
     line += title ? title : "";
@@ -66,6 +67,11 @@ int scripted_answer(const char* title, const char* text, int default_answer)
     line += text ? text : "";
     line += '\n';
     platform_console_write_n(line.data(), line.size());
+}
+
+int scripted_answer(const char* title, const char* text, int default_answer)
+{
+    box_console_line(title, text);
     system_box_script_fn hook = script_hook.load();
     return hook ? hook(title, text, default_answer) : default_answer;
 }
@@ -719,9 +725,15 @@ int system_dev_dialog_show(int dialog, const char* title, const char* text, bool
     if (!title)
         title = "";
 
-    Display* display = scripted_by_environment() ? nullptr : display_open();
-    if (!display)
+    if (scripted_by_environment())
         return scripted_answer(title, text, 1);
+    Display* display = display_open();
+    if (!display) {
+        // Nowhere to show it: its text goes to the console and the box
+        // answers that it could not be created.
+        box_console_line(title, text);
+        return -1;
+    }
     if (boxes_dismissed.load()) {
         XCloseDisplay(display);
         return dismissed_answer(title, text, 0);

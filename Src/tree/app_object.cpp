@@ -386,7 +386,7 @@ void c_app::quit_step()
         } else {
             if (tree_menus_attach)
                 tree_menus_attach();
-            stop::quit(true, true, force_shutdown, force_shutdown_reboot);
+            stop::quit_hook_told(true, true, force_shutdown, force_shutdown_reboot, false, false);
         }
         app = cur;
         if (app == nullptr)
@@ -394,7 +394,7 @@ void c_app::quit_step()
     }
     if (app->quit_no_save_trig) {
         app->quit_no_save_trig = false;
-        stop::quit(false, false, force_shutdown, force_shutdown_reboot);
+        stop::quit_hook_told(false, false, force_shutdown, force_shutdown_reboot, false, false);
     } else if (app->quit_no_shutdown_trig) {
         app->quit_no_shutdown_trig = false;
         // Quitting without shutdown never powers the machine off or reboots it.

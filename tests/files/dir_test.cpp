@@ -205,7 +205,10 @@ TEST_F(DirTest, PopAtEntryZeroKeepsTheIndexAndReturnsToIt)
     EXPECT_EQ(process_cwd(), root_);
 }
 
-TEST_F(DirTest, PushBeyondTheLastEntryIsRefusedAndItsPopChangesNothing)
+// A push past entry 31 advances the index and changes to its folder, so
+// that its caller works where it asked; set_def says that the index is out
+// of bounds and stores nothing, and the paired pop comes back to entry 31.
+TEST_F(DirTest, PushBeyondTheLastEntryChangesToItsFolderAndItsPopComesBack)
 {
     ASSERT_EQ(c_dir::set_def(root_.c_str(), false), QVK_OK);
     for (int i = 1; i < c_dir::DEF_STACK_SIZE; i++) {
@@ -215,17 +218,32 @@ TEST_F(DirTest, PushBeyondTheLastEntryIsRefusedAndItsPopChangesNothing)
     }
     EXPECT_EQ(c_dir::def_index, 31);
     fs::create_directory(at("extra"));
-    {
+    fs::create_directory(at("more"));
+    struct push_case {
+        const char* name;
+        bool as_o_str;
+    };
+    const push_case cases[] = {{"extra", false}, {"more", true}};
+    for (const push_case& c : cases) {
         print_probe probe;
-        EXPECT_EQ(c_dir::push_def(at("extra").c_str()), ERR_OUT_OF_BOUND);
-        o_str more(at("extra").c_str());
-        EXPECT_EQ(c_dir::push_def(more, false), ERR_OUT_OF_BOUND);
-        EXPECT_EQ(probe.count("c_dir::push_def() default dir stack is full (32 entries)"), 2);
+        if (c.as_o_str) {
+            o_str folder(at(c.name).c_str());
+            EXPECT_EQ(c_dir::push_def(folder, false), QVK_OK) << c.name;
+        } else {
+            EXPECT_EQ(c_dir::push_def(at(c.name).c_str()), QVK_OK) << c.name;
+        }
+        EXPECT_EQ(process_cwd(), at(c.name));
+        EXPECT_EQ(c_dir::def_index, c.as_o_str ? 33 : 32);
+        EXPECT_TRUE(probe.has("c_dir::set_def() default dir stack index " + std::to_string(c_dir::def_index) +
+                              " is out of bounds 0-31"))
+            << c.name;
+        EXPECT_FALSE(probe.has("is full")) << c.name;
+        // Nothing is stored past the stack, and entry 31 is kept.
+        EXPECT_EQ(c_dir::get_def().c_str(), std::string(at("f31")));
     }
-    EXPECT_EQ(c_dir::def_index, 31);
-    EXPECT_EQ(process_cwd(), at("f31"));
-    // The pops paired with the refused pushes leave everything in place.
+    // The pops paired with the pushes past the stack come back to entry 31.
     c_dir::pop_def();
+    EXPECT_EQ(c_dir::def_index, 32);
     c_dir::pop_def();
     EXPECT_EQ(c_dir::def_index, 31);
     EXPECT_EQ(process_cwd(), at("f31"));

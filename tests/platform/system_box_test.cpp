@@ -288,3 +288,23 @@ TEST(SystemBox, UnknownDialogCannotBeMade)
 {
     EXPECT_EQ(system_dev_dialog_show(145, "x", "y", false, 112), -1);
 }
+
+// With no display to show it on (and no scripted answers asked), a
+// developer dialog can't be made: -1, whichever its size.
+TEST(SystemBox, DeveloperDialogWithoutADisplayCannotBeMade)
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* box = std::getenv("QVK_BOX");
+    const std::string saved_display = display ? display : "";
+    const std::string saved_box = box ? box : "";
+    setenv("DISPLAY", ":65531", 1);  // no server there
+    unsetenv("QVK_BOX");
+    for (int dialog : {BOX_DEV_DIALOG_SMALL, BOX_DEV_DIALOG_LARGE})
+        EXPECT_EQ(system_dev_dialog_show(dialog, "title", "text", false, 112), -1) << dialog;
+    if (display)
+        setenv("DISPLAY", saved_display.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    if (box)
+        setenv("QVK_BOX", saved_box.c_str(), 1);
+}

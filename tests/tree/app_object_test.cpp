@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/box.h"
@@ -175,6 +176,62 @@ TEST_F(App, QuitWithoutShutdownNeverPowersOff)
     c_app::quit_step();
     EXPECT_EQ(ends(), std::vector<int>{0});
     EXPECT_EQ(power_calls, 0);
+}
+
+namespace {
+
+std::vector<std::pair<bool, bool>>& hook_calls()
+{
+    static std::vector<std::pair<bool, bool>> calls;
+    return calls;
+}
+void record_hook(bool shutdown, bool reboot)
+{
+    hook_calls().emplace_back(shutdown, reboot);
+}
+
+}  // namespace
+
+// Each quit trigger tells the script hook neither shutdown nor reboot, even
+// with the forced shutdown and reboot on (the machine is still not powered
+// off here: shutdown_allow is off).
+TEST_F(App, QuitTriggersTellTheScriptHookTwoFalseFlags)
+{
+    struct trigger_case {
+        const char* name;
+        bool c_app::*trigger;
+    };
+    const trigger_case cases[] = {
+        {"quit_trig", &c_app::quit_trig},
+        {"quit_no_save_trig", &c_app::quit_no_save_trig},
+        {"quit_no_shutdown_trig", &c_app::quit_no_shutdown_trig},
+    };
+    void (*const hook_before)(bool, bool) = stop::script_quit;
+    const bool shutdown_before = force_shutdown, reboot_before = force_shutdown_reboot, allow_before = shutdown_allow;
+    force_shutdown = true;
+    force_shutdown_reboot = true;
+    shutdown_allow = false;
+    env_test::box_answer() = BOX_RESULT_OK;
+    bool first = true;
+    for (const trigger_case& c : cases) {
+        // A quit tears the environment down: each case starts a fresh one.
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        stop::script_quit = record_hook;
+        hook_calls().clear();
+        app_->*c.trigger = true;
+        c_app::quit_step();
+        EXPECT_EQ(ends(), std::vector<int>{0}) << c.name;
+        EXPECT_EQ(hook_calls(), (std::vector<std::pair<bool, bool>>{{false, false}})) << c.name;
+        EXPECT_EQ(power_calls, 0) << c.name;
+    }
+    stop::script_quit = hook_before;
+    force_shutdown = shutdown_before;
+    force_shutdown_reboot = reboot_before;
+    shutdown_allow = allow_before;
 }
 
 TEST_F(App, SaveTriggerOfTheFrameSavesTheEnvironment)

@@ -218,6 +218,20 @@ TEST_F(BddPlug, ClassMenuChoiceGoesToTheLayerUnderTheMenu)
     param_focus_menu_set(nullptr, nullptr);
     c_menu::bdd_class(5);
     EXPECT_EQ(layer.bdd, 2);
+    // With no layer above the menu's object, the object in focus and the
+    // current layer are left alone.
+    c_layer other;
+    c_obj_ui::set_focus(&other);
+    c_obj_ui* (*current_before)() = c_menu::layer_current;
+    static c_layer* current_layer = nullptr;
+    current_layer = &other;
+    c_menu::layer_current = [] { return static_cast<c_obj_ui*>(current_layer); };
+    const INT32 before = other.bdd;
+    c_menu::bdd_class(before == 5 ? 6 : 5);
+    EXPECT_EQ(other.bdd, before);
+    EXPECT_EQ(layer.bdd, 2);
+    c_menu::layer_current = current_before;
+    c_obj_ui::set_focus(nullptr);
 }
 
 namespace {

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "app/app_settings.h"
-#include "app/menu/bdd_class_menu.h"
 #include "app/input/keyboard.h"
 #include "app/input/mouse.h"
 #include "app/sysutils.h"
@@ -142,7 +141,6 @@ bool param_activate(c_param* p, INT32 code)
         return true;
     case param_type::File_name:
     case param_type::Dir_name: return activate_file_name(p, obj);
-    case param_type::Class_branch: return bdd_class_menu_open(p);
     default: return false;
     }
 }

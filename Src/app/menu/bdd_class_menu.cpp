@@ -54,14 +54,3 @@ int bdd_class_menu_id()
         c_bdd::g.branch->build_menu(menu_id, &c_menu::bdd_class);
     return menu_id;
 }
-
-bool bdd_class_menu_open(c_param* param)
-{
-    c_obj_ui* obj = param ? param->get_obj() : nullptr;
-    const int id = bdd_class_menu_id();
-    if (obj == nullptr || id <= 0)
-        return false;
-    param_focus_menu_set(obj, param);
-    context_menu_popup(id);
-    return true;
-}

@@ -1,7 +1,6 @@
 #pragma once
 // The menu of module classes in the application: the context-menu
-// operations the module class branch builds its menu with, and the popup of
-// that menu when a layer's module-class row is activated (its choice goes
+// operations the module class branch builds its menu with (its choice goes
 // to the layer through c_menu::bdd_class). View thread only.
 class c_param;
 
@@ -11,6 +10,3 @@ void bdd_class_menu_plug();
 // The module-class menu, built on first use (0 when no menu factory or class
 // branch exists yet).
 int bdd_class_menu_id();
-// Pops the module-class menu up for the parameter's object (a layer's "bdd"
-// row); true when shown.
-bool bdd_class_menu_open(c_param* param);

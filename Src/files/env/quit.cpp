@@ -58,6 +58,8 @@ struct quit_record {
     bool save = false;
     bool shutdown = false;
     bool reboot = false;
+    bool hook_shutdown = false;  // what the script hook is told
+    bool hook_reboot = false;
     bool saves = false;  // asked with a save while quit_do_save was on
 };
 std::mutex pending_lock;
@@ -95,14 +97,23 @@ void (*script_quit)(bool shutdown, bool reboot) = nullptr;
 std::atomic<bool> quit_at_loop_top{false};
 std::atomic<int> exit_code{0};
 
-void quit_request(bool confirm, bool save, bool shutdown, bool reboot)
+namespace {
+
+void request_hook_told(bool confirm, bool save, bool shutdown, bool reboot, bool hook_shutdown, bool hook_reboot)
 {
     std::lock_guard<std::mutex> hold(pending_lock);
     if (pending.asked)
         return;
     // A request that asks no save reads nothing of the settings (a signal's,
     // from its own thread).
-    pending = {true, confirm, save, shutdown, reboot, save && quit_do_save};
+    pending = {true, confirm, save, shutdown, reboot, hook_shutdown, hook_reboot, save && quit_do_save};
+}
+
+}  // namespace
+
+void quit_request(bool confirm, bool save, bool shutdown, bool reboot)
+{
+    request_hook_told(confirm, save, shutdown, reboot, shutdown, reboot);
 }
 
 bool quit_saves()
@@ -131,7 +142,7 @@ bool quit_pending_run()
         return false;
     // The loop's top: the request runs now, whatever the loop's flag says.
     const bool deferring = quit_at_loop_top.exchange(false);
-    quit(taken.confirm, taken.save, taken.shutdown, taken.reboot);
+    quit_hook_told(taken.confirm, taken.save, taken.shutdown, taken.reboot, taken.hook_shutdown, taken.hook_reboot);
     // Declined: later quits are recorded again.
     quit_at_loop_top = deferring;
     return app_quitting.load();
@@ -139,8 +150,13 @@ bool quit_pending_run()
 
 bool quit(bool confirm, bool save, bool shutdown, bool reboot)
 {
+    return quit_hook_told(confirm, save, shutdown, reboot, shutdown, reboot);
+}
+
+bool quit_hook_told(bool confirm, bool save, bool shutdown, bool reboot, bool hook_shutdown, bool hook_reboot)
+{
     if (quit_at_loop_top.load()) {
-        quit_request(confirm, save, shutdown, reboot);
+        request_hook_told(confirm, save, shutdown, reboot, hook_shutdown, hook_reboot);
         return false;
     }
     const c_run_once once(quit_running, "stop::quit", "the quit");
@@ -165,7 +181,7 @@ bool quit(bool confirm, bool save, bool shutdown, bool reboot)
     } saving(save && quit_do_save && !net_slave);
 
     if (script_quit)
-        script_quit(shutdown, reboot);
+        script_quit(hook_shutdown, hook_reboot);
 
     // A save that could not write every file has shown its box; the process
     // then ends with status 1, so that whoever started it knows.

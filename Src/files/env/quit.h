@@ -32,6 +32,10 @@ namespace stop {
 // script hook, by the hooks of its save) is that quit: one line says so and
 // it returns false.
 bool quit(bool confirm, bool save, bool shutdown, bool reboot);
+// The same, the script hook "hook_quit" told `hook_shutdown` and
+// `hook_reboot` in place of the quit's own shutdown and reboot (the
+// application's quit triggers tell it neither).
+bool quit_hook_told(bool confirm, bool save, bool shutdown, bool reboot, bool hook_shutdown, bool hook_reboot);
 
 // Set by the loop that carries out recorded quits (the view thread's loop
 // while it runs).

@@ -49,10 +49,11 @@ const c_param_def activate_defs[] = {
     {param_type::File_name, "output", 99.5f, 0, 0, 0, nullptr, no_texts},
     {param_type::Dir_name, "folder", 3, 0, 0, 0, nullptr, no_texts},
     {param_type::Bool, "owned", 0, 0, 0, 1},
+    {param_type::Class_branch, "bdd", 0, 0, 0, 10},
 };
 enum : INT32 {
     ON, FIXED, COUNT, MASK, GAIN, PRECISE, NEG, ZERO, TITLE, REF, BIG, UBIG, CHOICE, IMAGE, OUTPUT, FOLDER, OWNED,
-    DEF_NB
+    CLASS, DEF_NB
 };
 
 class activate_thing : public c_obj_ui {
@@ -192,6 +193,8 @@ TEST_F(ParamActivate, ByType)
         {COUNT, true, true},  {MASK, true, true},  {GAIN, true, true},   {PRECISE, true, true},
         {NEG, true, true},    {ZERO, true, true},  {TITLE, true, true},  {REF, true, true},
         {BIG, false, false},  {UBIG, false, false}, {CHOICE, false, false},
+        // A module-class row opens nothing: the click focuses the object.
+        {CLASS, false, false},
     };
     for (const auto& c : cases) {
         edit_dialogs().clear();

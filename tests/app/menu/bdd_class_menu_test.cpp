@@ -3,7 +3,7 @@
 // ("Primitive Base" first, with its shapes in entry order and
 // "Dodecahedron" placed by label), the other sub menus by title and their
 // classes by label, upper case first; activating a layer's class row pops
-// the menu up and a choice goes to that layer.
+// nothing up, and a choice goes to the layer under the parameter menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -158,20 +158,24 @@ TEST_F(BddClassMenu, EntriesAreGroupedAndSortedWhateverTheirAddresses)
     EXPECT_EQ(zeta->handler(), &c_menu::bdd_class);
 }
 
-TEST_F(BddClassMenu, ActivatingALayersClassRowPopsTheMenuAndTheChoiceReachesTheLayer)
+TEST_F(BddClassMenu, ActivatingALayersClassRowPopsNothingAndTheMenusChoiceReachesTheLayer)
 {
     c_layer layer;
     const INT32 row = c_layer::find_row("bdd");
     ASSERT_GE(row, 0);
     c_param* p = layer._params.get_param(row);
     ASSERT_EQ(p->get_type(), param_type::Class_branch);
-    edit = true;
-    EXPECT_TRUE(param_activate(p, param_action::Open));
-    edit = false;
     const int id = bdd_class_menu_id();
-    EXPECT_EQ(factory->popup_id(), id);
-    EXPECT_EQ(param_focus_get_menu_obj(), &layer);
-    // The "Box" item of "Primitive Base", chosen.
+    ASSERT_GT(id, 0);
+    const int popped_before = factory->popup_id();
+    edit = true;
+    EXPECT_FALSE(param_activate(p, param_action::Open));
+    edit = false;
+    EXPECT_EQ(factory->popup_id(), popped_before);
+    EXPECT_EQ(param_focus_get_menu_obj(), nullptr);
+    // The parameter menu of the class row: the "Box" item of
+    // "Primitive Base", chosen.
+    param_focus_menu_set(&layer, p);
     const int shapes = sub_menu_of(id, "Primitive Base");
     factory->do_command(shapes, 7);
     EXPECT_EQ(layer.bdd, 7);
@@ -179,10 +183,10 @@ TEST_F(BddClassMenu, ActivatingALayersClassRowPopsTheMenuAndTheChoiceReachesTheL
 }
 
 // Where the choice goes, by what the parameter menu and the list hold: the
-// object under the parameter menu first (the class row's layer), else, when
-// the main menu is used with no parameter line hovered, the layer in focus;
-// nothing without a layer.
-TEST_F(BddClassMenu, TheChoiceGoesToTheMenuObjectsLayerElseToTheLayerInFocus)
+// first layer at or above the object under the parameter menu; nothing
+// without one (the layer in focus is left alone when the main menu is used
+// with no parameter line hovered).
+TEST_F(BddClassMenu, TheChoiceGoesToTheLayerAtOrAboveTheMenuObjectOnly)
 {
     layer_plug();
     c_layer focused;
@@ -197,7 +201,8 @@ TEST_F(BddClassMenu, TheChoiceGoesToTheMenuObjectsLayerElseToTheLayerInFocus)
     };
     const row rows[] = {
         {"menu object wins", &focused, &hovered, 0, 7},
-        {"no menu object: the layer in focus", &focused, nullptr, 7, 0},
+        {"no menu object: the layer in focus is left alone", &focused, nullptr, 0, 0},
+        {"a menu object under no layer", &focused, &module, 0, 0},
         {"no layer at or above either", &module, nullptr, 0, 0},
     };
     const int shapes = sub_menu_of(bdd_class_menu_id(), "Primitive Base");

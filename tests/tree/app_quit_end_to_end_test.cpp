@@ -1,0 +1,54 @@
+// The application's quit triggers as a script meets them in the real program
+// under an Xvfb of its own: with the forced shutdown and reboot on (the
+// machine is not powered off: shutdown_allow stays off), a quit asked
+// through "quit_no_save_trig" or "quit_no_shutdown_trig" tells the script's
+// hook_quit two false flags, and the program ends with status 0.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/display_required.h"
+#include "common/quorvel_process.h"
+#include "common/xvfb_server.h"
+
+using namespace qvk_e2e;
+
+namespace {
+
+struct trigger_case {
+    const char* trigger;
+};
+
+}  // namespace
+
+TEST(AppQuitEndToEnd, QuitTriggersTellTheScriptHookNeitherShutdownNorReboot)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const trigger_case cases[] = {{"quit_no_save_trig"}, {"quit_no_shutdown_trig"}};
+    for (const trigger_case& c : cases) {
+        start_copy folder;
+        ASSERT_TRUE(folder.ok());
+        folder.set_script("e2e_n = (e2e_n or 0) + 1\n"
+                          "if e2e_n == 3 then\n"
+                          "  qvk.hook_quit = function(shutdown, reboot)\n"
+                          "    qvk.print('E2E hook_quit ' .. tostring(shutdown) .. ' ' .. tostring(reboot))\n"
+                          "  end\n"
+                          "  local app = qvk.obj.get_from_top_by_class('app')\n"
+                          "  param.set(app, 'force_shutdown', 1)\n"
+                          "  param.set(app, 'force_shutdown_reboot', 1)\n"
+                          "  param.set(app, '" + std::string(c.trigger) + "', 1)\n"
+                          "end\n");
+        child_process program({binary()}, folder.start(), folder.log(), server.name());
+        ASSERT_TRUE(program.started()) << c.trigger;
+        ASSERT_TRUE(program.wait(90)) << c.trigger << "\n" << tail_of(read_text(folder.log()));
+        const std::string text = read_text(folder.log());
+        EXPECT_EQ(program.exit_code(), 0) << c.trigger << "\n" << tail_of(text);
+        EXPECT_EQ(count_of(text, "E2E hook_quit false false"), 1) << c.trigger << "\n" << tail_of(text);
+        EXPECT_EQ(count_of(text, "E2E hook_quit true"), 0) << c.trigger << "\n" << tail_of(text);
+        EXPECT_EQ(count_of(text, "in stop::quit() env_quit() is Done now calling exit."), 1)
+            << c.trigger << "\n" << tail_of(text);
+    }
+}
