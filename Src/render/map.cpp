@@ -184,8 +184,6 @@ c_map::c_map(c_factory_base* factory) : c_obj_ui(factory)
 
 c_map::~c_map()
 {
-    if (map_current() == &settings)
-        map_current_set(nullptr);
     render_node_release(render_node_kind::map, this, _factory);
 }
 
@@ -248,7 +246,6 @@ void c_map::update()
         return;
     fill_settings();
     render_node_ptrs(render_node_kind::map).current = this;
-    map_current_set(&settings);
 }
 
 void c_map::build_caption(o_str& out) const

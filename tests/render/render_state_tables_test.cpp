@@ -765,7 +765,7 @@ protected:
     {
         object_model_test::TearDown();
         texturing_service = {};
-        map_current_set(nullptr);
+        render_node_ptrs(render_node_kind::map).current = nullptr;
         std::filesystem::remove_all(dir);
     }
     // The object's parameter file as text.
