@@ -483,10 +483,12 @@ void block(C_PCHAR text, INT32 font, bool orange)
 {
     if (text == nullptr || text[0] == 0)
         return;
+    // A block opens as text_begin does: the matrix saved on both stacks and
+    // the colour choice forgotten, so the next choice applies.
     GOL::push_matrix();
     qgl::glPushMatrix();
+    text_color_invalidate();
     if (orange && font_list_base[0] != 0) {
-        text_color_invalidate();
         text_set_color(5, false, false);
         color_apply(text_color_current());
         text_parallax_set(0);

@@ -411,6 +411,7 @@ void c_quorvelcam::prepare()
     }
     double v = 0;
     if (orbiting) {
+        bool restarted = false;
         if (clock_time != orbit_last) {
             // The last time starts at the largest value: the first step is
             // a restart counted from the clock's reset, as after a clock
@@ -419,12 +420,16 @@ void c_quorvelcam::prepare()
             orbit_last = clock_time;
             if (orbit_elapsed < 0) {
                 orbit_elapsed = std::max(0.0, static_cast<double>(clock_time - time_origin));
-                restart_orbiting(this);
+                restarted = true;
             }
         } else {
             orbit_elapsed = 0;
         }
+        // A restart clears the phases only while the orbit plays: a paused
+        // orbit keeps where it stands.
         if (orbiting_play) {
+            if (restarted)
+                restart_orbiting(this);
             v = orbiting_time_factor * orbit_elapsed;
             for (INT32 i = 0; i < 3; ++i)
                 phase[i] += v * tra_sin[i][0];

@@ -11,7 +11,6 @@
 #include "render/color.h"
 #include "render/frame_pass.h"
 #include "render/map.h"
-#include "render/map_current.h"
 #include "render/node_render.h"
 #include "render/render_state_helpers.h"
 
@@ -61,7 +60,6 @@ void lua_gol_render_plug()
         if (m == nullptr)
             return false;
         render_node_ptrs(render_node_kind::map).current = m;
-        map_current_set(&m->settings);
         return true;
     };
     r.texture_matrix_mark = &texture_matrix_changed;

@@ -37,9 +37,10 @@ const char* const equation_names[] = {
     "MIN", "MAX", "ADD", "SUBTRACT", "REVERSE_SUBTRACT", "MULTIPLY", "SCREEN", "OVERLAY", "DARKEN", "LIGHTEN",
     "COLORDODGE", "COLORBURN", "HARDLIGHT", "SOFTLIGHT", "DIFFERENCE", "EXCLUSION", "HSL_HUE", "HSL_SATURATION",
     "HSL_COLOR", "HSL_LUMINOSITY",
-    "GL_MIN", "GL_MAX", "GL_FUNC_ADD", "GL_FUNC_SUBTRACT", "GL_FUNC_REVERSE_SUBTRACT", "MULTIPLY", "SCREEN",
-    "OVERLAY", "DARKEN", "LIGHTEN", "COLORDODGE", "COLORBURN", "HARDLIGHT", "SOFTLIGHT", "DIFFERENCE", "EXCLUSION",
-    "HSL_HUE", "HSL_SATURATION", "HSL_COLOR", "HSL_LUMINOSITY"};
+    "GL_MIN", "GL_MAX", "GL_FUNC_ADD", "GL_FUNC_SUBTRACT", "GL_FUNC_REVERSE_SUBTRACT", "GL_MULTIPLY_KHR",
+    "GL_SCREEN_KHR", "GL_OVERLAY_KHR", "GL_DARKEN_KHR", "GL_LIGHTEN_KHR", "GL_COLORDODGE_KHR", "GL_COLORBURN_KHR",
+    "GL_HARDLIGHT_KHR", "GL_SOFTLIGHT_KHR", "GL_DIFFERENCE_KHR", "GL_EXCLUSION_KHR", "GL_HSL_HUE_KHR",
+    "GL_HSL_SATURATION_KHR", "GL_HSL_COLOR_KHR", "GL_HSL_LUMINOSITY_KHR"};
 const char* const factor_names[] = {
     "ZERO", "ONE", "SRC_COLOR", "ONE_MINUS_SRC_COLOR", "DST_COLOR", "ONE_MINUS_DST_COLOR", "SRC_ALPHA",
     "ONE_MINUS_SRC_ALPHA", "DST_ALPHA", "ONE_MINUS_DST_ALPHA", "CONSTANT_COLOR", "ONE_MINUS_CONSTANT_COLOR",
@@ -184,8 +185,6 @@ c_map::c_map(c_factory_base* factory) : c_obj_ui(factory)
 
 c_map::~c_map()
 {
-    if (map_current() == &settings)
-        map_current_set(nullptr);
     render_node_release(render_node_kind::map, this, _factory);
 }
 
@@ -248,7 +247,6 @@ void c_map::update()
         return;
     fill_settings();
     render_node_ptrs(render_node_kind::map).current = this;
-    map_current_set(&settings);
 }
 
 void c_map::build_caption(o_str& out) const

@@ -1,19 +1,13 @@
-// The pointer to the settings of the mapping node in use, read by the
-// texture-coordinate generators. View thread only.
+// The settings of the mapping node in use, read by the texture-coordinate
+// generators: always the record of the current mapping node, so that every
+// reader agrees with the node the layer, a nested step or a node's removal
+// left current. View thread only.
 #include "render/map_current.h"
 
-namespace {
-
-map_settings* current = nullptr;
-
-}  // namespace
+#include "render/map.h"
 
 map_settings* map_current()
 {
-    return current;
-}
-
-void map_current_set(map_settings* settings)
-{
-    current = settings;
+    c_map* node = c_map::cur();
+    return node != nullptr ? &node->settings : nullptr;
 }

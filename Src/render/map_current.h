@@ -1,7 +1,7 @@
 #pragma once
 // The settings of the mapping node in use, as the texture-coordinate
-// generators read them: a process-wide pointer to the current record, which
-// the mapping node fills from its parameters and from its update (the window
+// generators read them: the record of the current mapping node, which the
+// node fills from its parameters and from its update (the window
 // is its coordinate range: the scrolling offset minus the origin, then the
 // size after its factor and centring, as its corner tables). View thread only.
 #include "base/types.h"
@@ -30,8 +30,6 @@ struct map_settings {
     FLOAT32 poly_c1 = 1.0f;
 };
 
-// The current mapping node's settings; null while no mapping node is in use.
+// The current mapping node's settings (those of c_map::cur()); null while no
+// mapping node is in use. Making a node current makes its record current.
 map_settings* map_current();
-// Makes the record current (null: none). The record is not copied: it must
-// live while it is current.
-void map_current_set(map_settings* settings);

@@ -172,10 +172,10 @@ void material_node_release(const c_factory_base* factory)
 
 namespace {
 
-// A comparison with a NaN counts as equal.
+// Anything but the reference value differs from it, a NaN too.
 inline bool differs(FLOAT32 value, FLOAT32 reference)
 {
-    return value < reference || value > reference;
+    return !(value >= reference && value <= reference);
 }
 
 }  // namespace

@@ -23,7 +23,6 @@ bool (*snapshot_print_place_get)(snapshot_print_place* out) = nullptr;
 namespace {
 
 constexpr INT32 SNAP_NUMBER_NB = 1000000;
-constexpr INT32 SNAP_SKIP_LINES = 8;  // "already exist" lines printed per call
 constexpr const char* SNAP_TAG = "`anonymous-namespace'::img_snapshot";
 
 // View thread only.
@@ -101,19 +100,15 @@ bool build_snap_filename(o_str& out)
     INT32 n = image_save_index;
     if (n < 0 || n >= SNAP_NUMBER_NB)
         n = 0;
-    INT32 skipped = 0;
     for (INT32 tries = 0; tries < SNAP_NUMBER_NB; tries++) {
         n = n + 1 >= SNAP_NUMBER_NB ? 0 : n + 1;
         const std::string name = head + prefix + six_digits(n);
         if (!taken[static_cast<size_t>(n)]) {
-            if (skipped > SNAP_SKIP_LINES)
-                print_error("%s() %d more names already exist", "build_snap_filename", skipped - SNAP_SKIP_LINES);
             image_save_index = n;
             out.set(name.c_str());
             return true;
         }
-        if (++skipped <= SNAP_SKIP_LINES)
-            print_error("%s() %s name already exist trying another one ", "build_snap_filename", name.c_str());
+        print_error("%s() %s name already exist trying another one ", "build_snap_filename", name.c_str());
     }
     print_error("%s() we tried all possible number for the file name, nothing saved", "build_snap_filename");
     return false;

@@ -46,7 +46,6 @@
 #include "render/fog.h"
 #include "render/lights.h"
 #include "render/map.h"
-#include "render/map_current.h"
 #include "render/materials.h"
 #include "render/random_color.h"
 #include "render/node_model.h"
@@ -218,10 +217,8 @@ void defaults_create()
     render_node_pointers& map = render_node_ptrs(render_node_kind::map);
     if (map.fallback == nullptr)
         map.fallback = make_default<c_map>();
-    if (c_map* m = static_cast<c_map*>(map.fallback)) {
+    if (c_map* m = static_cast<c_map*>(map.fallback))
         map.current = map.focused = m;
-        map_current_set(&m->settings);
-    }
     if (c_texturing::global_default == nullptr && (texturing_def = make_default<c_texturing>()))
         c_texturing::global_default = c_texturing::current = texturing_def;
     if ((shading_default = make_default<c_shading>()))

@@ -101,7 +101,6 @@ TEST_F(UiPlug, TubeCoordinatesRunFromTheWindowsUEndWhateverTheFlip)
         }
     }
     maps = saved;
-    map_current_set(nullptr);
 }
 
 // With a u origin of 0.25 the tube's coordinates run over the node's
@@ -127,7 +126,6 @@ TEST_F(UiPlug, TubeCoordinatesFollowTheCoordinateRange)
         EXPECT_FLOAT_EQ(corners[4], 0.75f);
     }
     maps = saved;
-    map_current_set(nullptr);
 }
 
 }  // namespace

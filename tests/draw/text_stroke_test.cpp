@@ -59,6 +59,31 @@ TEST_F(TextStroke, MenuColourRaisesRedAndRepeatsAreNotSent)
     text_end();
 }
 
+// Each print block starts as a text block does: a colour chosen again
+// after it picks up a colour changed since the last choice.
+TEST_F(TextStroke, PrintBlocksResetTheColourChoice)
+{
+    struct block_case {
+        const char* name;
+        void (*print)(C_PCHAR);
+    } const cases[] = {
+        {"text_print_block", text_print_block},
+        {"text_draw_block", [](C_PCHAR t) { text_draw_block(t, 1); }},
+    };
+    for (const block_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        text_colors_reset();
+        text_set_color(2, false, false);
+        text_colors[2].r = 0.125f;
+        text_colors[2].g = 0.25f;
+        c.print("x");
+        text_set_color(2, false, false);
+        EXPECT_FLOAT_EQ(text_color_current().r, 0.125f);
+        EXPECT_FLOAT_EQ(text_color_current().g, 0.25f);
+    }
+    text_colors_reset();
+}
+
 TEST_F(TextStroke, TabsAndLineBreaks)
 {
     text_begin();

@@ -52,4 +52,36 @@ TEST_F(CameraOrbit, FirstStepCountsFromTheClocksReset)
     EXPECT_DOUBLE_EQ(other.phase[0], cam.phase[0]);
 }
 
+// A clock gone back clears the phases only while the orbit plays: paused,
+// the camera keeps its phases through the restart.
+TEST_F(CameraOrbit, PausedOrbitKeepsItsPhasesThroughARestart)
+{
+    time_origin = 10;
+    c_quorvelcam cam;
+    cam.orbiting = true;
+    cam.orbiting_play = false;
+    cam.orbiting_time_factor = 1;
+    for (INT32 i = 0; i < 3; i++) {
+        cam.tra_sin[i][0] = i == 0 ? 1 : 0;
+        cam.rot_orbit[i][0] = cam.rot_orbit[i][1] = 0;
+    }
+    for (INT32 i = 0; i < 9; i++)
+        cam.phase[i] = 0.5 + i;
+    clock_time = 12;
+    cam.prepare();
+    clock_time = 11;  // gone back: a restart
+    cam.prepare();
+    for (INT32 i = 0; i < 9; i++)
+        EXPECT_DOUBLE_EQ(cam.phase[i], 0.5 + i) << "phase " << i;
+    // Playing, the same restart clears them before the step.
+    cam.orbiting_play = true;
+    clock_time = 12;
+    cam.prepare();
+    clock_time = 11;
+    cam.prepare();
+    EXPECT_DOUBLE_EQ(cam.phase[0], 1);
+    for (INT32 i = 1; i < 9; i++)
+        EXPECT_DOUBLE_EQ(cam.phase[i], 0) << "phase " << i;
+}
+
 }  // namespace

@@ -41,7 +41,6 @@ protected:
     void TearDown() override
     {
         render_node_ptrs(render_node_kind::map) = {};
-        map_current_set(nullptr);
         texture_matrix_changed = false;
         GOL::vertex_call_avoid = saved_avoid;
         GOL::state_cache = GOL::state_cache_rec();
@@ -129,7 +128,6 @@ TEST_F(lua_gol_render_test, BoxCornersAreTheCurrentNodesTable)
     EXPECT_FALSE(draw_context.box_corners(out));
     c_map map;
     render_node_ptrs(render_node_kind::map).current = &map;
-    map_current_set(&map.settings);
     for (int a = 0; a < 3; a++) {
         map.range_start[a] = 0.25f * static_cast<FLOAT32>(a);
         map.range_end[a] = 1 + static_cast<FLOAT32>(a);
@@ -170,7 +168,6 @@ TEST_F(lua_gol_render_test, QuadCornersAreRebuiltFromTheCurrentNodesRange)
         c_map map;
         map.tex_flip_uv = c.flip;
         render_node_ptrs(render_node_kind::map).current = &map;
-        map_current_set(&map.settings);
         map.range_start[0] = -0.125f, map.range_start[1] = 0.5f;
         map.range_end[0] = 0.875f, map.range_end[1] = 2;
         map.quad_rebuild = true;
@@ -184,7 +181,6 @@ TEST_F(lua_gol_render_test, QuadCornersAreRebuiltFromTheCurrentNodesRange)
         draw_corners_current(out);
         EXPECT_EQ(out[0], 0.0f) << "flip " << c.flip;
         render_node_ptrs(render_node_kind::map) = {};
-        map_current_set(nullptr);
     }
 }
 
@@ -226,7 +222,6 @@ TEST_F(lua_gol_render_test, ResetsActOnTheMappingNodes)
     c_map fallback, other;
     render_node_ptrs(render_node_kind::map).fallback = &fallback;
     render_node_ptrs(render_node_kind::map).current = &other;
-    map_current_set(&other.settings);
     other.tex_flip_uv = true;
     ASSERT_EQ(lua_run(L, "gol.set_quad_uv(1, 2, 3, 4)"), "");
     const FLOAT32 flipped[8] = {1, 2, 3, 2, 1, 4, 3, 4};

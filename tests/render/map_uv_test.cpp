@@ -3,15 +3,17 @@
 #include <vector>
 
 #include "base/print_probe.h"
+#include "render/map.h"
 #include "render/map_current.h"
 #include "render/map_uv.h"
+#include "render/render_state_helpers.h"
 
 namespace {
 
 class MapUv : public ::testing::Test {
 protected:
-    void SetUp() override { map_current_set(&map); }
-    void TearDown() override { map_current_set(nullptr); }
+    void SetUp() override { render_node_ptrs(render_node_kind::map).current = &node; }
+    void TearDown() override { render_node_ptrs(render_node_kind::map).current = nullptr; }
 
     // The pairs of one run, rows after rows.
     std::vector<float> run(int rows, int points, bool wrap, bool flip_expected, float u_scale = 1, float v_scale = 1)
@@ -21,7 +23,8 @@ protected:
         return out;
     }
 
-    map_settings map;
+    c_map node;
+    map_settings& map = node.settings;
 };
 
 // Pair j of row r.
@@ -248,7 +251,7 @@ TEST_F(MapUv, CountsOutsideTheRangeAreRefused)
 
 TEST(MapUvNoNode, WithoutAMappingNodeZerosAreWritten)
 {
-    map_current_set(nullptr);
+    render_node_ptrs(render_node_kind::map).current = nullptr;
     print_probe probe;
     std::vector<float> out(12, -99.0f);
     tube_uv_from_map(out.data(), 3, 2, false, true, 1, 1);

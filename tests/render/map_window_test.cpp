@@ -5,9 +5,11 @@
 
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_texture.h"
+#include "base/print_probe.h"
 #include "object/object_model_fixture.h"
 #include "render/map.h"
 #include "render/map_current.h"
+#include "render/map_uv.h"
 #include "render/render_state_helpers.h"
 
 namespace {
@@ -16,7 +18,6 @@ class MapWindow : public object_model_test {
 protected:
     void TearDown() override
     {
-        map_current_set(nullptr);
         render_node_ptrs(render_node_kind::map).current = nullptr;
         GOL::texture_unit_cur = saved_unit;
         object_model_test::TearDown();
@@ -69,7 +70,6 @@ TEST_F(MapWindow, WindowIsTheCornerTablesRange)
         EXPECT_FLOAT_EQ(map.settings.poly_s, (c.u0 + c.u1) * 0.5f) << c.name;
         EXPECT_FLOAT_EQ(map.settings.poly_c0, c.v0) << c.name;
         EXPECT_FLOAT_EQ(map.settings.poly_c1, c.v1) << c.name;
-        map_current_set(nullptr);
         render_node_ptrs(render_node_kind::map).current = nullptr;
     }
 }
@@ -104,6 +104,54 @@ TEST_F(MapWindow, UnitNodeLeavesTheCurrentNode)
     unit_map.update();
     EXPECT_EQ(c_map::cur(), &unit_map);
     EXPECT_EQ(map_current(), &unit_map.settings);
+}
+
+// The record the coordinate generators read is that of the current node,
+// whichever way the node became current: by its update, by a step giving a
+// saved current back, or by the removal of the current node (the default
+// node then takes its place).
+TEST_F(MapWindow, RecordFollowsTheCurrentNode)
+{
+    unit_0.unit = 0;
+    GOL::texture_unit_cur = &unit_0;
+    c_map layer_map;
+    layer_map.tex_ori[0] = 0.25f;
+    layer_map.update();
+    {
+        c_map nested;
+        nested.tex_ori[0] = -3;
+        nested.update();
+        ASSERT_EQ(map_current(), &nested.settings);
+        // The step gives the layer's node back.
+        render_node_ptrs(render_node_kind::map).current = &layer_map;
+        EXPECT_EQ(map_current(), &layer_map.settings);
+        EXPECT_FLOAT_EQ(map_current()->u_start, -0.25f);
+    }
+    EXPECT_EQ(map_current(), &layer_map.settings);
+}
+
+TEST_F(MapWindow, RemovedNodeLeavesTheDefaultsRecord)
+{
+    unit_0.unit = 0;
+    GOL::texture_unit_cur = &unit_0;
+    render_node_pointers& maps = render_node_ptrs(render_node_kind::map);
+    const render_node_pointers saved = maps;
+    c_map fallback;
+    fallback.tex_ori[0] = 0.5f;
+    fallback.update();
+    maps.fallback = &fallback;
+    {
+        c_map node;
+        node.update();
+        ASSERT_EQ(map_current(), &node.settings);
+    }
+    ASSERT_EQ(c_map::cur(), &fallback);
+    EXPECT_EQ(map_current(), &fallback.settings);
+    print_probe probe;
+    FLOAT32 uv[12] = {};
+    tube_uv_from_map(uv, 3, 2, false, true, 1, 1);
+    EXPECT_FALSE(probe.has("tube_uv_from_map() no current mapping node"));
+    maps = saved;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "render/camera.h"
 #include "render/camera_nodes.h"
 #include "render/map.h"
+#include "render/render_state_helpers.h"
 #include "render/map_current.h"
 #include "render/materials.h"
 #include "gol/core/gl_test_context.h"
@@ -44,7 +45,7 @@ protected:
     void TearDown() override
     {
         GOL::blend_equation_advanced_can = advanced_saved;
-        map_current_set(nullptr);
+        render_node_ptrs(render_node_kind::map).current = nullptr;
         object_model_test::TearDown();
         std::filesystem::remove_all(dir);
     }

@@ -239,14 +239,19 @@ TEST_F(RenderStateTest, ColourModifier)
     EXPECT_EQ(colour[2], 0.75f);
     EXPECT_EQ(colour[3], 1.0f);
 
-    // A NaN compares as equal: it does not switch the modifier on.
+    // A NaN is not equal to 1 nor to 0: it switches the modifier on, in a
+    // scale as in a bias.
     v = color_mod_values();
     v.alpha_scale = NAN;
     color_mod_update(v, s);
+    EXPECT_EQ(s.active, 1);
+    v = color_mod_values();
+    v.blue_bias = NAN;
+    color_mod_update(v, s);
+    EXPECT_EQ(s.active, 1);
+    v = color_mod_values();
+    color_mod_update(v, s);
     EXPECT_EQ(s.active, 0);
-    FLOAT32 untouched[4] = {0.1f, 0.2f, 0.3f, 0.4f};
-    color_mod_apply(s, untouched);
-    EXPECT_EQ(untouched[0], 0.1f);
 }
 
 TEST_F(RenderStateTest, ModelSizes)

@@ -765,7 +765,7 @@ protected:
     {
         object_model_test::TearDown();
         texturing_service = {};
-        map_current_set(nullptr);
+        render_node_ptrs(render_node_kind::map).current = nullptr;
         std::filesystem::remove_all(dir);
     }
     // The object's parameter file as text.
@@ -1231,6 +1231,9 @@ TEST_F(RenderStateTables, MappingNamesAliasesAndFile)
         {"blend_equation", "MULTIPLY", 5, "MULTIPLY"},
         {"blend_equation", "GL_FUNC_REVERSE_SUBTRACT", 4, "REVERSE_SUBTRACT"},
         {"blend_equation", "HSL_LUMINOSITY", 19, "HSL_LUMINOSITY"},
+        {"blend_equation", "GL_MULTIPLY_KHR", 5, "MULTIPLY"},
+        {"blend_equation", "GL_SCREEN_KHR", 6, "SCREEN"},
+        {"blend_alpha_equation", "GL_HSL_LUMINOSITY_KHR", 19, "HSL_LUMINOSITY"},
         {"blend_src", "GL_SRC_ALPHA", 6, "SRC_ALPHA"},
         {"blend_alpha_dst", "GL_ONE_MINUS_SRC1_ALPHA", 18, "ONE_MINUS_SRC1_ALPHA"},
         {"tex_wrap_v", "GL_MIRROR_CLAMP_TO_EDGE", 4, "MIRROR_CLAMP_TO_EDGE"},
@@ -1253,6 +1256,46 @@ TEST_F(RenderStateTables, MappingNamesAliasesAndFile)
     EXPECT_NE(file.find("ONE"), std::string::npos);
     EXPECT_EQ(file.find("GL_ONE"), std::string::npos);
     EXPECT_EQ(file.find("..."), std::string::npos) << file;
+}
+
+// The advanced blend equations under their GL names: a file written by
+// hand with them reads, and the node writes them back under their short
+// names, which read again.
+TEST_F(RenderStateTables, MappingNodeReadsAdvancedEquationsUnderTheirGlNames)
+{
+    struct equation_case {
+        const char* gl_name;
+        INT32 value;
+        const char* short_name;
+    } cases[] = {
+        {"GL_MULTIPLY_KHR", 5, "MULTIPLY"},         {"GL_SCREEN_KHR", 6, "SCREEN"},
+        {"GL_OVERLAY_KHR", 7, "OVERLAY"},           {"GL_DARKEN_KHR", 8, "DARKEN"},
+        {"GL_LIGHTEN_KHR", 9, "LIGHTEN"},           {"GL_COLORDODGE_KHR", 10, "COLORDODGE"},
+        {"GL_COLORBURN_KHR", 11, "COLORBURN"},      {"GL_HARDLIGHT_KHR", 12, "HARDLIGHT"},
+        {"GL_SOFTLIGHT_KHR", 13, "SOFTLIGHT"},      {"GL_DIFFERENCE_KHR", 14, "DIFFERENCE"},
+        {"GL_EXCLUSION_KHR", 15, "EXCLUSION"},      {"GL_HSL_HUE_KHR", 16, "HSL_HUE"},
+        {"GL_HSL_SATURATION_KHR", 17, "HSL_SATURATION"}, {"GL_HSL_COLOR_KHR", 18, "HSL_COLOR"},
+        {"GL_HSL_LUMINOSITY_KHR", 19, "HSL_LUMINOSITY"},
+    };
+    for (const equation_case& c : cases) {
+        SCOPED_TRACE(c.gl_name);
+        {
+            std::ofstream out(dir / "by_hand.map");
+            out << "mapping ( Version 0 )\n\t{\n\tblend_equation = \"" << c.gl_name
+                << "\" ;\n\tblend_alpha_equation = \"" << c.gl_name << "\" ;\n\t}\n";
+        }
+        c_map read;
+        ASSERT_EQ(c_obj_ui::load_from_file(&read, (dir / "by_hand").string().c_str()), 0);
+        EXPECT_EQ(read.blend_equation, c.value);
+        EXPECT_EQ(read.blend_alpha_equation, c.value);
+        const std::string file = saved(read, "written");
+        EXPECT_NE(file.find(std::string("\"") + c.short_name + "\""), std::string::npos) << file;
+        EXPECT_EQ(file.find(c.gl_name), std::string::npos) << file;
+        c_map again;
+        ASSERT_EQ(c_obj_ui::load_from_file(&again, (dir / "written").string().c_str()), 0);
+        EXPECT_EQ(again.blend_equation, c.value);
+        EXPECT_EQ(again.blend_alpha_equation, c.value);
+    }
 }
 
 TEST_F(RenderStateTables, MappingNodePlugsIntoTexturingAndFillsItsSettings)

@@ -130,6 +130,22 @@ void PrintTo(const snapshot_case& c, std::ostream* out)
     *out << c.name;
 }
 
+// The user's preferences as docs/media.md gives them, with a folder of the
+// case for the snapshots (made here); its path, empty when the preferences
+// do not name the folder.
+std::string snapshot_folder(start_copy& folder)
+{
+    const std::string snaps = fs::path(folder.start()).parent_path().string() + "/snaps";
+    fs::create_directories(snaps);
+    std::string pref = read_text(std::string(QVK_SOURCE_DIR) + "/tests/render/fixtures/snapshot.pref");
+    const std::string home_snaps = "/home/me/snaps";
+    if (pref.find(home_snaps) == std::string::npos)
+        return std::string();
+    pref.replace(pref.find(home_snaps), home_snaps.size(), snaps);
+    write_text(folder.user() + "/default.pref", pref);
+    return snaps;
+}
+
 void saves_the_window(const snapshot_case& c, xvfb_server& server)
 {
     SCOPED_TRACE(c.name);
@@ -166,11 +182,7 @@ void saves_the_window(const snapshot_case& c, xvfb_server& server)
     write_text(user + "/shows/show1/grpA/fx.cam", "quorvelcam ( Version 0 )\n\t{\n\ttra_x = 1 ;\n\t}\n");
     // The preferences as docs/media.md gives them, with the test's folder
     // for the snapshots.
-    std::string pref = read_text(std::string(QVK_SOURCE_DIR) + "/tests/render/fixtures/snapshot.pref");
-    const std::string home_snaps = "/home/me/snaps";
-    ASSERT_NE(pref.find(home_snaps), std::string::npos) << pref;
-    pref.replace(pref.find(home_snaps), home_snaps.size(), snaps);
-    write_text(user + "/default.pref", pref);
+    ASSERT_EQ(snapshot_folder(folder), snaps);
     // The preference row saves too, set from a script as docs/media.md
     // says, once the file "trig" exists.
     const std::string trigger = folder.path() + "/trig";
@@ -374,5 +386,44 @@ INSTANTIATE_TEST_SUITE_P(StartSettings, SnapshotEndToEnd, ::testing::ValuesIn(sn
                              return std::string(info.param.start_with_alpha ? "FrameBufferWithAlpha"
                                                                             : "ShippedStartSettings");
                          });
+
+// With twelve numbers taken in the snapshot folder, a save from a script
+// says each name it skips in the log and writes the thirteenth.
+TEST(SnapshotNamesEndToEnd, EveryTakenNameIsSaidInTheLog)
+{
+    QVK_E2E_OPEN(server, folder, std::vector<std::string>{"1280x1024x24"}, false, true);
+    const std::string start = folder.start();
+    const std::string snaps = snapshot_folder(folder);
+    ASSERT_FALSE(snaps.empty());
+    for (int k = 1; k <= 12; k++) {
+        char file[32];
+        std::snprintf(file, sizeof file, "/QVKSnap_%06d.tga", k);
+        write_text(snaps + file, "taken");
+    }
+    folder.set_script("if not e2e_trig then\n"
+                      "  e2e_trig = true\n"
+                      "  param.set(qvk.obj.find_first_by_class_name(\"pref\"), \"image_save_trig\", true)\n"
+                      "end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, start, log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    const std::string thirteenth = snaps + "/QVKSnap_000013.tga";
+    ASSERT_TRUE(wait_until(quorvel, 60, [&] { return fs::exists(thirteenth); })) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(quorvel, log, "Saved image of window as " + snaps + "/QVKSnap_000013", 10))
+        << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    for (int k = 1; k <= 12; k++) {
+        char taken[32];
+        std::snprintf(taken, sizeof taken, "/QVKSnap_%06d", k);
+        EXPECT_NE(text.find("build_snap_filename() " + snaps + taken + " name already exist trying another one"),
+                  std::string::npos)
+            << k << "\n"
+            << tail_of(text);
+    }
+    EXPECT_EQ(text.find("more names already exist"), std::string::npos);
+    ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"
+                                                                     << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
 
 }  // namespace

@@ -77,6 +77,28 @@ TEST_F(SnapName, TakenNumbersAreSkippedWithAMessage)
     EXPECT_TRUE(probe.has("build_snap_filename() " + dir.string() + "/QVKSnap_000002 name already exist trying another one"));
 }
 
+// Every name skipped is said, however many there are.
+TEST_F(SnapName, EveryTakenNameIsSaid)
+{
+    for (int k = 1; k <= 12; k++) {
+        char file[32];
+        std::snprintf(file, sizeof file, "QVKSnap_%06d.tga", k);
+        touch(file);
+    }
+    image_save_index = 0;
+    print_probe probe;
+    o_str name;
+    ASSERT_TRUE(build_snap_filename(name));
+    EXPECT_EQ(std::string(name.c_str()), dir.string() + "/QVKSnap_000013");
+    for (int k = 1; k <= 12; k++) {
+        char taken[32];
+        std::snprintf(taken, sizeof taken, "/QVKSnap_%06d", k);
+        EXPECT_TRUE(probe.has("build_snap_filename() " + dir.string() + taken + " name already exist trying another one"))
+            << k;
+    }
+    EXPECT_FALSE(probe.has("more names already exist"));
+}
+
 TEST_F(SnapName, EmptyFolderGivesANameWithoutFolder)
 {
     const fs::path before = fs::current_path();

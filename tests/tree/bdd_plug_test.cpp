@@ -252,8 +252,11 @@ public:
 
 TEST_F(BddPlug, GridTextureCoordinatesFollowTheMappingChanges)
 {
-    map_settings mapping;
-    map_current_set(&mapping);
+    c_map node;
+    map_settings& mapping = node.settings;
+    render_node_pointers& maps = render_node_ptrs(render_node_kind::map);
+    c_obj_ui* const saved = maps.current;
+    maps.current = &node;
     plug_grid g;
     g.nb_u = 3;
     g.nb_v = 4;
@@ -276,7 +279,7 @@ TEST_F(BddPlug, GridTextureCoordinatesFollowTheMappingChanges)
     g.nb_v = 5;
     g.update();
     EXPECT_NE(g.uv[0] + g.uv[1], 84.f);
-    map_current_set(nullptr);
+    maps.current = saved;
 }
 
 namespace {
@@ -310,7 +313,6 @@ TEST_F(BddPlug, GridTextureCoordinatesComeFromTheMappingsUvSource)
     render_node_pointers& maps = render_node_ptrs(render_node_kind::map);
     c_obj_ui* const saved = maps.current;
     maps.current = map;
-    map_current_set(&map->settings);
     for (bool use : {false, true}) {
         SCOPED_TRACE(use ? "uv source on" : "uv source off");
         map->uv_src_bdd_use = use;
@@ -326,7 +328,6 @@ TEST_F(BddPlug, GridTextureCoordinatesComeFromTheMappingsUvSource)
             EXPECT_EQ(g.uv[0], 7.f);
         }
     }
-    map_current_set(nullptr);
     maps.current = saved;
 }
 
@@ -390,16 +391,18 @@ TEST_F(BddPlug, PointContainersFollowTheDeformationField)
 
 TEST_F(BddPlug, BandCoordinatesComeFromTheMappingNode)
 {
-    map_settings mapping;
-    mapping.u_start = 0.25f;
-    mapping.v_end = 2;
-    map_current_set(&mapping);
+    c_map node;
+    node.settings.u_start = 0.25f;
+    node.settings.v_end = 2;
+    render_node_pointers& maps = render_node_ptrs(render_node_kind::map);
+    c_obj_ui* const saved = maps.current;
+    maps.current = &node;
     FLOAT32 got[12] = {}, want[12] = {};
     ASSERT_TRUE(draw_tube_uv(got, 3, 2, true));
     tube_uv_from_map(want, 3, 2, true, true, 1, 1);
     for (int i = 0; i < 12; i++)
         EXPECT_EQ(got[i], want[i]) << i;
-    map_current_set(nullptr);
+    maps.current = saved;
 }
 
 // The fan coordinates the modules read come from the mapping node updated

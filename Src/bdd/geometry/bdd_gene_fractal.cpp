@@ -277,6 +277,8 @@ void fractal_init()
     fractal_table_refill_now();
     fractal_make_material_lists();
     fractal_make_tree_lists();
+    // The scene's lists hold the old table: built again at the next draw.
+    fractal_state.rebuild = 1;
 }
 
 void fractal_make_material_lists()

@@ -38,7 +38,8 @@ extern fractal_state_rec fractal_state;
 
 // Reserves the ten lists once ("glGenLists() didn't generate list" and no
 // more when GL gives none); then, on every call, refills the table from the
-// current time and builds the material and tree-part lists.
+// current time, builds the material and tree-part lists and marks the scene
+// for building at the next draw.
 void fractal_init();
 // The table from the C generator seeded with the current time, which also
 // becomes the tree start value.

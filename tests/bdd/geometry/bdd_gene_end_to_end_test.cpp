@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,92 @@ TEST(BddGeneEndToEnd, ALayerSteppedThroughTheTwelveKindsKeepsOneModuleAndDrawsEa
     EXPECT_EQ(count_of(text, "not implemented"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "GL Error"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "Stack Empty"), 0) << tail_of(text);
+    ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+namespace {
+
+// The window's pixels, or nothing while it has no size yet.
+std::vector<unsigned long> window_pixels(const std::string& display)
+{
+    display_connection x(display);
+    const Window window = x.find_program_window();
+    int width = 0, height = 0;
+    std::vector<unsigned long> image = window ? x.pixels(window, width, height) : std::vector<unsigned long>();
+    if (width < 8 || height < 8)
+        image.clear();
+    return image;
+}
+
+// The layer shows the fractal tree; when the file "again" appears the
+// script makes another instance of the module (the scene is shared: the
+// layer shows what the new instance draws).
+std::string again_script(const std::string& folder)
+{
+    return "frames = (frames or 0) + 1\n"
+           "local layer = qvk.obj.get_from_top_by_class(\"layer\")\n"
+           "if frames == 2 then param.set(layer, \"bdd\", \"Fractal\") shown_at = frames end\n"
+           "if not made then\n"
+           "  local f = io.open(\"" + folder + "/again\", \"r\")\n"
+           "  if f then f:close() made = qvk.obj.create_by_cid(\"bdd_gene\") shown_at = frames end\n"
+           "end\n"
+           "if shown_at and frames == shown_at + 10 then\n"
+           "  local m = made or qvk.obj.get_down_by_class_no_error(layer, \"bdd_gene\")\n"
+           "  qvk.print(\"E2E fractal \" .. (made and \"second\" or \"first\") .. \" ref \" .. tostring(m) .. \" end\")\n"
+           "end\n";
+}
+
+std::string ref_of(const std::string& text, const std::string& line)
+{
+    const size_t at = text.find(line);
+    if (at == std::string::npos)
+        return std::string();
+    return text.substr(at + line.size(), text.find(" end", at) - at - line.size());
+}
+
+}  // namespace
+
+// Each new instance of the module draws a scene of its own: the second
+// instance's first frames differ from the first one's.
+TEST(BddGeneEndToEnd, ANewInstanceDrawsANewFractalScene)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    const std::string display = server.name();
+    write_show(user);
+    write_text(user + "/gene.lua", again_script(folder.path()));
+    const std::string log = folder.log();
+
+    child_process quorvel({binary()}, folder.start(), log, display);
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(window_seen(quorvel, display, 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E fractal first ref ", 60)) << tail_of(read_text(log));
+    int pixels = 0;
+    ASSERT_TRUE(wait_until(quorvel, 10, [&] { return (pixels = drawn_pixels(display)) > 30; }))
+        << pixels << "\n" << tail_of(read_text(log));
+    const std::vector<unsigned long> first = window_pixels(display);
+    ASSERT_FALSE(first.empty());
+    // The scene is seeded with the time in seconds: the second instance is
+    // made in a later second.
+    const std::time_t made = std::time(nullptr);
+    ASSERT_TRUE(wait_until(quorvel, 10, [&] { return std::time(nullptr) > made + 1; }));
+    write_text(folder.path() + "/again", "go");
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E fractal second ref ", 30)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    const std::string first_ref = ref_of(text, "E2E fractal first ref ");
+    const std::string second_ref = ref_of(text, "E2E fractal second ref ");
+    ASSERT_NE(second_ref, "nil") << tail_of(text);
+    ASSERT_NE(first_ref, second_ref) << "a new instance\n" << tail_of(text);
+    ASSERT_TRUE(wait_until(quorvel, 10, [&] { return (pixels = drawn_pixels(display)) > 30; }))
+        << pixels << "\n" << tail_of(read_text(log));
+    const std::vector<unsigned long> second = window_pixels(display);
+    ASSERT_EQ(second.size(), first.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < first.size(); i++)
+        differ += first[i] != second[i];
+    EXPECT_GT(differ, 100u) << "the second instance shows the first one's scene";
+    EXPECT_EQ(count_of(read_text(log), "Stack Empty"), 0);
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }

@@ -187,6 +187,26 @@ TEST_F(Fractal, DrawRebuildsOnlyWhenAsked)
     EXPECT_EQ(calls, std::vector<std::string>{"call 13"});
 }
 
+// A new instance's set-up refills the table and the start value: the next
+// draw builds the scene again from them instead of calling the old lists.
+TEST_F(Fractal, InitBuildsTheSceneAgainAtTheNextDraw)
+{
+    fractal_state.list_base = 10;
+    fractal_state.scene = FRACTAL_TREE;
+    fractal_state.level = 1;
+    fractal_state.rebuild = 0;
+    record();
+    fractal_draw();
+    EXPECT_EQ(calls, std::vector<std::string>{"call 12"});
+    fractal_init();
+    calls.clear();
+    fractal_draw();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.front(), "new 12");
+    EXPECT_EQ(calls.back(), "call 12");
+    EXPECT_EQ(fractal_state.rebuild, 0);
+}
+
 TEST_F(Fractal, WithoutListsNothingIsBuiltOrDrawn)
 {
     fractal_state.list_base = 0;
