@@ -363,24 +363,12 @@ bool do_dialog_file_all(C_PCHAR folder, C_PCHAR title, C_PCHAR filters, system_w
                         bool pick_folders, bool multiple)
 {
     (void)owner;  // the dialog program makes its own top-level window
-    // The dialog starts in the default folder, or at a name in an existing
-    // folder (the program's own dialogs offer their initial name).
     const char* start = nullptr;
-    bool start_is_name = false;
     if (folder && *folder) {
-        if (is_folder(folder)) {
+        if (is_folder(folder))
             start = folder;
-        } else {
-            const std::string name = folder;
-            const size_t sep = name.find_last_of('/');
-            const std::string parent = sep == 0 ? std::string("/") : name.substr(0, sep == std::string::npos ? 0 : sep);
-            if (sep != std::string::npos && sep + 1 < name.size() && is_folder(parent.c_str())) {
-                start = folder;
-                start_is_name = true;
-            } else {
-                print_debug("%s() unable to create IShellItem from path.", "sysutils::do_dialog_file_all");
-            }
-        }
+        else
+            print_debug("%s() unable to create IShellItem from path.", "sysutils::do_dialog_file_all");
     }
     file_dialog_kind kind = file_dialog_kind::open;
     if (save)
@@ -407,16 +395,11 @@ bool do_dialog_file_all(C_PCHAR folder, C_PCHAR title, C_PCHAR filters, system_w
     std::string start_path;
     if (start) {
         start_path = start;
-        if (!start_is_name && start_path.back() != '/')
+        if (start_path.back() != '/')
             start_path += "/";
     }
     int result = system_file_dialog(kind, title && *title ? title : nullptr, start ? start_path.c_str() : nullptr,
                                     pairs > 0 ? filter_text.data() : nullptr, chosen, &start_error);
-    if (start_error != 0) {
-        print_error("%s() can't start the dialog program %s : %s", "sysutils::do_dialog_file_all",
-                    system_file_dialog_get_program().c_str(), std::strerror(start_error));
-        return false;
-    }
     if (result == FILE_DIALOG_CANCELLED)
         return false;
     if (result != FILE_DIALOG_CHOSEN || chosen.empty()) {

@@ -325,34 +325,6 @@ TEST_F(DialogTest, CancelKeepsTheResult)
     EXPECT_STREQ(dialog_result.c_str(), "before");
 }
 
-// A dialog program that can't be started says so, naming itself, and is no
-// silent cancel; the result is kept.
-TEST_F(DialogTest, ADialogProgramThatCannotStartSaysSo)
-{
-    dialog_result.set("before");
-    system_file_dialog_set_program((folder + "/missing_dialog").c_str());
-    print_probe probe;
-    EXPECT_FALSE(sysutils::do_dialog_file_save(nullptr, "Save", nullptr, nullptr));
-    EXPECT_TRUE(probe.has("sysutils::do_dialog_file_all() can't start the dialog program " + folder +
-                          "/missing_dialog : "))
-        << ::testing::PrintToString(probe.lines());
-    EXPECT_STREQ(dialog_result.c_str(), "before");
-}
-
-// A start that names a file in an existing folder is given to the dialog as
-// it is (the name offered); one in a missing folder is dropped.
-TEST_F(DialogTest, AStartNameInAnExistingFolderIsOffered)
-{
-    answer("/a/one.png\n", 0);
-    const std::string name = folder + "/picture.png";
-    ASSERT_TRUE(sysutils::do_dialog_file_save(name.c_str(), nullptr, nullptr, nullptr));
-    EXPECT_EQ(count_args("--filename=" + name), 1);
-    print_probe probe;
-    ASSERT_TRUE(sysutils::do_dialog_file_save("/no/such/folder/picture.png", nullptr, nullptr, nullptr));
-    EXPECT_TRUE(probe.has("sysutils::do_dialog_file_all() unable to create IShellItem from path."));
-    EXPECT_EQ(count_args("--filename="), 0);
-}
-
 TEST_F(DialogTest, MultipleFoldersAndStartFolder)
 {
     answer("/a/one.png\n", 0);

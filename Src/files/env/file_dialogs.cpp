@@ -13,8 +13,6 @@
 qvk::c_mutex dialog_lock;
 o_str dialog_last_folder;
 UINT32 dialog_folder_choices = 0;
-bool (*file_dialog_common)(C_PCHAR start, C_PCHAR title, C_PCHAR filters, bool save, bool pick_folders, bool multiple,
-                           std::string& chosen) = nullptr;
 
 namespace {
 
@@ -48,13 +46,6 @@ std::string start_of(const o_str& name)
 int run_dialog(C_PCHAR function, file_dialog_kind kind, C_PCHAR title, const std::string& start, C_PCHAR filter,
                std::string& chosen)
 {
-    if (file_dialog_common) {
-        const bool save = kind == file_dialog_kind::save;
-        const bool folders = kind == file_dialog_kind::folder;
-        const bool multiple = kind == file_dialog_kind::open_multiple;
-        return file_dialog_common(start.c_str(), title, filter, save, folders, multiple, chosen) ? FILE_DIALOG_CHOSEN
-                                                                                                : FILE_DIALOG_CANCELLED;
-    }
     int start_error = 0;
     int status = system_file_dialog(kind, title, start.c_str(), filter, chosen, &start_error);
     if (start_error != 0)

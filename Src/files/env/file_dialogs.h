@@ -41,17 +41,6 @@ INT32 dialog_file_save(o_str& name, C_PCHAR title, void* owner, C_PCHAR filter);
 // folder, -9 when chosen but empty, -11 cancelled, -6 busy.
 INT32 dialog_folder(o_str& result, C_PCHAR title, void* owner);
 
-#include <string>
-
-// The common file dialog the dialogs above go through, set at start by the
-// application (its shell dialog, which appends a save's pattern to the
-// chosen name and says when the dialog program can't start): the start (a
-// folder, or a name in one; may be empty), the title, the filter pairs, then
-// save, pick folders and multiple. True with the chosen text in `chosen`;
-// false when cancelled or failed. Null: the dialog program is run here.
-extern bool (*file_dialog_common)(C_PCHAR start, C_PCHAR title, C_PCHAR filters, bool save, bool pick_folders,
-                                  bool multiple, std::string& chosen);
-
 namespace sysutils {
 // Shows the folder-picking dialog (count ignored; start folder and title
 // when given; the owner window is not used). A chosen folder is stored in
