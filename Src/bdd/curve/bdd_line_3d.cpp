@@ -4,11 +4,11 @@
 // (bdd_line_3d.h). View thread only.
 #include "bdd/curve/bdd_line_3d.h"
 
-#include <cstdio>
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 

@@ -2,11 +2,11 @@
 // as a curve of one column over its phase with a marker per key, the phase
 // set's ramps, the phase line, the axes and the crosshair. View thread,
 // with the GL context current.
-#include <cstdio>
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "base/clock.h"

@@ -3,8 +3,8 @@
 // the random point on the drawn range, the channel table, and the
 // operations on curves by id (the current curve, lengths, points and frames
 // along a curve, control points). View thread only.
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <utility>
 

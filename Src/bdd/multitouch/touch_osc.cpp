@@ -1,9 +1,9 @@
 // Touch messages over the network (touch_osc.h): building, reading.
 #include "bdd/multitouch/touch_osc.h"
 
-#include <cstdio>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 
 #include "base/print.h"
 #include "base/print_repeat.h"
