@@ -12,10 +12,12 @@
 namespace {
 
 // Every rule living, for the print layer's flushes. Its lock comes before
-// a rule's (which comes before the print layer's). Never destroyed: a rule
-// of static duration leaves it at any time of the program's end.
+// a rule's (which comes before the print layer's); recursive, as a count
+// line told under it may make a rule (a function's first call). Never
+// destroyed: a rule of static duration leaves it at any time of the
+// program's end.
 struct rule_list_rec {
-    std::mutex lock;
+    std::recursive_mutex lock;
     std::vector<c_print_repeat*> rules;
 };
 
@@ -35,14 +37,14 @@ c_print_repeat::c_print_repeat(before_full order, C_PCHAR overflow_text)
     : order_(order), overflow_text_(overflow_text ? overflow_text : "")
 {
     rule_list_rec& list = rule_list();
-    std::lock_guard<std::mutex> hold(list.lock);
+    std::lock_guard<std::recursive_mutex> hold(list.lock);
     list.rules.push_back(this);
 }
 
 c_print_repeat::~c_print_repeat()
 {
     rule_list_rec& list = rule_list();
-    std::lock_guard<std::mutex> hold(list.lock);
+    std::lock_guard<std::recursive_mutex> hold(list.lock);
     flush();
     list.rules.erase(std::remove(list.rules.begin(), list.rules.end(), this), list.rules.end());
 }
@@ -52,17 +54,18 @@ void c_print_repeat::flush_due_every_rule()
     if (untold_every_rule.load(std::memory_order_relaxed) == 0)
         return;
     rule_list_rec& list = rule_list();
-    std::lock_guard<std::mutex> hold(list.lock);
-    for (c_print_repeat* rule : list.rules)
-        rule->flush_due();
+    std::lock_guard<std::recursive_mutex> hold(list.lock);
+    // By index: a rule may come or go while the counts are told.
+    for (size_t i = 0; i < list.rules.size(); i++)
+        list.rules[i]->flush_due();
 }
 
 void c_print_repeat::flush_every_rule()
 {
     rule_list_rec& list = rule_list();
-    std::lock_guard<std::mutex> hold(list.lock);
-    for (c_print_repeat* rule : list.rules)
-        rule->flush();
+    std::lock_guard<std::recursive_mutex> hold(list.lock);
+    for (size_t i = 0; i < list.rules.size(); i++)
+        list.rules[i]->flush();
 }
 
 std::string c_print_repeat::form_of(C_PCHAR text)
