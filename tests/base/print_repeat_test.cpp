@@ -92,8 +92,8 @@ TEST_F(PrintRepeat, TheCountIsToldAtMostOnceASecond)
     EXPECT_EQ(counted, calls - 1);
 }
 
-// The rule keeps a bounded number of sites. Past it (none of them quiet for
-// 10 s), the first new site is still printed in full, and the next new ones
+// The rule keeps a bounded number of sites. Past it (none of them quiet for a
+// minute), the first new site is still printed in full, and the next new ones
 // are only counted under one shared site told with the overflow text, so a
 // stream of made-up sites cannot print without end; the sites kept work as
 // before.
