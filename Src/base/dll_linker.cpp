@@ -46,13 +46,24 @@ bool c_library_shared::load(C_PCHAR file_name)
     if (module == nullptr) {
         // An optional library not installed here is bad news; one that is
         // there and can't be opened is an error.
-        if (system_library_absent())
-            print_bad_news("LoadLibrary error : %s", system_library_error());
-        else
-            print_error("LoadLibrary error : %s", system_library_error());
+        C_PCHAR why = system_library_error();
+        refusal_ = why ? why : "";
+        refusal_absent_ = system_library_absent();
+        say_refusal();
         return false;
     }
+    refusal_.clear();
     return true;
+}
+
+void c_library_shared::say_refusal() const
+{
+    if (refusal_.empty())
+        return;
+    if (refusal_absent_)
+        print_bad_news("LoadLibrary error : %s", refusal_.c_str());
+    else
+        print_error("LoadLibrary error : %s", refusal_.c_str());
 }
 
 void c_library_shared::free()

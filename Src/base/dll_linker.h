@@ -5,6 +5,7 @@
 // Each optional library has a derived class whose `resolve` fetches (load
 // true) or forgets (load false) its entry points.
 // Loading and unloading are not locked: one thread at a time.
+#include <string>
 #include <vector>
 
 #include "base/obj_base.h"
@@ -39,6 +40,10 @@ public:
     // Opens the file; false with "LoadLibrary error : %s" on failure, bad
     // news when no such file is installed, an error otherwise.
     bool load(C_PCHAR file_name);
+    // Says again the refusal of the last failed load, at its level (an
+    // enumeration that does not try the library again says why it finds
+    // nothing); nothing when no load failed.
+    void say_refusal() const;
     // Closes the library when one is held; the handle becomes null.
     void free();
     // The entry point of that name, or null (also when no library is held).
@@ -46,6 +51,10 @@ public:
     bool is_loaded() const { return module != nullptr; }
 
     void* module = nullptr;
+
+private:
+    std::string refusal_;        // the system's text of the last failed load
+    bool refusal_absent_ = false;  // no such file installed: bad news
 };
 
 class c_dll_loader : public c_dll_linker, public c_library_shared {

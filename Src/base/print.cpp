@@ -370,6 +370,8 @@ void print_repeats_flush_due()
     // The first frame ends the start-up's report.
     if (start_up_report.load(std::memory_order_relaxed))
         start_up_report.store(false, std::memory_order_relaxed);
+    // The rules of the sites beside the layer tell their counts on its pace.
+    c_print_repeat::flush_due_every_rule();
     if (hold_untold.load(std::memory_order_relaxed) == 0)
         return;
     const INT64 now = hold_now();
@@ -382,6 +384,7 @@ void print_repeats_flush_due()
 
 void print_repeats_flush()
 {
+    c_print_repeat::flush_every_rule();
     print_guard guard;
     hold_table_get().flush(hold_tell);
     hold_sync();
@@ -407,6 +410,11 @@ void print_repeats_reset()
     print_guard guard;
     hold_table_get().reset();
     hold_sync();
+}
+
+INT64 print_repeats_now()
+{
+    return hold_now();
 }
 
 void print_repeats_clock(INT64 (*now_ns)())

@@ -154,8 +154,9 @@ void print_repeats_end_keys(C_PCHAR prefix);
 // report (tests).
 void print_repeats_reset();
 // The clock of the rule in nanoseconds (tests: a fake clock; null: the
-// system's monotonic clock).
+// system's monotonic clock). The rules of base/print_repeat.h read it too.
 void print_repeats_clock(INT64 (*now_ns)());
+INT64 print_repeats_now();
 // While one lives, the line this thread prints next is held back by `key`
 // instead of its text: a line of the same key and colour, whatever its
 // text, is counted, not printed, and its count line names the first one.

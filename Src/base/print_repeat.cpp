@@ -3,13 +3,69 @@
 // calls back into a rule).
 #include "base/print_repeat.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "base/print.h"
 #include "base/print_hold.h"
-#include "platform/event.h"
+
+namespace {
+
+// Every rule living, for the print layer's flushes. Its lock comes before
+// a rule's (which comes before the print layer's); recursive, as a count
+// line told under it may make a rule (a function's first call). Never
+// destroyed: a rule of static duration leaves it at any time of the
+// program's end.
+struct rule_list_rec {
+    std::recursive_mutex lock;
+    std::vector<c_print_repeat*> rules;
+};
+
+rule_list_rec& rule_list()
+{
+    static auto* list = new rule_list_rec();
+    return *list;
+}
+
+// The counts not told yet, over every rule: the frame's flush looks at the
+// rules only while some count is.
+std::atomic<INT64> untold_every_rule{0};
+
+}  // namespace
 
 c_print_repeat::c_print_repeat(before_full order, C_PCHAR overflow_text)
     : order_(order), overflow_text_(overflow_text ? overflow_text : "")
 {
+    rule_list_rec& list = rule_list();
+    std::lock_guard<std::recursive_mutex> hold(list.lock);
+    list.rules.push_back(this);
+}
+
+c_print_repeat::~c_print_repeat()
+{
+    rule_list_rec& list = rule_list();
+    std::lock_guard<std::recursive_mutex> hold(list.lock);
+    flush();
+    list.rules.erase(std::remove(list.rules.begin(), list.rules.end(), this), list.rules.end());
+}
+
+void c_print_repeat::flush_due_every_rule()
+{
+    if (untold_every_rule.load(std::memory_order_relaxed) == 0)
+        return;
+    rule_list_rec& list = rule_list();
+    std::lock_guard<std::recursive_mutex> hold(list.lock);
+    // By index: a rule may come or go while the counts are told.
+    for (size_t i = 0; i < list.rules.size(); i++)
+        list.rules[i]->flush_due();
+}
+
+void c_print_repeat::flush_every_rule()
+{
+    rule_list_rec& list = rule_list();
+    std::lock_guard<std::recursive_mutex> hold(list.lock);
+    for (size_t i = 0; i < list.rules.size(); i++)
+        list.rules[i]->flush();
 }
 
 std::string c_print_repeat::form_of(C_PCHAR text)
@@ -29,12 +85,16 @@ std::string c_print_repeat::form_of(C_PCHAR text)
 
 void c_print_repeat::tell_rec(site_rec& rec)
 {
-    if (rec.repeats > 0 && rec.tell != nullptr) {
+    if (rec.repeats <= 0)
+        return;
+    const INT32 n = rec.repeats;
+    rec.repeats = 0;
+    untold_every_rule.fetch_sub(n, std::memory_order_relaxed);
+    if (rec.tell != nullptr) {
         // A count line is never itself held back as a repeat.
         print_unheld unheld;
-        rec.tell(rec.site.c_str(), rec.text.c_str(), rec.repeats);
+        rec.tell(rec.site.c_str(), rec.text.c_str(), n);
     }
-    rec.repeats = 0;
 }
 
 void c_print_repeat::forget_quiet(INT64 now)
@@ -52,7 +112,7 @@ void c_print_repeat::forget_quiet(INT64 now)
 bool c_print_repeat::admit(const std::string& site_in, tell_fn tell, const std::string& text_in)
 {
     std::lock_guard<std::mutex> hold(lock_);
-    const INT64 now = system_monotonic_ns();
+    const INT64 now = print_repeats_now();
     const std::string* site = &site_in;
     const std::string* text = &text_in;
     auto find = [this](const std::string& key) -> site_rec* {
@@ -84,6 +144,7 @@ bool c_print_repeat::admit(const std::string& site_in, tell_fn tell, const std::
     if (found != nullptr && now - found->last_seen_ns < QUIET_NS) {
         found->last_seen_ns = now;
         found->repeats++;
+        untold_every_rule.fetch_add(1, std::memory_order_relaxed);
         if (now >= found->next_note_ns) {
             tell_rec(*found);
             found->next_note_ns = c_print_hold::next_note_after(found->full_ns, now);
@@ -104,7 +165,7 @@ bool c_print_repeat::admit(const std::string& site_in, tell_fn tell, const std::
     }
     found->tell = tell;
     found->text = *text;
-    found->repeats = 0;
+    tell_rec(*found);
     found->last_seen_ns = found->full_ns = now;
     found->next_note_ns = now + NOTE_NS;
     return true;
@@ -113,7 +174,7 @@ bool c_print_repeat::admit(const std::string& site_in, tell_fn tell, const std::
 bool c_print_repeat::seen_recently(const std::string& site) const
 {
     std::lock_guard<std::mutex> hold(lock_);
-    const INT64 now = system_monotonic_ns();
+    const INT64 now = print_repeats_now();
     for (const site_rec& rec : sites_)
         if (rec.site == site)
             return now - rec.last_seen_ns < QUIET_NS;
@@ -123,7 +184,7 @@ bool c_print_repeat::seen_recently(const std::string& site) const
 void c_print_repeat::flush_due()
 {
     std::lock_guard<std::mutex> hold(lock_);
-    const INT64 now = system_monotonic_ns();
+    const INT64 now = print_repeats_now();
     for (site_rec& rec : sites_)
         if (rec.repeats > 0 && now >= rec.next_note_ns) {
             tell_rec(rec);
@@ -141,6 +202,8 @@ void c_print_repeat::flush()
 void c_print_repeat::reset()
 {
     std::lock_guard<std::mutex> hold(lock_);
+    for (const site_rec& rec : sites_)
+        untold_every_rule.fetch_sub(rec.repeats, std::memory_order_relaxed);
     sites_.clear();
 }
 

@@ -4,8 +4,10 @@
 // a kind of peer error and its sender) is printed once in full, then only
 // counted. The count is told naming the site's text ("<text> (repeated %d
 // times)") 1 s, 10 s and 60 s after the line in full, then at most every 10
-// minutes (by the next call, or by flush_due when none comes), and before
-// any line printed in full; a site quiet for 10 s is printed in full again.
+// minutes (by the next call, or by the print layer's own flush of the
+// frames, which visits every rule), and before any line printed in full; a
+// site quiet for a minute is printed in full again, as the print layer's
+// lines are. At quit the print layer's flush tells every rule's counts.
 // The site, not the text, is the key: a message whose text changes every
 // time (a frame number, a name) is still one site (identical lines are
 // held back by the print layer itself). Any thread: each rule has its own
@@ -29,8 +31,8 @@ public:
     enum class before_full { every_count, own_count };
 
     static constexpr INT64 NOTE_NS = 1000000000LL;    // the first count line, a second after the line
-    static constexpr INT64 QUIET_NS = 10000000000LL;  // after 10 s without it, in full again
-    // Sites kept at once. Past that, the sites quiet for 10 s are forgotten
+    static constexpr INT64 QUIET_NS = 60000000000LL;  // after a minute without it, in full again
+    // Sites kept at once. Past that, the sites quiet for a minute are forgotten
     // (their counts told first); while none is, a new site is counted under
     // OVERFLOW_SITE, shared by all of them, so the lines printed stay bounded
     // whatever number of sites comes (a peer can make up senders).
@@ -47,11 +49,13 @@ public:
 
     explicit c_print_repeat(before_full order = before_full::every_count,
                             C_PCHAR overflow_text = "Errors of too many sites: the others are counted here");
+    // Tells its counts not told yet, and leaves the print layer's flush.
+    ~c_print_repeat();
     c_print_repeat(const c_print_repeat&) = delete;
     c_print_repeat& operator=(const c_print_repeat&) = delete;
 
     // True when the caller prints its line in full now (the site is new, or
-    // was quiet for 10 s); the counts not told yet are told first (see
+    // was quiet for a minute); the counts not told yet are told first (see
     // before_full). False when the line is only counted (then, at the pace
     // above, its count is told). `text` is kept for the site's count lines.
     bool admit(const std::string& site, tell_fn tell, const std::string& text = std::string());
@@ -68,6 +72,12 @@ public:
     // The counts not told yet, over every site.
     INT64 untold_total() const;
 
+    // The print layer's flushes: every rule living, its counts due (each
+    // frame: costs an atomic read while no rule counts anything), or all
+    // of them (at quit).
+    static void flush_due_every_rule();
+    static void flush_every_rule();
+
 private:
     struct site_rec {
         std::string site;
@@ -78,7 +88,7 @@ private:
         INT64 full_ns = 0;       // when it was printed in full last
         INT64 next_note_ns = 0;  // its count is told from then on
     };
-    static void tell_rec(site_rec& rec);
+    void tell_rec(site_rec& rec);
     // Forgets the sites quiet for the quiet time, their counts told first.
     void forget_quiet(INT64 now);
     const before_full order_;

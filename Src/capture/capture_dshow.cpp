@@ -171,6 +171,8 @@ INT32 dshow_vpa_device_value(FLOAT32 value, INT32 min, INT32 max, INT32 step)
 
 INT32 c_capture_dshow::do_enum()
 {
+    // One listing: its equal lines are said as they come.
+    print_report report;
     INT32 count = 0;
     for (const video_node& node : video_node_list()) {
         if (!node.capture || node.card.empty())

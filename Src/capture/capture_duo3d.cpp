@@ -77,6 +77,8 @@ c_capture_duo3d::~c_capture_duo3d()
 
 INT32 c_capture_duo3d::do_enum()
 {
+    // One listing: its equal lines are said as they come.
+    print_report report;
     if (!g_duo3d.loaded)
         g_duo3d.loaded = duolib.load();
     if (!g_duo3d.loaded)

@@ -73,6 +73,8 @@ void flycap2_version_verdict(UINT32 major, UINT32 minor, UINT32 type, UINT32 bui
 
 INT32 c_capture_flycap2::do_enum()
 {
+    // One listing: its equal lines are said as they come.
+    print_report report;
     g_flycap2.camera_nb = 0;
     if (!g_flycap2.ready) {
         print_capture("flycap2 not initialized,");

@@ -66,6 +66,8 @@ void c_capture_flycapture::report(C_PCHAR what, int error)
 
 INT32 c_capture_flycapture::do_enum()
 {
+    // One listing: its equal lines are said as they come.
+    print_report report;
     g_flycapture.camera_nb = 0;
     if (!g_flycapture.loaded || !fc.linked) {
         print_error("fly_capture dll not loaded, so counting 0 camera");

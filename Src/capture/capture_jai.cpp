@@ -147,6 +147,8 @@ void jai_factory_close()
 
 INT32 c_capture_jai::do_enum(bool)
 {
+    // One listing: its equal lines are said as they come.
+    print_report report;
     jai_camera_nb = 0;
     if (!jai_sdk_ready) {
         jai_print_error("Jai SDK not initialized,");

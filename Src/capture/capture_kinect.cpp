@@ -85,6 +85,8 @@ void c_k1_kinect_listener::ColorReceived(Kinect::Kinect*) {
 // ---- enumeration ----
 
 INT32 c_capture_kinect::do_enum(INT32) {
+    // One listing: its equal lines are said as they come.
+    print_report report;
     if (!kinect_allow) {
         print_error("Kinect not allowed : goto to prefs (ctrl F10 then under tracker) to change this.");
         print_error("%s() : No camera found", "c_capture_kinect::do_enum");

@@ -383,6 +383,8 @@ void c_capture_ueye::avi_close()
 
 INT32 c_capture_ueye::do_enum(INT32)
 {
+    // One listing: its equal lines are said as they come.
+    print_report report;
     if (!ueye_api_loaded)
         return 0;
     INT32 count = 0;

@@ -138,6 +138,8 @@ bool c_capture_vfw::take_frame(const vfw_video_hdr* header, C_PCHAR name)
 
 INT32 c_capture_vfw::do_enum()
 {
+    // One listing: its equal lines are said as they come.
+    print_report report;
     INT32 count = 0;
     for (INT32 i = 0; i < DRIVER_NB; i++) {
         std::string name, version, path;

@@ -1,6 +1,8 @@
 // The Censys 3D binding and capture (censys.h). View thread.
 #include "capture/censys.h"
 
+#include "base/print.h"
+
 c_dll_censys dll_censys;
 censys_state g_censys;
 
@@ -17,6 +19,8 @@ bool c_dll_censys::resolve(bool load)
 
 INT32 c_capture_censys::do_enum()
 {
+    // One listing: its equal lines are said as they come.
+    print_report report;
     if (!g_censys.bound && g_censys.absent != dll_censys.name) {
         g_censys.bound = dll_censys.load();
         if (!g_censys.bound)

@@ -26,6 +26,8 @@ bool c_dll_ps3eyemulticam::resolve(bool load)
 
 INT32 c_capture_ps3_eye::do_enum()
 {
+    // One listing: its equal lines are said as they come.
+    print_report report;
     // Each enumeration says why it found nothing; the print layer counts
     // the repeats.
     if (!ps3eye_allow) {
@@ -33,8 +35,11 @@ INT32 c_capture_ps3_eye::do_enum()
         return 0;
     }
     if (!g_ps3_eye.loaded) {
-        if (g_ps3_eye.absent == dll_ps3eyemulticam.name)
+        if (g_ps3_eye.absent == dll_ps3eyemulticam.name) {
+            // Not tried again; said again.
+            dll_ps3eyemulticam.say_refusal();
             return 0;
+        }
         g_ps3_eye.loaded = dll_ps3eyemulticam.load();
         if (!g_ps3_eye.loaded) {
             g_ps3_eye.absent = dll_ps3eyemulticam.name;

@@ -209,6 +209,8 @@ void realsense_list_streams(rs2_sensor* sensor)
 
 INT32 c_capture_realsense::do_enum()
 {
+    // One listing: its equal lines are said as they come.
+    print_report report;
     realsense_device_nb = 0;
     if (!realsense_allow) {
         print_error("Realsense SDK not allowed : goto to prefs (ctrl F10 then under tracker) to change this.");

@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "base/print.h"
 #include "object/factory.h"
 #include "object/param.h"
 #include "video/stream/image_flux_buffer.h"
@@ -35,6 +36,8 @@ bool c_dll_digiclops::resolve(bool load)
 
 INT32 c_capture_triclops::do_enum()
 {
+    // One listing: its equal lines are said as they come.
+    print_report report;
     g_triclops.camera_nb = 0;
     if (!g_triclops.triclops_bound) {
         if (g_triclops.triclops_absent == dll_triclops.name)

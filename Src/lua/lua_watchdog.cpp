@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "base/fname_stack.h"
 #include "base/o_str.h"
+#include "base/print.h"
 #include "base/spy.h"
 #include "files/dir.h"
 #include "files/env/quit.h"
@@ -32,6 +33,9 @@ void watchdog_run()
 
     wrapper.update();
     do {
+        // The loop is the watchdog's frame: its first pass ends the
+        // start-up's report, and each tells the repeats' counts due.
+        print_repeats_flush_due();
         wrapper.update();
         if (watchdog_net_update)
             watchdog_net_update();

@@ -107,6 +107,8 @@ void c_midi::print_event(INT32 channel, INT32 date)
 
 INT32 c_midi::list_in_devices()
 {
+    // One listing: its equal lines are said as they come.
+    print_report report;
     const INT32 count = midi_device::in_count();
     print("IN There is %d device", count);
     char name[256];
@@ -124,6 +126,8 @@ INT32 c_midi::list_in_devices()
 
 INT32 c_midi::list_out_devices()
 {
+    // One listing: its equal lines are said as they come.
+    print_report report;
     const INT32 count = midi_device::out_count();
     print("OUT There is %d device", count);
     char name[256];

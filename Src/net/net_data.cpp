@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -99,14 +101,25 @@ struct item_kind<c_boid> {
     }
 };
 
+// A receiver's count line begins with the line it counts.
+void tell_receive_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
+{
+    print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
+}
+
 // The receivers' lines about a peer's blocks: one per check and kind of
 // item, then counted (a flood brings thousands).
-bool receive_line_due(C_PCHAR name, C_PCHAR check)
+void receive_line(C_PCHAR name, C_PCHAR check, C_PCHAR format, ...) QVK_PRINTF(3, 4);
+void receive_line(C_PCHAR name, C_PCHAR check, C_PCHAR format, ...)
 {
     static c_print_repeat rule;
-    return rule.admit(std::string(name) + " " + check, [](C_PCHAR, C_PCHAR, INT32 repeats) {
-        print_error("(repeated %d times)", repeats);
-    });
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (rule.admit(std::string(name) + " " + check, tell_receive_repeats, line))
+        debug_break("%s", line);
 }
 
 // A record whose position, size or speed is no number: told once per kind
@@ -114,8 +127,11 @@ bool receive_line_due(C_PCHAR name, C_PCHAR check)
 void not_finite_record(C_PCHAR name)
 {
     static c_print_repeat rule;
-    if (rule.admit(name, [](C_PCHAR, C_PCHAR, INT32 repeats) { print_error("(repeated %d times)", repeats); }))
-        print_error("%s() a received record holds a value that is not a finite number: the record is dropped", name);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "%s() a received record holds a value that is not a finite number: the record is dropped", name);
+    if (rule.admit(name, tell_receive_repeats, line))
+        print_error("%s", line);
 }
 
 c_net* hub_of(const c_net_buf_obj& buffer)
@@ -290,16 +306,15 @@ void c_net_data_receiver<C, T>::do_receive(const char* bytes, INT32 length)
         }
         const INT32 received = static_cast<INT32>(words[1] ^ TAG);
         if (received != expected_version) {
-            if (receive_line_due(name, "version"))
-                debug_break("%s() receive version %d when expecting version %d", name, received, expected_version);
+            receive_line(name, "version", "%s() receive version %d when expecting version %d", name, received,
+                         expected_version);
             publish();
             return;
         }
         const INT32 size = item_kind<T>::WORDS * 4;
         if (words[2] != TAG + static_cast<UINT32>(size)) {
-            if (receive_line_due(name, "item size"))
-                debug_break("%s() receive item size %d when expecting size %d", name,
-                            static_cast<INT32>(words[2] - TAG), size);
+            receive_line(name, "item size", "%s() receive item size %d when expecting size %d", name,
+                         static_cast<INT32>(words[2] - TAG), size);
             publish();
             return;
         }
@@ -317,10 +332,9 @@ void c_net_data_receiver<C, T>::do_receive(const char* bytes, INT32 length)
         return;
     default:
         if ((code & 0xFFFFFF00u) == 0x42000000u) {
-            if (receive_line_due(name, "bad net code"))
-                debug_break("%s() bad net code 0x%8x", name, code);
-        } else if (receive_line_due(name, "not a net code")) {
-            debug_break("%s() this is not a net code 0x%8x", name, code);
+            receive_line(name, "bad net code", "%s() bad net code 0x%8x", name, code);
+        } else {
+            receive_line(name, "not a net code", "%s() this is not a net code 0x%8x", name, code);
         }
         return;
     }

@@ -4,6 +4,7 @@
 // output destinations. View thread, except where a function says otherwise.
 #include <strings.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -78,14 +79,21 @@ void c_net::update()
         return;
     const INT32 dropped = blk_nb_dropped.exchange(0);
     if (dropped != 0) {
-        // Under a flood this comes every frame: told once, then counted.
+        // Under a flood this comes every frame: told once, then counted,
+        // its count line saying the blocks of the frames it counts.
         static c_print_repeat rule;
+        static std::atomic<INT64> counted_blocks{0};
+        counted_blocks.fetch_add(dropped);
         if (rule.admit("c_net::update dropped", [](C_PCHAR, C_PCHAR, INT32 repeats) {
-                ::print_error("(repeated %d times)", repeats);
-            }))
+                ::print_error("in reception could not get %lld block, allocate more block, the received blocks where "
+                              "simply dropped (repeated %d times)",
+                              static_cast<long long>(counted_blocks.exchange(0)), repeats);
+            })) {
+            counted_blocks.store(0);
             ::print_error(
                 "in reception could not get %d block, allocate more block, the received blocks where simply dropped",
                 dropped);
+        }
     }
     for (c_net_link* link : links)
         if (link)

@@ -21,9 +21,9 @@ c_print_repeat& refusals()
     return repeat;
 }
 
-void tell_repeats(C_PCHAR site, C_PCHAR, INT32 repeats)
+void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    ::print_error("%s refused again (%d times)", site, repeats);
+    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 }  // namespace
@@ -50,8 +50,10 @@ bool param_remote_change_refused(const c_param* p, C_PCHAR function)
         return false;
     const std::string site = std::string("a change of ") + p->get_name() + " from a peer";
     std::lock_guard<std::mutex> hold(refusal_lock);
-    if (refusals().admit(site, &tell_repeats))
-        ::print_error("%s() %s refused from %s: %s names a library to load, it is set only on this machine", function,
-                      p->get_name(), remote_sender, p->get_name());
+    char line[512];
+    std::snprintf(line, sizeof line, "%s() %s refused from %s: %s names a library to load, it is set only on this machine",
+                  function, p->get_name(), remote_sender, p->get_name());
+    if (refusals().admit(site, &tell_repeats, line))
+        ::print_error("%s", line);
     return true;
 }

@@ -588,6 +588,36 @@ TEST(EndToEnd, SigtermEndsTheWatchdogLoop)
     EXPECT_EQ(count_of(text, "in qvk_exit()"), 1);
 }
 
+// Watchdog mode: the loop is the watchdog's frame. An error its script
+// makes for twenty passes, then no more, is said once and its count comes
+// on the print layer's pace while the loop goes on, not only at the quit.
+TEST(EndToEnd, TheWatchdogLoopTellsTheCountsOfAStoppedBurst)
+{
+    temp_folder folder;
+    const std::string start = folder.path() + "/start";
+    ASSERT_TRUE(copy_start_folder(start));
+    const std::string trigger = folder.path() + "/quit_now";
+    write_text(user_folder_of(start) + "/qvk_watchdog.lua",
+               "watchdog.set_loop_time(0.02)\n"
+               "passes = (passes or 0) + 1\n"
+               "if passes <= 20 then qvk.print({}) end\n"
+               "local f = io.open(\"" + trigger + "\", \"r\")\n"
+               "if f then f:close() watchdog.trig_exit() end\n");
+    const std::string log = folder.path() + "/log.txt";
+    child_process program({binary(), "-w"}, start, log, "");
+    ASSERT_TRUE(program.started());
+    const std::string counted = "qvk.print() don't know how to print Table type (repeated 19 times)";
+    EXPECT_TRUE(wait_until(program, 60, [&] { return read_text(log).find(counted) != std::string::npos; }))
+        << read_text(log);
+    EXPECT_TRUE(program.running()) << read_text(log);
+    write_text(trigger, "");
+    ASSERT_TRUE(program.wait(30)) << read_text(log);
+    EXPECT_EQ(program.exit_code(), 0);
+    const std::string text = read_text(log);
+    EXPECT_EQ(lines_said_in_full(text, "qvk.print() don't know how to print Table type"), 1) << text;
+    EXPECT_EQ(count_of(text, counted), 1) << text;
+}
+
 // A user script that sets a decimal-comma locale for the whole process
 // (os.setlocale) before the environment is loaded: the parameter files are
 // still read and written with a decimal point. The user saves with Ctrl+S,

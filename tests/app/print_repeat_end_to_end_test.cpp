@@ -259,3 +259,57 @@ TEST(PrintRepeatEndToEnd, TwoScriptErrorsOfOneLineAreBothSaidAndACountLineBegins
     // The report said in full under the same prefix.
     EXPECT_NE(text.find("\n" + m[1].str() + "ERROR "), std::string::npos) << m[1].str() << tail_of(text);
 }
+
+namespace {
+
+// The repeats the count lines of a message tell ("<message> (repeated N
+// times)"), over every count line.
+int repeats_told(const std::string& text, const std::string& message)
+{
+    const std::string counted = message + " (repeated ";
+    int n = 0;
+    for (size_t at = text.find(counted); at != std::string::npos; at = text.find(counted, at + counted.size()))
+        n += std::atoi(text.c_str() + at + counted.size());
+    return n;
+}
+
+}  // namespace
+
+// A script error said for twenty frames, then no more, while the show goes
+// on: its count comes on the print layer's pace (a second after it), not
+// at the next error of its kind, which never comes; a burst of another
+// error in the frames before the script quits is counted at the quit.
+TEST(PrintRepeatEndToEnd, TheCountOfABurstThatStopsIsToldOnThePaceAndAtQuit)
+{
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    start_copy folder(shipped_show::kept);
+    ASSERT_TRUE(folder.ok());
+    const std::string trigger = folder.start() + "/quit_now";
+    folder.set_script(
+        "e2e = e2e or { n = 0, quit_at = 0 }\n"
+        "e2e.n = e2e.n + 1\n"
+        "if e2e.n <= 20 then local a = param.is_ref(5) end\n"
+        "local f = e2e.quit_at == 0 and io.open(\"" + trigger + "\", \"r\")\n"
+        "if f then f:close() e2e.quit_at = e2e.n + 10 end\n"
+        "if e2e.quit_at > 0 and e2e.n > e2e.quit_at - 10 then local b = param.is_ref(\"x\") end\n"
+        "if e2e.n == e2e.quit_at then qvk.print(\"E2E quits\") qvk.os.quit(false, false, false, false) end\n");
+    child_process program({binary()}, folder.start(), folder.log(), server.name());
+    ASSERT_TRUE(program.started());
+    const std::string first = "5 is not a param ref";
+    EXPECT_TRUE(wait_until(program, 60, [&] { return repeats_told(read_text(folder.log()), first) >= 19; }))
+        << tail_of(read_text(folder.log()));
+    EXPECT_TRUE(program.running()) << tail_of(read_text(folder.log()));
+    // The second burst, then the quit.
+    write_text(trigger, "");
+    ASSERT_TRUE(wait_until(program, 60, [&] { return !program.running(); })) << tail_of(read_text(folder.log()));
+    EXPECT_EQ(program.exit_code(), 0);
+    const std::string text = read_text(folder.log());
+    ASSERT_EQ(count_of(text, "E2E quits"), 1) << tail_of(text);
+    EXPECT_EQ(lines_said_in_full(text, first), 1) << tail_of(text);
+    EXPECT_EQ(repeats_told(text, first), 19) << tail_of(text);
+    const std::string second = "param ref should be a number";
+    EXPECT_EQ(lines_said_in_full(text, second), 1) << tail_of(text);
+    EXPECT_EQ(repeats_told(text, second), 9) << tail_of(text);
+}

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/print.h"
 #include "base/print_repeat.h"
 
 namespace {
@@ -91,8 +92,8 @@ TEST_F(PrintRepeat, TheCountIsToldAtMostOnceASecond)
     EXPECT_EQ(counted, calls - 1);
 }
 
-// The rule keeps a bounded number of sites. Past it (none of them quiet for
-// 10 s), the first new site is still printed in full, and the next new ones
+// The rule keeps a bounded number of sites. Past it (none of them quiet for a
+// minute), the first new site is still printed in full, and the next new ones
 // are only counted under one shared site told with the overflow text, so a
 // stream of made-up sites cannot print without end; the sites kept work as
 // before.
@@ -174,4 +175,103 @@ TEST(PrintRepeatOrder, OwnCountLeavesTheOtherCounts)
     rule.flush();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told_texts[0], "line a");
+}
+
+namespace {
+
+INT64 fake_now_ns = 0;
+INT64 fake_clock()
+{
+    return fake_now_ns;
+}
+
+// The print layer's clock set to the fake one; given back at the end.
+class PrintRepeatOnTheLayer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        told.clear();
+        told_texts.clear();
+        fake_now_ns = 1000000000000LL;
+        print_repeats_clock(fake_clock);
+    }
+    void TearDown() override { print_repeats_clock(nullptr); }
+    static constexpr INT64 S = 1000000000LL;
+};
+
+}  // namespace
+
+// A burst of a site that stops: the print layer's flush of the frames tells
+// its count 1 s, 10 s and 60 s after the line in full, with no later admit
+// of the rule's own; and the layer's flush at quit tells what is left.
+TEST_F(PrintRepeatOnTheLayer, TheLayersFlushTellsTheCountsOfEveryRuleOnItsPace)
+{
+    c_print_repeat rule;
+    EXPECT_TRUE(rule.admit("burst", record, "the burst's line"));
+    for (int i = 0; i < 5; i++)
+        EXPECT_FALSE(rule.admit("burst", record));
+    fake_now_ns += S / 2;
+    print_repeats_flush_due();
+    EXPECT_TRUE(told.empty()) << "half a second: not due";
+    fake_now_ns += S / 2;
+    print_repeats_flush_due();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], std::make_pair(std::string("burst"), 5));
+    EXPECT_EQ(told_texts[0], "the burst's line");
+    // Three more within the first 10 s: told at 10 s, not before.
+    fake_now_ns += S;
+    for (int i = 0; i < 3; i++)
+        EXPECT_FALSE(rule.admit("burst", record));
+    fake_now_ns += 7 * S;
+    print_repeats_flush_due();
+    EXPECT_EQ(told.size(), 1u) << "9 s after the line";
+    fake_now_ns += S;
+    print_repeats_flush_due();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].second, 3);
+    // Two more, then the quit: the layer's flush tells them.
+    fake_now_ns += S;
+    EXPECT_FALSE(rule.admit("burst", record));
+    EXPECT_FALSE(rule.admit("burst", record));
+    print_repeats_flush();
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[2].second, 2);
+    EXPECT_EQ(rule.untold_total(), 0);
+}
+
+// A site is counted while it comes back within a minute, as the print
+// layer's lines are: 30 s of quiet is no new line in full; a minute is.
+TEST_F(PrintRepeatOnTheLayer, ASiteQuietForLessThanAMinuteIsStillCounted)
+{
+    c_print_repeat rule;
+    EXPECT_TRUE(rule.admit("site", record, "its line"));
+    fake_now_ns += 30 * S;
+    EXPECT_FALSE(rule.admit("site", record)) << "30 s of quiet";
+    EXPECT_TRUE(rule.seen_recently("site"));
+    fake_now_ns += 59 * S;
+    EXPECT_FALSE(rule.admit("site", record)) << "59 s of quiet";
+    fake_now_ns += 60 * S;
+    EXPECT_FALSE(rule.seen_recently("site"));
+    EXPECT_TRUE(rule.admit("site", record)) << "a minute of quiet";
+    // Both repeats told (each when it came, its count being due), none left.
+    INT32 repeats = 0;
+    for (const auto& one : told)
+        repeats += one.second;
+    EXPECT_EQ(repeats, 2);
+    EXPECT_EQ(rule.untold_total(), 0);
+}
+
+// A rule that goes (a module's own, deleted) tells its counts first and
+// leaves the layer's flush.
+TEST_F(PrintRepeatOnTheLayer, ARuleThatGoesTellsItsCountsAndLeavesTheFlush)
+{
+    {
+        c_print_repeat rule;
+        EXPECT_TRUE(rule.admit("gone", record));
+        EXPECT_FALSE(rule.admit("gone", record));
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], std::make_pair(std::string("gone"), 1));
+    print_repeats_flush();
+    EXPECT_EQ(told.size(), 1u);
 }

@@ -381,3 +381,22 @@ TEST_F(RealSense, UnresolvableConfigurationIsTriedAgain)
     EXPECT_TRUE(cap->b_running);
     delete cap;
 }
+
+// An enumeration after the start-up (a texture that chooses the kind, a
+// device plugged) is one listing: its equal lines, the profile heading of
+// each of its two sensors, are said as they come, under the print layer's
+// repeat rule.
+TEST_F(RealSense, AListingAfterTheStartUpSaysItsEqualLines)
+{
+    print_repeats_reset();
+    print_repeats_hold(true);
+    int headings = 0;
+    {
+        print_probe probe;
+        EXPECT_EQ(c_capture_realsense::do_enum(), 1);
+        headings = probe.count("Sensor provides the following stream profiles:");
+    }
+    print_repeats_hold(false);
+    print_repeats_reset();
+    EXPECT_EQ(headings, 2);
+}

@@ -6,6 +6,8 @@
 // program ends with status 0.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <map>
 #include <string>
@@ -99,4 +101,34 @@ TEST(StereoEndToEnd, AbsentLibrariesDuo3dCameraAndCensysFiles)
         for (const std::string& row : rows_of(bytes))
             EXPECT_NE(saved.find("\n" + row + "\n"), std::string::npos) << name << ": " << row << "\n" << saved;
     }
+}
+
+// A video texture of the PS3 Eye kind with the kind allowed and its library
+// absent: the library is tried once (at the start's pass over the kinds),
+// and each enumeration after that says the loader's refusal again, which
+// the print layer counts.
+TEST(StereoEndToEnd, EachPs3EyeEnumerationSaysTheAbsentLibrary)
+{
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"});
+    video_texture_show_write(folder.user(), {video_texture_rows("PSeye3")},
+                             {{"default.pref_start", "pref_start ( Version 0 )\n\t{\n\tps3eye_allow = ON ;\n\t}\n"}});
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    const std::string refusal = "LoadLibrary error : libPS3EyeMulticam.so";
+    auto counted = [&] {
+        const std::string text = read_text(log);
+        for (size_t at = text.find(refusal); at != std::string::npos; at = text.find(refusal, at + 1)) {
+            const size_t end = text.find('\n', at);
+            if (text.substr(at, end - at).find(" (repeated ") != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(wait_until(quorvel, 60, counted)) << tail_of(read_text(log));
+    EXPECT_TRUE(quorvel.signal(SIGTERM));
+    EXPECT_TRUE(quorvel.wait(30)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "Trying to load library libPS3EyeMulticam.so"), 1) << "tried once\n" << tail_of(text);
+    EXPECT_EQ(lines_said_in_full(text, refusal), 1) << tail_of(text);
 }

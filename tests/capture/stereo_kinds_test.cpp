@@ -189,13 +189,13 @@ TEST_F(StereoKinds, Ps3EyeAllowedOrNotNeverFindsACamera)
         EXPECT_FALSE(probe.has("Trying to load library")) << "the library is left alone";
     }
     ps3eye_allow = true;
-    // The missing library is tried once: each texture that chooses the kind
-    // after that gets no camera without a word.
+    // The missing library is tried once: each enumeration after that says
+    // the loader's refusal again, without trying.
     for (int pass = 0; pass < 2; pass++) {
         print_probe probe;
         EXPECT_EQ(c_capture_ps3_eye::do_enum(), 0);
         EXPECT_EQ(probe.has("Trying to load library libPS3EyeMulticam.so"), pass == 0) << "pass " << pass;
-        EXPECT_EQ(probe.has("LoadLibrary error"), pass == 0) << "pass " << pass;
+        EXPECT_TRUE(probe.has("LoadLibrary error : libPS3EyeMulticam.so")) << "pass " << pass;
         EXPECT_FALSE(probe.has("No camera found"));
     }
     ps3eye_allow = false;

@@ -170,7 +170,12 @@ TEST(NetData, RecordsNotFiniteAreDropped)
         ASSERT_EQ(1u, r.front->size()) << k;
         EXPECT_EQ(3u, r.front->front().id);
     }
-    EXPECT_EQ(probe.count("a received record holds a value that is not a finite number"), 2) << "once per kind";
+    // Said in full once per kind; the count line of the first, told before
+    // the second, begins with the line it counts.
+    const int counts = probe.count("is not a finite number: the record is dropped (repeated ");
+    EXPECT_EQ(probe.count("a received record holds a value that is not a finite number") - counts, 2)
+        << "once per kind";
+    EXPECT_EQ(counts, 1);
 }
 
 TEST(NetData, HandWrittenBoidBlocks)

@@ -308,6 +308,9 @@ TEST_P(RecordFloodEndToEnd, AFloodOfBrokenRecordsLeavesTheProgramRunning)
     for (const std::string& kind : c.kinds)
         EXPECT_LE(count_of(added, kind), 40) << kind << "\n" << tail_of(added);
     EXPECT_LT(added.size(), 200000u) << "the log grew by " << added.size() << " bytes\n" << tail_of(added);
+    // Every count line begins with the line it counts.
+    EXPECT_EQ(count_of(added, "-> (repeated "), 0) << tail_of(added);
+    EXPECT_EQ(count_of(added, "\n(repeated "), 0) << tail_of(added);
     ASSERT_TRUE(b.process->signal(SIGTERM));
     ASSERT_TRUE(b.process->wait(30)) << tail_of(b.log());
     EXPECT_EQ(b.process->exit_code(), 0) << tail_of(b.log());

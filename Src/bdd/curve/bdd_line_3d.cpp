@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -380,11 +381,13 @@ void c_bdd_line_3d::receive_points(const UINT8* records, INT32 n)
         if (!(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z))) {
             // A point that is no number is no point: the record changes no line.
             static c_print_repeat rule;
-            if (rule.admit("c_bdd_line_3d::receive_points", [](C_PCHAR, C_PCHAR, INT32 repeats) {
-                    ::print_error("(repeated %d times)", repeats);
-                }))
-                ::print_error("%s() a point of line %u is not a finite position: the record is dropped",
-                              "c_bdd_line_3d::receive_points", (unsigned)r.line);
+            char said[256];
+            std::snprintf(said, sizeof said, "%s() a point of line %u is not a finite position: the record is dropped",
+                          "c_bdd_line_3d::receive_points", (unsigned)r.line);
+            if (rule.admit("c_bdd_line_3d::receive_points", [](C_PCHAR site, C_PCHAR text, INT32 repeats) {
+                    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
+                }, said))
+                ::print_error("%s", said);
             continue;
         }
         c_line_3d* line = lines.make(curve_id_wrap(r.line));

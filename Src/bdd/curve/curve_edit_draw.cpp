@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "base/clock.h"
@@ -54,10 +55,12 @@ void point(FLOAT32 x, FLOAT32 y)
 void report_once(C_PCHAR format, C_PCHAR site)
 {
     static c_print_repeat rule;
-    if (rule.admit(site, [](C_PCHAR where, C_PCHAR, INT32 repeats) {
-            ::print_error("%s (repeated %d times)", where, repeats);
-        }))
-        ::print_error(format, site);
+    char line[512];
+    std::snprintf(line, sizeof line, format, site);
+    if (rule.admit(site, [](C_PCHAR where, C_PCHAR text, INT32 repeats) {
+            ::print_error("%s (repeated %d times)", c_print_repeat::named(where, text), repeats);
+        }, line))
+        ::print_error("%s", line);
 }
 
 FLOAT32 key_x(const c_control_key* s, const c_key* k)

@@ -4,6 +4,7 @@
 // operations on curves by id (the current curve, lengths, points and frames
 // along a curve, control points). View thread only.
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <utility>
 
@@ -423,9 +424,9 @@ void c_bdd_curve_3d::get_path_points(FLOAT32* out, INT32 slot, const FLOAT32* in
 
 namespace {
 
-void tell_point_repeats(C_PCHAR, C_PCHAR, INT32 repeats)
+void tell_point_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    print_error("(repeated %d times)", repeats);
+    print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 // A curve id outside 1 .. 9999 (a peer's or a script's text) names no
@@ -435,8 +436,10 @@ bool curve_id_usable(INT32 id, C_PCHAR where)
 {
     if (id >= 1 && id <= CURVE_ID_MAX)
         return true;
-    if (c_bdd_curve_3d::point_messages().admit(where, &tell_point_repeats))
-        print_error("%s() curve id %d is not in 1 .. %d: refused", where, id, CURVE_ID_MAX);
+    char line[256];
+    std::snprintf(line, sizeof line, "%s() curve id %d is not in 1 .. %d: refused", where, id, CURVE_ID_MAX);
+    if (c_bdd_curve_3d::point_messages().admit(where, &tell_point_repeats, line))
+        print_error("%s", line);
     return false;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <set>
 #include <string>
@@ -109,9 +110,9 @@ std::set<c_bdd_grid_adjustable*>& live_modules()
     return *modules;
 }
 
-void tell_repeats(C_PCHAR site, C_PCHAR, INT32 repeats)
+void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    ::print_error("%s() (repeated %d times)", site, repeats);
+    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 // The segment and fraction of a parameter along columns (or rows): through
@@ -306,10 +307,12 @@ FLOAT32* c_bdd_grid_adjustable::get_control_point(INT32 dataset, INT32 iu, INT32
     // (any number would otherwise add one).
     c_grid_point3d* grid = find_grid(dataset);
     if (!holds_points(grid) || iu < 0 || iv < 0 || iu >= grid->width || iv >= grid->height) {
-        if (index_messages().admit("c_bdd_grid_adjustable::get_control_point", &tell_repeats))
-            print_error("%s() point (%d, %d) outside the %d x %d grid of dataset %d",
-                        "c_bdd_grid_adjustable::get_control_point", iu, iv, grid ? grid->width : 0,
-                        grid ? grid->height : 0, dataset);
+        char line[256];
+        std::snprintf(line, sizeof line, "%s() point (%d, %d) outside the %d x %d grid of dataset %d",
+                      "c_bdd_grid_adjustable::get_control_point", iu, iv, grid ? grid->width : 0,
+                      grid ? grid->height : 0, dataset);
+        if (index_messages().admit("c_bdd_grid_adjustable::get_control_point", &tell_repeats, line))
+            print_error("%s", line);
         return nullptr;
     }
     return at(grid, iu, iv);
@@ -318,9 +321,11 @@ FLOAT32* c_bdd_grid_adjustable::get_control_point(INT32 dataset, INT32 iu, INT32
 void c_bdd_grid_adjustable::set_control_point(INT32 dataset, INT32 iu, INT32 iv, const FLOAT32* point)
 {
     if (point && !(std::isfinite(point[0]) && std::isfinite(point[1]) && std::isfinite(point[2]))) {
-        if (index_messages().admit("c_bdd_grid_adjustable::set_control_point", &tell_repeats))
-            print_error("%s() point (%d, %d) of dataset %d is not a finite position: refused",
-                        "c_bdd_grid_adjustable::set_control_point", iu, iv, dataset);
+        char line[256];
+        std::snprintf(line, sizeof line, "%s() point (%d, %d) of dataset %d is not a finite position: refused",
+                      "c_bdd_grid_adjustable::set_control_point", iu, iv, dataset);
+        if (index_messages().admit("c_bdd_grid_adjustable::set_control_point", &tell_repeats, line))
+            print_error("%s", line);
         return;
     }
     FLOAT32* p = get_control_point(dataset, iu, iv);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 
 #include "base/print.h"
 #include "base/print_repeat.h"
@@ -128,9 +129,13 @@ c_print_repeat& touch_peer_errors()
 
 void touch_peer_error(C_PCHAR format, C_PCHAR where, C_PCHAR text)
 {
-    auto tell = [](C_PCHAR, C_PCHAR, INT32 repeats) { print_error("(repeated %d times)", repeats); };
-    if (touch_peer_errors().admit(std::string(where) + " " + format, tell))
-        print_error(format, where, text);
+    auto tell = [](C_PCHAR site, C_PCHAR line, INT32 repeats) {
+        print_error("%s (repeated %d times)", c_print_repeat::named(site, line), repeats);
+    };
+    char line[512];
+    std::snprintf(line, sizeof line, format, where, text);
+    if (touch_peer_errors().admit(std::string(where) + " " + format, tell, line))
+        print_error("%s", line);
 }
 
 void print_tuio(C_PCHAR format, ...)

@@ -92,9 +92,9 @@ c_print_repeat& refusals()
     return repeat;
 }
 
-void tell_repeats(C_PCHAR site, C_PCHAR, INT32 repeats)
+void tell_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
 {
-    ::print_error("%s refused again (%d times)", site, repeats);
+    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
 }
 
 bool file_exists(const o_str& name)
@@ -178,9 +178,11 @@ bool c_bdd_stroke::make_dataset_path(o_str& out, const o_str& fname, INT32 n, IN
         C_PCHAR dir = dataset_dir.c_str();
         if (!path_stays_below(dir) && !path_inside_user_folders(dir)) {
             const std::string site = std::string("c_bdd_stroke dataset_dir ") + dir;
-            if (refusals().admit(site, &tell_repeats))
-                print_error("%s() dataset_dir %s lies outside the user folders", "c_bdd_stroke::make_dataset_path",
-                            dir);
+            char line[1024];
+            std::snprintf(line, sizeof line, "%s() dataset_dir %.900s lies outside the user folders",
+                          "c_bdd_stroke::make_dataset_path", dir);
+            if (refusals().admit(site, &tell_repeats, line))
+                print_error("%s", line);
             return false;
         }
         out.set(dir);

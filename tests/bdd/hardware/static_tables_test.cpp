@@ -490,6 +490,13 @@ TEST_F(StaticTables, LibraryNamesRefuseAPeersChange)
         }
     }
     EXPECT_EQ(param_remote_scope::current(), nullptr);
+    // The last row's two refusals counted, told at the print layer's flush,
+    // their count line beginning with the line it counts.
+    print_probe probe;
+    print_repeats_flush();
+    EXPECT_TRUE(probe.has("plugin_filename refused from 10.1.2.3: plugin_filename names a library to load, it is set "
+                          "only on this machine (repeated 2 times)"))
+        << probe.count("(repeated");
 }
 
 // The selector runs the objects it selected while they live: one deleted
