@@ -108,6 +108,8 @@ TEST_F(OldTube, HeightMapCarvesTheRings)
     ASSERT_NE(img->data, nullptr);
     for (INT32 i = 0; i < img->stride * img->height; ++i)
         img->data[i] = 255;
+    // The module owns its height-map image: the one it made goes first.
+    delete tube->height_map_image;
     tube->height_map_image = img;
     tube->Tube_flat = false;
     tube->Rayon_Height = true;
