@@ -39,6 +39,7 @@ TARGETS=(
   files/fuzz_winpos:winpos
   base/fuzz_number_text:number_text
   image/fuzz_tga:tga
+  image/fuzz_picture:picture
   image/fuzz_qvktc:qvktc
   image/fuzz_sgi:sgi
   image/fuzz_yuv:yuv

@@ -16,6 +16,7 @@
 #include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_master.h"
+#include "image/img_picture_check.h"
 #include "image/img_tga.h"
 #include "platform/freeimage_calls.h"
 
@@ -86,6 +87,36 @@ void freeimage_start()
     std::call_once(once, [] { img_freeimage_init(); });
 }
 
+// The name's extension: the text after its last dot behind its last
+// separator; null when it has none.
+C_PCHAR picture_extension(C_PCHAR path)
+{
+    C_PCHAR dot = std::strrchr(path, '.');
+    if (dot == nullptr || std::strchr(dot, '/') != nullptr || std::strchr(dot, '\\') != nullptr)
+        return nullptr;
+    return dot + 1;
+}
+
+// The library's reader of a picture read here.
+FREE_IMAGE_FORMAT library_format(picture_check::kind format)
+{
+    switch (format) {
+    case picture_check::kind::png:
+        return FIF_PNG;
+    case picture_check::kind::jpeg:
+        return FIF_JPEG;
+    case picture_check::kind::tiff:
+        return FIF_TIFF;
+    case picture_check::kind::bmp:
+        return FIF_BMP;
+    case picture_check::kind::gif:
+        return FIF_GIF;
+    case picture_check::kind::none:
+        break;
+    }
+    return FIF_UNKNOWN;
+}
+
 // A FreeImage image read from a file, unloaded on every path.
 struct freeimage_picture {
     FIBITMAP* bitmap = nullptr;
@@ -94,40 +125,54 @@ struct freeimage_picture {
         if (bitmap != nullptr)
             freeimage().FreeImage_Unload(bitmap);
     }
-    // The file's format from its first bytes, else from its name (a file
-    // checked as a TGA file is read as one, whatever its first bytes name);
-    // false when neither tells a format the library reads, or the read
-    // fails.
-    bool load(C_PCHAR path, int flags, bool as_tga)
+    // How a load ends: read, failed (the caller says so), or refused by a
+    // check that printed its own line.
+    enum class outcome { read, failed, refused };
+    // The file's bytes, read once: a file checked as a TGA file is read as
+    // one; any other is read as the picture its bytes and its name agree on
+    // (a file with no known extension as what its bytes are), only among
+    // the pictures read here (a TGA file with a name that says nothing is
+    // read as one) and only once its header passed the checks of
+    // what the library's readers cannot take. The library reads the bytes
+    // the checks passed, not the file again: a file written anew between
+    // the two reads is never read unchecked.
+    outcome load(C_PCHAR path, int flags, bool as_tga)
     {
         const freeimage_call_table& f = freeimage();
-        FREE_IMAGE_FORMAT format = as_tga ? FIF_TARGA : f.FreeImage_GetFileType(path, 0);
-        if (format == FIF_UNKNOWN)
-            format = f.FreeImage_GetFIFFromFilename(path);
-        if (format == FIF_UNKNOWN || !f.FreeImage_FIFSupportsReading(format))
-            return false;
-        // A TGA file, whatever its name, is checked first against what the
-        // library cannot take (a claim past its bytes, a packet past its
-        // picture): refused with the check's own line. The library then
-        // reads the bytes the check passed, not the file again: a file
-        // written anew between the two reads is never read unchecked.
-        if (format == FIF_TARGA) {
-            c_file_io bytes;
-            if (bytes.read_file(o_str(path)) != 0)
-                return false;
+        c_file_io bytes;
+        if (bytes.read_file(o_str(path)) != 0)
+            return outcome::failed;
+        const UINT8* start = reinterpret_cast<const UINT8*>(bytes.cursor);
+        const size_t size = static_cast<size_t>(bytes.end - bytes.cursor);
+        FREE_IMAGE_FORMAT format = FIF_TARGA;
+        const picture_check::kind named = picture_check::of_extension(picture_extension(path));
+        C_PCHAR content_name = "unknown";
+        if (!as_tga && picture_check::of_content(start, size) == picture_check::kind::none) {
+            // Only to name it, or to tell a TGA file, which has no mark of
+            // its own, under a name that says nothing: the library's readers
+            // see none of it.
+            const FREE_IMAGE_FORMAT seen = f.FreeImage_GetFileType(path, 0);
+            C_PCHAR seen_name = seen == FIF_UNKNOWN ? nullptr : f.FreeImage_GetFormatFromFIF(seen);
+            if (seen_name != nullptr)
+                content_name = seen_name;
+            as_tga = seen == FIF_TARGA && named == picture_check::kind::none;
+        }
+        if (as_tga) {
             c_img_2d checked;
             if (tga::check(&checked, bytes, path) != 0)
-                return false;
-            FIMEMORY* memory = f.FreeImage_OpenMemory(reinterpret_cast<BYTE*>(bytes.cursor),
-                                                      static_cast<DWORD>(bytes.end - bytes.cursor));
-            if (memory == nullptr)
-                return false;
-            bitmap = f.FreeImage_LoadFromMemory(FIF_TARGA, memory, flags);
-            f.FreeImage_CloseMemory(memory);
-            return bitmap != nullptr;
+                return outcome::refused;
+        } else {
+            picture_check::kind chosen = picture_check::kind::none;
+            if (picture_check::check_file(named, start, size, path, content_name, &chosen) != 0)
+                return outcome::refused;
+            format = library_format(chosen);
         }
-        bitmap = f.FreeImage_Load(format, path, flags);
-        return bitmap != nullptr;
+        FIMEMORY* memory = f.FreeImage_OpenMemory(const_cast<BYTE*>(start), static_cast<DWORD>(size));
+        if (memory == nullptr)
+            return outcome::failed;
+        bitmap = f.FreeImage_LoadFromMemory(format, memory, flags);
+        f.FreeImage_CloseMemory(memory);
+        return bitmap != nullptr ? outcome::read : outcome::failed;
     }
     // A picture of 8 bits or fewer a pixel whose values are indices into
     // its palette becomes the colours they stand for: 32 bits when it
@@ -209,7 +254,10 @@ INT32 c_img_2d::read_freeimage(C_PCHAR path, bool as_tga)
         return -1;
     const freeimage_call_table& f = freeimage();
     freeimage_picture picture;
-    if (!picture.load(path, 0, as_tga)) {
+    const freeimage_picture::outcome loaded = picture.load(path, 0, as_tga);
+    if (loaded == freeimage_picture::outcome::refused)
+        return -1;
+    if (loaded == freeimage_picture::outcome::failed) {
         print_error("FreeImage can't read image %s", path);
         return -1;
     }

@@ -17,6 +17,7 @@
 #include "common/module_show.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
+#include "image/picture_read_case.h"
 
 using namespace qvk_e2e;
 
@@ -109,17 +110,8 @@ TEST(ImagePixelsEndToEnd, TgaFilesTheLibraryWouldMisreadAreRefusedAndALookAlikeI
         SCOPED_TRACE(r.name);
         QVK_E2E_OPEN(server, folder);
         const std::string file = folder.path() + "/" + r.name;
-        write_bytes(file, r.bytes);
-        folder.set_script("e2e = e2e or { n = 0 }\n"
-                          "e2e.n = e2e.n + 1\n"
-                          "if e2e.n == 5 then qvk.img.read(44, \"" + file + "\") end\n"
-                          "if e2e.n == 30 then\n"
-                          "  local w, h = qvk.img.get_size(44)\n"
-                          "  qvk.print(string.format(\"E2E size %dx%d\", w or 0, h or 0))\n"
-                          "  qvk.os.quit(false, false, false, false)\n"
-                          "end\n");
         std::string text;
-        ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
+        ASSERT_NO_FATAL_FAILURE(read_picture_case(folder, server.name(), file, r.bytes, text));
         EXPECT_EQ(count_of(text, std::string("E2E size ") + r.size + "\n"), 1) << tail_of(text);
         if (r.line != nullptr)
             EXPECT_EQ(count_of(text, "IMG : tga file " + file + r.line), 1) << tail_of(text);
