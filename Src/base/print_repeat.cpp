@@ -12,19 +12,51 @@
 namespace {
 
 // Every rule living, for the print layer's flushes. Its lock comes before
-// a rule's (which comes before the print layer's); recursive, as a count
-// line told under it may make a rule (a function's first call). Never
-// destroyed: a rule of static duration leaves it at any time of the
-// program's end.
+// a rule's (which comes before the print layer's); recursive, as a rule
+// may go under it (a count told at the end of the program). A rule that is
+// made does not take it: it waits among the coming ones, under a lock of
+// their own that is held for nothing else, and the next flush takes them
+// in. A rule may be made by a count line told under another rule's lock (a
+// function's first call), and that thread must not wait for a flush that
+// waits for that rule. Never destroyed: a rule of static duration leaves
+// it at any time of the program's end.
 struct rule_list_rec {
     std::recursive_mutex lock;
     std::vector<c_print_repeat*> rules;
+    std::mutex coming_lock;
+    std::vector<c_print_repeat*> coming;
 };
 
 rule_list_rec& rule_list()
 {
     static auto* list = new rule_list_rec();
     return *list;
+}
+
+// The rules made since the last flush join the list (its lock held).
+void take_coming(rule_list_rec& list)
+{
+    std::lock_guard<std::mutex> hold(list.coming_lock);
+    list.rules.insert(list.rules.end(), list.coming.begin(), list.coming.end());
+    list.coming.clear();
+}
+
+// Calls `visit` on every rule living, those made meanwhile too (by index:
+// a rule may come or go while the counts are told).
+template <typename F>
+void visit_every_rule(F visit)
+{
+    rule_list_rec& list = rule_list();
+    std::lock_guard<std::recursive_mutex> hold(list.lock);
+    take_coming(list);
+    for (size_t i = 0;; i++) {
+        if (i >= list.rules.size()) {
+            take_coming(list);
+            if (i >= list.rules.size())
+                break;
+        }
+        visit(*list.rules[i]);
+    }
 }
 
 // The counts not told yet, over every rule: the frame's flush looks at the
@@ -37,8 +69,8 @@ c_print_repeat::c_print_repeat(before_full order, C_PCHAR overflow_text)
     : order_(order), overflow_text_(overflow_text ? overflow_text : "")
 {
     rule_list_rec& list = rule_list();
-    std::lock_guard<std::recursive_mutex> hold(list.lock);
-    list.rules.push_back(this);
+    std::lock_guard<std::mutex> hold(list.coming_lock);
+    list.coming.push_back(this);
 }
 
 c_print_repeat::~c_print_repeat()
@@ -47,25 +79,20 @@ c_print_repeat::~c_print_repeat()
     std::lock_guard<std::recursive_mutex> hold(list.lock);
     flush();
     list.rules.erase(std::remove(list.rules.begin(), list.rules.end(), this), list.rules.end());
+    std::lock_guard<std::mutex> hold_coming(list.coming_lock);
+    list.coming.erase(std::remove(list.coming.begin(), list.coming.end(), this), list.coming.end());
 }
 
 void c_print_repeat::flush_due_every_rule()
 {
     if (untold_every_rule.load(std::memory_order_relaxed) == 0)
         return;
-    rule_list_rec& list = rule_list();
-    std::lock_guard<std::recursive_mutex> hold(list.lock);
-    // By index: a rule may come or go while the counts are told.
-    for (size_t i = 0; i < list.rules.size(); i++)
-        list.rules[i]->flush_due();
+    visit_every_rule([](c_print_repeat& rule) { rule.flush_due(); });
 }
 
 void c_print_repeat::flush_every_rule()
 {
-    rule_list_rec& list = rule_list();
-    std::lock_guard<std::recursive_mutex> hold(list.lock);
-    for (size_t i = 0; i < list.rules.size(); i++)
-        list.rules[i]->flush();
+    visit_every_rule([](c_print_repeat& rule) { rule.flush(); });
 }
 
 std::string c_print_repeat::form_of(C_PCHAR text)

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -274,4 +277,79 @@ TEST_F(PrintRepeatOnTheLayer, ARuleThatGoesTellsItsCountsAndLeavesTheFlush)
     EXPECT_EQ(told[0], std::make_pair(std::string("gone"), 1));
     print_repeats_flush();
     EXPECT_EQ(told.size(), 1u);
+}
+
+namespace {
+
+// A count line that waits, inside the layer's flush, until it is let go.
+struct held_tell_rec {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool telling = false;
+    bool let_go = false;
+    bool made = false;
+};
+held_tell_rec held_tell;
+
+void tell_and_wait(C_PCHAR, C_PCHAR, INT32)
+{
+    std::unique_lock<std::mutex> hold(held_tell.lock);
+    held_tell.telling = true;
+    held_tell.changed.notify_all();
+    held_tell.changed.wait_for(hold, std::chrono::seconds(30), [] { return held_tell.let_go; });
+}
+
+}  // namespace
+
+// A rule made on a thread (a function's first line, or a count line told
+// under another rule's lock) while the layer's flush is telling a count on
+// another does not wait for that flush: a flush that waited in turn for the
+// first thread's rule would never end. The new rule is in the next flush.
+TEST_F(PrintRepeatOnTheLayer, ARuleMadeWhileTheLayerTellsACountDoesNotWaitForIt)
+{
+    held_tell.telling = held_tell.let_go = held_tell.made = false;
+    c_print_repeat slow;
+    EXPECT_TRUE(slow.admit("slow", tell_and_wait, "the slow line"));
+    EXPECT_FALSE(slow.admit("slow", tell_and_wait));
+    fake_now_ns += S;
+    std::thread teller([] { print_repeats_flush_due(); });
+    auto let_go = [&] {
+        {
+            std::lock_guard<std::mutex> hold(held_tell.lock);
+            held_tell.let_go = true;
+        }
+        held_tell.changed.notify_all();
+        teller.join();
+    };
+    bool telling = false;
+    {
+        std::unique_lock<std::mutex> hold(held_tell.lock);
+        telling = held_tell.changed.wait_for(hold, std::chrono::seconds(30), [] { return held_tell.telling; });
+    }
+    if (!telling) {
+        let_go();
+        FAIL() << "the flush never told the due count";
+    }
+    std::unique_ptr<c_print_repeat> made;
+    std::thread maker([&made] {
+        made = std::make_unique<c_print_repeat>();
+        std::lock_guard<std::mutex> hold(held_tell.lock);
+        held_tell.made = true;
+        held_tell.changed.notify_all();
+    });
+    bool made_in_time = false;
+    {
+        std::unique_lock<std::mutex> hold(held_tell.lock);
+        made_in_time = held_tell.changed.wait_for(hold, std::chrono::seconds(10), [] { return held_tell.made; });
+    }
+    let_go();
+    maker.join();
+    EXPECT_TRUE(made_in_time) << "making a rule waited for the flush telling a count";
+    // The new rule is flushed as every other.
+    EXPECT_TRUE(made->admit("new", record, "the new rule's line"));
+    EXPECT_FALSE(made->admit("new", record));
+    told.clear();
+    print_repeats_flush();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], std::make_pair(std::string("new"), 1));
 }
