@@ -656,8 +656,8 @@ void c_traxs::unplug_all()
         c_trax* trax = find(i);
         if (trax == nullptr)
             continue;
+        // The connections leaving a trax's header are those it drives.
         trax->unplug_all_ins();
-        trax->unplug_all_outs();
     }
 }
 
@@ -859,8 +859,9 @@ bool c_traxs::swap(INT32 a, INT32 b)
     if (a < 1 || b < 1 || a > get_nb() || b > get_nb())
         return false;
     std::swap(_trax_ids[static_cast<size_t>(a - 1)], _trax_ids[static_cast<size_t>(b - 1)]);
+    // The rows' positions count from 1 (0 is the header), as the slots here.
     if (_params.nb >= get_nb())
-        _params.swap_param(a - 1, b - 1);
+        _params.swap_param(a, b);
     o_str prefix;
     make_trax_name(prefix, 0);
     prefix.len = prefix.len > 3 ? 3 : prefix.len;
@@ -885,6 +886,14 @@ bool c_traxs::swap(INT32 a, INT32 b)
 INT32 c_traxs::delete_all()
 {
     unplug_all();
+    // Then what feeds them too, highest slot first.
+    for (INT32 i = get_nb() - 1; i >= 0; i--) {
+        c_trax* trax = find(i);
+        if (trax == nullptr)
+            continue;
+        trax->unplug_all_outs();
+        trax->unplug_all_ins();
+    }
     for (UINT32& id : _trax_ids) {
         c_obj_ui* trax = obj_of_id(id);
         id = 0;

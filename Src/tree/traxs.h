@@ -165,7 +165,8 @@ public:
     // The trax at index i when it was made, else null; outside the range:
     // "Index out of range, can't get trax %d" as an error line.
     c_trax* find(INT32 i) const;
-    // Unplugs every connection of the group's traxs.
+    // Unplugs every connection the group's traxs drive (their out lists);
+    // what feeds them stays.
     void unplug_all();
     // Plugging: the first empty slot's trax drives the parameter / the trax
     // of slot i drives it / the parameter feeds the trax of slot i. A place

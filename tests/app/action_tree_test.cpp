@@ -752,6 +752,26 @@ TEST_F(ActionTree, NothingInFocusChangesNothing)
     EXPECT_EQ(s_.group->camera_index_ui, 3);
 }
 
+// Moving a trax group's row in focus down (109) exchanges its trax with the
+// next slot's, saying nothing.
+TEST_F(ActionTree, MovingATraxRowMovesTheTrax)
+{
+    c_traxs* group = new c_traxs("Local Traxs", 4);
+    c_trax* first = group->get(0);
+    c_trax* second = group->get(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    group->param_update_flags();
+    param_focus_set(group, group->_params.get_param(0));
+    print_probe probe;
+    EXPECT_TRUE(do_action(109));
+    EXPECT_EQ(group->find(0), second);
+    EXPECT_EQ(group->find(1), first);
+    EXPECT_EQ(probe.count("swap_param"), 0) << "the rows were swapped where they are";
+    param_focus_set(nullptr, nullptr);
+    delete group;
+}
+
 // Moving the parameter in focus down (109) on a group's layer row moves the
 // layer one slot down with its switch; up (108) brings it back.
 TEST_F(ActionTree, MovingALayerRowMovesTheLayer)

@@ -771,8 +771,19 @@ TEST_F(Traxs, GroupRowsShowTheirTraxs)
     }
     // The driving trax's name counts its target, refreshed through the group.
     EXPECT_NE(std::string(group_->_params.get_param(0)->get_name()).find("o01"), std::string::npos);
-    // A swap takes the rows along; the next refresh names them again.
+    // A swap takes the rows along at once (slots count from 1, as the rows
+    // after the header), saying nothing; the next refresh names them again.
+    const std::string first_row = group_->_params.get_param(0)->get_name();
+    print_probe probe;
     ASSERT_TRUE(group_->swap(1, 3));
+    for (const std::string& line : probe.lines())
+        ADD_FAILURE() << "said: " << line;
+    // The row's own name and its link go along; the table's name stays.
+    EXPECT_EQ(group_->_params.get_param(2)->get_name(), first_row);
+    EXPECT_EQ(group_->_params.get_param(2)->more ? group_->_params.get_param(2)->more->get_attached_obj() : nullptr,
+              trax_);
+    EXPECT_STREQ(group_->_params.get_param(0)->get_name(), "T01");
+    EXPECT_STREQ(group_->_params.get_param(1)->get_name(), other_->get_param_header()->get_name());
     group_->param_update_flags();
     EXPECT_STREQ(group_->_params.get_param(2)->get_name(), trax_->get_param_header()->get_name());
     EXPECT_STREQ(group_->_params.get_param(0)->get_name(), "T01");
@@ -1060,4 +1071,31 @@ TEST_F(Traxs, SetNbSizesTheGroupOnce)
     ASSERT_NE(g->_params.get_param(39), nullptr);
     EXPECT_STREQ(g->_params.get_param(39)->get_name(), "T40");
     delete g;
+}
+
+// Disconnecting a group unplugs what its traxs drive and keeps what feeds
+// them.
+TEST_F(Traxs, UnplugAllLeavesWhatFeedsTheTraxs)
+{
+    // The other end is a trax of another group, which stays as it is.
+    c_traxs* elsewhere = new c_traxs("Module Traxs", 2);
+    c_trax* outside = elsewhere->get(0);
+    ASSERT_NE(outside, nullptr);
+    c_param* driven = row(outside, "Offset");
+    c_param* feeding = row(outside, "Min");
+    c_connex::connect(outside, driven, trax_, nullptr);
+    c_connex::connect(trax_, nullptr, outside, feeding);
+    // A row's own lists: what drives it, what it feeds.
+    auto plugged = [](const c_param* p, bool driven_list) -> size_t {
+        if (p == nullptr || p->more == nullptr)
+            return 0;
+        const std::vector<c_connex*>* list = driven_list ? p->more->outs : p->more->ins;
+        return list ? list->size() : 0;
+    };
+    ASSERT_EQ(plugged(driven, true), 1u);
+    ASSERT_EQ(plugged(feeding, false), 1u);
+    group_->unplug_all();
+    EXPECT_EQ(plugged(driven, true), 0u) << "what the trax drives is unplugged";
+    EXPECT_EQ(plugged(feeding, false), 1u) << "what feeds the trax stays";
+    delete elsewhere;
 }
