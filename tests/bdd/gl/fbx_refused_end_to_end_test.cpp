@@ -4,8 +4,9 @@
 // the module takes (refused after the import), and any file while the scene
 // library found is not Assimp ("Failed to create FBX manager.", the library's
 // absence said once), and a skeleton nested deeper than the importer takes
-// (refused before it reads it). "FBX loaded" is said of none of them; the program runs
-// on and quits cleanly.
+// (refused before it reads it). "FBX loaded" is said only of the one whose
+// import succeeded (the scene of too many nodes), before its refusal; the
+// program runs on and quits cleanly.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -115,7 +116,12 @@ void run_case(const refused_case& c)
         ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
     }
     ASSERT_EQ(count_of(text, "E2E done"), 1) << tail_of(text);
-    EXPECT_EQ(count_of(text, "FBX loaded"), 0) << tail_of(text);
+    // The import's success is said right after it, refused later or not.
+    EXPECT_EQ(count_of(text, "FBX loaded"), c.status[0] == 0 ? 1 : 0) << tail_of(text);
+    if (c.status[0] == 0) {
+        EXPECT_EQ(count_of(text, "FBX loaded \"" + fbx + "\"."), 1) << tail_of(text);
+        EXPECT_LT(text.find("FBX loaded \""), text.find(c.refusal)) << tail_of(text);
+    }
     if (c.status[0] != 0) {
         EXPECT_EQ(count_of(text, "Failed to load FBX \"" + fbx + "\"."), 1) << tail_of(text);
         EXPECT_EQ(count_of(text, c.status), 1) << tail_of(text);
@@ -138,7 +144,7 @@ void run_case(const refused_case& c)
 
 }  // namespace
 
-TEST(FbxRefusedEndToEnd, AFileTheModuleCantTakeSaysWhyAndIsNeverSaidLoaded)
+TEST(FbxRefusedEndToEnd, AFileTheModuleCantTakeSaysWhyAndIsSaidLoadedOnlyOnceImported)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
     for (const refused_case& c : refused_cases)

@@ -108,6 +108,40 @@ TEST_F(FbxScene, TheNodeLimitIs256)
     EXPECT_FALSE(scene.loaded);
 }
 
+// The import's own success is said as soon as it is known: a file refused
+// after its import (here by the node limit) has its "FBX loaded" line, said
+// before the refusal, once.
+TEST_F(FbxScene, AFileRefusedAfterItsImportIsSaidLoadedFirst)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string over = fixture("over.smd", chain_smd(255), "over.fbx");
+    c_fbx_scene scene;
+    scene.verbose = false;
+    scene.validate = true;
+    print_probe probe;
+    EXPECT_FALSE(fbx_load_scene_from_file(scene, over.c_str()));
+    EXPECT_FALSE(scene.loaded);
+    const std::string loaded = "FBX loaded \"" + over + "\".";
+    EXPECT_EQ(probe.count(loaded), 1);
+    const std::vector<std::string> lines = probe.lines();
+    size_t said = lines.size(), refused = lines.size();
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (said == lines.size() && lines[i].find(loaded) != std::string::npos)
+            said = i;
+        if (refused == lines.size() && lines[i].find("Too many nodes") != std::string::npos)
+            refused = i;
+    }
+    ASSERT_LT(refused, lines.size());
+    EXPECT_LT(said, refused);
+    // A file the import itself refuses is never said loaded.
+    write_file(folder.at("junk.fbx"), "this is no scene");
+    print_probe junk;
+    EXPECT_FALSE(fbx_load_scene_from_file(scene, folder.at("junk.fbx").c_str()));
+    EXPECT_TRUE(junk.has("Failed to load scene."));
+    EXPECT_FALSE(junk.has("FBX loaded"));
+}
+
 // After a release, reset_import leaves the scene as a new one is before its
 // import: load_plugins on, the import not run (status -5), no tables.
 TEST_F(FbxScene, ResetImportLeavesTheSceneReadyForAnImport)
