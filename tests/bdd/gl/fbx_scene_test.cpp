@@ -142,6 +142,92 @@ TEST_F(FbxScene, AFileRefusedAfterItsImportIsSaidLoadedFirst)
     EXPECT_FALSE(junk.has("FBX loaded"));
 }
 
+TEST_F(FbxScene, ElementModesOutsideTheTwoReadAreErrors)
+{
+    struct row {
+        INT32 mode;
+        bool reference;  // a reference mode, else a mapping mode
+        bool taken;
+    };
+    const row rows[] = {
+        {FBX_REFERENCE_DIRECT, true, true},          {FBX_REFERENCE_INDEX, true, false},
+        {FBX_REFERENCE_INDEX_TO_DIRECT, true, true}, {-1, true, false},
+        {FBX_MAPPING_NONE, false, false},            {FBX_MAPPING_BY_CONTROL_POINT, false, true},
+        {FBX_MAPPING_BY_POLYGON_VERTEX, false, true}, {FBX_MAPPING_BY_POLYGON, false, false},
+        {FBX_MAPPING_BY_EDGE, false, false},         {FBX_MAPPING_ALL_SAME, false, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.mode);
+        print_probe probe;
+        EXPECT_EQ(r.reference ? fbx_check_reference_mode(r.mode) : fbx_check_mapping_mode(r.mode), r.taken);
+        const char* line = r.reference ? "FBX Error: Unhandled geometry element reference mode."
+                                       : "FBX Error: Unhandled geometry element mapping mode.";
+        EXPECT_EQ(probe.count(line), r.taken ? 0 : 1);
+    }
+    EXPECT_EQ(fbx_mapping_mode_of("ByVertice"), FBX_MAPPING_BY_CONTROL_POINT);
+    EXPECT_EQ(fbx_mapping_mode_of("ByPolygonVertex"), FBX_MAPPING_BY_POLYGON_VERTEX);
+    EXPECT_EQ(fbx_mapping_mode_of("ByEdge"), FBX_MAPPING_BY_EDGE);
+    EXPECT_EQ(fbx_mapping_mode_of("Sideways"), FBX_MAPPING_NONE);
+    EXPECT_EQ(fbx_reference_mode_of("IndexToDirect"), FBX_REFERENCE_INDEX_TO_DIRECT);
+    EXPECT_EQ(fbx_reference_mode_of("Index"), FBX_REFERENCE_INDEX);
+    EXPECT_EQ(fbx_reference_mode_of("Sideways"), -1);
+}
+
+// A file whose normal or uv element has modes the reader does not take: the
+// element is left out with one error line naming which mode, and the scene
+// loads on.
+TEST_F(FbxScene, AnElementOfUnhandledModesIsLeftOutAndSaid)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("skin.smd", skinned_smd(), "skin.fbx");
+    std::ifstream in(path, std::ios::binary);
+    const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string normals = "MappingInformationType: \"ByPolygonVertex\"\n\t\t\tReferenceInformationType: \"Direct\"";
+    const std::string uvs =
+        "MappingInformationType: \"ByPolygonVertex\"\n\t\t\tReferenceInformationType: \"IndexToDirect\"";
+    ASSERT_NE(original.find(normals), std::string::npos);
+    ASSERT_NE(original.find(uvs), std::string::npos);
+    struct row {
+        const char* name;
+        const std::string* element;
+        const char* modes;  // what the element is given
+        const char* line;   // the error said, "" for none
+        bool normals, uvs;  // what the mesh keeps from the file
+    };
+    const row rows[] = {
+        {"as written", &normals, "MappingInformationType: \"ByPolygonVertex\"\n\t\t\tReferenceInformationType: \"Direct\"",
+         "", true, true},
+        {"normals by edge", &normals, "MappingInformationType: \"ByEdge\"\n\t\t\tReferenceInformationType: \"Direct\"",
+         "FBX Error: Unhandled geometry element mapping mode.", false, true},
+        {"normals by index", &normals,
+         "MappingInformationType: \"ByPolygonVertex\"\n\t\t\tReferenceInformationType: \"Index\"",
+         "FBX Error: Unhandled geometry element reference mode.", false, true},
+        {"uvs by edge", &uvs, "MappingInformationType: \"ByEdge\"\n\t\t\tReferenceInformationType: \"IndexToDirect\"",
+         "FBX Error: Unhandled geometry element mapping mode.", true, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string text = original;
+        text.replace(text.find(*r.element), r.element->size(), r.modes);
+        const std::string file = folder.at(std::string("modes_") + std::to_string(&r - rows) + ".fbx");
+        write_file(file, text);
+        c_fbx_scene scene;
+        scene.verbose = false;
+        print_probe probe;
+        ASSERT_TRUE(fbx_load_scene_from_file(scene, file.c_str()));
+        EXPECT_EQ(probe.count("FBX Error: Unhandled geometry element"), r.line[0] != 0 ? 1 : 0);
+        if (r.line[0] != 0) {
+            EXPECT_EQ(probe.count(r.line), 1);
+        }
+        ASSERT_EQ(scene.data.mesh_had_normals.size(), 1u);
+        EXPECT_EQ(scene.data.mesh_had_normals[0], r.normals);
+        const aiScene* s = static_cast<const aiScene*>(scene.import.sdk_scene);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->mMeshes[0]->HasTextureCoords(0), r.uvs);
+    }
+}
+
 // After a release, reset_import leaves the scene as a new one is before its
 // import: load_plugins on, the import not run (status -5), no tables.
 TEST_F(FbxScene, ResetImportLeavesTheSceneReadyForAnImport)
