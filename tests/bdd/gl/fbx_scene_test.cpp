@@ -921,6 +921,102 @@ TEST_F(FbxScene, DebugLinesFollowTheVertexArrayPreference)
     delete f;
 }
 
+namespace {
+
+// The GL layer's mirror of the current matrix at each line or array drawn.
+std::vector<std::vector<FLOAT32>> mirrors_seen;
+void(APIENTRY* real_draw_arrays)(GLenum, GLint, GLsizei) = nullptr;
+void(APIENTRY* real_begin)(GLenum) = nullptr;
+
+void record_mirror()
+{
+    mirrors_seen.emplace_back(GOL::matrix_cur, GOL::matrix_cur + 16);
+}
+
+void APIENTRY mirror_draw_arrays(GLenum mode, GLint first, GLsizei count)
+{
+    record_mirror();
+    real_draw_arrays(mode, first, count);
+}
+
+void APIENTRY mirror_begin(GLenum mode)
+{
+    record_mirror();
+    real_begin(mode);
+}
+
+}  // namespace
+
+// A bone's axes are drawn at the node's global matrix on GL and on the GL
+// layer's mirror of GL's matrix alike (the first axis, of size 1, is drawn
+// at the node's matrix itself); the mirror is given back after each node.
+TEST_F(FbxScene, BoneAxesMoveTheMatrixMirrorToo)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("skin.smd", skinned_smd(), "skin.fbx");
+    c_bdd_fbx* f = c_obj_ui::obj_new<c_bdd_fbx>(c_root::root);
+    ASSERT_NE(f, nullptr);
+    const std::unique_ptr<c_bdd_fbx> owned(f);
+    ASSERT_EQ(f->load_data(path.c_str()), 0);
+    f->update();
+    // The node whose matrix is farthest from the identity.
+    INT32 node = -1;
+    FLOAT32 farthest = 0;
+    for (INT32 n = 0; n < static_cast<INT32>(f->scene.node_count); n++) {
+        const FLOAT32* m = f->scene.get_node_matrix(n);
+        FLOAT32 away = 0;
+        for (INT32 i = 0; m != nullptr && i < 16; i++)
+            away += std::fabs(m[i] - (i % 5 == 0 ? 1.0f : 0.0f));
+        if (away > farthest) {
+            farthest = away;
+            node = n;
+        }
+    }
+    ASSERT_GE(node, 0);
+    ASSERT_GT(farthest, 1e-3f);
+    const std::vector<FLOAT32> want(f->scene.get_node_matrix(node), f->scene.get_node_matrix(node) + 16);
+    f->draw_mesh = false;
+    f->draw_debug = true;
+    f->draw_bone = true;
+    f->draw_curve = f->draw_position = false;
+    f->draw_bone_size = 1;
+    GOL::set_matrix_mode_modelview();
+    GOL::load_identity();
+    const INT32 depth = GOL::matrix_stack_depth();
+    struct recording {
+        recording()
+        {
+            real_draw_arrays = qgl::table.glDrawArrays;
+            real_begin = qgl::table.glBegin;
+            qgl::table.glDrawArrays = &mirror_draw_arrays;
+            qgl::table.glBegin = &mirror_begin;
+        }
+        ~recording()
+        {
+            qgl::table.glDrawArrays = real_draw_arrays;
+            qgl::table.glBegin = real_begin;
+        }
+    } record;
+    struct row {
+        INT32 begin, end;  // the node alone, then its subtree (end below begin)
+    };
+    const row rows[] = {{node, node}, {node, -1}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.end);
+        f->draw_bone_begin_index = r.begin;
+        f->draw_bone_end_index = r.end;
+        mirrors_seen.clear();
+        f->draw();
+        ASSERT_FALSE(mirrors_seen.empty());
+        for (INT32 i = 0; i < 16; i++)
+            EXPECT_NEAR(mirrors_seen[0][i], want[i], 1e-6f * (1 + std::fabs(want[i]))) << i;
+        EXPECT_EQ(GOL::matrix_stack_depth(), depth);
+        for (INT32 i = 0; i < 16; i++)
+            EXPECT_FLOAT_EQ(GOL::matrix_cur[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+    }
+}
+
 TEST_F(FbxScene, StoredKeyTimesKeepWholeMilliseconds)
 {
     gl_test_context ctx;
