@@ -669,6 +669,21 @@ void read_tracks(const aiScene* s, fbx_scene_data& d)
 // ignoring vertex data channel, access type not implemented: ByEdge,Direct".
 constexpr const char* ELEMENT_LEFT_OUT = "ignoring vertex data channel, access type not implemented: ";
 
+// An element mode by the name the file writes.
+struct mode_name {
+    C_PCHAR name;
+    INT32 mode;
+};
+
+template <size_t N>
+INT32 mode_named(const mode_name (&names)[N], C_PCHAR name, INT32 none)
+{
+    for (const mode_name& n : names)
+        if (name != nullptr && std::strcmp(name, n.name) == 0)
+            return n.mode;
+    return none;
+}
+
 void element_modes_check(C_PCHAR line, void*)
 {
     const char* at = std::strstr(line, ELEMENT_LEFT_OUT);
@@ -704,30 +719,20 @@ bool fbx_check_mapping_mode(INT32 mode)
 
 INT32 fbx_mapping_mode_of(C_PCHAR name)
 {
-    static const struct {
-        C_PCHAR name;
-        INT32 mode;
-    } names[] = {{"ByVertice", FBX_MAPPING_BY_CONTROL_POINT}, {"ByVertex", FBX_MAPPING_BY_CONTROL_POINT},
-                 {"ByControlPoint", FBX_MAPPING_BY_CONTROL_POINT}, {"ByPolygonVertex", FBX_MAPPING_BY_POLYGON_VERTEX},
-                 {"ByPolygon", FBX_MAPPING_BY_POLYGON},      {"ByEdge", FBX_MAPPING_BY_EDGE},
-                 {"AllSame", FBX_MAPPING_ALL_SAME}};
-    for (const auto& n : names)
-        if (name != nullptr && std::strcmp(name, n.name) == 0)
-            return n.mode;
-    return FBX_MAPPING_NONE;
+    static const mode_name names[] = {
+        {"ByVertice", FBX_MAPPING_BY_CONTROL_POINT},       {"ByVertex", FBX_MAPPING_BY_CONTROL_POINT},
+        {"ByControlPoint", FBX_MAPPING_BY_CONTROL_POINT},  {"ByPolygonVertex", FBX_MAPPING_BY_POLYGON_VERTEX},
+        {"ByPolygon", FBX_MAPPING_BY_POLYGON},             {"ByEdge", FBX_MAPPING_BY_EDGE},
+        {"AllSame", FBX_MAPPING_ALL_SAME}};
+    return mode_named(names, name, FBX_MAPPING_NONE);
 }
 
 INT32 fbx_reference_mode_of(C_PCHAR name)
 {
-    static const struct {
-        C_PCHAR name;
-        INT32 mode;
-    } names[] = {{"Direct", FBX_REFERENCE_DIRECT}, {"Index", FBX_REFERENCE_INDEX},
-                 {"IndexToDirect", FBX_REFERENCE_INDEX_TO_DIRECT}};
-    for (const auto& n : names)
-        if (name != nullptr && std::strcmp(name, n.name) == 0)
-            return n.mode;
-    return -1;
+    static const mode_name names[] = {{"Direct", FBX_REFERENCE_DIRECT},
+                                      {"Index", FBX_REFERENCE_INDEX},
+                                      {"IndexToDirect", FBX_REFERENCE_INDEX_TO_DIRECT}};
+    return mode_named(names, name, -1);
 }
 
 fbx_scene_stats fbx_read_scene_stats(const void* scene)

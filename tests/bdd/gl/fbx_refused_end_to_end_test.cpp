@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bdd/gl/fbx_fixtures.h"
+#include "bdd/gl/fbx_show.h"
 #include "bdd/object/bvh_files.h"
 #include "common/case_steps.h"
 #include "common/display_required.h"
@@ -74,27 +75,10 @@ void run_case(const refused_case& c)
     } else if (std::string(c.file) == "deep.bvh") {
         write_text(fbx, bvh_files::nested_bvh(50000));
     }
-    const std::string grp = user + "/shows/show1/grpA";
-    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
-    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
-    write_text(grp + "/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
-    write_text(grp + "/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
-                                    "\tbdd = \"bdd_fbx\" ;\n\t}\n");
-    // The script gives the module its file and asks it to load it, then
-    // quits a second later.
-    folder.set_script("e2e = e2e or { n = 0 }\n"
-                      "e2e.n = e2e.n + 1\n"
-                      "local m = qvk.obj.find_first_by_class_name(\"bdd_fbx\")\n"
-                      "if m and not e2e.given then\n"
-                      "  e2e.given = e2e.n\n"
-                      "  param.set(m, \"filename\", \"" + fbx + "\")\n"
-                      "  param.set(m, \"reload_trig\", true)\n"
-                      "end\n"
-                      "if e2e.given and e2e.n == e2e.given + 60 then\n"
-                      "  qvk.print(\"E2E done\")\n"
-                      "  qvk.os.quit(false, false, false, false)\n"
-                      "end\n");
+    fbx_show::write(user);
+    // The module gets its file and loads it; the program quits a second
+    // later.
+    folder.set_script(fbx_show::script(fbx, 60, "  qvk.print(\"E2E done\")\n"));
     std::string text;
     if (c.library_hidden) {
         // Found first on the library path, under the name the program opens.
