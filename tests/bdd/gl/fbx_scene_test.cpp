@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -981,6 +982,22 @@ TEST_F(FbxScene, BoneAxesMoveTheMatrixMirrorToo)
     f->draw_bone = true;
     f->draw_curve = f->draw_position = false;
     f->draw_bone_size = 1;
+    // The mirror starts from the identity and is given back as it was.
+    struct mirror_kept {
+        FLOAT32 matrix[16];
+        INT32 mode = GOL::matrix_mode_cur;
+        mirror_kept() { std::memcpy(matrix, GOL::matrix_modelview, sizeof matrix); }
+        ~mirror_kept()
+        {
+            GOL::set_matrix_mode_modelview();
+            qgl::glLoadMatrixf(matrix);
+            std::memcpy(GOL::matrix_modelview, matrix, sizeof matrix);
+            if (mode == GOL::MATRIX_MODE_PROJECTION)
+                GOL::set_matrix_mode_projection();
+            else if (mode == GOL::MATRIX_MODE_TEXTURE)
+                GOL::set_matrix_mode_texture();
+        }
+    } kept;
     GOL::set_matrix_mode_modelview();
     GOL::load_identity();
     const INT32 depth = GOL::matrix_stack_depth();
