@@ -17,6 +17,7 @@
 #include "files/file.h"
 #include "gol/buffer/gl_buffer.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_record.h"
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_state.h"
@@ -404,15 +405,27 @@ void c_bdd_fbx::draw()
     }
 }
 
+namespace {
+
+// The axes of one node, drawn at its global matrix: GL's matrix and the GL
+// layer's mirror of it both take the node's matrix.
+void draw_node_axes(const FLOAT32* m, FLOAT32 size)
+{
+    GOL::push_matrix_gl();
+    qgl::glMultMatrixf(m);
+    GOL::matrix_mult_right(GOL::matrix_cur, m);
+    draw_axes_scaled(size);
+    GOL::pop_matrix_gl();
+}
+
+}  // namespace
+
 void c_bdd_fbx::draw_bone_tree(INT32 node, FLOAT32 size, INT32 depth)
 {
     const FLOAT32* m = scene.get_node_matrix(node);
     if (m == nullptr || depth > qvk::FBX_NODE_MAX)
         return;
-    GOL::push_matrix_gl();
-    qgl::glMultMatrixf(m);
-    draw_axes_scaled(size);
-    GOL::pop_matrix_gl();
+    draw_node_axes(m, size);
     const qvk::fbx_node_record& r = scene.data.nodes[node];
     for (INT32 c = 0; c < r.child_count; c++)
         if (r.first_child + c > node)
@@ -432,9 +445,6 @@ void c_bdd_fbx::draw_bones(FLOAT32 size)
         const FLOAT32* m = scene.get_node_matrix(n);
         if (m == nullptr)
             continue;
-        GOL::push_matrix_gl();
-        qgl::glMultMatrixf(m);
-        draw_axes_scaled(size);
-        GOL::pop_matrix_gl();
+        draw_node_axes(m, size);
     }
 }

@@ -935,6 +935,14 @@ void c_bdd_opencl_part::define_buffer_texture()
         const cl_mem_flags flags = usage == USAGE_READ    ? CL_MEM_READ_ONLY
                                    : usage == USAGE_WRITE ? CL_MEM_WRITE_ONLY
                                                           : CL_MEM_READ_WRITE;
+        // A record without a GL name gets one, bound once so that the
+        // texture exists for the image made of it.
+        if (info->name == 0) {
+            GLuint name = 0;
+            qgl::glGenTextures(1, &name);
+            info->set_name_gl(name);
+            qgl::glBindTexture(GL_TEXTURE_2D, info->name);
+        }
         if (info->name != 0 && usage != USAGE_READ) {
             qgl::glBindTexture(GL_TEXTURE_2D, info->name);
             qgl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

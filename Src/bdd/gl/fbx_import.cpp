@@ -664,7 +664,76 @@ void read_tracks(const aiScene* s, fbx_scene_data& d)
     d.stats.blend_track_count = static_cast<INT32>(d.blend_shape_tracks.size());
 }
 
+// The reader's line for a vertex element (normals, uvs, tangents, colours)
+// that it leaves out for its modes ends in the two mode names: "FBX:
+// ignoring vertex data channel, access type not implemented: ByEdge,Direct".
+constexpr const char* ELEMENT_LEFT_OUT = "ignoring vertex data channel, access type not implemented: ";
+
+// An element mode by the name the file writes.
+struct mode_name {
+    C_PCHAR name;
+    INT32 mode;
+};
+
+template <size_t N>
+INT32 mode_named(const mode_name (&names)[N], C_PCHAR name, INT32 none)
+{
+    for (const mode_name& n : names)
+        if (name != nullptr && std::strcmp(name, n.name) == 0)
+            return n.mode;
+    return none;
+}
+
+void element_modes_check(C_PCHAR line, void*)
+{
+    const char* at = std::strstr(line, ELEMENT_LEFT_OUT);
+    if (at == nullptr)
+        return;
+    std::string modes(at + std::strlen(ELEMENT_LEFT_OUT));
+    while (!modes.empty() && (modes.back() == '\n' || modes.back() == '\r' || modes.back() == ' '))
+        modes.pop_back();
+    const size_t comma = modes.find(',');
+    const std::string mapping = modes.substr(0, comma);
+    const std::string reference = comma == std::string::npos ? std::string() : modes.substr(comma + 1);
+    if (fbx_check_mapping_mode(fbx_mapping_mode_of(mapping.c_str())))
+        fbx_check_reference_mode(fbx_reference_mode_of(reference.c_str()));
+}
+
 }  // namespace
+
+bool fbx_check_reference_mode(INT32 mode)
+{
+    if (mode == FBX_REFERENCE_DIRECT || mode == FBX_REFERENCE_INDEX_TO_DIRECT)
+        return true;
+    print_error("FBX Error: Unhandled geometry element reference mode.");
+    return false;
+}
+
+bool fbx_check_mapping_mode(INT32 mode)
+{
+    if (mode == FBX_MAPPING_BY_CONTROL_POINT || mode == FBX_MAPPING_BY_POLYGON_VERTEX)
+        return true;
+    print_error("FBX Error: Unhandled geometry element mapping mode.");
+    return false;
+}
+
+INT32 fbx_mapping_mode_of(C_PCHAR name)
+{
+    static const mode_name names[] = {
+        {"ByVertice", FBX_MAPPING_BY_CONTROL_POINT},       {"ByVertex", FBX_MAPPING_BY_CONTROL_POINT},
+        {"ByControlPoint", FBX_MAPPING_BY_CONTROL_POINT},  {"ByPolygonVertex", FBX_MAPPING_BY_POLYGON_VERTEX},
+        {"ByPolygon", FBX_MAPPING_BY_POLYGON},             {"ByEdge", FBX_MAPPING_BY_EDGE},
+        {"AllSame", FBX_MAPPING_ALL_SAME}};
+    return mode_named(names, name, FBX_MAPPING_NONE);
+}
+
+INT32 fbx_reference_mode_of(C_PCHAR name)
+{
+    static const mode_name names[] = {{"Direct", FBX_REFERENCE_DIRECT},
+                                      {"Index", FBX_REFERENCE_INDEX},
+                                      {"IndexToDirect", FBX_REFERENCE_INDEX_TO_DIRECT}};
+    return mode_named(names, name, -1);
+}
 
 fbx_scene_stats fbx_read_scene_stats(const void* scene)
 {
@@ -724,7 +793,9 @@ fbx_import_result fbx_import_scene(C_PCHAR path, bool load_plugins)
     // some), so that the node records carry them.
     const assimp_int_property properties[] = {{AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, 1}};
     auto* holder = new import_holder;
+    assimp_set_log_sink(&element_modes_check, nullptr);
     holder->scene = assimp_read(path, aiProcess_ValidateDataStructure, properties, 1, &why);
+    assimp_set_log_sink(nullptr, nullptr);
     const aiScene* s = holder->scene.get();
     if (s == nullptr || s->mRootNode == nullptr) {
         delete holder;

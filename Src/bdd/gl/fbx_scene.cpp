@@ -718,6 +718,7 @@ bool fbx_load_scene_from_file(c_fbx_scene& scene, C_PCHAR path)
             print_error("FBX \"%.512s\": %.512s", path, scene.import.reason.c_str());
         return false;
     }
+    print_debug("FBX loaded \"%.512s\".", path);
     const fbx_scene_stats& st = scene.import.stats;
     scene.node_count = static_cast<UINT32>(st.node_count);
     scene.mesh_count = static_cast<UINT32>(st.mesh_count);
@@ -796,8 +797,6 @@ bool fbx_load_scene_from_file(c_fbx_scene& scene, C_PCHAR path)
             break;
         }
     scene.loaded = true;
-    // Said only once the scene is accepted and made.
-    print_debug("FBX loaded \"%.512s\".", path);
     return true;
 }
 

@@ -165,9 +165,37 @@ INT32 fbx_scene_load_mesh_by_index(const fbx_scene_data& data, const void* sdk_s
                                    const fbx_mesh_options& options, INT32 index, fbx_mesh_data& out,
                                    INT32* normal_status, INT32* tangent_status, INT32* max_bones,
                                    FLOAT32* lost_influence);
+// The modes of a geometry element (normals, uvs, tangents and the others of
+// a mesh): how its entries map onto the mesh and how they are referenced.
+enum : INT32 {
+    FBX_MAPPING_NONE = 0,
+    FBX_MAPPING_BY_CONTROL_POINT = 1,
+    FBX_MAPPING_BY_POLYGON_VERTEX = 2,
+    FBX_MAPPING_BY_POLYGON = 3,
+    FBX_MAPPING_BY_EDGE = 4,
+    FBX_MAPPING_ALL_SAME = 5,
+};
+enum : INT32 {
+    FBX_REFERENCE_DIRECT = 0,
+    FBX_REFERENCE_INDEX = 1,
+    FBX_REFERENCE_INDEX_TO_DIRECT = 2,
+};
+// True for direct and index-to-direct; otherwise the error line "FBX Error:
+// Unhandled geometry element reference mode." and false.
+bool fbx_check_reference_mode(INT32 mode);
+// True for by-control-point and by-polygon-vertex; otherwise the error line
+// "FBX Error: Unhandled geometry element mapping mode." and false.
+bool fbx_check_mapping_mode(INT32 mode);
+// The mode of its name as the file writes it ("ByVertice", "IndexToDirect"
+// ...); a name the file format does not have gives FBX_MAPPING_NONE, or -1
+// for a reference mode.
+INT32 fbx_mapping_mode_of(C_PCHAR name);
+INT32 fbx_reference_mode_of(C_PCHAR name);
+
 // Opens and reads the file: status 0, -1 (no Assimp library to read it
 // with), -3 (Assimp cannot open it) or -4 (it cannot read it); the
-// statistics.
+// statistics. An element that the reader leaves out for its modes is
+// reported by the two checks above, once per element, and the read goes on.
 fbx_import_result fbx_import_scene(C_PCHAR path, bool load_plugins);
 // The statistics of an importer's scene (an aiScene).
 fbx_scene_stats fbx_read_scene_stats(const void* sdk_scene);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -14,7 +15,22 @@ const C_PCHAR libraries[] = {"libassimp.so.5"};
 
 assimp_call_table calls;
 
+thread_local assimp_log_sink log_sink = nullptr;
+thread_local void* log_user = nullptr;
+
+void log_line(const char* line, char*)
+{
+    if (log_sink != nullptr && line != nullptr)
+        log_sink(line, log_user);
+}
+
 }  // namespace
+
+void assimp_set_log_sink(assimp_log_sink sink, void* user)
+{
+    log_sink = sink;
+    log_user = user;
+}
 
 bool assimp_load(std::string* error)
 {
@@ -26,6 +42,16 @@ bool assimp_load(std::string* error)
     const bool bound = binding.bind(libraries, std::size(libraries), rows, std::size(rows), &why);
     if (!bound && error != nullptr)
         *error = "Assimp: " + why;
+    // One stream for the process, never detached: the library's logger is
+    // made once and outlives every read, whichever thread reads.
+    static std::once_flag log_opened;
+    if (bound)
+        std::call_once(log_opened, [] {
+            static aiLogStream stream;
+            stream.callback = &log_line;
+            stream.user = nullptr;
+            calls.aiAttachLogStream(&stream);
+        });
     return bound;
 }
 

@@ -16,6 +16,7 @@
 
 #define ASSIMP_CALLS(F)                   \
     F(aiApplyPostProcessing)              \
+    F(aiAttachLogStream)                  \
     F(aiCreatePropertyStore)              \
     F(aiGetErrorString)                   \
     F(aiGetMaterialColor)                 \
@@ -40,6 +41,13 @@ bool assimp_load(std::string* error);
 
 // The bound calls: only after assimp_load returned true.
 const assimp_call_table& assimp();
+
+// The reader's log lines ("Error, T0: FBX: ...", its warnings and notes as
+// it words them) of the calling thread go to the sink while one is set
+// there; other threads' lines and lines without a sink are dropped. The
+// library's log is opened once, when the library is loaded.
+typedef void (*assimp_log_sink)(C_PCHAR line, void* user);
+void assimp_set_log_sink(assimp_log_sink sink, void* user);
 
 // A scene read by Assimp, released through it.
 struct assimp_scene_release {

@@ -411,6 +411,39 @@ TEST_F(OpenclPart, TextureSlots)
     EXPECT_TRUE(probe.has("c_bdd_opencl_part::release_texture() called with an invalid bind -3"));
 }
 
+// A bank texture whose record has lost its GL name gets a new one when the
+// module makes its image, and the image is made of that name.
+TEST_F(OpenclPart, ABankTextureWithoutGlNameGetsOne)
+{
+    OPENCL_AND_GL_OR_SKIP();
+    make(KERNEL_IMAGES, 64);
+    m->texture_row[0] = {true, c_bdd_opencl_part::USAGE_READ, 2};
+    m->texture_row[1] = {true, c_bdd_opencl_part::USAGE_READ, 3};
+    c_tex2d_base::alloc(4);
+    textures = true;
+    const std::vector<unsigned char> pixels(4 * 4 * 4, 200);
+    for (INT32 b = 2; b <= 3; ++b) {
+        c_tex_info_2d* info = c_tex2d_base::get(b);
+        qgl::glBindTexture(GL_TEXTURE_2D, info->name);
+        qgl::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        info->width = info->height = 4;
+    }
+    c_tex_info_2d* nameless = c_tex2d_base::get(2);
+    nameless->delete_name_gl();
+    ASSERT_EQ(nameless->name, 0u);
+    const UINT32 named = c_tex2d_base::get(3)->name;
+    m->update();
+    ASSERT_EQ(m->run_count, 1);
+    EXPECT_TRUE(m->textures_defined);
+    EXPECT_NE(nameless->name, 0u);
+    EXPECT_NE(nameless->name, named);
+    EXPECT_EQ(qgl::glIsTexture(nameless->name), GL_TRUE);
+    EXPECT_EQ(c_tex2d_base::get(3)->name, named) << "a named texture keeps its name";
+    EXPECT_NE(m->slots[0].image(), nullptr);
+    EXPECT_NE(m->slots[1].image(), nullptr);
+    EXPECT_EQ(nameless->get_user_count(m), 1);
+}
+
 // A module deleted is a user of no bank texture, also of one whose release
 // another user asked (its entry there is left at 0).
 TEST_F(OpenclPart, ADeletedModuleIsNoLongerABankTextureUser)

@@ -4,14 +4,16 @@
 // the module takes (refused after the import), and any file while the scene
 // library found is not Assimp ("Failed to create FBX manager.", the library's
 // absence said once), and a skeleton nested deeper than the importer takes
-// (refused before it reads it). "FBX loaded" is said of none of them; the program runs
-// on and quits cleanly.
+// (refused before it reads it). "FBX loaded" is said only of the one whose
+// import succeeded (the scene of too many nodes), before its refusal; the
+// program runs on and quits cleanly.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
 #include "bdd/gl/fbx_fixtures.h"
+#include "bdd/gl/fbx_show.h"
 #include "bdd/object/bvh_files.h"
 #include "common/case_steps.h"
 #include "common/display_required.h"
@@ -73,27 +75,10 @@ void run_case(const refused_case& c)
     } else if (std::string(c.file) == "deep.bvh") {
         write_text(fbx, bvh_files::nested_bvh(50000));
     }
-    const std::string grp = user + "/shows/show1/grpA";
-    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
-    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
-    write_text(grp + "/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
-    write_text(grp + "/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
-                                    "\tbdd = \"bdd_fbx\" ;\n\t}\n");
-    // The script gives the module its file and asks it to load it, then
-    // quits a second later.
-    folder.set_script("e2e = e2e or { n = 0 }\n"
-                      "e2e.n = e2e.n + 1\n"
-                      "local m = qvk.obj.find_first_by_class_name(\"bdd_fbx\")\n"
-                      "if m and not e2e.given then\n"
-                      "  e2e.given = e2e.n\n"
-                      "  param.set(m, \"filename\", \"" + fbx + "\")\n"
-                      "  param.set(m, \"reload_trig\", true)\n"
-                      "end\n"
-                      "if e2e.given and e2e.n == e2e.given + 60 then\n"
-                      "  qvk.print(\"E2E done\")\n"
-                      "  qvk.os.quit(false, false, false, false)\n"
-                      "end\n");
+    fbx_show::write(user);
+    // The module gets its file and loads it; the program quits a second
+    // later.
+    folder.set_script(fbx_show::script(fbx, 60, "  qvk.print(\"E2E done\")\n"));
     std::string text;
     if (c.library_hidden) {
         // Found first on the library path, under the name the program opens.
@@ -115,7 +100,12 @@ void run_case(const refused_case& c)
         ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
     }
     ASSERT_EQ(count_of(text, "E2E done"), 1) << tail_of(text);
-    EXPECT_EQ(count_of(text, "FBX loaded"), 0) << tail_of(text);
+    // The import's success is said right after it, refused later or not.
+    EXPECT_EQ(count_of(text, "FBX loaded"), c.status[0] == 0 ? 1 : 0) << tail_of(text);
+    if (c.status[0] == 0) {
+        EXPECT_EQ(count_of(text, "FBX loaded \"" + fbx + "\"."), 1) << tail_of(text);
+        EXPECT_LT(text.find("FBX loaded \""), text.find(c.refusal)) << tail_of(text);
+    }
     if (c.status[0] != 0) {
         EXPECT_EQ(count_of(text, "Failed to load FBX \"" + fbx + "\"."), 1) << tail_of(text);
         EXPECT_EQ(count_of(text, c.status), 1) << tail_of(text);
@@ -138,7 +128,7 @@ void run_case(const refused_case& c)
 
 }  // namespace
 
-TEST(FbxRefusedEndToEnd, AFileTheModuleCantTakeSaysWhyAndIsNeverSaidLoaded)
+TEST(FbxRefusedEndToEnd, AFileTheModuleCantTakeSaysWhyAndIsSaidLoadedOnlyOnceImported)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
     for (const refused_case& c : refused_cases)

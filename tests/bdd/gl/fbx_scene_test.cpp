@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -106,6 +107,126 @@ TEST_F(FbxScene, TheNodeLimitIs256)
     EXPECT_FALSE(fbx_load_scene_from_file(scene, over.c_str()));
     EXPECT_TRUE(probe.has("Too many nodes, should not exceed 256. FBX has 257 nodes."));
     EXPECT_FALSE(scene.loaded);
+}
+
+// The import's own success is said as soon as it is known: a file refused
+// after its import (here by the node limit) has its "FBX loaded" line, said
+// before the refusal, once.
+TEST_F(FbxScene, AFileRefusedAfterItsImportIsSaidLoadedFirst)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string over = fixture("over.smd", chain_smd(255), "over.fbx");
+    c_fbx_scene scene;
+    scene.verbose = false;
+    scene.validate = true;
+    print_probe probe;
+    EXPECT_FALSE(fbx_load_scene_from_file(scene, over.c_str()));
+    EXPECT_FALSE(scene.loaded);
+    const std::string loaded = "FBX loaded \"" + over + "\".";
+    EXPECT_EQ(probe.count(loaded), 1);
+    const std::vector<std::string> lines = probe.lines();
+    size_t said = lines.size(), refused = lines.size();
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (said == lines.size() && lines[i].find(loaded) != std::string::npos)
+            said = i;
+        if (refused == lines.size() && lines[i].find("Too many nodes") != std::string::npos)
+            refused = i;
+    }
+    ASSERT_LT(refused, lines.size());
+    EXPECT_LT(said, refused);
+    // A file the import itself refuses is never said loaded.
+    write_file(folder.at("junk.fbx"), "this is no scene");
+    print_probe junk;
+    EXPECT_FALSE(fbx_load_scene_from_file(scene, folder.at("junk.fbx").c_str()));
+    EXPECT_TRUE(junk.has("Failed to load scene."));
+    EXPECT_FALSE(junk.has("FBX loaded"));
+}
+
+TEST_F(FbxScene, ElementModesOutsideTheTwoReadAreErrors)
+{
+    struct row {
+        INT32 mode;
+        bool reference;  // a reference mode, else a mapping mode
+        bool taken;
+    };
+    const row rows[] = {
+        {FBX_REFERENCE_DIRECT, true, true},          {FBX_REFERENCE_INDEX, true, false},
+        {FBX_REFERENCE_INDEX_TO_DIRECT, true, true}, {-1, true, false},
+        {FBX_MAPPING_NONE, false, false},            {FBX_MAPPING_BY_CONTROL_POINT, false, true},
+        {FBX_MAPPING_BY_POLYGON_VERTEX, false, true}, {FBX_MAPPING_BY_POLYGON, false, false},
+        {FBX_MAPPING_BY_EDGE, false, false},         {FBX_MAPPING_ALL_SAME, false, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.mode);
+        print_probe probe;
+        EXPECT_EQ(r.reference ? fbx_check_reference_mode(r.mode) : fbx_check_mapping_mode(r.mode), r.taken);
+        const char* line = r.reference ? "FBX Error: Unhandled geometry element reference mode."
+                                       : "FBX Error: Unhandled geometry element mapping mode.";
+        EXPECT_EQ(probe.count(line), r.taken ? 0 : 1);
+    }
+    EXPECT_EQ(fbx_mapping_mode_of("ByVertice"), FBX_MAPPING_BY_CONTROL_POINT);
+    EXPECT_EQ(fbx_mapping_mode_of("ByPolygonVertex"), FBX_MAPPING_BY_POLYGON_VERTEX);
+    EXPECT_EQ(fbx_mapping_mode_of("ByEdge"), FBX_MAPPING_BY_EDGE);
+    EXPECT_EQ(fbx_mapping_mode_of("Sideways"), FBX_MAPPING_NONE);
+    EXPECT_EQ(fbx_reference_mode_of("IndexToDirect"), FBX_REFERENCE_INDEX_TO_DIRECT);
+    EXPECT_EQ(fbx_reference_mode_of("Index"), FBX_REFERENCE_INDEX);
+    EXPECT_EQ(fbx_reference_mode_of("Sideways"), -1);
+}
+
+// A file whose normal or uv element has modes the reader does not take: the
+// element is left out with one error line naming which mode, and the scene
+// loads on.
+TEST_F(FbxScene, AnElementOfUnhandledModesIsLeftOutAndSaid)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("skin.smd", skinned_smd(), "skin.fbx");
+    std::ifstream in(path, std::ios::binary);
+    const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string normals = "MappingInformationType: \"ByPolygonVertex\"\n\t\t\tReferenceInformationType: \"Direct\"";
+    const std::string uvs =
+        "MappingInformationType: \"ByPolygonVertex\"\n\t\t\tReferenceInformationType: \"IndexToDirect\"";
+    ASSERT_NE(original.find(normals), std::string::npos);
+    ASSERT_NE(original.find(uvs), std::string::npos);
+    struct row {
+        const char* name;
+        const std::string* element;
+        const char* modes;  // what the element is given
+        const char* line;   // the error said, "" for none
+        bool normals, uvs;  // what the mesh keeps from the file
+    };
+    const row rows[] = {
+        {"as written", &normals, "MappingInformationType: \"ByPolygonVertex\"\n\t\t\tReferenceInformationType: \"Direct\"",
+         "", true, true},
+        {"normals by edge", &normals, "MappingInformationType: \"ByEdge\"\n\t\t\tReferenceInformationType: \"Direct\"",
+         "FBX Error: Unhandled geometry element mapping mode.", false, true},
+        {"normals by index", &normals,
+         "MappingInformationType: \"ByPolygonVertex\"\n\t\t\tReferenceInformationType: \"Index\"",
+         "FBX Error: Unhandled geometry element reference mode.", false, true},
+        {"uvs by edge", &uvs, "MappingInformationType: \"ByEdge\"\n\t\t\tReferenceInformationType: \"IndexToDirect\"",
+         "FBX Error: Unhandled geometry element mapping mode.", true, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string text = original;
+        text.replace(text.find(*r.element), r.element->size(), r.modes);
+        const std::string file = folder.at(std::string("modes_") + std::to_string(&r - rows) + ".fbx");
+        write_file(file, text);
+        c_fbx_scene scene;
+        scene.verbose = false;
+        print_probe probe;
+        ASSERT_TRUE(fbx_load_scene_from_file(scene, file.c_str()));
+        EXPECT_EQ(probe.count("FBX Error: Unhandled geometry element"), r.line[0] != 0 ? 1 : 0);
+        if (r.line[0] != 0) {
+            EXPECT_EQ(probe.count(r.line), 1);
+        }
+        ASSERT_EQ(scene.data.mesh_had_normals.size(), 1u);
+        EXPECT_EQ(scene.data.mesh_had_normals[0], r.normals);
+        const aiScene* s = static_cast<const aiScene*>(scene.import.sdk_scene);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->mMeshes[0]->HasTextureCoords(0), r.uvs);
+    }
 }
 
 // After a release, reset_import leaves the scene as a new one is before its
@@ -799,6 +920,118 @@ TEST_F(FbxScene, DebugLinesFollowTheVertexArrayPreference)
     GOL::vertex_call_avoid = saved_avoid;
     qgl::glDisableClientState(GL_VERTEX_ARRAY);
     delete f;
+}
+
+namespace {
+
+// The GL layer's mirror of the current matrix at each line or array drawn.
+std::vector<std::vector<FLOAT32>> mirrors_seen;
+void(APIENTRY* real_draw_arrays)(GLenum, GLint, GLsizei) = nullptr;
+void(APIENTRY* real_begin)(GLenum) = nullptr;
+
+void record_mirror()
+{
+    mirrors_seen.emplace_back(GOL::matrix_cur, GOL::matrix_cur + 16);
+}
+
+void APIENTRY mirror_draw_arrays(GLenum mode, GLint first, GLsizei count)
+{
+    record_mirror();
+    real_draw_arrays(mode, first, count);
+}
+
+void APIENTRY mirror_begin(GLenum mode)
+{
+    record_mirror();
+    real_begin(mode);
+}
+
+}  // namespace
+
+// A bone's axes are drawn at the node's global matrix on GL and on the GL
+// layer's mirror of GL's matrix alike (the first axis, of size 1, is drawn
+// at the node's matrix itself); the mirror is given back after each node.
+TEST_F(FbxScene, BoneAxesMoveTheMatrixMirrorToo)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("skin.smd", skinned_smd(), "skin.fbx");
+    c_bdd_fbx* f = c_obj_ui::obj_new<c_bdd_fbx>(c_root::root);
+    ASSERT_NE(f, nullptr);
+    const std::unique_ptr<c_bdd_fbx> owned(f);
+    ASSERT_EQ(f->load_data(path.c_str()), 0);
+    f->update();
+    // The node whose matrix is farthest from the identity.
+    INT32 node = -1;
+    FLOAT32 farthest = 0;
+    for (INT32 n = 0; n < static_cast<INT32>(f->scene.node_count); n++) {
+        const FLOAT32* m = f->scene.get_node_matrix(n);
+        FLOAT32 away = 0;
+        for (INT32 i = 0; m != nullptr && i < 16; i++)
+            away += std::fabs(m[i] - (i % 5 == 0 ? 1.0f : 0.0f));
+        if (away > farthest) {
+            farthest = away;
+            node = n;
+        }
+    }
+    ASSERT_GE(node, 0);
+    ASSERT_GT(farthest, 1e-3f);
+    const std::vector<FLOAT32> want(f->scene.get_node_matrix(node), f->scene.get_node_matrix(node) + 16);
+    f->draw_mesh = false;
+    f->draw_debug = true;
+    f->draw_bone = true;
+    f->draw_curve = f->draw_position = false;
+    f->draw_bone_size = 1;
+    // The mirror starts from the identity and is given back as it was.
+    struct mirror_kept {
+        FLOAT32 matrix[16];
+        INT32 mode = GOL::matrix_mode_cur;
+        mirror_kept() { std::memcpy(matrix, GOL::matrix_modelview, sizeof matrix); }
+        ~mirror_kept()
+        {
+            GOL::set_matrix_mode_modelview();
+            qgl::glLoadMatrixf(matrix);
+            std::memcpy(GOL::matrix_modelview, matrix, sizeof matrix);
+            if (mode == GOL::MATRIX_MODE_PROJECTION)
+                GOL::set_matrix_mode_projection();
+            else if (mode == GOL::MATRIX_MODE_TEXTURE)
+                GOL::set_matrix_mode_texture();
+        }
+    } kept;
+    GOL::set_matrix_mode_modelview();
+    GOL::load_identity();
+    const INT32 depth = GOL::matrix_stack_depth();
+    struct recording {
+        recording()
+        {
+            real_draw_arrays = qgl::table.glDrawArrays;
+            real_begin = qgl::table.glBegin;
+            qgl::table.glDrawArrays = &mirror_draw_arrays;
+            qgl::table.glBegin = &mirror_begin;
+        }
+        ~recording()
+        {
+            qgl::table.glDrawArrays = real_draw_arrays;
+            qgl::table.glBegin = real_begin;
+        }
+    } record;
+    struct row {
+        INT32 begin, end;  // the node alone, then its subtree (end below begin)
+    };
+    const row rows[] = {{node, node}, {node, -1}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.end);
+        f->draw_bone_begin_index = r.begin;
+        f->draw_bone_end_index = r.end;
+        mirrors_seen.clear();
+        f->draw();
+        ASSERT_FALSE(mirrors_seen.empty());
+        for (INT32 i = 0; i < 16; i++)
+            EXPECT_NEAR(mirrors_seen[0][i], want[i], 1e-6f * (1 + std::fabs(want[i]))) << i;
+        EXPECT_EQ(GOL::matrix_stack_depth(), depth);
+        for (INT32 i = 0; i < 16; i++)
+            EXPECT_FLOAT_EQ(GOL::matrix_cur[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+    }
 }
 
 TEST_F(FbxScene, StoredKeyTimesKeepWholeMilliseconds)
