@@ -258,9 +258,11 @@ TEST_F(Connex, GroupUnplugsAndDeletesItsTraxs)
 {
     ASSERT_EQ(c_connex::connect(o, p, group->get(0), nullptr), 0);
     ASSERT_EQ(c_connex::connect(group->get(3), nullptr, o, o->param("scale")), 0);
+    // What the traxs drive goes; what feeds them stays.
     group->unplug_all();
-    EXPECT_TRUE(c_connex::get_all().empty());
+    EXPECT_EQ(c_connex::get_all().size(), 1u);
     EXPECT_EQ(size_of(p->more->outs), 0u);
+    EXPECT_EQ(size_of(o->param("scale")->more->ins), 1u);
 
     ASSERT_EQ(c_connex::connect(o, p, group->get(0), nullptr), 0);
     const INT32 live = c_obj_ui::nb_live;
