@@ -82,6 +82,34 @@ void send_cursor(const std::string& display, int port, int frame, const char* x 
         run_x_tool(display, args);
 }
 
+// The folder's hub on a free port sending to another free one, its show's
+// tracking with `rows`, and the main script; the hub's port (0: none free).
+int prepare_tracking(start_copy& folder, const std::string& rows, const std::string& script)
+{
+    const int port = free_udp_port();
+    const int destination = free_udp_port();
+    if (port <= 0 || destination <= 0)
+        return 0;
+    write_net(folder.start(), port, destination);
+    write_show(folder.user(), rows);
+    folder.set_script(script);
+    return port;
+}
+
+// The program came up: started, its hub's socket on `port` said in the log,
+// its window seen (60 s each).
+testing::AssertionResult program_up(child_process& quorvel, const std::string& display, const std::string& log,
+                                    int port)
+{
+    if (!quorvel.started())
+        return testing::AssertionFailure() << "not started";
+    if (!log_shows(quorvel, log, "UDP socket created on port " + std::to_string(port), 60))
+        return testing::AssertionFailure() << "no socket\n" << tail_of(read_text(log));
+    if (!window_seen(quorvel, display, 60))
+        return testing::AssertionFailure() << "no window\n" << tail_of(read_text(log));
+    return testing::AssertionSuccess();
+}
+
 // Says the first track of id 7, and every track of another id.
 const char* const id_script =
     "if not E2E then E2E = {} end\n"
@@ -534,19 +562,11 @@ TEST(TouchNetEndToEnd, FingerCommandsAreSaidAtTheUsualVerbosity)
     if (access("/usr/bin/oscsend", X_OK) != 0)
         QVK_TOOL_MISSING("oscsend (liblo-tools)");
     QVK_E2E_OPEN(server, folder);
-    const int port = free_udp_port();
-    const int dump_port = free_udp_port();
+    const int port = prepare_tracking(folder, "\tnet_in = ON ;\n", id_script);
     ASSERT_GT(port, 0);
-    ASSERT_GT(dump_port, 0);
-    write_net(folder.start(), port, dump_port);
-    write_show(folder.user(), "\tnet_in = ON ;\n");
-    folder.set_script(id_script);
     const std::string log = folder.log();
     child_process quorvel({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(quorvel.started());
-    ASSERT_TRUE(log_shows(quorvel, log, "UDP socket created on port " + std::to_string(port), 60))
-        << tail_of(read_text(log));
-    ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(program_up(quorvel, server.name(), log, port));
     int frame = 0;
     const auto t0 = clock_type::now();
     while (quorvel.running() && count_of(read_text(log), "cmd = frame_end") == 0 && seconds_since(t0) < 30) {
@@ -608,19 +628,11 @@ TEST(TouchNetEndToEnd, ACursorBackAfterTheSilenceGoesOnFromItsFilteredPlace)
     if (access("/usr/bin/oscsend", X_OK) != 0)
         QVK_TOOL_MISSING("oscsend (liblo-tools)");
     QVK_E2E_OPEN(server, folder);
-    const int port = free_udp_port();
-    const int nowhere = free_udp_port();
+    const int port = prepare_tracking(folder, "\tnet_in = ON ;\n\ttuio_in = ON ;\n\tfilter_x = 0.5 ;\n", return_script);
     ASSERT_GT(port, 0);
-    write_net(folder.start(), port, nowhere);
-    write_show(folder.user(), "\tnet_in = ON ;\n\ttuio_in = ON ;\n\tfilter_x = 0.5 ;\n");
-    folder.set_script(return_script);
-
     const std::string log = folder.log();
     child_process quorvel({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(quorvel.started());
-    ASSERT_TRUE(log_shows(quorvel, log, "UDP socket created on port " + std::to_string(port), 60))
-        << tail_of(read_text(log));
-    ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(program_up(quorvel, server.name(), log, port));
 
     auto shown = [&](const char* tag) { return read_text(log).find(tag) != std::string::npos; };
     int frame = 0;
