@@ -17,6 +17,7 @@
 #include "draw/shapes.h"
 #include "files/file.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_client_state.h"
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
@@ -319,10 +320,10 @@ void c_bdd::draw_point_marker(const FLOAT32* p, FLOAT32 size)
     const FLOAT32 v[12] = {p[0] - h, p[1] - h, p[2], p[0] + h, p[1] + h, p[2],
                            p[0] - h, p[1] + h, p[2], p[0] + h, p[1] - h, p[2]};
     if (GOL::vertex_call_avoid) {
-        qgl::glEnableClientState(GL_VERTEX_ARRAY);
+        GOL::client_state(GL_VERTEX_ARRAY, true);
         qgl::glVertexPointer(3, GL_FLOAT, 0, v);
         qgl::glDrawArrays(GL_LINES, 0, 4);
-        qgl::glDisableClientState(GL_VERTEX_ARRAY);
+        GOL::client_state(GL_VERTEX_ARRAY, false);
     } else {
         qgl::glBegin(GL_LINES);
         for (int k = 0; k < 4; ++k)

@@ -1,8 +1,15 @@
 // The pseudo-random generators' steps that are not inline.
-// Any thread: each generator belongs to one owner.
+// Any thread: each generator belongs to one owner (the shared one to the
+// view thread).
 #include "math/rand.h"
 
 #include "base/print.h"
+
+c_rand_lin& rand_lin_shared()
+{
+    static c_rand_lin shared;
+    return shared;
+}
 
 UINT32 c_rand_gauss::next()
 {

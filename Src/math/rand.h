@@ -1,6 +1,7 @@
 #pragma once
 // Small pseudo-random generators: a 32-bit state advanced by `next`. Each
-// owner holds its own generator; no generator is shared between threads.
+// owner holds its own generator, or draws from the view thread's shared
+// one; no generator is shared between threads.
 // A draw d becomes a unit value as d x 2.3283064370807974e-10 (double), so
 // 4294967295 gives exactly 1.0.
 #include "base/types.h"
@@ -29,6 +30,11 @@ public:
         return state;
     }
 };
+
+// The one process-wide linear generator that colour, multiple-draw and
+// module code draw from when they keep no generator of their own (from
+// state 8). View thread only.
+c_rand_lin& rand_lin_shared();
 
 // The linear step computed from 16-bit halves (same draws, no counter).
 class c_rand_lin_portable : public c_rand {

@@ -105,6 +105,52 @@ private:
     mutable o_str text_;
 };
 
+// A row's sign-in to the object whose connection lists it shows
+// (c_param::show_connex_of): the row's own lists wait here and come back
+// when the object is destroyed (its lists are still there at that point).
+class c_param_lists_link final : public c_obj_link<c_obj_ui> {
+public:
+    explicit c_param_lists_link(c_param_more* row) : row_(row)
+    {
+        on_cut_ = [](c_obj_link_base* link) { static_cast<c_param_lists_link*>(link)->give_back(); };
+    }
+    using c_obj_link<c_obj_ui>::operator=;
+
+    void show(c_obj_ui* obj, c_param_more* lists)
+    {
+        if (!showing_) {
+            own_outs_ = row_->outs;
+            own_ins_ = row_->ins;
+            showing_ = true;
+        }
+        *this = obj;
+        if (!lists->outs)
+            lists->outs = new std::vector<c_connex*>();
+        if (!lists->ins)
+            lists->ins = new std::vector<c_connex*>();
+        row_->outs = lists->outs;
+        row_->ins = lists->ins;
+    }
+    void give_back()
+    {
+        *this = nullptr;
+        if (!showing_)
+            return;
+        row_->outs = own_outs_;
+        row_->ins = own_ins_;
+        own_outs_ = nullptr;
+        own_ins_ = nullptr;
+        showing_ = false;
+    }
+    bool showing() const { return showing_; }
+
+private:
+    c_param_more* row_;
+    bool showing_ = false;
+    std::vector<c_connex*>* own_outs_ = nullptr;
+    std::vector<c_connex*>* own_ins_ = nullptr;
+};
+
 namespace {
 
 UINT32 param_nb = 0;
@@ -417,6 +463,25 @@ bool c_param::is_value_elsewhere() const
     return more && more->held && (more->held->holds(value) || more->held->is_gone(value));
 }
 
+void c_param::show_connex_of(c_obj_ui* obj)
+{
+    c_param* header = obj && c_obj_ui::is_live(obj) ? obj->get_param_header() : nullptr;
+    if (header == nullptr || header == this) {
+        if (more && more->shown)
+            more->shown->give_back();
+        return;
+    }
+    c_param_more* m = get_more();
+    if (!m->shown)
+        m->shown = new c_param_lists_link(m);
+    m->shown->show(obj, header->get_more());
+}
+
+bool c_param::is_connex_elsewhere() const
+{
+    return more && more->shown && more->shown->showing();
+}
+
 c_obj_ui* c_param::get_value_holder() const
 {
     if (more && more->held && more->held->holds(value))
@@ -549,6 +614,11 @@ c_param_more::c_param_more()
 
 c_param_more::~c_param_more()
 {
+    // Lists shown from another object stay with it.
+    if (shown)
+        shown->give_back();
+    delete shown;
+    shown = nullptr;
     release_connex_list(ins);
     release_connex_list(outs);
     delete attached;

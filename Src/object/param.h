@@ -26,6 +26,7 @@ class c_param;
 class c_param_data;
 class c_param_row_link;
 class c_param_value_link;
+class c_param_lists_link;
 
 // ---------------------------------------------------------------------------
 // Types
@@ -305,6 +306,10 @@ public:
     // its link to that object, which turns the row to a default value of
     // its own when the object goes.
     c_param_value_link* held = nullptr;
+    // On a row that shows another object's connections (c_param::
+    // show_connex_of): its link to that object, which gives the row its own
+    // lists back when the object goes.
+    c_param_lists_link* shown = nullptr;
 
     c_param_more();
     ~c_param_more();
@@ -405,6 +410,13 @@ public:
     // The row shows a value that another object holds (bound through
     // bind_value_in, that object alive or gone): not this object's to reset.
     bool is_value_elsewhere() const;
+    // The row's `outs` and `ins` become the lists of obj's header (the same
+    // lists, made there when missing: the row shows obj's connections as
+    // they change); the row's own lists are kept aside and come back with a
+    // null obj or once obj is destroyed. The row owns nothing of obj's.
+    void show_connex_of(c_obj_ui* obj);
+    // The row shows the connections of another object (show_connex_of).
+    bool is_connex_elsewhere() const;
 
     // --- flags -----------------------------------------------------------------
     void set_lock(bool locked);

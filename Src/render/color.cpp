@@ -2,11 +2,14 @@
 // the colour computation and the GL colour sending. View thread only.
 #include "render/color.h"
 
+#include <immintrin.h>
+
 #include <cmath>
 #include <new>
 
 #include "render/render_state_helpers.h"
 #include "base/print.h"
+#include "base/vec.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
@@ -261,12 +264,39 @@ void c_color_mod::update()
     active = s.active != 0;
 }
 
+namespace {
+
+__attribute__((target("fma"))) void fma4_wide(FLOAT32* rgba, const FLOAT32* scale, const FLOAT32* bias)
+{
+    _mm_storeu_ps(rgba, _mm_fmadd_ps(_mm_loadu_ps(rgba), _mm_loadu_ps(scale), _mm_loadu_ps(bias)));
+}
+
+void fma4_lanes(FLOAT32* rgba, const FLOAT32* scale, const FLOAT32* bias)
+{
+    for (INT32 i = 0; i < 4; ++i)
+        rgba[i] = std::fma(rgba[i], scale[i], bias[i]);
+}
+
+}  // namespace
+
+void color_fma4(FLOAT32* rgba, const FLOAT32* scale, const FLOAT32* bias)
+{
+    static const bool wide = __builtin_cpu_supports("fma");
+    if (wide)
+        fma4_wide(rgba, scale, bias);
+    else
+        fma4_lanes(rgba, scale, bias);
+}
+
 void c_color_mod::apply(FLOAT32* rgba) const
 {
     if (!active)
         return;
-    for (INT32 i = 0; i < 4; ++i)
-        rgba[i] = std::fma(rgba[i], scale[i], bias[i]);
+    if (vector_lib == VECTOR_LIB_SIMD) {
+        color_fma4(rgba, scale, bias);
+        return;
+    }
+    fma4_lanes(rgba, scale, bias);
 }
 
 bool c_color_mod::create_instance()

@@ -40,6 +40,11 @@ public:
     static c_color* def;
 };
 
+// rgba = rgba * scale + bias on four channels at once, each rounded once
+// (the processor's four-wide fused multiply-add where it has one, else a
+// fused multiply-add a lane): bit for bit std::fma on each channel.
+void color_fma4(FLOAT32* rgba, const FLOAT32* scale, const FLOAT32* bias);
+
 class c_color_mod : public c_obj_ui {
 public:
     explicit c_color_mod(c_factory_base* factory = get_factory());
@@ -50,7 +55,9 @@ public:
     void param_attach() override;
     // Effective bias and scale and the active flag from the parameters.
     void update() override;
-    // c * scale + bias on the four channels while active.
+    // c * scale + bias on the four channels while active: one four-wide
+    // fused multiply-add while vector_lib is "XNA Math", else one fused
+    // multiply-add a channel; both give the same bits.
     void apply(FLOAT32* rgba) const;
 
     FLOAT32 grey_bias = 0, grey_scale = 1;

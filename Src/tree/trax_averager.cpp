@@ -8,6 +8,7 @@
 #include "base/print.h"
 #include "gol/core/color_cache.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_client_state.h"
 #include "gol/core/gol_settings.h"
 #include "object/obj_ui.h"
 #include "tree/tree_settings.h"
@@ -164,10 +165,10 @@ void c_averager::draw(FLOAT32 s, INT32 flags, const FLOAT32* colour) const
         const FLOAT32 cx = static_cast<FLOAT32>(index) * step;
         const FLOAT32 line[4] = {cx, 0, cx, s};
         if (GOL::vertex_call_avoid) {
-            qgl::glEnableClientState(GL_VERTEX_ARRAY);
+            GOL::client_state(GL_VERTEX_ARRAY, true);
             qgl::glVertexPointer(2, GL_FLOAT, 0, line);
             qgl::glDrawArrays(GL_LINES, 0, 2);
-            qgl::glDisableClientState(GL_VERTEX_ARRAY);
+            GOL::client_state(GL_VERTEX_ARRAY, false);
         } else {
             qgl::glBegin(GL_LINES);
             qgl::glVertex2fv(line);

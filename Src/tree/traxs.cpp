@@ -696,16 +696,32 @@ void c_traxs::param_update_flags()
             trax->param_update_flags();
         if (row == nullptr)
             continue;
-        // The row names the trax and opens it; it keeps no value or
-        // connection of the trax's own, which go with the trax.
+        // The row shows the trax: the header's name and type in a private
+        // description, its connection lists and its value storage, all
+        // through links that give the row its own back when the trax goes.
         const c_param* header = trax ? trax->get_param_header() : nullptr;
         if (header) {
             row->set_name(header->get_name());
+            row->set_type(header->get_type());
+            // The type's names go with it, as on the header.
+            if (row->data && header->data && (row->flags & PARAM_OWN_DATA))
+                row->data->options = header->data->options;
+            row->show_connex_of(trax);
+            if (header->value)
+                row->bind_value_in(header->get_value_holder(), header->value);
+            else
+                row->bind_value_in(nullptr, nullptr);
         } else {
             o_str name("T");
             name.add_digits(s + 1, 2);
             row->set_name(name.c_str());
+            row->set_type(param_type::None);
+            if (row->data && (row->flags & PARAM_OWN_DATA))
+                row->data->options = nullptr;
+            row->show_connex_of(nullptr);
+            row->bind_value_in(nullptr, nullptr);
         }
+        row->set_saved(false);
         row->attach_obj(trax);
     }
 }

@@ -189,8 +189,10 @@ public:
     // Its symbol in the cell drawing: a cube of the given size.
     void draw_cell(FLOAT32 size) override;
     // Before the parameter list shows the group: each trax refreshes its
-    // header, and the row of its slot takes the header's name and opens the
-    // trax (an empty slot's row is "T" and its number again, opening nothing).
+    // header, and the row of its slot takes the header's name and type, shows
+    // its connection lists and its value, and opens the trax (an empty slot's
+    // row is "T" and its number again, of no type, value or connection,
+    // opening nothing).
     void param_update_flags() override;
     INT32 load_do_before(C_PCHAR fname) override;
     INT32 load_do_after(C_PCHAR fname) override;

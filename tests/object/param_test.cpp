@@ -646,6 +646,56 @@ TEST_F(ParamOwner, ARowWhoseValueLivesInAnotherObjectReadsItsDefaultOnceThatObje
     owner._params.get_param(8)->value = &owner.mask;
 }
 
+// A row that shows another object's connections (show_connex_of) has that
+// object's header lists, the same ones, made there when missing; its own
+// lists wait and come back when it shows nothing again or once the object
+// goes; a row that goes first leaves the object's lists alone.
+TEST_F(ParamOwner, ARowShowingAnotherObjectsConnectionsGetsItsOwnBackOnceThatObjectGoes)
+{
+    param_obj owner;
+    c_param* p = owner._params.get_param(2);
+    auto* own = new std::vector<c_connex*>();
+    p->get_more()->outs = own;
+    const struct {
+        bool destroy;  // the object goes, else the row shows nothing again
+    } ends[] = {{false}, {true}};
+    for (const auto& e : ends) {
+        auto holder = std::make_unique<param_obj>();
+        p->show_connex_of(holder.get());
+        const c_param* header = holder->get_param_header();
+        ASSERT_NE(header->more, nullptr);
+        ASSERT_NE(header->more->outs, nullptr);
+        ASSERT_NE(header->more->ins, nullptr);
+        EXPECT_EQ(p->more->outs, header->more->outs);
+        EXPECT_EQ(p->more->ins, header->more->ins);
+        EXPECT_TRUE(p->is_connex_elsewhere());
+        // Shown again: still the object's, the own lists still kept.
+        p->show_connex_of(holder.get());
+        EXPECT_EQ(p->more->outs, header->more->outs);
+        if (e.destroy)
+            holder.reset();
+        else
+            p->show_connex_of(nullptr);
+        EXPECT_FALSE(p->is_connex_elsewhere()) << e.destroy;
+        EXPECT_EQ(p->more->outs, own) << e.destroy;
+        EXPECT_EQ(p->more->ins, nullptr) << e.destroy;
+    }
+    // The row goes first: the object keeps its lists.
+    param_obj holder;
+    {
+        auto row = std::make_unique<c_param>();
+        row->show_connex_of(&holder);
+        EXPECT_TRUE(row->is_connex_elsewhere());
+    }
+    const c_param* header = holder.get_param_header();
+    ASSERT_NE(header->more->outs, nullptr);
+    EXPECT_TRUE(header->more->outs->empty());
+    // A null or gone object shows nothing.
+    c_param lone;
+    lone.show_connex_of(nullptr);
+    EXPECT_FALSE(lone.is_connex_elsewhere());
+}
+
 // A pointer kept past its object's end attaches nothing: the row is not
 // signed into freed storage (its object's storage is read no more), with
 // one line naming the row; a live object attaches as before.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "render/render_state_helpers.h"
@@ -17,6 +18,7 @@
 #include "object/param.h"
 #include "render/clip.h"
 #include "render/color.h"
+#include "base/vec.h"
 #include "render/fog.h"
 // After the tree headers: the X headers define None and Bool.
 #include "gol/core/gl_test_context.h"
@@ -200,6 +202,52 @@ TEST_F(Nodes, ModifierBiasesAddGreyToEachColourChannel)
     mod.apply(d);
     EXPECT_EQ(d[0], 1.f);
     EXPECT_EQ(d[3], 0.5f);
+}
+
+// The four-wide form rounds each channel once, as a fused multiply-add a
+// channel does: the same bits in both vector_lib settings, also where a
+// multiply and an add apart would lose the low bit (the first case: the
+// product's 2^-24 survives only when fused).
+TEST_F(Nodes, ModifierFourWideFormGivesTheChannelByChannelBits)
+{
+    const FLOAT32 e = std::ldexp(1.0f, -12);
+    const struct {
+        FLOAT32 c[4], scale[4], bias[4];
+    } cases[] = {
+        {{1 + e, 0.5f, 1 + e, -3}, {1 + e, 2, 1 - e, 0.25f}, {-(1 + 2 * e), 0.1f, -1, 7}},
+        {{0.3f, 0.7f, 1e-20f, 1e30f}, {3.1f, -0.9f, 1e-20f, 1e8f}, {0.2f, 0.6f, 0, -1e38f}},
+        {{0, 0, 0, 1}, {0, 0, 0, 0.5f}, {0, 0, 0, 0}},
+    };
+    const INT32 saved = vector_lib;
+    for (const auto& k : cases) {
+        FLOAT32 want[4];
+        for (int i = 0; i < 4; ++i)
+            want[i] = std::fma(k.c[i], k.scale[i], k.bias[i]);
+        FLOAT32 wide[4] = {k.c[0], k.c[1], k.c[2], k.c[3]};
+        color_fma4(wide, k.scale, k.bias);
+        c_color_mod& mod = *c_color_mod::instance;
+        for (int i = 0; i < 4; ++i) {
+            mod.scale[i] = k.scale[i];
+            mod.bias[i] = k.bias[i];
+        }
+        mod.active = true;
+        for (INT32 lib : {0, 1}) {
+            vector_lib = lib;
+            FLOAT32 got[4] = {k.c[0], k.c[1], k.c[2], k.c[3]};
+            mod.apply(got);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(std::memcmp(&got[i], &want[i], sizeof(FLOAT32)), 0) << lib << " " << i << " " << got[i];
+        }
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(std::memcmp(&wide[i], &want[i], sizeof(FLOAT32)), 0) << i << " " << wide[i];
+    }
+    vector_lib = saved;
+    // Fused: the low bit of the first case is kept.
+    FLOAT32 first[4] = {1 + e, 0, 0, 0};
+    const FLOAT32 scale[4] = {1 + e, 1, 1, 1};
+    const FLOAT32 bias[4] = {-(1 + 2 * e), 0, 0, 0};
+    color_fma4(first, scale, bias);
+    EXPECT_EQ(first[0], std::ldexp(1.0f, -24));
 }
 
 TEST_F(Nodes, HsvConversionOfGreyStoresNoInfinity)

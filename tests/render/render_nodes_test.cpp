@@ -1,5 +1,5 @@
-// The mapping node's scrolling, blending and texture parameters, the
-// materials' bank files and the stereo node's fields.
+// The global render nodes' start order, the mapping node's scrolling, blending
+// and texture parameters, the materials' bank files and the stereo node's fields.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -25,6 +25,10 @@
 #include "render/render_state_helpers.h"
 #include "render/map_current.h"
 #include "render/materials.h"
+#include "render/color.h"
+#include "render/node_render.h"
+#include "render/picking.h"
+#include "render/render_nodes.h"
 #include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
@@ -56,6 +60,38 @@ protected:
 // ---------------------------------------------------------------- mapping
 
 c_obj_ui* index_camera = nullptr;
+
+// The start of the global render nodes makes the colour modifier after the
+// picking node, the ship, the global materials and the lights (the
+// objects' creation counts, in their ids, give the order).
+TEST_F(RenderNodes, StartMakesTheColourModifierAfterTheGlobalMaterialsAndLights)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    testing::internal::CaptureStdout();
+    render_nodes_create();
+    testing::internal::GetCapturedStdout();
+    auto made = [](const c_obj_ui* obj) { return obj ? obj->_id & OBJ_ID_DEAD_MASK : 0u; };
+    ASSERT_NE(c_color_mod::instance, nullptr);
+    const UINT32 modifier = made(c_color_mod::instance);
+    const struct {
+        C_PCHAR what;
+        const c_obj_ui* obj;
+    } before[] = {
+        {"picking", picking_get_or_create()},
+        {"ship", c_ship::instance},
+        {"materials", c_materials::global},
+        {"lights", render_node_ptrs(render_node_kind::lights).fallback},
+    };
+    for (const auto& b : before) {
+        ASSERT_NE(b.obj, nullptr) << b.what;
+        EXPECT_LT(made(b.obj), modifier) << b.what;
+    }
+    testing::internal::CaptureStdout();
+    render_nodes_release();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(c_color_mod::instance, nullptr);
+}
 
 TEST_F(RenderNodes, ScrollingMovesTheOffsetAgainstTheSpeed)
 {

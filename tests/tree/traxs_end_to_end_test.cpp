@@ -209,3 +209,56 @@ TEST(TraxsEndToEnd, WindowTraxWithoutInputDrivesItsMin)
                                                                      << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }
+
+// The global trax group's list as a user opens it in the running program:
+// global trax 01 drives the module list's "module_index_end" (a ramp to 6);
+// the main script gives the group the focus with the list drawn, so each
+// frame the group's row of slot 1 is refreshed, and writes what that row
+// shows: the driven row's type and value (read through the trax), and the
+// trax it opens.
+TEST(TraxsEndToEnd, TheGroupRowShowsTheTraxValueAndType)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    const std::string log = folder.log();
+    const std::string out = folder.path() + "/row.txt";
+    write_text(user + "/default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 TraxGlo01Out ;\n\t}\n");
+    write_text(user + "/default.01.trax", "trax ( Version 0 )\n\t{\n\tActive = ON ;\n\tFn = min_TO_MAX_LINEAR ;\n"
+                                          "\tRound = 1 ;\n\tMin = 2 ;\n\tMax = 6 ;\n\t}\n");
+    folder.set_script("if not E2E then\n"
+                      "  E2E = { frames = 0, group = qvk.obj.get_from_top_by_class_no_error('traxs'),\n"
+                      "          modules = qvk.obj.get_from_top_by_class_no_error('modules') }\n"
+                      "end\n"
+                      "E2E.frames = E2E.frames + 1\n"
+                      "if E2E.frames == 2 and E2E.group then\n"
+                      "  qvk.obj.set_focus(E2E.group)\n"
+                      "  param.set(qvk.obj.get_from_top_by_class('dadozidi'), 'Draw_Focus', 1)\n"
+                      "end\n"
+                      "if E2E.frames > 5 and E2E.group then\n"
+                      "  local name = param.get_names(E2E.group)[1]\n"
+                      "  local ok_t, row_type = pcall(param.get_type, E2E.group, name)\n"
+                      "  local ok_v, row_value = pcall(param.get, E2E.group, name)\n"
+                      "  local opened = param.get_obj_attached(E2E.group, name)\n"
+                      "  local f = io.open('" + out + "', 'w')\n"
+                      "  f:write(tostring(ok_t and row_type), ' ', tostring(ok_v and row_value), ' ',\n"
+                      "          param.get_type(E2E.modules, 'module_index_end'), ' ',\n"
+                      "          tostring(param.get(E2E.modules, 'module_index_end')), ' ',\n"
+                      "          tostring(opened ~= nil), '\\n')\n"
+                      "  f:close()\n"
+                      "end\n");
+
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    std::string row;
+    // The ramp reaches 6 after its first second: the row reads it through
+    // the trax, with the driven row's type.
+    const bool shown = wait_until(quorvel, 60, [&] {
+        row = read_text(out);
+        return row.rfind("int32 6 int32 6 true", 0) == 0;
+    });
+    EXPECT_TRUE(shown) << row << tail_of(read_text(log));
+
+    ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 10)) << "did not end after the quit\n"
+                                                                     << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}

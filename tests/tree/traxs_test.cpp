@@ -790,6 +790,52 @@ TEST_F(Traxs, GroupRowsShowTheirTraxs)
     EXPECT_EQ(group_->_params.get_param(2)->more->get_attached_obj(), trax_);
 }
 
+// The row of a slot shows its trax: the header's type, the header's own
+// connection lists (a connection made later shows without a refresh) and
+// the value the header shows; once the trax is destroyed the row has its
+// own again, and the next refresh leaves it a bare "T" row.
+TEST_F(Traxs, GroupRowShowsTheTraxConnectionsAndValue)
+{
+    drive("Offset");
+    other_->Offset = 0.375f;
+    group_->param_update_flags();
+    c_param* header = trax_->get_param_header();
+    c_param* p = group_->_params.get_param(0);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->more, nullptr);
+    EXPECT_EQ(p->get_type(), static_cast<UINT32>(param_type::Fp32));
+    EXPECT_FALSE(p->is_saved());
+    EXPECT_EQ(p->more->ins, header->more->ins);
+    EXPECT_EQ(p->more->outs, header->more->outs);
+    ASSERT_NE(p->more->ins, nullptr);
+    EXPECT_EQ(p->more->ins->size(), 1u);
+    EXPECT_FLOAT_EQ(p->get_value_as_real(), 0.375f);
+    other_->Offset = -2.5f;
+    EXPECT_FLOAT_EQ(p->get_value_as_real(), -2.5f);
+    feed("Gain");
+    EXPECT_EQ(p->more->outs->size(), 1u);
+    EXPECT_TRUE(p->is_connex_elsewhere());
+    // An empty slot's row shows nothing of anyone's.
+    const c_param* empty = group_->_params.get_param(2);
+    EXPECT_EQ(empty->value, nullptr);
+    EXPECT_FALSE(empty->is_connex_elsewhere());
+
+    // The trax goes: the row keeps no list of it (a read of the freed lists
+    // would show under the address checker).
+    delete trax_;
+    trax_ = nullptr;
+    EXPECT_FALSE(p->is_connex_elsewhere());
+    EXPECT_TRUE(p->more->ins == nullptr || p->more->ins->empty());
+    EXPECT_TRUE(p->more->outs == nullptr || p->more->outs->empty());
+    group_->param_update_flags();
+    EXPECT_STREQ(p->get_name(), "T01");
+    EXPECT_EQ(p->get_type(), static_cast<UINT32>(param_type::None));
+    EXPECT_EQ(p->value, nullptr);
+    EXPECT_FALSE(p->is_saved());
+    // The other trax's row still shows its own.
+    EXPECT_EQ(group_->_params.get_param(1)->more->ins, other_->get_param_header()->more->ins);
+}
+
 TEST_F(Traxs, WhatRowShowsTheDescription)
 {
     c_param* what = row(trax_, "What...");

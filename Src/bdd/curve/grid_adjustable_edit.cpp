@@ -13,6 +13,7 @@
 #include "base/print.h"
 #include "bdd/curve/curve_modules.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_client_state.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "object/command.h"
@@ -276,10 +277,10 @@ void c_bdd_grid_adjustable::draw_controls(FLOAT32 scale, const FLOAT32* offset, 
                     const FLOAT32 cross[12] = {p[0] - h, p[1] - h, p[2], p[0] + h, p[1] + h, p[2],
                                                p[0] - h, p[1] + h, p[2], p[0] + h, p[1] - h, p[2]};
                     if (GOL::vertex_call_avoid) {
-                        qgl::glEnableClientState(GL_VERTEX_ARRAY);
+                        GOL::client_state(GL_VERTEX_ARRAY, true);
                         qgl::glVertexPointer(3, GL_FLOAT, 0, cross);
                         qgl::glDrawArrays(GL_LINES, 0, 4);
-                        qgl::glDisableClientState(GL_VERTEX_ARRAY);
+                        GOL::client_state(GL_VERTEX_ARRAY, false);
                     } else {
                         qgl::glBegin(GL_LINES);
                         for (INT32 k = 0; k < 4; k++)

@@ -18,6 +18,7 @@
 #include "draw/lines.h"
 #include "draw/text_stroke.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_client_state.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_texture.h"
@@ -284,7 +285,7 @@ void c_bdd_voronoi::draw_voronoi_poly()
         qgl::glTexCoordPointer(2, GL_FLOAT, 0, set.uv);
     };
     if (arrays) {
-        qgl::glEnableClientState(GL_VERTEX_ARRAY);
+        GOL::client_state(GL_VERTEX_ARRAY, true);
         qgl::glDisableClientState(GL_NORMAL_ARRAY);
         set.normals_on = false;
         if (uv_array)
@@ -404,7 +405,7 @@ void c_bdd_voronoi::draw_voronoi_poly()
         if (set.uvs_on)
             qgl::glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         set.normals_on = set.uvs_on = false;
-        qgl::glDisableClientState(GL_VERTEX_ARRAY);
+        GOL::client_state(GL_VERTEX_ARRAY, false);
     }
     GOL::c_attrib_stack::pop();
     POP_RANGE_DIRECT();

@@ -175,9 +175,6 @@ c_factory_base* const tracking_factory_at_start = c_bdd_blob_tracking::get_facto
 // Built before main, row by row in order.
 const std::vector<c_param_def> tracking_table = build_table();
 
-// The generator of the random points.
-c_rand_lin tracking_rand;
-
 }  // namespace
 
 // ---------------------------------------------------------------- construction
@@ -736,8 +733,10 @@ bool c_bdd_blob_tracking::get_random_point_and_speed(FLOAT32* xyz, FLOAT32* spee
         return false;
     }
     const UINT32 count = static_cast<UINT32>(std::min(blob_nb, static_cast<INT32>(blobs.size())));
-    const c_blob_track& r = blobs[(tracking_rand.next() >> 8) % count];
-    const FLOAT32 t = static_cast<FLOAT32>(tracking_rand.next() / 4294967295.0);
+    // From the process-wide generator, as the other modules' random points.
+    c_rand_lin& rand = rand_lin_shared();
+    const c_blob_track& r = blobs[(rand.next() >> 8) % count];
+    const FLOAT32 t = static_cast<FLOAT32>(rand.next() / 4294967295.0);
     speed[0] = r.dx;
     speed[1] = r.dy;
     speed[2] = 0;

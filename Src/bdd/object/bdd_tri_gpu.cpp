@@ -15,6 +15,8 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_shader.h"
 #include "gol/core/gol_start.h"
+#include "gol/shader/glsl.h"
+#include "gol/shader/shading.h"
 
 void c_bdd_tri::build_draw_arrays()
 {
@@ -175,9 +177,8 @@ void c_bdd_tri::upload_vbo()
 
 void c_bdd_tri::bind_vbo_arrays()
 {
-    qgl::glEnableClientState(GL_VERTEX_ARRAY);
-    qgl::glBindBuffer(GL_ARRAY_BUFFER, vbo_pos);
-    qgl::glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    // Through the cached client-state flags unless the vertex array object
+    // is bound, whose own arrays the flags do not describe.
     const bool direct = vao != 0 && GOL::VAO_do;
     auto client = [direct](GLenum array, bool on) {
         if (direct) {
@@ -189,6 +190,9 @@ void c_bdd_tri::bind_vbo_arrays()
             GOL::client_state(array, on);
         }
     };
+    client(GL_VERTEX_ARRAY, true);
+    qgl::glBindBuffer(GL_ARRAY_BUFFER, vbo_pos);
+    qgl::glVertexPointer(3, GL_FLOAT, 0, nullptr);
     if (normals_in_use && vbo_normal != 0) {
         client(GL_NORMAL_ARRAY, true);
         qgl::glBindBuffer(GL_ARRAY_BUFFER, vbo_normal);
@@ -203,10 +207,15 @@ void c_bdd_tri::bind_vbo_arrays()
     } else {
         client(GL_TEXTURE_COORD_ARRAY, false);
     }
-    // The morph targets as generic attributes of the bound program.
+    // The morph targets as generic attributes of the bound program, when it
+    // is the current shading node's and that node reads generic attributes.
     attrib_nb = 0;
     program_last = GOL::program_bound;
-    if (GOL::program_bound != 0) {
+    const c_shading* shading = shading_current;
+    const bool generic = GOL::program_bound != 0 && shading != nullptr && shading->valid &&
+                         shading->uses_generic_attributes && shading->render_program != nullptr &&
+                         shading->render_program->program == GOL::program_bound;
+    if (generic) {
         static C_PCHAR const names[8] = {"attrib[0]", "attrib[1]", "attrib[2]", "attrib[3]",
                                          "attrib[4]", "attrib[5]", "attrib[6]", "attrib[7]"};
         for (INT32 a = 0; a < 8; ++a) {

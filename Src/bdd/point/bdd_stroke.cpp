@@ -19,6 +19,7 @@
 #include "files/folders/user_path.h"
 #include "files/vfile.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_client_state.h"
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_record.h"
 #include "gol/core/gol_stack.h"
@@ -488,7 +489,7 @@ void c_bdd_stroke::draw_single()
         }
         FLOAT32 node_color[4] = {1, 1, 1, 1};
         const bool has_color = bdd_layer_service.color && bdd_layer_service.color(node_color);
-        qgl::glEnableClientState(GL_VERTEX_ARRAY);
+        GOL::client_state(GL_VERTEX_ARRAY, true);
         for (INT32 i = first; i < end; i++) {
             const c_stroke_tablet* s = current->strokes[static_cast<size_t>(i)];
             if (!s->pen_down && !draw_move)
@@ -506,7 +507,7 @@ void c_bdd_stroke::draw_single()
                 GOL::set_color(node_color[0], node_color[1], node_color[2], node_color[3]);
             s->draw(mode);
         }
-        qgl::glDisableClientState(GL_VERTEX_ARRAY);
+        GOL::client_state(GL_VERTEX_ARRAY, false);
         GOL::translatef(-origin[0], -origin[1], -origin[2]);
     }
     if (bdd_stroke_service.top_push)
@@ -518,7 +519,7 @@ void c_bdd_stroke::draw_single()
     const bool area = bdd_stroke_service.area && bdd_stroke_service.area(&w, &h);
     const FLOAT32 hw = static_cast<FLOAT32>(w * 0.5), hh = static_cast<FLOAT32>(h * 0.5);
     FLOAT32 pen[2] = {0, 0};
-    qgl::glEnableClientState(GL_VERTEX_ARRAY);
+    GOL::client_state(GL_VERTEX_ARRAY, true);
     if (stroking && draw_crosshair && area && bdd_stroke_service.pen && bdd_stroke_service.pen(pen)) {
         const FLOAT32 lines[12] = {pen[0], hh, 0, pen[0], -hh, 0, hw, pen[1], 0, -hw, pen[1], 0};
         qgl::glVertexPointer(3, GL_FLOAT, 0, lines);
@@ -529,7 +530,7 @@ void c_bdd_stroke::draw_single()
         qgl::glVertexPointer(3, GL_FLOAT, 0, loop);
         qgl::glDrawArrays(GL_LINE_LOOP, 0, 4);
     }
-    qgl::glDisableClientState(GL_VERTEX_ARRAY);
+    GOL::client_state(GL_VERTEX_ARRAY, false);
     if (bdd_stroke_service.top_pop)
         bdd_stroke_service.top_pop();
     GOL::c_attrib_stack::pop();

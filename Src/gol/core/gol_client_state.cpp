@@ -1,4 +1,5 @@
-// The normal and texture-coordinate client-array switches (gol_client_state.h).
+// The vertex, normal and texture-coordinate client-array switches
+// (gol_client_state.h).
 // View thread, GL context current.
 #include "gol/core/gol_client_state.h"
 
@@ -12,7 +13,9 @@ bool client_state_always_call = false;
 void client_state(UINT32 array, bool on)
 {
     bool* shadow = nullptr;
-    if (array == GL_NORMAL_ARRAY)
+    if (array == GL_VERTEX_ARRAY)
+        shadow = &state_cache.vertex_array;
+    else if (array == GL_NORMAL_ARRAY)
         shadow = &state_cache.normal_array;
     else if (array == GL_TEXTURE_COORD_ARRAY)
         shadow = &state_cache.texcoord_array;

@@ -10,6 +10,7 @@
 #include "files/env/data_dialogs.h"
 #include "files/dir.h"
 #include "files/file.h"
+#include "gol/core/gl_dispatch.h"
 #include "gol/shader/glsl.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_shader.h"
@@ -63,6 +64,25 @@ bool is_absolute_name(C_PCHAR text)
 }
 
 }  // namespace
+
+bool program_reads_generic_attributes(UINT32 program)
+{
+    if (program == 0)
+        return false;
+    GLint count = 0;
+    qgl::glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[64] = {};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        qgl::glGetActiveAttrib(program, static_cast<GLuint>(i), static_cast<GLsizei>(sizeof name), &length, &size,
+                               &type, name);
+        if (length > 0 && std::strncmp(name, "gl_", 3) != 0)
+            return true;
+    }
+    return false;
+}
 
 bool shading_file_dialog_running()
 {
@@ -382,8 +402,10 @@ void c_shading::update()
                 if (render_program->linked) {
                     id_unique::positif_32(&change_id);
                     valid = true;
+                    uses_generic_attributes = program_reads_generic_attributes(render_program->program);
                 } else {
                     valid = false;
+                    uses_generic_attributes = false;
                 }
                 last_build_frame = render_frame_counter;
             }

@@ -137,6 +137,9 @@ public:
 
     // ------------------------------------------------ members
     bool valid = false;                     // the render program is linked and usable
+    // The render program reads generic vertex attributes of its own (an
+    // active attribute not named gl_...), as found at its last link.
+    bool uses_generic_attributes = false;
     UINT32 change_id = 0;                   // new at construction and after each render link
     c_program_render_glsl* render_program = nullptr;    // owned, made at the first render build
     c_program_compute_glsl* compute_program = nullptr;  // owned, made at the first compute build
@@ -163,6 +166,10 @@ public:
 // script master to do it. Plugged by the script layer at start; null: no
 // editor.
 extern bool (*shading_file_edit)(C_PCHAR path);
+
+// The linked program has an active vertex attribute of its own (a name not
+// beginning with gl_); false for 0. GL context current.
+bool program_reads_generic_attributes(UINT32 program);
 
 extern c_shading* shading_current;
 extern c_shading* shading_previous;

@@ -11,6 +11,7 @@
 #include "base/print_probe.h"
 #include "bdd/multitouch/bdd_blob_tracking.h"
 #include "bdd/multitouch/bdd_img_contour.h"
+#include "math/rand.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
@@ -393,6 +394,65 @@ TEST_F(BlobTracking, NetworkSilenceDropsTheTracksWithoutLocalSources)
     EXPECT_TRUE(m->blobs.empty());
     EXPECT_EQ(m->untouch_event_nb, 0) << "no untouch for a silence";
     EXPECT_EQ(m->filters.size(), filters) << "the filters stay for the ids that come back";
+}
+
+// A received id that comes back after a silence longer than the limit goes
+// on from its filters: its blob_01_x_filtered is smoothed from the value it
+// had, not started again from the raw position.
+TEST_F(BlobTracking, IdBackAfterASilenceGoesOnFromItsFilters)
+{
+    c_bdd_blob_tracking* m = make();
+    m->tuio_in = true;
+    m->read_bdd_blob_as_src = false;
+    m->filter_x = 0.5f;
+    auto received = [&](FLOAT32 x) {
+        c_blob b;
+        b.valid = true;
+        b.id = 7;
+        b.set_center_box(x, 0.5f, 0.01f, 0.01f);
+        m->net_blobs[0].assign(1, c_blob_track(b));
+        m->net_blobs_ready = &m->net_blobs[0];
+        m->update();
+    };
+    received(0.0f);
+    received(0.4f);
+    ASSERT_EQ(m->blob_nb, 1);
+    EXPECT_NEAR(m->blobs[0].x_filtered, 0.2f, 1e-6);
+    for (INT32 f = 0; f <= m->tuio_silent_frame_max_nb; f++)
+        m->update();
+    ASSERT_EQ(m->blob_nb, 0) << "the silence dropped the track";
+    received(0.8f);
+    ASSERT_EQ(m->blob_nb, 1);
+    EXPECT_NEAR(m->blobs[0].x_filtered, 0.5f, 1e-6) << "0.5 x 0.8 + 0.5 x 0.2";
+    EXPECT_NEAR(row(m, "blob_01_x_filtered")->get_value_as_real(), 0.5f, 1e-6);
+}
+
+// The random point draws twice from the process-wide generator: the record
+// from the first draw, the place on its move from the second.
+TEST_F(BlobTracking, RandomPointDrawsFromTheSharedGenerator)
+{
+    c_bdd_blob_tracking* m = make();
+    frame(m, {{0.2f, 0.2f}, {0.6f, 0.8f}, {0.9f, 0.1f}});
+    frame(m, {{0.3f, 0.2f}, {0.6f, 0.7f}, {0.9f, 0.3f}});
+    ASSERT_EQ(m->blob_nb, 3);
+    c_rand_lin& shared = rand_lin_shared();
+    const c_rand_lin saved = shared;
+    for (UINT32 start : {8u, 12345u, 0xDEADBEEFu}) {
+        shared.state = start;
+        shared.count = 0;
+        c_rand_lin copy(start);
+        const c_blob_track& r = m->blobs[(copy.next() >> 8) % 3u];
+        const FLOAT32 t = static_cast<FLOAT32>(copy.next() / 4294967295.0);
+        FLOAT32 p[3], v[3];
+        ASSERT_TRUE(m->get_random_point_and_speed(p, v, 0));
+        EXPECT_EQ(shared.count, 2) << start;
+        EXPECT_EQ(shared.state, copy.state) << start;
+        EXPECT_FLOAT_EQ(v[0], r.dx) << start;
+        EXPECT_FLOAT_EQ(v[1], r.dy) << start;
+        EXPECT_FLOAT_EQ(p[0], r.x - t * r.dx) << start;
+        EXPECT_FLOAT_EQ(p[1], r.y - t * r.dy) << start;
+    }
+    shared = saved;
 }
 
 TEST_F(BlobTracking, RandomPointOnTheLastMove)

@@ -3,7 +3,8 @@
 // sending its frames as TUIO. liblo's oscsend sends a cursor (set, alive,
 // fseq) to the program's port on loopback; a user script prints the track
 // it sees, and oscdump, listening where the program's link 0 sends, gets the
-// program's TUIO bundle. Under an Xvfb of its own.
+// program's TUIO bundle; a cursor back after a network silence goes on from
+// its filtered place. Under an Xvfb of its own.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,17 +69,45 @@ void write_net(const std::string& start, int port, int destination)
                                              std::to_string(destination) + " ;\n\t}\n");
 }
 
-// One TUIO frame of cursor 7 to the port.
-void send_cursor(const std::string& display, int port, int frame)
+// One TUIO frame of cursor 7 at (x, 0.75) to the port.
+void send_cursor(const std::string& display, int port, int frame, const char* x = "0.25")
 {
     const std::string p = std::to_string(port);
     const std::vector<std::vector<std::string>> sends = {
-        {"/usr/bin/oscsend", "127.0.0.1", p, "/tuio/2Dcur", "sifffff", "set", "7", "0.25", "0.75", "0", "0", "0"},
+        {"/usr/bin/oscsend", "127.0.0.1", p, "/tuio/2Dcur", "sifffff", "set", "7", x, "0.75", "0", "0", "0"},
         {"/usr/bin/oscsend", "127.0.0.1", p, "/tuio/2Dcur", "si", "alive", "7"},
         {"/usr/bin/oscsend", "127.0.0.1", p, "/tuio/2Dcur", "si", "fseq", std::to_string(frame)},
     };
     for (const auto& args : sends)
         run_x_tool(display, args);
+}
+
+// The folder's hub on a free port sending to another free one, its show's
+// tracking with `rows`, and the main script; the hub's port (0: none free).
+int prepare_tracking(start_copy& folder, const std::string& rows, const std::string& script)
+{
+    const int port = free_udp_port();
+    const int destination = free_udp_port();
+    if (port <= 0 || destination <= 0)
+        return 0;
+    write_net(folder.start(), port, destination);
+    write_show(folder.user(), rows);
+    folder.set_script(script);
+    return port;
+}
+
+// The program came up: started, its hub's socket on `port` said in the log,
+// its window seen (60 s each).
+testing::AssertionResult program_up(child_process& quorvel, const std::string& display, const std::string& log,
+                                    int port)
+{
+    if (!quorvel.started())
+        return testing::AssertionFailure() << "not started";
+    if (!log_shows(quorvel, log, "UDP socket created on port " + std::to_string(port), 60))
+        return testing::AssertionFailure() << "no socket\n" << tail_of(read_text(log));
+    if (!window_seen(quorvel, display, 60))
+        return testing::AssertionFailure() << "no window\n" << tail_of(read_text(log));
+    return testing::AssertionSuccess();
 }
 
 // Says the first track of id 7, and every track of another id.
@@ -532,19 +562,11 @@ TEST(TouchNetEndToEnd, FingerCommandsAreSaidAtTheUsualVerbosity)
     if (access("/usr/bin/oscsend", X_OK) != 0)
         QVK_TOOL_MISSING("oscsend (liblo-tools)");
     QVK_E2E_OPEN(server, folder);
-    const int port = free_udp_port();
-    const int dump_port = free_udp_port();
+    const int port = prepare_tracking(folder, "\tnet_in = ON ;\n", id_script);
     ASSERT_GT(port, 0);
-    ASSERT_GT(dump_port, 0);
-    write_net(folder.start(), port, dump_port);
-    write_show(folder.user(), "\tnet_in = ON ;\n");
-    folder.set_script(id_script);
     const std::string log = folder.log();
     child_process quorvel({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(quorvel.started());
-    ASSERT_TRUE(log_shows(quorvel, log, "UDP socket created on port " + std::to_string(port), 60))
-        << tail_of(read_text(log));
-    ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(program_up(quorvel, server.name(), log, port));
     int frame = 0;
     const auto t0 = clock_type::now();
     while (quorvel.running() && count_of(read_text(log), "cmd = frame_end") == 0 && seconds_since(t0) < 30) {
@@ -559,6 +581,81 @@ TEST(TouchNetEndToEnd, FingerCommandsAreSaidAtTheUsualVerbosity)
     EXPECT_NE(text.find("cmd = frame_end"), std::string::npos) << tail_of(text);
     // The touch's values stay for the highest verbosity.
     EXPECT_EQ(text.find("id 7, x "), std::string::npos) << tail_of(text);
+    ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 20)) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+namespace {
+
+// The tracking's blob_01 outputs at each step of a cursor that goes and
+// comes back: held ("E2E seen"), dropped by the silence, back.
+const char* const return_script =
+    "if not E2E then E2E = {phase = 'wait'} end\n"
+    "local t = qvk.obj.get_from_top_by_class_no_error('bdd_blob_tracking')\n"
+    "if t == nil then return end\n"
+    "local n = param.get(t, 'blob_nb')\n"
+    "local x, f = param.get(t, 'blob_01_x'), param.get(t, 'blob_01_x_filtered')\n"
+    "if E2E.phase == 'wait' and n > 0 then\n"
+    "  E2E.phase = 'seen'\n"
+    "  qvk.print(string.format('E2E seen %.4f %.4f', x, f))\n"
+    "elseif E2E.phase == 'seen' and n == 0 then\n"
+    "  E2E.phase = 'dropped'\n"
+    "  qvk.print('E2E dropped')\n"
+    "elseif E2E.phase == 'dropped' and n > 0 then\n"
+    "  E2E.phase = 'back'\n"
+    "  qvk.print(string.format('E2E back %.4f %.4f', x, f))\n"
+    "end\n";
+
+// The two numbers after `tag` in the text; false when the line is missing.
+bool numbers_after(const std::string& text, const std::string& tag, double& a, double& b)
+{
+    const size_t at = text.find(tag);
+    if (at == std::string::npos)
+        return false;
+    std::istringstream in(text.substr(at + tag.size()));
+    return static_cast<bool>(in >> a >> b);
+}
+
+}  // namespace
+
+// A cursor back after a network silence, with x smoothed (filter_x 0.5):
+// the cursor at 0.2 until the module holds it, nothing until the silence
+// drops the track, then the same cursor at 0.6. Its filtered x goes on from
+// the value it had, half way to the new place, and does not start again at
+// the raw position.
+TEST(TouchNetEndToEnd, ACursorBackAfterTheSilenceGoesOnFromItsFilteredPlace)
+{
+    if (access("/usr/bin/oscsend", X_OK) != 0)
+        QVK_TOOL_MISSING("oscsend (liblo-tools)");
+    QVK_E2E_OPEN(server, folder);
+    const int port = prepare_tracking(folder, "\tnet_in = ON ;\n\ttuio_in = ON ;\n\tfilter_x = 0.5 ;\n", return_script);
+    ASSERT_GT(port, 0);
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(program_up(quorvel, server.name(), log, port));
+
+    auto shown = [&](const char* tag) { return read_text(log).find(tag) != std::string::npos; };
+    int frame = 0;
+    // Frames of the cursor at x until the tag is logged (or 30 s).
+    auto send_until = [&](const char* x, const char* tag) {
+        const auto t0 = clock_type::now();
+        while (quorvel.running() && !shown(tag) && seconds_since(t0) < 30) {
+            send_cursor(server.name(), port, ++frame, x);
+            wait_until(quorvel, 1.0, [&] { return shown(tag); });
+        }
+    };
+    send_until("0.2", "E2E seen");
+    ASSERT_TRUE(shown("E2E seen")) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E dropped", 30)) << tail_of(read_text(log));
+    send_until("0.6", "E2E back");
+    const std::string text = read_text(log);
+    double seen_x = 0, seen_filtered = 0, back_x = 0, back_filtered = 0;
+    ASSERT_TRUE(numbers_after(text, "E2E seen", seen_x, seen_filtered)) << tail_of(text);
+    ASSERT_TRUE(numbers_after(text, "E2E back", back_x, back_filtered)) << tail_of(text);
+    EXPECT_NEAR(seen_filtered, seen_x, 1e-3) << "a new track starts at its place";
+    EXPECT_GT(std::abs(back_x - seen_x), 0.1) << tail_of(text);
+    EXPECT_NEAR(back_filtered, 0.5 * back_x + 0.5 * seen_filtered, 1e-3) << tail_of(text);
+
     ASSERT_TRUE(double_escape_until_end(quorvel, server.name(), 20)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }

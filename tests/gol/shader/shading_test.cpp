@@ -429,6 +429,36 @@ TEST_F(ShadingTest, LocalStagesBuildALinkedProgram)
     EXPECT_EQ(qgl::call_count(entry::glGetAttribLocation), 0u);
 }
 
+// The link finds whether the render program reads generic vertex
+// attributes of its own; the built-in ones (gl_Vertex) do not count.
+TEST_F(ShadingTest, LinkFindsWhetherTheProgramReadsGenericAttributes)
+{
+    OPEN_GL_OR_SKIP();
+    shader_binds_create();
+    const struct {
+        C_PCHAR name, text;
+        bool generic;
+    } cases[] = {
+        {"builtin.glsl", VERTEX, false},
+        {"morph.glsl",
+         "#version 120\n"
+         "attribute vec3 morph_a;\n"
+         "void main() { gl_Position = gl_Vertex + vec4(morph_a, 0.0); }\n",
+         true},
+    };
+    write("f.glsl", FRAGMENT_RED);
+    for (const auto& c : cases) {
+        write(c.name, c.text);
+        c_shading* node = local_node(c.name, "f.glsl");
+        node->uses_generic_attributes = !c.generic;
+        node->update();
+        ASSERT_TRUE(node->valid) << c.name;
+        EXPECT_EQ(node->uses_generic_attributes, c.generic) << c.name;
+        EXPECT_EQ(program_reads_generic_attributes(node->render_program->program), c.generic) << c.name;
+    }
+    EXPECT_FALSE(program_reads_generic_attributes(0));
+}
+
 TEST_F(ShadingTest, ShadedQuadGivesTheColourTheFragmentShaderComputes)
 {
     OPEN_GL_OR_SKIP();
