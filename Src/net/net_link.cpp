@@ -26,6 +26,7 @@
 #include "net/sock.h"
 #include "platform/system_error.h"
 #include "platform/tcp_socket.h"
+#include "platform/thread_native.h"
 
 namespace {
 
@@ -292,6 +293,8 @@ INT32 c_net_link::start()
     print("UDP socket created on port %d", (INT32)sock->port());
     print("Receive Broadcast thread will begin.");
     const bool started = thread_start_named(receive_thread_, "Net receive_broadcast", [this] {
+        // Named for the system's thread lists too (cut to 15 bytes there).
+        system_thread_set_name("Net receive_broadcast");
         print("Receive Broadcast thread before loop_receive_broadcast().");
         loop_receive_broadcast();
         print("Receive Broadcast thread after loop_receive_broadcast().");
@@ -533,6 +536,10 @@ bool c_net_link::sends_from_port(UINT16 port)
 void c_net_link::loop_receive_broadcast()
 {
     print("Looping on broadcast net reception.");
+    if (!system_process_priority_raise())
+        ::print_error("Can't set Priority Class");
+    if (!system_thread_priority_raise())
+        ::print_error("Can't set Thread Priority");
     std::vector<char> buffer(SOCK_RECV_BUFFER_SIZE + 12);
     c_sock* sock = receive_socket_;
     while (running && !sock->is_closing()) {
@@ -677,17 +684,19 @@ INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
         return 0;
     if (hub && hub->verbose_out)
         print("OUT send block (len %d)", len);
+    // Sent or not, the bytes are read back as if they had arrived.
+    auto loop_back = [&](INT32 result) {
+        if (do_receive_directly_when_sent)
+            receive(data, len, NET_PEER_LOCAL);
+        return result;
+    };
     if (len > NET_DATAGRAM_SIZE_MAX) {
         debug_break("c_sock::sendto block too big : %d for a maximum of %d", len, NET_DATAGRAM_SIZE_MAX);
         count_send_failure();
-        return ERR_ANY;
+        return loop_back(ERR_ANY);
     }
-    if (tcp && !call && running && receive_socket_) {
-        const INT32 result = send_to_connections(data, len);
-        if (result > 0 && do_receive_directly_when_sent)
-            receive(data, len, NET_PEER_LOCAL);
-        return result;
-    }
+    if (tcp && !call && running && receive_socket_)
+        return loop_back(send_to_connections(data, len));
     bool sent_all;
     if (tcp && call && running && receive_socket_) {
         // A calling TCP link sends on its connection (which tells its own
@@ -714,9 +723,7 @@ INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
         if (hub)
             hub->blk_nb_sent++;
     }
-    if (do_receive_directly_when_sent)
-        receive(data, len, NET_PEER_LOCAL);
-    return result;
+    return loop_back(result);
 }
 
 namespace {

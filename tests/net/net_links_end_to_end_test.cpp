@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,102 @@ TEST(NetLinksEndToEnd, AnInactiveLinkDispatchesNothingUntilActiveAgain)
     ASSERT_TRUE(one.shows("E2E link on", 60)) << tail_of(one.log());
     EXPECT_TRUE(one.shows("E2E block while inactive", 30)) << tail_of(one.log());
     EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+}
+
+// A listening link that reads back what it sends, with no peer connected:
+// a script block sent on it from a script still runs here.
+TEST(NetLinksEndToEnd, AListeningLinkWithoutPeersReadsBackWhatItSends)
+{
+    program one;
+    const UINT32 port = (UINT32)qvk_test::free_port();
+    ASSERT_GT(port, 0u);
+    write_text(net_folder(one.folder) + "/pref_1.net_link",
+               "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\ttcp = ON ;\n\tdst_ip = "
+               "\"localhost\" ;\n\tdo_receive_directly_when_sent = ON ;\n\tport_nb = " +
+                   std::to_string(port) + " ;\n\t}\n");
+    const std::string go = one.folder.path() + "/send.now";
+    ASSERT_TRUE(one.start("local f = io.open(\"" + go + "\", \"r\")\n"
+                          "if f and not e2e_sent then f:close() e2e_sent = true "
+                          "qvk.net.lua_send(1, 0, \"qvk.print('E2E read back ' .. 6 * 7)\") "
+                          "qvk.print(\"E2E sent\") end\n"))
+        << "could not start";
+    ASSERT_TRUE(one.shows("TCP socket established on port " + std::to_string(port), 60)) << one.log();
+    write_text(go, "go\n");
+    ASSERT_TRUE(one.shows("E2E sent", 60)) << tail_of(one.log());
+    EXPECT_TRUE(one.shows("E2E read back 42", 30)) << tail_of(one.log());
+    EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+}
+
+namespace {
+
+// The nice value in a thread's stat file (field 19, counted after the
+// name's closing parenthesis); 100 when it can't be read.
+int stat_nice(const std::string& stat_path)
+{
+    const std::string stat = read_text(stat_path);
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 > stat.size())
+        return 100;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 19 && (fields >> field); i++)
+        if (i == 19)
+            return std::atoi(field.c_str());
+    return 100;
+}
+
+// The nice value of the program's thread named `name` (as the system keeps
+// it, 15 bytes at most); 100 when there is none.
+int thread_nice(pid_t pid, const std::string& name)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir)
+        return 100;
+    int nice = 100;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string base = tasks + "/" + entry->d_name;
+        std::string comm = read_text(base + "/comm");
+        while (!comm.empty() && comm.back() == '\n')
+            comm.pop_back();
+        if (comm == name.substr(0, 15))
+            nice = stat_nice(base + "/stat");
+    }
+    closedir(dir);
+    return nice;
+}
+
+} // namespace
+
+// The UDP receiving thread raises the process and itself to the most
+// favoured priority the program may take, without an error line where the
+// program may take no more.
+TEST(NetLinksEndToEnd, TheUdpReceiveThreadRunsAtTheHighestPriorityAllowed)
+{
+    program one;
+    write_hub(one.folder, "", "\tdst_ip = \"localhost\" ;\n\tport_nb = 0 ;\n");
+    ASSERT_TRUE(one.start("")) << "could not start";
+    ASSERT_TRUE(one.shows("Looping on broadcast net reception.", 60)) << tail_of(one.log());
+    const bool privileged = geteuid() == 0;
+    const int want = privileged ? -20 : 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int nice = thread_nice(one.process->pid(), "Net receive_broadcast");
+    while (nice != want && std::chrono::steady_clock::now() < deadline) {
+        poll(nullptr, 0, 20);
+        nice = thread_nice(one.process->pid(), "Net receive_broadcast");
+    }
+    EXPECT_EQ(nice, want);
+    // The process's other threads too: the view thread is the main one.
+    if (privileged) {
+        const std::string pid = std::to_string(one.process->pid());
+        EXPECT_EQ(stat_nice("/proc/" + pid + "/task/" + pid + "/stat"), -20);
+    }
+    EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+    const std::string text = one.log();
+    EXPECT_EQ(text.find("Can't set Priority Class"), std::string::npos) << tail_of(text);
+    EXPECT_EQ(text.find("Can't set Thread Priority"), std::string::npos) << tail_of(text);
 }
 
 // qvk.net.restart(1) with a peer connected opens the port again; so does the
