@@ -115,10 +115,10 @@ void midi_rows(c_midi* m, row_sink& s)
     s.add(I, "control_offset", 1, 0, 0, 504, AT(mackie.control_offset));
     s.add(B, "fader_shift", 1, 0, 0, 1, AT(mackie.fader_shift));
     s.add(B, "vpot_shift", 1, 0, 0, 1, AT(mackie.vpot_shift));
-    s.add(B, "but_global_a", 1, 0, 0, 1, AT(mackie.but_global[0]));
-    s.add(B, "but_global_b", 1, 0, 0, 1, AT(mackie.but_global[1]));
-    s.add(B, "but_global_c", 1, 0, 0, 1, AT(mackie.but_global[2]));
-    s.add(B, "but_global_d", 1, 0, 0, 1, AT(mackie.but_global[3]));
+    s.add(B, "but_global_a", 1, 0, 0, 1, AT_G(g_midi.but_global[0]));
+    s.add(B, "but_global_b", 1, 0, 0, 1, AT_G(g_midi.but_global[1]));
+    s.add(B, "but_global_c", 1, 0, 0, 1, AT_G(g_midi.but_global[2]));
+    s.add(B, "but_global_d", 1, 0, 0, 1, AT_G(g_midi.but_global[3]));
     s.add(B, "verbose", 1, 0, 0, 1, AT(mackie.verbose));
     s.add(GC, "Mackie fader...", 11, 0, 0, 0, nullptr);
     s.add(F, "fader_sensitivity", 0, 1, 0, 1, AT(mackie.fader_sensitivity));

@@ -208,6 +208,9 @@ struct midi_context {
     INT32 auto_connect_channel = 0;
     INT32 auto_connect_control = 0;
     midi_verbose_switches verbose;
+    // The control surfaces' button rows a..d that work on controls 1..8
+    // whatever the slice (the surface's but_global_a..d, every port's).
+    bool but_global[4] = {};
     FLOAT32 timecode_offset = 0;   // added to the received time code
     FLOAT32 timecode = 0;          // offset + received time code, seconds (update)
     INT32 log_count = 0;           // running count of MIDI log lines

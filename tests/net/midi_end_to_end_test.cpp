@@ -137,7 +137,8 @@ TEST(MidiEndToEnd, MonitoredValuesAndBankNameFollowTheStoreActiveOrNot)
 TEST(MidiEndToEnd, OutGroupsWatchTheirChannelAndTheLogRowsAreShared)
 {
     // Two MIDI objects: the Out groups of each watch channels 1 to 8; the
-    // time code and log rows set on the first are the second's too.
+    // time code, log and global button rows set on the first are the
+    // second's too.
     xvfb_server server;
     if (server.name().empty())
         QVK_DISPLAY_MISSING("Xvfb could not be started");
@@ -159,12 +160,15 @@ TEST(MidiEndToEnd, OutGroupsWatchTheirChannelAndTheLogRowsAreShared)
                     "  param.set(a, 'verbose_low_out', 1)\n"
                     "  param.set(a, 'verbose_pitchbend', 1)\n"
                     "  param.set(a, 'timecode_offset', 7.5)\n"
+                    "  param.set(a, 'but_global_c', 1)\n"
                     "end\n"
                     "if frames == 6 then\n"
                     "  local b = m[2]\n"
                     "  qvk.print(string.format('SHARED %s low_out %s pitchbend %s offset %.1f', qvk.obj.get_name_ui(b),\n"
                     "    tostring(param.get(b, 'verbose_low_out')), tostring(param.get(b, 'verbose_pitchbend')),\n"
                     "    param.get(b, 'timecode_offset')))\n"
+                    "  qvk.print(string.format('GLOBAL %s but_global_c %s', qvk.obj.get_name_ui(b),\n"
+                    "    tostring(param.get(b, 'but_global_c'))))\n"
                     "end\n");
 
     const std::string log = folder + "/log.txt";
@@ -173,6 +177,8 @@ TEST(MidiEndToEnd, OutGroupsWatchTheirChannelAndTheLogRowsAreShared)
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "OUTS Midi_a 1 2 8"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "SHARED Midi_b low_out 1 pitchbend 1 offset 7.5"), 1) << tail_of(text);
+    // The surface's global button rows are every port's too.
+    EXPECT_EQ(count_of(text, "GLOBAL Midi_b but_global_c 1"), 1) << tail_of(text);
 
     int failed_sends = 0;
     ASSERT_TRUE(double_escape_until_end(program, server.name(), 20, 200, 200, &failed_sends))

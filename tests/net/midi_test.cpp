@@ -492,3 +492,24 @@ TEST_F(Midi, TimeCodeAndLogRowsAreSharedByEveryObject)
     delete b;
     delete a;
 }
+
+// The surface's global button rows are every port's: set through one MIDI
+// object, the others show it, and each surface lights by it.
+TEST_F(Midi, GlobalButtonRowsAreSharedByEveryPort)
+{
+    c_midi* a = make();
+    c_midi* b = make();
+    const char* const names[4] = {"but_global_a", "but_global_b", "but_global_c", "but_global_d"};
+    for (INT32 k = 0; k < 4; k++) {
+        c_param* in_a = param(a, names[k]);
+        c_param* in_b = param(b, names[k]);
+        ASSERT_NE(in_a, nullptr);
+        ASSERT_NE(in_b, nullptr);
+        EXPECT_EQ(in_a->value, &g_midi.but_global[k]) << names[k];
+        EXPECT_EQ(in_b->value, &g_midi.but_global[k]) << names[k];
+        *static_cast<bool*>(in_a->value) = true;
+        EXPECT_TRUE(*static_cast<bool*>(in_b->value)) << names[k];
+    }
+    delete b;
+    delete a;
+}
