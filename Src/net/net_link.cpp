@@ -455,6 +455,8 @@ void c_net_link::loop_receive_tcp(c_sock* sock)
         INT32 n = sock->recv(buffer.data());
         if (n < 0)
             break;
+        if (n > 0 && !wait_while_inactive(sock, "sleep_loop_receive_tcp"))
+            break;
         if (n == 0) {
             if (accepted &&
                 std::chrono::steady_clock::now() - last_data >= std::chrono::seconds(CONNECTION_IDLE_SECONDS - 1)) {
@@ -507,6 +509,16 @@ void c_net_link::loop_receive_tcp(c_sock* sock)
     }
 }
 
+bool c_net_link::wait_while_inactive(c_sock* sock, C_PCHAR site)
+{
+    while (!receive_active.load()) {
+        if (!running || sock->is_closing())
+            return false;
+        sleep_milliseconds(100, site);
+    }
+    return running && !sock->is_closing();
+}
+
 UINT16 c_net_link::receive_port() const
 {
     return receive_socket_ ? receive_socket_->port() : 0;
@@ -553,6 +565,8 @@ void c_net_link::loop_receive_broadcast()
             break;
         if (n == 0)
             continue;
+        if (!wait_while_inactive(sock, "sleep_loop_receive_broadcast"))
+            break;
         char sender[SOCK_IP_TEXT_SIZE];
         const unsigned char* b = (const unsigned char*)&from.ip;
         snprintf(sender, sizeof sender, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);

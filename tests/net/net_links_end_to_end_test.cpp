@@ -211,6 +211,53 @@ TEST(NetLinksEndToEnd, AnInactiveLinkDispatchesNothingUntilActiveAgain)
     EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
 }
 
+// The same for link 0, a UDP link, switched off by the hub's "link_base_0"
+// row: a PING sent to its port is not dispatched until it is active again.
+TEST(NetLinksEndToEnd, AnInactiveUdpLinkDispatchesNothingUntilActiveAgain)
+{
+    program one;
+    const UINT32 port = (UINT32)qvk_test::free_port();
+    ASSERT_GT(port, 0u);
+    write_hub(one.folder, "", "\tdst_ip = \"localhost\" ;\n\tport_nb = " + std::to_string(port) + " ;\n");
+    const std::string off = one.folder.path() + "/off.now", on = one.folder.path() + "/on.now";
+    ASSERT_TRUE(one.start("local hub = qvk.obj.find_first_by_class_name(\"net\")\n"
+                          "local function seen(name) local f = io.open(name, \"r\") if f then f:close() return true end "
+                          "return false end\n"
+                          "if hub and not e2e_off and seen(\"" + off + "\") then e2e_off = true "
+                          "param.set(hub, \"link_base_0\", 0) qvk.print(\"E2E link off\") end\n"
+                          "if hub and e2e_off and not e2e_on and seen(\"" + on + "\") then e2e_on = true "
+                          "param.set(hub, \"link_base_0\", 1) qvk.print(\"E2E link on\") end\n"
+                          "if e2e_off and not e2e_on then e2e_n = (e2e_n or 0) + 1 "
+                          "if e2e_n == 10 then qvk.print(\"E2E off settled\") end end\n"))
+        << "could not start";
+    ASSERT_TRUE(one.shows("Looping on broadcast net reception.", 60)) << tail_of(one.log());
+    c_sock peer;
+    ASSERT_EQ(peer.open_broadcast(0, port, 1), 0);
+    auto ping = [](UINT32 sender) {
+        std::vector<unsigned char> b(32 + 3, 0);
+        put32(b, 4, sender);
+        put32(b, 8, 1);
+        put32(b, 20, BLK_PING);
+        put32(b, 24, 3);
+        memcpy(b.data() + 32, "hi", 3);
+        const UINT32 sum = net_blk_checksum(b.data(), (INT64)b.size());
+        memcpy(b.data() + 28, &sum, 4);
+        return b;
+    };
+    const std::vector<unsigned char> first = ping(8);
+    ASSERT_EQ(peer.sendto(loopback(), first.data(), (INT32)first.size()), 0);
+    ASSERT_TRUE(one.shows("BLK Ping from sender_id 8", 60)) << tail_of(one.log());
+    write_text(off, "off\n");
+    ASSERT_TRUE(one.shows("E2E off settled", 60)) << tail_of(one.log());
+    const std::vector<unsigned char> second = ping(9);
+    ASSERT_EQ(peer.sendto(loopback(), second.data(), (INT32)second.size()), 0);
+    EXPECT_FALSE(one.shows("BLK Ping from sender_id 9", 3)) << tail_of(one.log());
+    write_text(on, "on\n");
+    ASSERT_TRUE(one.shows("E2E link on", 60)) << tail_of(one.log());
+    EXPECT_TRUE(one.shows("BLK Ping from sender_id 9", 30)) << tail_of(one.log());
+    EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+}
+
 // A listening link that reads back what it sends, with no peer connected:
 // a script block sent on it from a script still runs here.
 TEST(NetLinksEndToEnd, AListeningLinkWithoutPeersReadsBackWhatItSends)
