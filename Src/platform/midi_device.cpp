@@ -505,41 +505,38 @@ void test_backend_off()
     test = test_state{};
 }
 
+namespace {
+
+// A copy of test input index when it is open and started.
+bool test_started_input(INT32 in_index, test_in& out)
+{
+    std::lock_guard<std::mutex> lock(test_mutex);
+    if (!test.on || in_index < 0 || in_index >= static_cast<INT32>(test.ins.size()))
+        return false;
+    const test_in& t = test.ins[static_cast<size_t>(in_index)];
+    if (!t.open || !t.started)
+        return false;
+    out = t;
+    return true;
+}
+
+}  // namespace
+
 bool test_inject_dated(INT32 in_index, UINT32 word, UINT32 date)
 {
-    in_callback callback = nullptr;
-    void* user = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(test_mutex);
-        if (!test.on || in_index < 0 || in_index >= static_cast<INT32>(test.ins.size()))
-            return false;
-        const test_in& t = test.ins[static_cast<size_t>(in_index)];
-        if (!t.open || !t.started)
-            return false;
-        callback = t.callback;
-        user = t.user;
-    }
-    callback(user, IN_DATA, word, date);
+    test_in t;
+    if (!test_started_input(in_index, t))
+        return false;
+    t.callback(t.user, IN_DATA, word, date);
     return true;
 }
 
 bool test_inject_bytes(INT32 in_index, const std::vector<UINT8>& bytes)
 {
-    in_callback callback = nullptr;
-    void* user = nullptr;
-    UINT32 open_ms = 0;
-    {
-        std::lock_guard<std::mutex> lock(test_mutex);
-        if (!test.on || in_index < 0 || in_index >= static_cast<INT32>(test.ins.size()))
-            return false;
-        const test_in& t = test.ins[static_cast<size_t>(in_index)];
-        if (!t.open || !t.started)
-            return false;
-        callback = t.callback;
-        user = t.user;
-        open_ms = t.open_ms;
-    }
-    deliver_bytes(callback, user, bytes.data(), bytes.size(), monotonic_ms() - open_ms);
+    test_in t;
+    if (!test_started_input(in_index, t))
+        return false;
+    deliver_bytes(t.callback, t.user, bytes.data(), bytes.size(), monotonic_ms() - t.open_ms);
     return true;
 }
 

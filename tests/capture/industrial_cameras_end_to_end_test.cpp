@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/display_required.h"
+#include "common/env_hold.h"
 #include "common/quorvel_process.h"
 #include "common/video_texture_show.h"
 #include "common/xvfb_server.h"
@@ -99,15 +100,9 @@ TEST(IndustrialCamerasEndToEnd, TheJaiLibraryLoadsWithoutItsLoaderLines)
     write_text(folder.user() + "/default.pref_start", "pref_start ( Version 0 )\n\t{\n\tstart_with_jai = ON ;\n\t}\n");
     folder.set_script("e2e = (e2e or 0) + 1\n"
                       "if e2e == 20 then qvk.os.quit(false, false, false, false) end\n");
-    const char* jai_env = std::getenv("JAI_SDK_BIN_64");
-    const std::string saved_jai = jai_env ? jai_env : "";
-    setenv("JAI_SDK_BIN_64", (std::string(QVK_BINARY_DIR) + "/fake_jai_lack_one").c_str(), 1);
+    env_hold jai("JAI_SDK_BIN_64", std::string(QVK_BINARY_DIR) + "/fake_jai_lack_one");
     const std::string log = folder.log();
     child_process quorvel({binary()}, folder.start(), log, server.name());
-    if (jai_env != nullptr)
-        setenv("JAI_SDK_BIN_64", saved_jai.c_str(), 1);
-    else
-        unsetenv("JAI_SDK_BIN_64");
     ASSERT_TRUE(quorvel.started());
     ASSERT_TRUE(wait_until(quorvel, 180, [&] { return !quorvel.running(); })) << "did not end\n"
                                                                                 << tail_of(read_text(log));

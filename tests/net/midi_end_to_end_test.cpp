@@ -139,17 +139,9 @@ TEST(MidiEndToEnd, OutGroupsWatchTheirChannelAndTheLogRowsAreShared)
     // Two MIDI objects: the Out groups of each watch channels 1 to 8; the
     // time code, log and global button rows set on the first are the
     // second's too.
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    temp_folder scratch;
-    ASSERT_FALSE(scratch.path().empty());
-    const std::string folder = scratch.path();
-    const std::string start = folder + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
-    const std::string user = user_folder_of(start);
-    write_text(user + "/default.pref_start", "pref_start ( Version 0 )\n\t{\n\tmidi_nb = 2 ;\n\t}\n");
-    set_main_script(user, "shared.lua",
+    QVK_E2E_OPEN(server, folder);
+    write_text(folder.user() + "/default.pref_start", "pref_start ( Version 0 )\n\t{\n\tmidi_nb = 2 ;\n\t}\n");
+    folder.set_script(
                     "frames = (frames or 0) + 1\n"
                     "local node = qvk.obj.get_root(qvk.obj.get_from_top_by_class('midi'))\n"
                     "local m = qvk.obj.get_branchs_by_class(node, 'midi')\n"
@@ -171,8 +163,8 @@ TEST(MidiEndToEnd, OutGroupsWatchTheirChannelAndTheLogRowsAreShared)
                     "    tostring(param.get(b, 'but_global_c'))))\n"
                     "end\n");
 
-    const std::string log = folder + "/log.txt";
-    child_process program({binary()}, start, log, server.name());
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
     ASSERT_TRUE(log_shows(program, log, "SHARED Midi_b", 60)) << tail_of(read_text(log));
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "OUTS Midi_a 1 2 8"), 1) << tail_of(text);

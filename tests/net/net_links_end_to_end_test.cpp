@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +134,40 @@ struct program {
     }
 };
 
+// A main script that switches the hub's link row `row` off once the file
+// `off` exists ("E2E link off", then "E2E off settled" ten frames later)
+// and on again once `on` exists ("E2E link on").
+std::string link_switch_script(const std::string& row, const std::string& off, const std::string& on)
+{
+    return "local hub = qvk.obj.find_first_by_class_name(\"net\")\n"
+           "local function seen(name) local f = io.open(name, \"r\") if f then f:close() return true end "
+           "return false end\n"
+           "if hub and not e2e_off and seen(\"" + off + "\") then e2e_off = true "
+           "param.set(hub, \"" + row + "\", 0) qvk.print(\"E2E link off\") end\n"
+           "if hub and e2e_off and not e2e_on and seen(\"" + on + "\") then e2e_on = true "
+           "param.set(hub, \"" + row + "\", 1) qvk.print(\"E2E link on\") end\n"
+           "if e2e_off and not e2e_on then e2e_n = (e2e_n or 0) + 1 "
+           "if e2e_n == 10 then qvk.print(\"E2E off settled\") end end\n";
+}
+
+// With a program started on link_switch_script: switches the link off,
+// sends what shows `line` once run (not run while the link is off), switches
+// the link on (then it runs), and quits.
+void switched_off_and_on(program& one, const std::string& off, const std::string& on,
+                         const std::function<bool()>& send, const std::string& line)
+{
+    write_text(off, "off\n");
+    ASSERT_TRUE(one.shows("E2E link off", 60)) << tail_of(one.log());
+    // Ten frames for the link's update to pass the flag to its threads.
+    ASSERT_TRUE(one.shows("E2E off settled", 60)) << tail_of(one.log());
+    ASSERT_TRUE(send());
+    EXPECT_FALSE(one.shows(line, 3)) << tail_of(one.log());
+    write_text(on, "on\n");
+    ASSERT_TRUE(one.shows("E2E link on", 60)) << tail_of(one.log());
+    EXPECT_TRUE(one.shows(line, 30)) << tail_of(one.log());
+    EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+}
+
 } // namespace
 
 // 1000 LUA blocks written on one TCP connection in one send, then 1000 more
@@ -180,15 +215,7 @@ TEST(NetLinksEndToEnd, AnInactiveLinkDispatchesNothingUntilActiveAgain)
     ASSERT_GT(port, 0u);
     write_tcp_listener(one.folder, port);
     const std::string off = one.folder.path() + "/off.now", on = one.folder.path() + "/on.now";
-    ASSERT_TRUE(one.start("local hub = qvk.obj.find_first_by_class_name(\"net\")\n"
-                          "local function seen(name) local f = io.open(name, \"r\") if f then f:close() return true end "
-                          "return false end\n"
-                          "if hub and not e2e_off and seen(\"" + off + "\") then e2e_off = true "
-                          "param.set(hub, \"link_1\", 0) qvk.print(\"E2E link off\") end\n"
-                          "if hub and e2e_off and not e2e_on and seen(\"" + on + "\") then e2e_on = true "
-                          "param.set(hub, \"link_1\", 1) qvk.print(\"E2E link on\") end\n"
-                          "if e2e_off and not e2e_on then e2e_n = (e2e_n or 0) + 1 "
-                          "if e2e_n == 10 then qvk.print(\"E2E off settled\") end end\n"))
+    ASSERT_TRUE(one.start(link_switch_script("link_1", off, on)))
         << "could not start";
     ASSERT_TRUE(one.shows("TCP socket established on port " + std::to_string(port), 60)) << one.log();
     {
@@ -197,18 +224,11 @@ TEST(NetLinksEndToEnd, AnInactiveLinkDispatchesNothingUntilActiveAgain)
         ASSERT_TRUE(send_all(peer, lua_block("qvk.print('E2E block while active')", 1), false));
         ASSERT_TRUE(one.shows("E2E block while active", 60)) << tail_of(one.log());
     }
-    write_text(off, "off\n");
-    ASSERT_TRUE(one.shows("E2E link off", 60)) << tail_of(one.log());
-    // Ten frames for the link's update to pass the flag to its threads.
-    ASSERT_TRUE(one.shows("E2E off settled", 60)) << tail_of(one.log());
     c_sock peer;
-    ASSERT_EQ(peer.call("127.0.0.1", port), 0);
-    ASSERT_TRUE(send_all(peer, lua_block("qvk.print('E2E block while inactive')", 2), false));
-    EXPECT_FALSE(one.shows("E2E block while inactive", 3)) << tail_of(one.log());
-    write_text(on, "on\n");
-    ASSERT_TRUE(one.shows("E2E link on", 60)) << tail_of(one.log());
-    EXPECT_TRUE(one.shows("E2E block while inactive", 30)) << tail_of(one.log());
-    EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+    switched_off_and_on(one, off, on, [&] {
+        return peer.call("127.0.0.1", port) == 0 &&
+               send_all(peer, lua_block("qvk.print('E2E block while inactive')", 2), false);
+    }, "E2E block while inactive");
 }
 
 // The same for link 0, a UDP link, switched off by the hub's "link_base_0"
@@ -220,15 +240,7 @@ TEST(NetLinksEndToEnd, AnInactiveUdpLinkDispatchesNothingUntilActiveAgain)
     ASSERT_GT(port, 0u);
     write_hub(one.folder, "", "\tdst_ip = \"localhost\" ;\n\tport_nb = " + std::to_string(port) + " ;\n");
     const std::string off = one.folder.path() + "/off.now", on = one.folder.path() + "/on.now";
-    ASSERT_TRUE(one.start("local hub = qvk.obj.find_first_by_class_name(\"net\")\n"
-                          "local function seen(name) local f = io.open(name, \"r\") if f then f:close() return true end "
-                          "return false end\n"
-                          "if hub and not e2e_off and seen(\"" + off + "\") then e2e_off = true "
-                          "param.set(hub, \"link_base_0\", 0) qvk.print(\"E2E link off\") end\n"
-                          "if hub and e2e_off and not e2e_on and seen(\"" + on + "\") then e2e_on = true "
-                          "param.set(hub, \"link_base_0\", 1) qvk.print(\"E2E link on\") end\n"
-                          "if e2e_off and not e2e_on then e2e_n = (e2e_n or 0) + 1 "
-                          "if e2e_n == 10 then qvk.print(\"E2E off settled\") end end\n"))
+    ASSERT_TRUE(one.start(link_switch_script("link_base_0", off, on)))
         << "could not start";
     ASSERT_TRUE(one.shows("Looping on broadcast net reception.", 60)) << tail_of(one.log());
     c_sock peer;
@@ -247,15 +259,10 @@ TEST(NetLinksEndToEnd, AnInactiveUdpLinkDispatchesNothingUntilActiveAgain)
     const std::vector<unsigned char> first = ping(8);
     ASSERT_EQ(peer.sendto(loopback(), first.data(), (INT32)first.size()), 0);
     ASSERT_TRUE(one.shows("BLK Ping from sender_id 8", 60)) << tail_of(one.log());
-    write_text(off, "off\n");
-    ASSERT_TRUE(one.shows("E2E off settled", 60)) << tail_of(one.log());
     const std::vector<unsigned char> second = ping(9);
-    ASSERT_EQ(peer.sendto(loopback(), second.data(), (INT32)second.size()), 0);
-    EXPECT_FALSE(one.shows("BLK Ping from sender_id 9", 3)) << tail_of(one.log());
-    write_text(on, "on\n");
-    ASSERT_TRUE(one.shows("E2E link on", 60)) << tail_of(one.log());
-    EXPECT_TRUE(one.shows("BLK Ping from sender_id 9", 30)) << tail_of(one.log());
-    EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+    switched_off_and_on(one, off, on, [&] {
+        return peer.sendto(loopback(), second.data(), (INT32)second.size()) == 0;
+    }, "BLK Ping from sender_id 9");
 }
 
 // A listening link that reads back what it sends, with no peer connected:
