@@ -49,7 +49,8 @@ bool c_library_shared::load(C_PCHAR file_name)
         C_PCHAR why = system_library_error();
         refusal_ = why ? why : "";
         refusal_absent_ = system_library_absent();
-        say_refusal();
+        if (!quiet)
+            say_refusal();
         return false;
     }
     refusal_.clear();
@@ -97,7 +98,8 @@ c_dll_loader::~c_dll_loader()
         return;
     if (linked) {
         c_library_shared::free();
-        print_good_news("Library %s unloaded", name);
+        if (!quiet)
+            print_good_news("Library %s unloaded", name);
     }
     linked = false;
 }
@@ -105,16 +107,19 @@ c_dll_loader::~c_dll_loader()
 bool c_dll_loader::load()
 {
     if (linked) {
-        print_debug("Library %s() already loaded", name);
+        if (!quiet)
+            print_debug("Library %s() already loaded", name);
         ref_count++;
         return true;
     }
-    print_good_news("Trying to load library %s", name);
+    if (!quiet)
+        print_good_news("Trying to load library %s", name);
     if (!c_library_shared::load(name))
         return false;
     dll_loaders.push_back(this);
     ref_count++;
-    print_good_news("Library %s loaded", name);
+    if (!quiet)
+        print_good_news("Library %s loaded", name);
     linked = resolve(true);
     if (linked)
         return true;
@@ -131,7 +136,8 @@ bool c_dll_loader::unload()
     resolve(false);
     if (linked) {
         c_library_shared::free();
-        print_good_news("Library %s unloaded", name);
+        if (!quiet)
+            print_good_news("Library %s unloaded", name);
     }
     linked = false;
     return true;
@@ -142,7 +148,8 @@ bool c_dll_loader::resolve_entries(bool load, C_PCHAR label, const C_PCHAR* name
     if (!load) {
         for (INT32 i = 0; i < count; i++)
             entries[i] = nullptr;
-        print_good_news("DLL %.64s Removed %d link(s) of %d", label, count, count);
+        if (!quiet)
+            print_good_news("DLL %.64s Removed %d link(s) of %d", label, count, count);
         return true;
     }
     INT32 found = 0;
@@ -150,10 +157,11 @@ bool c_dll_loader::resolve_entries(bool load, C_PCHAR label, const C_PCHAR* name
         entries[i] = get_proc(names[i]);
         if (entries[i])
             found++;
-        else
+        else if (!quiet)
             print_error("Could not find method %s", names[i]);
     }
-    print_good_news("DLL %.64s Found %d link(s) of %d", label, found, count);
+    if (!quiet)
+        print_good_news("DLL %.64s Found %d link(s) of %d", label, found, count);
     return found == count;
 }
 

@@ -51,6 +51,9 @@ public:
     bool is_loaded() const { return module != nullptr; }
 
     void* module = nullptr;
+    // A quiet binding prints none of its loader's lines (load, refusal,
+    // entries found or missing, unload): its caller reports by status.
+    bool quiet = false;
 
 private:
     std::string refusal_;        // the system's text of the last failed load

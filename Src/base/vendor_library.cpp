@@ -24,11 +24,13 @@ bool c_dll_vendor::resolve(bool load)
         if (procs_[static_cast<size_t>(i)]) {
             found++;
         } else if (required_[i]) {
-            print_error("Could not find method %s", names_[i]);
+            if (!quiet)
+                print_error("Could not find method %s", names_[i]);
             all_required = false;
         }
     }
-    print_good_news("DLL %.64s Found %d link(s) of %d", label_, found, count_);
+    if (!quiet)
+        print_good_news("DLL %.64s Found %d link(s) of %d", label_, found, count_);
     return all_required;
 }
 

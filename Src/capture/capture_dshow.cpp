@@ -411,13 +411,10 @@ INT32 c_capture_dshow::open_specific(INT32 device_index, FLOAT32 frame_rate, con
         frame_width = info.width;
         frame_height = info.height;
         if (info.pixel_format == qvk::UNKNOWN) {
-            // Named as the device offers it: its four-character code when
-            // it has one (the pixel format's name is only "Unknown").
-            char four[5] = {};
-            if (ds_helper::is_fourcc_guid(t.subtype))
-                ds_helper::fourcc_to_text(ds_helper::fourcc_from_guid(t.subtype), four);
-            print_capture("%s() format %.128s is not supported", "c_capture_dshow::open_specific",
-                          four[0] != 0 ? four : (info.format_name != nullptr ? info.format_name : ""));
+            // Named by its pixel format ("Unknown"), right-aligned in 128
+            // columns; the media helper said the subtype just before.
+            print_capture("%s() format %128s is not supported", "c_capture_dshow::open_specific",
+                          info.format_name != nullptr ? info.format_name : pixel_format_get(qvk::UNKNOWN).name);
             shutdown();
             return -1;
         }

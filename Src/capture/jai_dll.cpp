@@ -71,6 +71,8 @@ static_assert(std::size(node_type_names) == 29);
 c_dll_vendor& jai_library()
 {
     static c_dll_vendor binding("Jai_Factory", jai_path, jai_names, JAI_ENTRY_NB);
+    // Its load says nothing: the JAI kind prints the status it gives.
+    binding.quiet = true;
     return binding;
 }
 

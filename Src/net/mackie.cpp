@@ -337,11 +337,11 @@ void c_mackie::sync_with_data()
     for (INT32 i = 0; i < rows; i++) {
         const INT32 row = first_row + i;
         const INT32 c = 3 + row;
-        const bool exclusive = !but_global[row] && slice_flag(k, exclusive_names[row]);
+        const bool exclusive = !g_midi.but_global[row] && slice_flag(k, exclusive_names[row]);
         const INT32 selected = exclusive ? static_cast<INT32>(value_of(c, 8 * k + 1)) : 0;
         for (INT32 n = 1; n <= 8; n++) {
             bool on;
-            if (but_global[row])
+            if (g_midi.but_global[row])
                 on = value_of(c, n) != 0.0f;
             else if (exclusive)
                 on = selected == n;
@@ -562,7 +562,7 @@ void c_mackie::button_input(INT32 channel, INT32 n, bool pressed, INT32 date)
     const INT32 row = ch - 3;
     if (row < 0 || row > 3)
         return;
-    const bool global = but_global[row];
+    const bool global = g_midi.but_global[row];
     const INT32 base = global ? 0 : strip_offset();
     if (!global && slice_flag(strip_offset() / 8, exclusive_names[row])) {
         set_control(ch, base + 1, static_cast<FLOAT32>(n), date);

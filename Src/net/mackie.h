@@ -87,7 +87,7 @@ public:
     std::atomic<INT32> control_offset{0};
     std::atomic<bool> fader_shift{false};
     std::atomic<bool> vpot_shift{false};
-    bool but_global[4] = {};
+    // The button rows' but_global_a..d are every port's: g_midi.but_global.
     bool verbose = false;
     FLOAT32 fader_sensitivity = 1.0f;
     FLOAT64 fader_change_interval = 0.2;

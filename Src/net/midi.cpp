@@ -115,10 +115,10 @@ void midi_rows(c_midi* m, row_sink& s)
     s.add(I, "control_offset", 1, 0, 0, 504, AT(mackie.control_offset));
     s.add(B, "fader_shift", 1, 0, 0, 1, AT(mackie.fader_shift));
     s.add(B, "vpot_shift", 1, 0, 0, 1, AT(mackie.vpot_shift));
-    s.add(B, "but_global_a", 1, 0, 0, 1, AT(mackie.but_global[0]));
-    s.add(B, "but_global_b", 1, 0, 0, 1, AT(mackie.but_global[1]));
-    s.add(B, "but_global_c", 1, 0, 0, 1, AT(mackie.but_global[2]));
-    s.add(B, "but_global_d", 1, 0, 0, 1, AT(mackie.but_global[3]));
+    s.add(B, "but_global_a", 1, 0, 0, 1, AT_G(g_midi.but_global[0]));
+    s.add(B, "but_global_b", 1, 0, 0, 1, AT_G(g_midi.but_global[1]));
+    s.add(B, "but_global_c", 1, 0, 0, 1, AT_G(g_midi.but_global[2]));
+    s.add(B, "but_global_d", 1, 0, 0, 1, AT_G(g_midi.but_global[3]));
     s.add(B, "verbose", 1, 0, 0, 1, AT(mackie.verbose));
     s.add(GC, "Mackie fader...", 11, 0, 0, 0, nullptr);
     s.add(F, "fader_sensitivity", 0, 1, 0, 1, AT(mackie.fader_sensitivity));
@@ -169,8 +169,8 @@ void midi_rows(c_midi* m, row_sink& s)
         std::snprintf(name, sizeof name, "channel_%02d_control_factor", i + 1);
         s.add(F, name, 0, 1, -F_MAX, F_MAX, AT(control_factor[i]));
     }
-    s.add(F, "timecode_offset", 1, 0, -F_MAX, F_MAX, AT(timecode_offset));
-    s.add(F | LOCKED, "timecode", 0, 0, -F_MAX, F_MAX, AT(timecode));
+    s.add(F, "timecode_offset", 1, 0, -F_MAX, F_MAX, AT_G(g_midi.timecode_offset));
+    s.add(F | LOCKED, "timecode", 0, 0, -F_MAX, F_MAX, AT_G(g_midi.timecode));
     s.add(I | LOCKED, "date", 0, 0, I_MIN, I_MAX, AT(date));
     s.add(I | LOCKED, "control_change_last_channel", 0, 0, I_MIN, I_MAX, AT_G(g_midi.event_channel));
     s.add(I | LOCKED, "control_change_last_control", 0, 0, I_MIN, I_MAX, AT_G(g_midi.event_control));
@@ -189,8 +189,8 @@ void midi_rows(c_midi* m, row_sink& s)
     }
 
     s.add(GC, "Verbose_stuff...", 22, 0, 0, 0, nullptr);
-    s.add(B, "verbose_low_in", 1, 0, 0, 1, AT(verbose_low_in));
-    s.add(B, "verbose_low_out", 1, 0, 0, 1, AT(verbose_low_out));
+    s.add(B, "verbose_low_in", 1, 0, 0, 1, AT_G(g_midi.verbose.low_in));
+    s.add(B, "verbose_low_out", 1, 0, 0, 1, AT_G(g_midi.verbose.low_out));
     s.add(B, "verbose_master", 1, 0, 0, 1, AT_G(g_midi.verbose.master));
     s.add(B, "verbose_display_date", 1, 0, 0, 1, AT_G(g_midi.verbose.display_date));
     s.add(B, "verbose_display_time", 1, 0, 0, 1, AT_G(g_midi.verbose.display_time));
@@ -202,13 +202,13 @@ void midi_rows(c_midi* m, row_sink& s)
     s.add(B, "verbose_noteoff", 1, 0, 0, 1, AT_G(g_midi.verbose.noteoff));
     s.add(B, "verbose_program_change", 1, 0, 0, 1, AT_G(g_midi.verbose.program_change));
     s.add(B, "verbose_control_change", 1, 0, 0, 1, AT_G(g_midi.verbose.control_change));
-    s.add(B, "verbose_aftertouch_poly", 1, 0, 0, 1, AT(verbose_aftertouch_poly));
-    s.add(B, "verbose_aftertouch_channel", 1, 0, 0, 1, AT(verbose_aftertouch_channel));
-    s.add(B, "verbose_pitchbend", 1, 0, 0, 1, AT(verbose_pitchbend));
-    s.add(B, "verbose_system", 1, 0, 0, 1, AT(verbose_system));
-    s.add(B, "verbose_midi_timecode", 1, 0, 0, 1, AT(verbose_midi_timecode));
-    s.add(B, "verbose_midi_clock", 1, 0, 0, 1, AT(verbose_midi_clock));
-    s.add(B, "verbose_out_callback", 1, 0, 0, 1, AT(verbose_out_callback));
+    s.add(B, "verbose_aftertouch_poly", 1, 0, 0, 1, AT_G(g_midi.verbose.aftertouch_poly));
+    s.add(B, "verbose_aftertouch_channel", 1, 0, 0, 1, AT_G(g_midi.verbose.aftertouch_channel));
+    s.add(B, "verbose_pitchbend", 1, 0, 0, 1, AT_G(g_midi.verbose.pitchbend));
+    s.add(B, "verbose_system", 1, 0, 0, 1, AT_G(g_midi.verbose.system));
+    s.add(B, "verbose_midi_timecode", 1, 0, 0, 1, AT_G(g_midi.verbose.midi_timecode));
+    s.add(B, "verbose_midi_clock", 1, 0, 0, 1, AT_G(g_midi.verbose.midi_clock));
+    s.add(B, "verbose_out_callback", 1, 0, 0, 1, AT_G(g_midi.verbose.out_callback));
     s.add(B, "verbose_read_bank", 1, 0, 0, 1, AT_G(g_midi.verbose.read_bank));
     s.add(B, "verbose_event", 1, 0, 0, 1, AT_G(g_midi.verbose.event));
 }
@@ -259,6 +259,11 @@ c_midi::c_midi(c_factory_base* factory) : c_obj_ui(factory)
     set_name_ui(label);
     mackie.attach(this);
     param_init_with(param_table(), PARAM_NB);
+    // The eight Out groups watch channels 1 to 8 from control 1.
+    for (INT32 g = 0; g < 8; g++) {
+        out_channel_ui[g] = g + 1;
+        out_control_ui[g] = 1;
+    }
     reset_channel_filter();
     play_pos = 0;
     seq_cur = 0;
@@ -596,7 +601,7 @@ void c_midi::update()
     port_side_step(false);
 
     std::lock_guard<qvk::c_mutex> input_lock(midi_input_mutex());
-    timecode = timecode_offset + midi_timecode_received.load();
+    g_midi.timecode = g_midi.timecode_offset + midi_timecode_received.load();
     // Raw recording and playing requests, then the sequencer files.
     if (stop_asked.exchange(false))
         stop_record();

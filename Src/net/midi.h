@@ -190,13 +190,9 @@ public:
     UINT32 channel_dst[16] = {};
     INT32 control_id_offset[16] = {};
     FLOAT32 control_factor[16] = {};
-    FLOAT32 timecode_offset = 0, timecode = 0;
     INT32 date = 0;
     INT32 out_channel_ui[8] = {};
     INT32 out_control_ui[8] = {};
-    bool verbose_low_in = false, verbose_low_out = false, verbose_out_callback = false;
-    bool verbose_aftertouch_poly = false, verbose_aftertouch_channel = false, verbose_pitchbend = false;
-    bool verbose_system = false, verbose_midi_timecode = false, verbose_midi_clock = false;
 
     // The values of the Out groups (16 per group) and `bank_name` are bound
     // to the live store and the requested bank once the parameters are made,

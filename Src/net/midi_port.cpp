@@ -43,19 +43,29 @@ const error_text_rec error_texts[] = {
     {11, "The specified pointer or structure is invalid."},
 };
 
-bool callback_kind_text(UINT32 kind, char* out, size_t size)
+// The input's callback kinds other than data, and their lines.
+struct callback_text_rec {
+    UINT32 kind;
+    C_PCHAR text;
+};
+const callback_text_rec callback_texts[] = {
+    {midi_device::IN_OPEN, "IN open Message"},
+    {midi_device::IN_CLOSE, "IN close Message"},
+    {midi_device::IN_LONGDATA, "IN long data Message"},
+    {midi_device::IN_ERROR, "IN error Message"},
+    {midi_device::IN_LONGERROR, "IN long error Message"},
+    {midi_device::IN_MOREDATA, "IN more data Message"},
+};
+
+void callback_kind_text(UINT32 kind, char* out, size_t size)
 {
-    switch (kind) {
-    case midi_device::IN_OPEN:
-        std::snprintf(out, size, "IN open Message");
-        return true;
-    case midi_device::IN_CLOSE:
-        std::snprintf(out, size, "IN close Message");
-        return true;
-    default:
-        std::snprintf(out, size, "IN mess %u : unknown callback Message", kind);
-        return true;
+    for (const callback_text_rec& c : callback_texts) {
+        if (c.kind == kind) {
+            std::snprintf(out, size, "%s", c.text);
+            return;
+        }
     }
+    std::snprintf(out, size, "IN mess %u : unknown callback Message", kind);
 }
 
 }  // namespace
@@ -159,11 +169,14 @@ void c_midi::open_in(INT32 index)
         print_mmsys_error(error);
         return;
     }
+    // The device tells of its opening before the open returns.
+    in_proc(this, midi_device::IN_OPEN, 0, 0);
     print("IN %d Opened", index);
     error = midi_device::in_start(handle);
     if (error != 0) {
         // The device is given back, so that a later open can take it again.
         midi_device::in_close(handle);
+        in_proc(this, midi_device::IN_CLOSE, 0, 0);
         return;
     }
     print("IN %d Started", index);
@@ -252,6 +265,8 @@ void c_midi::close_in()
         return;
     }
     hmidiin = nullptr;
+    // And of its closing, before the close returns.
+    in_proc(this, midi_device::IN_CLOSE, 0, 0);
     print("IN Closed");
     in_open = false;
 }
@@ -292,7 +307,7 @@ void c_midi::send_short(UINT32 status, UINT32 data1, UINT32 data2)
     data2 &= 0xFF;
     const bool two_bytes = (status & 0xF0) == 0xC0;
     if (!out_open) {
-        if (verbose_low_out) {
+        if (g_midi.verbose.low_out) {
             if (two_bytes)
                 print("%s%x %x", "OUT asked but inactive ", status, data1);
             else
@@ -300,7 +315,7 @@ void c_midi::send_short(UINT32 status, UINT32 data1, UINT32 data2)
         }
         return;
     }
-    if (verbose_low_out) {
+    if (g_midi.verbose.low_out) {
         if (two_bytes)
             print("%s%x %x", "OUT ", status, data1);
         else
@@ -350,15 +365,15 @@ void c_midi::in_proc(void* instance, UINT32 kind, UINT32 word, UINT32 stamp)
     }
     if (g_midi.verbose.master) {
         char text[64];
-        if (callback_kind_text(kind, text, sizeof text))
-            midi->print("%s", text);
+        callback_kind_text(kind, text, sizeof text);
+        midi->print("%s", text);
     }
 }
 
 void c_midi::out_proc(void* instance, UINT32 kind)
 {
     c_midi* midi = static_cast<c_midi*>(instance);
-    if (midi == nullptr || !midi->verbose_out_callback)
+    if (midi == nullptr || !g_midi.verbose.out_callback)
         return;
     switch (kind) {
     case midi_device::OUT_OPEN: midi->print("OUT open Message"); break;
@@ -374,7 +389,7 @@ void c_midi::on_message(UINT32 m, INT32 d)
     const UINT32 data1 = (m >> 8) & 0xFF;
     const UINT32 data2 = (m >> 16) & 0xFF;
     const UINT32 fourth = (m >> 24) & 0xFF;
-    if (verbose_low_in) {
+    if (g_midi.verbose.low_in) {
         if (fourth)
             print("%s%x %x %x %x", "IN  ", status, data1, data2, fourth);
         else
@@ -411,14 +426,14 @@ void c_midi::on_message(UINT32 m, INT32 d)
                 const double whole = static_cast<double>(mtc.hours) * 3600.0 + mtc.minutes * 60.0 + mtc.seconds;
                 const FLOAT32 fps = mtc.rate == 0 ? 24.0f : (mtc.rate == 1 ? 25.0f : 30.0f);
                 midi_timecode_received.store(static_cast<FLOAT32>(whole) + static_cast<FLOAT32>(mtc.frames) / fps);
-                if (verbose_midi_timecode) {
+                if (g_midi.verbose.midi_timecode) {
                     std::snprintf(sys_text, sizeof sys_text, "TIMECODE %2d:%2d:%2d:%2d", mtc.hours, mtc.minutes,
                                   mtc.seconds, mtc.frames);
                     timecode_line = true;
                 }
             }
         }
-        if (!(v.master && verbose_system))
+        if (!(v.master && g_midi.verbose.system))
             return;
         switch (z) {
         case 1:
@@ -427,7 +442,7 @@ void c_midi::on_message(UINT32 m, INT32 d)
                 sys_text[0] = 0;
             break;
         case 8:
-            if (verbose_midi_clock)
+            if (g_midi.verbose.midi_clock)
                 std::snprintf(sys_text, sizeof sys_text, "SYSTEM CLOCK");
             else
                 sys_text[0] = 0;
@@ -468,7 +483,7 @@ void c_midi::on_message(UINT32 m, INT32 d)
         midi_note_on(k, static_cast<INT32>(data1 & 0x7F) + 1, static_cast<INT32>(data2), d);
         return;
     case 0xA:
-        if (v.master && verbose_aftertouch_poly) {
+        if (v.master && g_midi.verbose.aftertouch_poly) {
             std::snprintf(sys_text, sizeof sys_text, "AFTERTOUCH POLY: data %8x", m);
             print_event(k, d);
         }
@@ -480,13 +495,13 @@ void c_midi::on_message(UINT32 m, INT32 d)
             midi_print_program_change(k, static_cast<INT32>(data1) + 1, d);
         return;
     case 0xD:
-        if (v.master && verbose_aftertouch_channel) {
+        if (v.master && g_midi.verbose.aftertouch_channel) {
             std::snprintf(sys_text, sizeof sys_text, "AFTERTOUCH CHANNEL : data %8x", m);
             print_event(k, d);
         }
         return;
     case 0xE:
-        if (v.master && verbose_pitchbend) {
+        if (v.master && g_midi.verbose.pitchbend) {
             std::snprintf(sys_text, sizeof sys_text, "PITCH BEND : data %8x", m);
             print_event(k, d);
         }

@@ -156,6 +156,15 @@ struct midi_verbose_switches {
     bool control_change = false;
     bool read_bank = false;
     bool event = false;
+    bool low_in = false;            // every input message in hexadecimal
+    bool low_out = false;           // every short output message in hexadecimal
+    bool aftertouch_poly = false;
+    bool aftertouch_channel = false;
+    bool pitchbend = false;
+    bool system = false;            // the system messages (clock, start, stop ...)
+    bool midi_timecode = false;     // a completed time code sets the system text
+    bool midi_clock = false;
+    bool out_callback = false;      // the output's open, close and done events
 };
 
 // Process-wide selection, recorder and auto state. Written by the view
@@ -199,6 +208,11 @@ struct midi_context {
     INT32 auto_connect_channel = 0;
     INT32 auto_connect_control = 0;
     midi_verbose_switches verbose;
+    // The control surfaces' button rows a..d that work on controls 1..8
+    // whatever the slice (the surface's but_global_a..d, every port's).
+    bool but_global[4] = {};
+    FLOAT32 timecode_offset = 0;   // added to the received time code
+    FLOAT32 timecode = 0;          // offset + received time code, seconds (update)
     INT32 log_count = 0;           // running count of MIDI log lines
     INT32 log_date_origin = 0;     // ms, the MIDI start
 };

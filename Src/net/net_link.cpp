@@ -26,6 +26,7 @@
 #include "net/sock.h"
 #include "platform/system_error.h"
 #include "platform/tcp_socket.h"
+#include "platform/thread_native.h"
 
 namespace {
 
@@ -292,6 +293,8 @@ INT32 c_net_link::start()
     print("UDP socket created on port %d", (INT32)sock->port());
     print("Receive Broadcast thread will begin.");
     const bool started = thread_start_named(receive_thread_, "Net receive_broadcast", [this] {
+        // Named for the system's thread lists too (cut to 15 bytes there).
+        system_thread_set_name("Net receive_broadcast");
         print("Receive Broadcast thread before loop_receive_broadcast().");
         loop_receive_broadcast();
         print("Receive Broadcast thread after loop_receive_broadcast().");
@@ -452,6 +455,8 @@ void c_net_link::loop_receive_tcp(c_sock* sock)
         INT32 n = sock->recv(buffer.data());
         if (n < 0)
             break;
+        if (n > 0 && !wait_while_inactive(sock, "sleep_loop_receive_tcp"))
+            break;
         if (n == 0) {
             if (accepted &&
                 std::chrono::steady_clock::now() - last_data >= std::chrono::seconds(CONNECTION_IDLE_SECONDS - 1)) {
@@ -504,6 +509,16 @@ void c_net_link::loop_receive_tcp(c_sock* sock)
     }
 }
 
+bool c_net_link::wait_while_inactive(c_sock* sock, C_PCHAR site)
+{
+    while (!receive_active.load()) {
+        if (!running || sock->is_closing())
+            return false;
+        sleep_milliseconds(100, site);
+    }
+    return running && !sock->is_closing();
+}
+
 UINT16 c_net_link::receive_port() const
 {
     return receive_socket_ ? receive_socket_->port() : 0;
@@ -533,6 +548,10 @@ bool c_net_link::sends_from_port(UINT16 port)
 void c_net_link::loop_receive_broadcast()
 {
     print("Looping on broadcast net reception.");
+    if (!system_process_priority_raise())
+        ::print_error("Can't set Priority Class");
+    if (!system_thread_priority_raise())
+        ::print_error("Can't set Thread Priority");
     std::vector<char> buffer(SOCK_RECV_BUFFER_SIZE + 12);
     c_sock* sock = receive_socket_;
     while (running && !sock->is_closing()) {
@@ -546,6 +565,8 @@ void c_net_link::loop_receive_broadcast()
             break;
         if (n == 0)
             continue;
+        if (!wait_while_inactive(sock, "sleep_loop_receive_broadcast"))
+            break;
         char sender[SOCK_IP_TEXT_SIZE];
         const unsigned char* b = (const unsigned char*)&from.ip;
         snprintf(sender, sizeof sender, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
@@ -677,17 +698,19 @@ INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
         return 0;
     if (hub && hub->verbose_out)
         print("OUT send block (len %d)", len);
+    // Sent or not, the bytes are read back as if they had arrived.
+    auto loop_back = [&](INT32 result) {
+        if (do_receive_directly_when_sent)
+            receive(data, len, NET_PEER_LOCAL);
+        return result;
+    };
     if (len > NET_DATAGRAM_SIZE_MAX) {
         debug_break("c_sock::sendto block too big : %d for a maximum of %d", len, NET_DATAGRAM_SIZE_MAX);
         count_send_failure();
-        return ERR_ANY;
+        return loop_back(ERR_ANY);
     }
-    if (tcp && !call && running && receive_socket_) {
-        const INT32 result = send_to_connections(data, len);
-        if (result > 0 && do_receive_directly_when_sent)
-            receive(data, len, NET_PEER_LOCAL);
-        return result;
-    }
+    if (tcp && !call && running && receive_socket_)
+        return loop_back(send_to_connections(data, len));
     bool sent_all;
     if (tcp && call && running && receive_socket_) {
         // A calling TCP link sends on its connection (which tells its own
@@ -714,9 +737,7 @@ INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
         if (hub)
             hub->blk_nb_sent++;
     }
-    if (do_receive_directly_when_sent)
-        receive(data, len, NET_PEER_LOCAL);
-    return result;
+    return loop_back(result);
 }
 
 namespace {

@@ -211,6 +211,11 @@ private:
     void loop_receive_broadcast();
     void loop_listen();
     void loop_receive_tcp(c_sock* sock);
+    // While the link is inactive (and running, its socket open): 100 ms at a
+    // time, named `site`. True when the link may go on reading; a reading
+    // thread that was already waiting when the link went inactive holds
+    // what it read here until it is active again.
+    bool wait_while_inactive(c_sock* sock, C_PCHAR site);
     // Deletes the socket, "Can't start." unless the failure was `said`, and
     // with disable_when_connection_failed the link is disabled.
     INT32 start_failed(c_sock* sock, bool said = false);

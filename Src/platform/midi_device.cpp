@@ -59,6 +59,27 @@ INT32 short_length(UINT32 word)
     }
 }
 
+// One received message to an input's callback, by kind: a short message as
+// its word (IN_DATA), a whole system-exclusive message (IN_LONGDATA), one
+// cut short (IN_LONGERROR), bytes that start with no status (IN_ERROR).
+void deliver_bytes(in_callback callback, void* user, const unsigned char* bytes, size_t length, UINT32 date)
+{
+    if (callback == nullptr || bytes == nullptr || length == 0)
+        return;
+    if (bytes[0] == 0xF0) {
+        callback(user, bytes[length - 1] == 0xF7 && length >= 2 ? IN_LONGDATA : IN_LONGERROR, 0, date);
+        return;
+    }
+    if (bytes[0] < 0x80) {
+        callback(user, IN_ERROR, 0, date);
+        return;
+    }
+    UINT32 word = 0;
+    for (size_t i = 0; i < length && i < 4; i++)
+        word |= static_cast<UINT32>(bytes[i]) << (8 * i);
+    callback(user, IN_DATA, word, date);
+}
+
 // ---------------------------------------------------------------- test back-end state
 
 struct test_in {
@@ -124,14 +145,18 @@ namespace {
 void rtmidi_in_callback(double, std::vector<unsigned char>* message, void* user)
 {
     input* in = static_cast<input*>(user);
-    if (in == nullptr || message == nullptr || message->empty() || !in->started.load())
+    if (in == nullptr || message == nullptr || !in->started.load())
         return;
-    if ((*message)[0] == 0xF0)
-        return;  // system exclusive input is not taken
-    UINT32 word = 0;
-    for (size_t i = 0; i < message->size() && i < 4; i++)
-        word |= static_cast<UINT32>((*message)[i]) << (8 * i);
-    in->callback(in->user, IN_DATA, word, monotonic_ms() - in->open_ms);
+    deliver_bytes(in->callback, in->user, message->data(), message->size(), monotonic_ms() - in->open_ms);
+}
+
+// The sequencer thread: a fault RtMidi found in what an input received.
+void rtmidi_in_error(RtMidiError::Type, const std::string& text, void* user)
+{
+    error_set("%s", text.c_str());
+    input* in = static_cast<input*>(user);
+    if (in != nullptr && in->started.load())
+        in->callback(in->user, IN_ERROR, 0, monotonic_ms() - in->open_ms);
 }
 
 template <class T>
@@ -292,7 +317,9 @@ INT32 in_open(INT32 index, in_callback callback, void* user, input** out)
     in->user = user;
     in->open_ms = monotonic_ms();
     error_text[0] = 0;
-    in->midi->ignoreTypes(true, false, true);
+    // System-exclusive messages are told (as long data), not decoded.
+    in->midi->ignoreTypes(false, false, true);
+    in->midi->setErrorCallback(&rtmidi_in_error, in.get());
     in->midi->setCallback(&rtmidi_in_callback, in.get());
     in->midi->openPort(static_cast<unsigned>(index), "Quorvel In");
     if (!in->midi->isPortOpen()) {
@@ -478,21 +505,38 @@ void test_backend_off()
     test = test_state{};
 }
 
+namespace {
+
+// A copy of test input index when it is open and started.
+bool test_started_input(INT32 in_index, test_in& out)
+{
+    std::lock_guard<std::mutex> lock(test_mutex);
+    if (!test.on || in_index < 0 || in_index >= static_cast<INT32>(test.ins.size()))
+        return false;
+    const test_in& t = test.ins[static_cast<size_t>(in_index)];
+    if (!t.open || !t.started)
+        return false;
+    out = t;
+    return true;
+}
+
+}  // namespace
+
 bool test_inject_dated(INT32 in_index, UINT32 word, UINT32 date)
 {
-    in_callback callback = nullptr;
-    void* user = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(test_mutex);
-        if (!test.on || in_index < 0 || in_index >= static_cast<INT32>(test.ins.size()))
-            return false;
-        const test_in& t = test.ins[static_cast<size_t>(in_index)];
-        if (!t.open || !t.started)
-            return false;
-        callback = t.callback;
-        user = t.user;
-    }
-    callback(user, IN_DATA, word, date);
+    test_in t;
+    if (!test_started_input(in_index, t))
+        return false;
+    t.callback(t.user, IN_DATA, word, date);
+    return true;
+}
+
+bool test_inject_bytes(INT32 in_index, const std::vector<UINT8>& bytes)
+{
+    test_in t;
+    if (!test_started_input(in_index, t))
+        return false;
+    deliver_bytes(t.callback, t.user, bytes.data(), bytes.size(), monotonic_ms() - t.open_ms);
     return true;
 }
 

@@ -24,6 +24,10 @@ constexpr INT32 ERR_INVALID_PARAM = 11;
 constexpr UINT32 IN_OPEN = 961;
 constexpr UINT32 IN_CLOSE = 962;
 constexpr UINT32 IN_DATA = 963;
+constexpr UINT32 IN_LONGDATA = 964;   // a system-exclusive message (not decoded)
+constexpr UINT32 IN_ERROR = 965;      // bytes that are no MIDI message
+constexpr UINT32 IN_LONGERROR = 966;  // a system-exclusive message cut short
+constexpr UINT32 IN_MOREDATA = 972;   // messages coming faster than they are taken
 // Kinds of the output's events, which the MIDI object reports itself: the
 // output opened, closed, and a system-exclusive message sent through.
 constexpr UINT32 OUT_OPEN = 967;
@@ -79,6 +83,9 @@ void test_backend_off();
 // date = ms since open unless given); false when that input is not open.
 bool test_inject(INT32 in_index, UINT32 word);
 bool test_inject_dated(INT32 in_index, UINT32 word, UINT32 date);
+// Delivers bytes to input index as the sequencer's input does: each kind of
+// message as its callback kind (IN_DATA, IN_LONGDATA ...).
+bool test_inject_bytes(INT32 in_index, const std::vector<UINT8>& bytes);
 // The short words and the long messages sent on output index since the
 // back-end was switched on (or cleared).
 std::vector<UINT32> test_sent_words(INT32 out_index);

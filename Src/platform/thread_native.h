@@ -17,3 +17,15 @@ void system_thread_get_name(char* out, INT32 size);
 bool system_thread_nice_get(UINT32 thread_id, INT32& nice);
 // Sets it; false when the system refused (raising priority needs rights).
 bool system_thread_nice_set(UINT32 thread_id, INT32 nice);
+
+// The counterpart of the time-critical thread priority: the calling thread
+// at the most favoured nice value it may take (-20 with the right to raise,
+// else the bound of its RLIMIT_NICE, else the value it has). The real-time
+// classes are not used: a thread there can starve the machine. False only
+// when the system refuses even that.
+bool system_thread_priority_raise();
+// The counterpart of the real-time priority class (which a process without
+// rights gets as the high class): every thread of the process as it is now
+// at the most favoured nice value it may take. False only when the system
+// refuses that for a thread.
+bool system_process_priority_raise();

@@ -18,7 +18,7 @@ void net_set_trax_value(INT32 channel, INT32 number, FLOAT32 value);
 // bytes 0xB0 | ((channel - 1) & 15), control - 1, the value truncated; the
 // object's channel becomes (channel - 1) & 15 and the message goes through
 // its short-message output (the "OUT " line, or "OUT asked but inactive "
-// while the output is closed, with the object's verbose_low_out; a send
+// while the output is closed, with the MIDI objects' verbose_low_out; a send
 // error in its error texts). Gives the three bytes in `bytes` (when not
 // null); false when no MIDI object exists or its output is not open.
 bool trax_midi_out(INT32 channel, INT32 control, FLOAT32 value, UINT8* bytes = nullptr);

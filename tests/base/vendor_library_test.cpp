@@ -65,3 +65,36 @@ TEST_F(VendorLibrary, RequiredAndOptionalEntries)
         dll_loaders.clear();
     }
 }
+
+// A quiet binding says none of its loader's lines, found, missing or
+// absent; another binding of the same library still says all of them.
+TEST_F(VendorLibrary, AQuietBindingSaysNothing)
+{
+    const struct {
+        const char* what;
+        const char* file;
+        bool quiet;
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"loud, found", LIBM, false,
+         {"Trying to load library libm.so.6", "Library libm.so.6 loaded", "Could not find method qvk_no_such_entry",
+          "DLL libm Found 2 link(s) of 3"}},
+        {"loud, absent", "libqvk_no_such_library.so", false,
+         {"Trying to load library libqvk_no_such_library.so", "LoadLibrary error"}},
+        {"quiet, found", LIBM, true, {}},
+        {"quiet, absent", "libqvk_no_such_library.so", true, {}},
+    };
+    for (const auto& r : rows) {
+        c_dll_vendor lib("libm", r.file, names, 3);
+        lib.quiet = r.quiet;
+        print_probe probe;
+        lib.load_for_devices();
+        lib.release_for_devices();
+        for (const std::string& line : r.lines)
+            EXPECT_TRUE(probe.has(line)) << r.what << ": " << line;
+        if (r.quiet) {
+            EXPECT_TRUE(probe.quiet()) << r.what << ": " << probe.lines().front();
+        }
+        dll_loaders.clear();
+    }
+}

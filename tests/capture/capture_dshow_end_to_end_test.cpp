@@ -340,8 +340,8 @@ TEST(CaptureDshowEndToEnd, WideI420CamerasShowTheirLastColumns)
 TEST(CaptureDshowEndToEnd, ARefusedFormatIsNamedInItsLine)
 {
     // A camera that offers RGB3 alone, which the DirectShow kind does not
-    // read: its open is refused with one line naming the format as it is,
-    // with no padding.
+    // read: its open is refused with one line naming its pixel format,
+    // "Unknown", right-aligned in 128 columns.
     QVK_E2E_OPEN(server, folder, {"1280x1024x24"});
     env_hold camera("QVK_VIDEO_TEST", "card=Rgb Only,bus=test-bus,fourcc=RGB3,size=64x48,fps=30");
     video_texture_show_write(folder.user(), {video_texture_rows("DirectShow", "\tbind_dst = 7 ;\n")});
@@ -357,7 +357,7 @@ TEST(CaptureDshowEndToEnd, ARefusedFormatIsNamedInItsLine)
     const size_t at = text.find(head);
     ASSERT_NE(at, std::string::npos) << tail_of(text);
     const std::string line = text.substr(at, text.find('\n', at) - at);
-    EXPECT_EQ(line, head + "RGB3 is not supported") << "[" << line << "]";
+    EXPECT_EQ(line, head + std::string(121, ' ') + "Unknown is not supported") << "[" << line << "]";
 }
 
 TEST(CaptureDshowEndToEnd, LayerTextureShowsTheCamera)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/display_required.h"
+#include "common/env_hold.h"
 #include "common/quorvel_process.h"
 #include "common/video_texture_show.h"
 #include "common/xvfb_server.h"
@@ -88,4 +89,27 @@ TEST(IndustrialCamerasEndToEnd, AbsentLibrariesAndSettingsKept)
 
     EXPECT_EQ(read_text(clip + ".cap_ueye"), object_file("ueye_ui", ueye_rows, std::size(ueye_rows), false));
     EXPECT_EQ(read_text(clip + ".cap_jai"), object_file("jai_ui", jai_rows, std::size(jai_rows), false));
+}
+
+TEST(IndustrialCamerasEndToEnd, TheJaiLibraryLoadsWithoutItsLoaderLines)
+{
+    // A JAI folder whose factory library lacks an entry: the start says the
+    // factory could not be opened, with its status, and none of the library
+    // loader's own lines.
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"});
+    write_text(folder.user() + "/default.pref_start", "pref_start ( Version 0 )\n\t{\n\tstart_with_jai = ON ;\n\t}\n");
+    folder.set_script("e2e = (e2e or 0) + 1\n"
+                      "if e2e == 20 then qvk.os.quit(false, false, false, false) end\n");
+    env_hold jai("JAI_SDK_BIN_64", std::string(QVK_BINARY_DIR) + "/fake_jai_lack_one");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(wait_until(quorvel, 180, [&] { return !quorvel.running(); })) << "did not end\n"
+                                                                                << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "### JAI -> Could not open Jai factory !"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "### JAI -> \terror code is -1015 : INVALID_ADDRESS"), 1) << tail_of(text);
+    for (const char* loader_line : {"libJai_Factory.so", "DLL Jai_Factory", "Could not find method"})
+        EXPECT_EQ(count_of(text, loader_line), 0) << loader_line << "\n" << tail_of(text);
 }

@@ -180,6 +180,29 @@ TEST_F(Jai, OpenStatusRows)
         dlclose(h);
 }
 
+// Loading and releasing the factory library says nothing on the console,
+// whatever its status: the JAI kind prints that status itself.
+TEST_F(Jai, OpeningTheLibraryPrintsNothing)
+{
+    const struct {
+        const char* what;
+        std::string folder;
+        INT32 want;
+    } rows[] = {
+        {"a folder without the library", folder_, -1010},
+        {"a library lacking an entry", fake_folder("jai_lack_one"), -1015},
+        {"the whole library", fake_folder("jai"), 0},
+    };
+    for (const auto& r : rows) {
+        setenv(JAI_SDK_ENV, r.folder.c_str(), 1);
+        CaptureStdout();
+        EXPECT_EQ(OpenJaiSdk(), r.want) << r.what;
+        CloseJaiSdk();
+        const std::string out = GetCapturedStdout();
+        EXPECT_EQ(out, "") << r.what;
+    }
+}
+
 TEST_F(Jai, AbsentLibraryMessages)
 {
     CaptureStdout();

@@ -219,7 +219,7 @@ TEST_F(Mackie, ButtonLights)
     *midi_value_address(&midi_store_live, 4, 5) = 1.0f;
     EXPECT_EQ(frame_words(0x90, 8, 15), std::vector<UINT32>{word(0x90, 12, 127)});
     // A global row works on controls 1..8 whatever the slice.
-    surface().but_global[2] = true;
+    g_midi.but_global[2] = true;
     surface().control_offset = 80;
     frame();
     *midi_value_address(&midi_store_live, 5, 2) = 1.0f;

@@ -133,3 +133,48 @@ TEST(MidiEndToEnd, MonitoredValuesAndBankNameFollowTheStoreActiveOrNot)
     EXPECT_EQ(failed_sends, 0);
     EXPECT_EQ(program.exit_code(), 0);
 }
+
+TEST(MidiEndToEnd, OutGroupsWatchTheirChannelAndTheLogRowsAreShared)
+{
+    // Two MIDI objects: the Out groups of each watch channels 1 to 8; the
+    // time code, log and global button rows set on the first are the
+    // second's too.
+    QVK_E2E_OPEN(server, folder);
+    write_text(folder.user() + "/default.pref_start", "pref_start ( Version 0 )\n\t{\n\tmidi_nb = 2 ;\n\t}\n");
+    folder.set_script(
+                    "frames = (frames or 0) + 1\n"
+                    "local node = qvk.obj.get_root(qvk.obj.get_from_top_by_class('midi'))\n"
+                    "local m = qvk.obj.get_branchs_by_class(node, 'midi')\n"
+                    "if frames == 3 then\n"
+                    "  local a = m[1]\n"
+                    "  qvk.print(string.format('OUTS %s %d %d %d', qvk.obj.get_name_ui(a), param.get(a, 'o1_channel_ui'),\n"
+                    "    param.get(a, 'o2_channel_ui'), param.get(a, 'o8_channel_ui')))\n"
+                    "  param.set(a, 'verbose_low_out', 1)\n"
+                    "  param.set(a, 'verbose_pitchbend', 1)\n"
+                    "  param.set(a, 'timecode_offset', 7.5)\n"
+                    "  param.set(a, 'but_global_c', 1)\n"
+                    "end\n"
+                    "if frames == 6 then\n"
+                    "  local b = m[2]\n"
+                    "  qvk.print(string.format('SHARED %s low_out %s pitchbend %s offset %.1f', qvk.obj.get_name_ui(b),\n"
+                    "    tostring(param.get(b, 'verbose_low_out')), tostring(param.get(b, 'verbose_pitchbend')),\n"
+                    "    param.get(b, 'timecode_offset')))\n"
+                    "  qvk.print(string.format('GLOBAL %s but_global_c %s', qvk.obj.get_name_ui(b),\n"
+                    "    tostring(param.get(b, 'but_global_c'))))\n"
+                    "end\n");
+
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(log_shows(program, log, "SHARED Midi_b", 60)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "OUTS Midi_a 1 2 8"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "SHARED Midi_b low_out 1 pitchbend 1 offset 7.5"), 1) << tail_of(text);
+    // The surface's global button rows are every port's too.
+    EXPECT_EQ(count_of(text, "GLOBAL Midi_b but_global_c 1"), 1) << tail_of(text);
+
+    int failed_sends = 0;
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 20, 200, 200, &failed_sends))
+        << "did not end after the quit\n" << read_text(log);
+    EXPECT_EQ(failed_sends, 0);
+    EXPECT_EQ(program.exit_code(), 0);
+}

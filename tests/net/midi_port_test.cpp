@@ -254,14 +254,14 @@ TEST_F(MidiPort, TimeCodeAndSystemMessages)
     const UINT32 pieces[8] = {0x0C, 0x10, 0x23, 0x30, 0x42, 0x50, 0x61, 0x72};
     for (UINT32 p : pieces)
         midi->on_message(word(0xF1, p, 0), 0);
-    midi->timecode_offset = 10.0f;
+    g_midi.timecode_offset = 10.0f;
     midi->update();
-    EXPECT_FLOAT_EQ(midi->timecode, 3733.48f);
+    EXPECT_FLOAT_EQ(g_midi.timecode, 3733.48f);
 
     // Logged under the two switches; MIDI stop only asks the view thread.
     g_midi.verbose.master = true;
-    midi->verbose_system = true;
-    midi->verbose_midi_timecode = true;
+    g_midi.verbose.system = true;
+    g_midi.verbose.midi_timecode = true;
     std::string text = printed([&] {
         for (UINT32 p : pieces)
             midi->on_message(word(0xF1, p, 0), 0);
@@ -269,7 +269,7 @@ TEST_F(MidiPort, TimeCodeAndSystemMessages)
     EXPECT_EQ(count_of(text, "-> TIMECODE  1: 2: 3:12"), 1) << text;
     // The object's log line with its date and channel prefixes.
     g_midi.verbose.display_date = true;
-    midi->verbose_pitchbend = true;
+    g_midi.verbose.pitchbend = true;
     text = printed([&] { midi->on_message(word(0xE0, 5, 9), 100); });
     EXPECT_NE(text.find("# Midi_a DATE      100 CH  1 -> PITCH BEND : data    905e0\n"), std::string::npos) << text;
     g_midi.verbose.display_date = false;
@@ -286,7 +286,7 @@ TEST_F(MidiPort, TimeCodeAndSystemMessages)
 TEST_F(MidiPort, ShortAndSystemExclusiveOutput)
 {
     c_midi* midi = make();
-    midi->verbose_low_out = true;
+    g_midi.verbose.low_out = true;
     std::string text = printed([&] { midi->send_short(0x90, 0x3C, 0x40); });
     EXPECT_NE(text.find("# Midi_a OUT asked but inactive 90 3c 40"), std::string::npos) << text;
     const UINT8 sysex[] = {0xF0, 0x00, 0x00, 0x66, 0x14, 0x12, 0x00, 0xF7};
@@ -325,7 +325,7 @@ TEST_F(MidiPort, OutputEventLinesUnderTheirSwitch)
     for (const bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "verbose_out_callback on" : "verbose_out_callback off");
         c_midi* midi = make();
-        midi->verbose_out_callback = verbose;
+        g_midi.verbose.out_callback = verbose;
         const std::string opened = printed([&] { midi->open_out(0); });
         ASSERT_TRUE(midi->out_open);
         const std::string sent = printed([&] { EXPECT_EQ(midi->send_sysex(sysex, sizeof sysex), 0); });
@@ -432,4 +432,54 @@ TEST_F(MidiPort, RealPortOverTheSequencer)
     });
     midi_device::virtual_port_close(source);
     midi_device::virtual_port_close(sink);
+}
+
+// The input's callback lines: its opening and closing, and each kind of
+// message that is not decoded, under verbose_master only.
+TEST_F(MidiPort, InputEventLinesUnderTheMasterSwitch)
+{
+    const struct {
+        const char* what;
+        std::vector<UINT8> bytes;  // empty: the kind is given to the callback
+        UINT32 kind;
+        const char* line;
+    } cases[] = {
+        {"a system-exclusive message", {0xF0, 0x00, 0x20, 0x33, 0xF7}, 0, "IN long data Message"},
+        {"one cut short", {0xF0, 0x00, 0x20}, 0, "IN long error Message"},
+        {"bytes without a status", {0x12, 0x34}, 0, "IN error Message"},
+        {"more data", {}, midi_device::IN_MOREDATA, "IN more data Message"},
+        {"an unknown kind", {}, 999, "IN mess 999 : unknown callback Message"},
+    };
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose_master on" : "verbose_master off");
+        c_midi* midi = make();
+        // After the make: a new object sets the shared switches to their start.
+        g_midi.verbose.master = verbose;
+        const std::string opened = printed([&] { midi->open_in(0); });
+        ASSERT_TRUE(midi->in_open);
+        EXPECT_EQ(count_of(opened, "# Midi_" + std::string(1, midi->get_label()[5]) + " IN open Message"),
+                  verbose ? 1 : 0)
+            << opened;
+        if (verbose) {
+            EXPECT_LT(opened.find("IN open Message"), opened.find("IN 0 Opened")) << opened;
+        }
+        for (const auto& c : cases) {
+            const std::string text = printed([&] {
+                if (c.bytes.empty())
+                    c_midi::in_proc(midi, c.kind, 0, 0);
+                else
+                    EXPECT_TRUE(midi_device::test_inject_bytes(0, c.bytes));
+            });
+            EXPECT_EQ(count_of(text, c.line), verbose ? 1 : 0) << c.what << ": " << text;
+        }
+        // None of them is decoded: no control moved.
+        EXPECT_EQ(g_midi.event_channel, 0);
+        const std::string closed = printed([&] { midi->close_in(); });
+        EXPECT_FALSE(midi->in_open);
+        EXPECT_EQ(count_of(closed, "IN close Message"), verbose ? 1 : 0) << closed;
+        if (verbose) {
+            EXPECT_LT(closed.find("IN close Message"), closed.find("IN Closed")) << closed;
+        }
+    }
+    g_midi.verbose.master = false;
 }

@@ -433,3 +433,83 @@ TEST_F(Midi, FrameStepOfTheMidiObjects)
     delete midi;
     EXPECT_EQ(midi_objects[0], nullptr) << "a deleted object leaves the table";
 }
+
+// The eight Out groups of a new object watch channels 1 to 8, each from
+// control 1.
+TEST_F(Midi, TheOutGroupsWatchChannelsOneToEight)
+{
+    c_midi* midi = make();
+    for (INT32 n = 1; n <= 8; n++) {
+        const std::string channel = "o" + std::to_string(n) + "_channel_ui";
+        const std::string control = "o" + std::to_string(n) + "_control_ui";
+        c_param* row = param(midi, channel.c_str());
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(*static_cast<INT32*>(row->value), n) << channel;
+        EXPECT_EQ(*static_cast<INT32*>(param(midi, control.c_str())->value), 1) << control;
+    }
+    // Their values follow the channel watched: o3_value_01 is control 1 of
+    // channel 3.
+    *midi_value_address(&midi_store_live, 3, 1) = 0.25f;
+    EXPECT_FLOAT_EQ(*static_cast<FLOAT32*>(param(midi, "o3_value_01")->value), 0.25f);
+    delete midi;
+}
+
+// The time code and the log switches are the process's: every MIDI object
+// shows and sets the same values.
+TEST_F(Midi, TimeCodeAndLogRowsAreSharedByEveryObject)
+{
+    const struct {
+        const char* row;
+        void* value;
+    } rows[] = {
+        {"timecode_offset", &g_midi.timecode_offset},
+        {"timecode", &g_midi.timecode},
+        {"verbose_low_in", &g_midi.verbose.low_in},
+        {"verbose_low_out", &g_midi.verbose.low_out},
+        {"verbose_aftertouch_poly", &g_midi.verbose.aftertouch_poly},
+        {"verbose_aftertouch_channel", &g_midi.verbose.aftertouch_channel},
+        {"verbose_pitchbend", &g_midi.verbose.pitchbend},
+        {"verbose_system", &g_midi.verbose.system},
+        {"verbose_midi_timecode", &g_midi.verbose.midi_timecode},
+        {"verbose_midi_clock", &g_midi.verbose.midi_clock},
+        {"verbose_out_callback", &g_midi.verbose.out_callback},
+    };
+    c_midi* a = make();
+    c_midi* b = make();
+    for (const auto& r : rows) {
+        c_param* in_a = param(a, r.row);
+        c_param* in_b = param(b, r.row);
+        ASSERT_NE(in_a, nullptr);
+        ASSERT_NE(in_b, nullptr);
+        EXPECT_EQ(in_a->value, r.value) << r.row;
+        EXPECT_EQ(in_b->value, r.value) << r.row;
+    }
+    // The offset set on one object moves the time code both show.
+    g_midi.timecode_offset = 0;
+    *static_cast<FLOAT32*>(param(a, "timecode_offset")->value) = 5.0f;
+    b->update();
+    EXPECT_FLOAT_EQ(*static_cast<FLOAT32*>(param(a, "timecode")->value), 5.0f + midi_timecode_received.load());
+    delete b;
+    delete a;
+}
+
+// The surface's global button rows are every port's: set through one MIDI
+// object, the others show it, and each surface lights by it.
+TEST_F(Midi, GlobalButtonRowsAreSharedByEveryPort)
+{
+    c_midi* a = make();
+    c_midi* b = make();
+    const char* const names[4] = {"but_global_a", "but_global_b", "but_global_c", "but_global_d"};
+    for (INT32 k = 0; k < 4; k++) {
+        c_param* in_a = param(a, names[k]);
+        c_param* in_b = param(b, names[k]);
+        ASSERT_NE(in_a, nullptr);
+        ASSERT_NE(in_b, nullptr);
+        EXPECT_EQ(in_a->value, &g_midi.but_global[k]) << names[k];
+        EXPECT_EQ(in_b->value, &g_midi.but_global[k]) << names[k];
+        *static_cast<bool*>(in_a->value) = true;
+        EXPECT_TRUE(*static_cast<bool*>(in_b->value)) << names[k];
+    }
+    delete b;
+    delete a;
+}

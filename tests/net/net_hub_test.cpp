@@ -298,6 +298,25 @@ TEST_F(NetHub, OversizedSendsAreCountedAsOutputErrors)
     hub->verbose_out = false;
 }
 
+// A link that reads back what it sends reads back a block too big to send
+// as well: the datagram refused still reaches its receive.
+TEST_F(NetHub, ARefusedBlockIsReadBackAllTheSame)
+{
+    c_net_link* base = ready_link(0);
+    base->port_nb = 0;
+    ASSERT_EQ(base->start(), 0);
+    c_net_link* link = ready_link(1);
+    link->port_nb = 0;
+    link->do_receive_directly_when_sent = true;
+    ASSERT_EQ(link->start(), 0);
+    std::vector<unsigned char> bytes(65380, 'q');
+    EXPECT_LT(link->send_raw_no_check(bytes.data(), 65380), 0);
+    EXPECT_EQ(link->blk_out_error_nb, 1);
+    EXPECT_EQ(link->blk_received_nb, 1);
+    EXPECT_GT(link->send_raw_no_check(bytes.data(), 100), 0);
+    EXPECT_EQ(link->blk_received_nb, 2);
+}
+
 // UDP and TCP (framing on and off) over loopback, the loop-back of sent
 // blocks, and the stop of every thread.
 TEST_F(NetHub, LoopbackLinksAndStop)

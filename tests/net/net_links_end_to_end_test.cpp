@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -16,6 +17,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,6 +134,40 @@ struct program {
     }
 };
 
+// A main script that switches the hub's link row `row` off once the file
+// `off` exists ("E2E link off", then "E2E off settled" ten frames later)
+// and on again once `on` exists ("E2E link on").
+std::string link_switch_script(const std::string& row, const std::string& off, const std::string& on)
+{
+    return "local hub = qvk.obj.find_first_by_class_name(\"net\")\n"
+           "local function seen(name) local f = io.open(name, \"r\") if f then f:close() return true end "
+           "return false end\n"
+           "if hub and not e2e_off and seen(\"" + off + "\") then e2e_off = true "
+           "param.set(hub, \"" + row + "\", 0) qvk.print(\"E2E link off\") end\n"
+           "if hub and e2e_off and not e2e_on and seen(\"" + on + "\") then e2e_on = true "
+           "param.set(hub, \"" + row + "\", 1) qvk.print(\"E2E link on\") end\n"
+           "if e2e_off and not e2e_on then e2e_n = (e2e_n or 0) + 1 "
+           "if e2e_n == 10 then qvk.print(\"E2E off settled\") end end\n";
+}
+
+// With a program started on link_switch_script: switches the link off,
+// sends what shows `line` once run (not run while the link is off), switches
+// the link on (then it runs), and quits.
+void switched_off_and_on(program& one, const std::string& off, const std::string& on,
+                         const std::function<bool()>& send, const std::string& line)
+{
+    write_text(off, "off\n");
+    ASSERT_TRUE(one.shows("E2E link off", 60)) << tail_of(one.log());
+    // Ten frames for the link's update to pass the flag to its threads.
+    ASSERT_TRUE(one.shows("E2E off settled", 60)) << tail_of(one.log());
+    ASSERT_TRUE(send());
+    EXPECT_FALSE(one.shows(line, 3)) << tail_of(one.log());
+    write_text(on, "on\n");
+    ASSERT_TRUE(one.shows("E2E link on", 60)) << tail_of(one.log());
+    EXPECT_TRUE(one.shows(line, 30)) << tail_of(one.log());
+    EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+}
+
 } // namespace
 
 // 1000 LUA blocks written on one TCP connection in one send, then 1000 more
@@ -178,15 +215,7 @@ TEST(NetLinksEndToEnd, AnInactiveLinkDispatchesNothingUntilActiveAgain)
     ASSERT_GT(port, 0u);
     write_tcp_listener(one.folder, port);
     const std::string off = one.folder.path() + "/off.now", on = one.folder.path() + "/on.now";
-    ASSERT_TRUE(one.start("local hub = qvk.obj.find_first_by_class_name(\"net\")\n"
-                          "local function seen(name) local f = io.open(name, \"r\") if f then f:close() return true end "
-                          "return false end\n"
-                          "if hub and not e2e_off and seen(\"" + off + "\") then e2e_off = true "
-                          "param.set(hub, \"link_1\", 0) qvk.print(\"E2E link off\") end\n"
-                          "if hub and e2e_off and not e2e_on and seen(\"" + on + "\") then e2e_on = true "
-                          "param.set(hub, \"link_1\", 1) qvk.print(\"E2E link on\") end\n"
-                          "if e2e_off and not e2e_on then e2e_n = (e2e_n or 0) + 1 "
-                          "if e2e_n == 10 then qvk.print(\"E2E off settled\") end end\n"))
+    ASSERT_TRUE(one.start(link_switch_script("link_1", off, on)))
         << "could not start";
     ASSERT_TRUE(one.shows("TCP socket established on port " + std::to_string(port), 60)) << one.log();
     {
@@ -195,18 +224,141 @@ TEST(NetLinksEndToEnd, AnInactiveLinkDispatchesNothingUntilActiveAgain)
         ASSERT_TRUE(send_all(peer, lua_block("qvk.print('E2E block while active')", 1), false));
         ASSERT_TRUE(one.shows("E2E block while active", 60)) << tail_of(one.log());
     }
-    write_text(off, "off\n");
-    ASSERT_TRUE(one.shows("E2E link off", 60)) << tail_of(one.log());
-    // Ten frames for the link's update to pass the flag to its threads.
-    ASSERT_TRUE(one.shows("E2E off settled", 60)) << tail_of(one.log());
     c_sock peer;
-    ASSERT_EQ(peer.call("127.0.0.1", port), 0);
-    ASSERT_TRUE(send_all(peer, lua_block("qvk.print('E2E block while inactive')", 2), false));
-    EXPECT_FALSE(one.shows("E2E block while inactive", 3)) << tail_of(one.log());
-    write_text(on, "on\n");
-    ASSERT_TRUE(one.shows("E2E link on", 60)) << tail_of(one.log());
-    EXPECT_TRUE(one.shows("E2E block while inactive", 30)) << tail_of(one.log());
+    switched_off_and_on(one, off, on, [&] {
+        return peer.call("127.0.0.1", port) == 0 &&
+               send_all(peer, lua_block("qvk.print('E2E block while inactive')", 2), false);
+    }, "E2E block while inactive");
+}
+
+// The same for link 0, a UDP link, switched off by the hub's "link_base_0"
+// row: a PING sent to its port is not dispatched until it is active again.
+TEST(NetLinksEndToEnd, AnInactiveUdpLinkDispatchesNothingUntilActiveAgain)
+{
+    program one;
+    const UINT32 port = (UINT32)qvk_test::free_port();
+    ASSERT_GT(port, 0u);
+    write_hub(one.folder, "", "\tdst_ip = \"localhost\" ;\n\tport_nb = " + std::to_string(port) + " ;\n");
+    const std::string off = one.folder.path() + "/off.now", on = one.folder.path() + "/on.now";
+    ASSERT_TRUE(one.start(link_switch_script("link_base_0", off, on)))
+        << "could not start";
+    ASSERT_TRUE(one.shows("Looping on broadcast net reception.", 60)) << tail_of(one.log());
+    c_sock peer;
+    ASSERT_EQ(peer.open_broadcast(0, port, 1), 0);
+    auto ping = [](UINT32 sender) {
+        std::vector<unsigned char> b(32 + 3, 0);
+        put32(b, 4, sender);
+        put32(b, 8, 1);
+        put32(b, 20, BLK_PING);
+        put32(b, 24, 3);
+        memcpy(b.data() + 32, "hi", 3);
+        const UINT32 sum = net_blk_checksum(b.data(), (INT64)b.size());
+        memcpy(b.data() + 28, &sum, 4);
+        return b;
+    };
+    const std::vector<unsigned char> first = ping(8);
+    ASSERT_EQ(peer.sendto(loopback(), first.data(), (INT32)first.size()), 0);
+    ASSERT_TRUE(one.shows("BLK Ping from sender_id 8", 60)) << tail_of(one.log());
+    const std::vector<unsigned char> second = ping(9);
+    switched_off_and_on(one, off, on, [&] {
+        return peer.sendto(loopback(), second.data(), (INT32)second.size()) == 0;
+    }, "BLK Ping from sender_id 9");
+}
+
+// A listening link that reads back what it sends, with no peer connected:
+// a script block sent on it from a script still runs here.
+TEST(NetLinksEndToEnd, AListeningLinkWithoutPeersReadsBackWhatItSends)
+{
+    program one;
+    const UINT32 port = (UINT32)qvk_test::free_port();
+    ASSERT_GT(port, 0u);
+    write_text(net_folder(one.folder) + "/pref_1.net_link",
+               "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\ttcp = ON ;\n\tdst_ip = "
+               "\"localhost\" ;\n\tdo_receive_directly_when_sent = ON ;\n\tport_nb = " +
+                   std::to_string(port) + " ;\n\t}\n");
+    const std::string go = one.folder.path() + "/send.now";
+    ASSERT_TRUE(one.start("local f = io.open(\"" + go + "\", \"r\")\n"
+                          "if f and not e2e_sent then f:close() e2e_sent = true "
+                          "qvk.net.lua_send(1, 0, \"qvk.print('E2E read back ' .. 6 * 7)\") "
+                          "qvk.print(\"E2E sent\") end\n"))
+        << "could not start";
+    ASSERT_TRUE(one.shows("TCP socket established on port " + std::to_string(port), 60)) << one.log();
+    write_text(go, "go\n");
+    ASSERT_TRUE(one.shows("E2E sent", 60)) << tail_of(one.log());
+    EXPECT_TRUE(one.shows("E2E read back 42", 30)) << tail_of(one.log());
     EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+}
+
+namespace {
+
+// The nice value in a thread's stat file (field 19, counted after the
+// name's closing parenthesis); 100 when it can't be read.
+int stat_nice(const std::string& stat_path)
+{
+    const std::string stat = read_text(stat_path);
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 > stat.size())
+        return 100;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 19 && (fields >> field); i++)
+        if (i == 19)
+            return std::atoi(field.c_str());
+    return 100;
+}
+
+// The nice value of the program's thread named `name` (as the system keeps
+// it, 15 bytes at most); 100 when there is none.
+int thread_nice(pid_t pid, const std::string& name)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir)
+        return 100;
+    int nice = 100;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string base = tasks + "/" + entry->d_name;
+        std::string comm = read_text(base + "/comm");
+        while (!comm.empty() && comm.back() == '\n')
+            comm.pop_back();
+        if (comm == name.substr(0, 15))
+            nice = stat_nice(base + "/stat");
+    }
+    closedir(dir);
+    return nice;
+}
+
+} // namespace
+
+// The UDP receiving thread raises the process and itself to the most
+// favoured priority the program may take, without an error line where the
+// program may take no more.
+TEST(NetLinksEndToEnd, TheUdpReceiveThreadRunsAtTheHighestPriorityAllowed)
+{
+    program one;
+    write_hub(one.folder, "", "\tdst_ip = \"localhost\" ;\n\tport_nb = 0 ;\n");
+    ASSERT_TRUE(one.start("")) << "could not start";
+    ASSERT_TRUE(one.shows("Looping on broadcast net reception.", 60)) << tail_of(one.log());
+    const bool privileged = geteuid() == 0;
+    const int want = privileged ? -20 : 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int nice = thread_nice(one.process->pid(), "Net receive_broadcast");
+    while (nice != want && std::chrono::steady_clock::now() < deadline) {
+        poll(nullptr, 0, 20);
+        nice = thread_nice(one.process->pid(), "Net receive_broadcast");
+    }
+    EXPECT_EQ(nice, want);
+    // The process's other threads too: the view thread is the main one.
+    if (privileged) {
+        const std::string pid = std::to_string(one.process->pid());
+        EXPECT_EQ(stat_nice("/proc/" + pid + "/task/" + pid + "/stat"), -20);
+    }
+    EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+    const std::string text = one.log();
+    EXPECT_EQ(text.find("Can't set Priority Class"), std::string::npos) << tail_of(text);
+    EXPECT_EQ(text.find("Can't set Thread Priority"), std::string::npos) << tail_of(text);
 }
 
 // qvk.net.restart(1) with a peer connected opens the port again; so does the

@@ -38,13 +38,13 @@ TEST_F(TraxNet, ControllerBytesAndTheInactiveOutput)
     g_midi.verbose.master = true;
     EXPECT_EQ(printed([] { trax_midi_out(3, 10, 1); }).find("OUT"), std::string::npos);
     g_midi.verbose.master = false;
-    midi->verbose_low_out = true;
+    g_midi.verbose.low_out = true;
     const std::string text = printed([] { EXPECT_FALSE(trax_midi_out(3, 10, 100.7f)); });
     EXPECT_EQ(count_of(text, "OUT asked but inactive b2 9 64"), 1) << text;
     EXPECT_EQ(midi->out_channel, 2);
     EXPECT_FALSE(trax_midi_out(16, 10, 1));
     EXPECT_EQ(midi->out_channel, 15);
-    midi->verbose_low_out = false;
+    g_midi.verbose.low_out = false;
     EXPECT_EQ(printed([] { trax_midi_out(3, 10, 1); }).find("OUT"), std::string::npos);
     midi_objects[0] = nullptr;
 }

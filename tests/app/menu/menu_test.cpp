@@ -678,7 +678,7 @@ TEST_F(FixedMenus, SendMidiTestOnTheFirstTwoObjects)
     c_midi* midi = static_cast<c_midi*>(c_midi::get_factory()->create_obj());
     ASSERT_NE(midi, nullptr);
     c_midi* saved[3] = {midi_objects[0], midi_objects[1], midi_objects[2]};
-    midi->verbose_low_out = true;
+    g_midi.verbose.low_out = true;
     const struct {
         int slot;
         bool sent;
@@ -692,6 +692,7 @@ TEST_F(FixedMenus, SendMidiTestOnTheFirstTwoObjects)
     }
     for (int i = 0; i < 3; i++)
         midi_objects[i] = saved[i];
+    g_midi.verbose.low_out = false;
     delete midi;
 }
 
