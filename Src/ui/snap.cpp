@@ -396,6 +396,7 @@ void snap_plug()
             c_obj_ui::obj_new<c_snap>(c_root::pref_node());
         return c_snap::instance;
     };
+    render_service.snap_release = [] { delete c_snap::instance; };
     render_service.snap_update = [] {
         if (c_snap* s = c_snap::instance) {
             // The frame start mutes the object's own on/off lines; "Snap
