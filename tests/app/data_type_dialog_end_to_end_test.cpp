@@ -126,3 +126,44 @@ TEST(DataTypeDialogEndToEnd, LightGroupAndSnapshotThroughTheMenuAndTheDialog)
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }
+
+// A name typed without its type's extension in the save dialog: the light
+// group is written under that name with ".lightg" appended.
+TEST(DataTypeDialogEndToEnd, SaveAsAppendsTheTypesExtensionToANameWithoutIt)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const std::string display = server.name();
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string log = folder.log();
+    const std::string bin = folder.path() + "/bin";
+    fs::create_directories(bin);
+    const std::string calls = folder.path() + "/dialog_calls.txt";
+    const std::string in = folder.path() + "/stage.lightg";
+    const std::string out = folder.path() + "/stage_saved";
+    write_text(in, "lights ( Version 0 )\n\t{\n\tintensity_factor = 0.25 ;\n\t}\n");
+    write_dialog_program(bin, calls, in, out, folder.path() + "/shot.tga");
+
+    const path_first path(bin);
+    child_process quorvel({binary()}, folder.start(), log, display);
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(window_seen(quorvel, display, 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(edit_mode_on(quorvel, display, log));
+    // The light group read first: main menu "Open" (1st item), "Light
+    // Group..." (13th of its list).
+    ASSERT_TRUE(main_menu_choose(quorvel, display, 1, 13)) << tail_of(read_text(log));
+    ASSERT_TRUE(wait_until(quorvel, 20, [&] { return count_of(read_text(calls), "--title=Open Light Group") > 0; }))
+        << read_text(calls) << tail_of(read_text(log));
+    sleep_ms(500);
+    // Main menu "Save as" (2nd item), "Light Group..." (10th of its list).
+    ASSERT_TRUE(main_menu_choose(quorvel, display, 2, 10)) << tail_of(read_text(log));
+    ASSERT_TRUE(wait_until(quorvel, 20, [&] { return fs::exists(out + ".lightg"); }))
+        << read_text(calls) << tail_of(read_text(log));
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_NE(read_text(out + ".lightg").find("intensity_factor = 0.25"), std::string::npos);
+    ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
