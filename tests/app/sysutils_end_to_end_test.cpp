@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/display_required.h"
+#include "common/env_hold.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
@@ -19,35 +20,34 @@ using namespace qvk_e2e;
 
 namespace {
 
-// PATH set to `value` for the processes started after it; the old value
-// back at the end.
-class path_set {
-public:
-    explicit path_set(const std::string& value)
+// The program run once with a user script, under an Xvfb of its own.
+class SysutilsEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        const char* path = std::getenv("PATH");
-        saved_ = path ? path : "";
-        setenv("PATH", value.c_str(), 1);
+        ASSERT_TRUE(fs::exists(binary())) << binary();
+        if (server.name().empty())
+            QVK_DISPLAY_MISSING("Xvfb could not be started");
+        ASSERT_TRUE(folder.ok());
     }
-    ~path_set() { setenv("PATH", saved_.c_str(), 1); }
-    const std::string& saved() const { return saved_; }
+    // Runs the script body with PATH set to `path`; the log afterwards.
+    std::string run(const std::string& path, const std::string& body)
+    {
+        const env_hold hold("PATH", path);
+        const int code = run_script_once(folder, server.name(), body);
+        const std::string text = read_text(folder.log());
+        EXPECT_EQ(code, 0) << tail_of(text);
+        return text;
+    }
 
-private:
-    std::string saved_;
+    xvfb_server server{{"1280x1024x24"}, false, true};
+    start_copy folder;
 };
 
 }  // namespace
 
-TEST(SysutilsEndToEnd, ASaveDialogGivesTheTypesExtensionAndSaysWhatItCannotDo)
+TEST_F(SysutilsEndToEnd, ASaveDialogGivesTheTypesExtensionAndSaysWhatItCannotDo)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    const std::string display = server.name();
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
-    const std::string log = folder.log();
     const std::string bin = folder.path() + "/bin";
     fs::create_directories(bin);
     const std::string calls = folder.path() + "/dialog_calls.txt";
@@ -60,14 +60,13 @@ TEST(SysutilsEndToEnd, ASaveDialogGivesTheTypesExtensionAndSaysWhatItCannotDo)
     const std::string plain = folder.path() + "/plain_file";
     write_text(plain, "not a folder\n");
 
-    const path_set path(bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : ""));
-    const int code = run_script_once(folder, display,
-                                     "local a = qvk.file.do_dialog_save('" + folder.path() + "/start_name', 'image')\n"
-                                     "qvk.print('E2E SAVE A ' .. tostring(a))\n"
-                                     "local b = qvk.file.do_dialog_save('" + plain + "/inside.tga', 'image')\n"
-                                     "qvk.print('E2E SAVE B ' .. tostring(b))\n");
-    const std::string text = read_text(log);
-    EXPECT_EQ(code, 0) << tail_of(text);
+    const char* path = std::getenv("PATH");
+    const std::string text =
+        run(bin + ":" + (path ? path : ""),
+            "local a = qvk.file.do_dialog_save('" + folder.path() + "/start_name', 'image')\n"
+            "qvk.print('E2E SAVE A ' .. tostring(a))\n"
+            "local b = qvk.file.do_dialog_save('" + plain + "/inside.tga', 'image')\n"
+            "qvk.print('E2E SAVE B ' .. tostring(b))\n");
     EXPECT_EQ(count_of(text, "E2E SAVE A " + typed + ".tga"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "E2E SAVE B " + typed + ".tga"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "sysutils::do_dialog_file_all() unable to set default folder."), 1) << tail_of(text);
@@ -78,25 +77,13 @@ TEST(SysutilsEndToEnd, ASaveDialogGivesTheTypesExtensionAndSaysWhatItCannotDo)
     EXPECT_EQ(count_of(dialogs, "--file-filter=Targa | *.tga"), 2) << dialogs;
 }
 
-TEST(SysutilsEndToEnd, ADialogProgramThatCannotStartIsSaidAndTheScriptGoesOn)
+TEST_F(SysutilsEndToEnd, ADialogProgramThatCannotStartIsSaidAndTheScriptGoesOn)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    const std::string display = server.name();
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
-    const std::string log = folder.log();
     // A PATH where no dialog program is.
     const std::string empty_bin = folder.path() + "/empty_bin";
     fs::create_directories(empty_bin);
-    const path_set path(empty_bin);
-    const int code = run_script_once(folder, display,
-                                     "local a = qvk.file.do_dialog_save('picture.tga', 'image')\n"
-                                     "qvk.print('E2E AFTER ' .. tostring(a))\n");
-    const std::string text = read_text(log);
-    EXPECT_EQ(code, 0) << tail_of(text);
+    const std::string text = run(empty_bin, "local a = qvk.file.do_dialog_save('picture.tga', 'image')\n"
+                                            "qvk.print('E2E AFTER ' .. tostring(a))\n");
     EXPECT_EQ(count_of(text, "sysutils::do_dialog_file_all() can't start the dialog program zenity : "
                              "No such file or directory"),
               1)
