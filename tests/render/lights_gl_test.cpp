@@ -21,6 +21,7 @@
 #include "render/camera.h"
 #include "render/lights.h"
 #include "render/render_state_helpers.h"
+#include "render/strip_swatch_cases.h"
 #include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
@@ -93,9 +94,7 @@ TEST_F(LightsGl, PreviewDrawsThreeSquaresAsTheVertexSettingAsks)
 {
     gl_test_context ctx(96, 32);
     GL_TEST_CONTEXT_OR_SKIP(ctx);
-    const bool saved_avoid = GOL::vertex_call_avoid;
-    qgl::glEnableClientState(GL_VERTEX_ARRAY);
-    GOL::state_cache.vertex_array = true;
+    const vertex_array_scope arrays;
     qgl::glViewport(0, 0, 96, 32);
     qgl::glMatrixMode(GL_PROJECTION);
     qgl::glLoadIdentity();
@@ -116,12 +115,8 @@ TEST_F(LightsGl, PreviewDrawsThreeSquaresAsTheVertexSettingAsks)
     std::memcpy(light.ambient, ambient, sizeof ambient);
     std::memcpy(light.diffuse, diffuse, sizeof diffuse);
     std::memcpy(light.specular, specular, sizeof specular);
-    const struct {
-        bool arrays;
-        unsigned draw_arrays, begins, vertices;
-    } cases[] = {{true, 3, 0, 0}, {false, 0, 3, 12}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.arrays ? "vertex arrays" : "vertex calls");
+    for (const auto& c : strip_swatch_cases) {
+        SCOPED_TRACE(c.name);
         GOL::vertex_call_avoid = c.arrays;
         GOL::set_color(-1, -1, -1, -1);
         qgl::glClearColor(0, 0, 0, 1);
@@ -129,9 +124,7 @@ TEST_F(LightsGl, PreviewDrawsThreeSquaresAsTheVertexSettingAsks)
         {
             gl_counting_scope count;
             light.draw_preview();
-            EXPECT_EQ(count(qgl::entry::glDrawArrays), c.draw_arrays);
-            EXPECT_EQ(count(qgl::entry::glBegin), c.begins);
-            EXPECT_EQ(count(qgl::entry::glVertex2fv), c.vertices);
+            expect_strip_calls(count, c);
             EXPECT_EQ(count(qgl::entry::glColor3fv), 3u);
             EXPECT_EQ(count(qgl::entry::glColor4fv), 0u);
         }
@@ -153,9 +146,6 @@ TEST_F(LightsGl, PreviewDrawsThreeSquaresAsTheVertexSettingAsks)
     qgl::glFinish();
     EXPECT_EQ(pixel_at(80, 16), 0xFF0000u);
     EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    GOL::vertex_call_avoid = saved_avoid;
-    qgl::glDisableClientState(GL_VERTEX_ARRAY);
-    GOL::state_cache.vertex_array = false;
 }
 
 TEST_F(LightsGl, SwitchFillsBuffersAtTheirBindingsAndEnablesLights)
