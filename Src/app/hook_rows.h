@@ -459,6 +459,8 @@ HOOK(window_geometry_listen, resized)
 // files/env/data_dialogs.h
 HOOK_ONE(data_snapshot_take)
 HOOK_ONE(data_snapshot_free)
+// files/env/file_dialogs.h
+HOOK_ONE(file_dialog_common)
 // files/env/env.h
 HOOK_TABLE(qvk_env::services, qvk_env::env_services)
 HOOK(qvk_env::env_services, overlay_init)
@@ -529,6 +531,7 @@ HOOK(render_service, display_info_update)
 HOOK(render_service, power_master_update)
 HOOK(render_service, snap_update)
 HOOK(render_service, snap_create)
+HOOK(render_service, snap_release)
 HOOK(render_service, snap_active)
 HOOK(render_service, snap_shoot_pending)
 HOOK(render_service, snap_shoot)

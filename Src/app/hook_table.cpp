@@ -55,6 +55,7 @@
 #include "draw/text.h"
 #include "files/env/app_helpers.h"
 #include "files/env/data_dialogs.h"
+#include "files/env/file_dialogs.h"
 #include "files/env/env.h"
 #include "files/env/quit.h"
 #include "files/env/watchdog.h"

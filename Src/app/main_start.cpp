@@ -50,6 +50,7 @@
 #include "app/start_focus.h"
 #include "app/start_settings.h"
 #include "app/sysutils.h"
+#include "files/env/file_dialogs.h"
 #include "app/menu/system_context_menu.h"
 #include "app/thread/window_modes.h"
 #include "app/input/param_activate.h"
@@ -731,6 +732,14 @@ void main_services_plug()
         return *client_height > 0;
     };
     tree_menus_attach = &menu_attach_all;
+    // The program's file dialogs are the common shell dialog.
+    file_dialog_common = [](C_PCHAR folder, C_PCHAR name, C_PCHAR title, C_PCHAR filters, bool save,
+                            bool pick_folders, bool multiple, std::string& chosen) {
+        if (!sysutils::do_dialog_file_all(folder, title, filters, nullptr, save, pick_folders, multiple, name))
+            return false;
+        chosen = dialog_result.c_str();
+        return true;
+    };
     // The files folder: the preferences' rows, masters and triggers, the
     // network hub of the user folders' step and of the quit, the exit event, the display information told of
     // the window's geometry.

@@ -93,12 +93,6 @@ std::string known_folder_path(INT32 index)
     }
 }
 
-bool is_folder(const char* path)
-{
-    struct stat record;
-    return path && ::stat(path, &record) == 0 && S_ISDIR(record.st_mode);
-}
-
 // The handle of a type and whether the type is applied at all.
 bool cursor_handle_of(INT32 type, UINT64& handle)
 {
@@ -359,17 +353,68 @@ C_PCHAR filter_pattern(C_PCHAR filters, INT32 index)
     }
 }
 
+namespace {
+
+// The extension a pattern gives a name ("*.png" gives ".png"); empty for a
+// pattern that is no plain "*" and extension ("*.*", "name?.txt").
+std::string pattern_extension(const std::string& pattern)
+{
+    if (pattern.size() < 2 || pattern[0] != '*' || pattern.find_first_of("*?", 1) != std::string::npos)
+        return std::string();
+    return pattern.substr(1);
+}
+
+bool ends_with(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The chosen name of a save with `pairs` filter pairs: the selected type's
+// pattern minus its "*" appended unless the name ends with it. The dialog
+// program does not say which type was selected: the first one is, unless
+// the name ends with the pattern of another offered type (the one the user
+// chose by typing it).
+void append_type_pattern(std::string& chosen, C_PCHAR filters, INT32 pairs)
+{
+    for (INT32 i = 0; i < pairs; i++) {
+        const std::string list = filter_pattern(filters, i);
+        for (size_t begin = 0; begin <= list.size();) {
+            size_t end = list.find(';', begin);
+            if (end == std::string::npos)
+                end = list.size();
+            const std::string extension = pattern_extension(list.substr(begin, end - begin));
+            if (!extension.empty() && ends_with(chosen, extension))
+                return;
+            begin = end + 1;
+        }
+    }
+    const std::string first = filter_pattern(filters, 0);
+    chosen += pattern_extension(first.substr(0, first.find(';')));
+}
+
+}  // namespace
+
 bool do_dialog_file_all(C_PCHAR folder, C_PCHAR title, C_PCHAR filters, system_window* owner, bool save,
-                        bool pick_folders, bool multiple)
+                        bool pick_folders, bool multiple, C_PCHAR name)
 {
     (void)owner;  // the dialog program makes its own top-level window
-    const char* start = nullptr;
+    // The default folder: a path that does not exist makes no item; one that
+    // is no folder can't be the dialog's folder.
+    std::string start;
     if (folder && *folder) {
-        if (is_folder(folder))
-            start = folder;
-        else
+        struct stat info {};
+        if (stat(folder, &info) != 0) {
             print_debug("%s() unable to create IShellItem from path.", "sysutils::do_dialog_file_all");
+        } else if (!S_ISDIR(info.st_mode)) {
+            print_error("%s() unable to set default folder.", "sysutils::do_dialog_file_all");
+        } else {
+            start = folder;
+            if (start.back() != '/')
+                start += "/";
+        }
     }
+    if (name && *name && !pick_folders)
+        start += name;
     file_dialog_kind kind = file_dialog_kind::open;
     if (save)
         kind = file_dialog_kind::save;
@@ -392,32 +437,21 @@ bool do_dialog_file_all(C_PCHAR folder, C_PCHAR title, C_PCHAR filters, system_w
 
     std::string chosen;
     int start_error = 0;
-    std::string start_path;
-    if (start) {
-        start_path = start;
-        if (start_path.back() != '/')
-            start_path += "/";
-    }
-    int result = system_file_dialog(kind, title && *title ? title : nullptr, start ? start_path.c_str() : nullptr,
+    int result = system_file_dialog(kind, title && *title ? title : nullptr, start.empty() ? nullptr : start.c_str(),
                                     pairs > 0 ? filter_text.data() : nullptr, chosen, &start_error);
+    if (start_error != 0) {
+        print_error("%s() can't start the dialog program %s : %s", "sysutils::do_dialog_file_all",
+                    system_file_dialog_get_program().c_str(), std::strerror(start_error));
+        return false;
+    }
     if (result == FILE_DIALOG_CANCELLED)
         return false;
     if (result != FILE_DIALOG_CHOSEN || chosen.empty()) {
         debug_break("%s() didn't get the result of file dialog.", "sysutils::do_dialog_file_all");
         return false;
     }
-    if (save && pairs > 0) {
-        // The first type is the one selected; its first pattern minus the
-        // "*" is the extension, unless it is a wildcard itself.
-        std::string pattern = filter_pattern(filters, 0);
-        pattern = pattern.substr(0, pattern.find(';'));
-        std::string extension = pattern.empty() ? std::string() : pattern.substr(1);
-        bool wildcard = extension.find_first_of("*?") != std::string::npos;
-        if (!extension.empty() && !wildcard &&
-            (chosen.size() < extension.size() ||
-             chosen.compare(chosen.size() - extension.size(), extension.size(), extension) != 0))
-            chosen += extension;
-    }
+    if (save && pairs > 0)
+        append_type_pattern(chosen, filters, pairs);
     dialog_result.set(chosen.c_str());
     return true;
 }

@@ -57,9 +57,10 @@ bool get_known_folder_utf8(o_str& target, INT32 index);
 extern o_str dialog_result;
 namespace sysutils {
 // folder, title: UTF-8 (null or empty: none); filters: pairs of zero-ended
-// texts (name, pattern), ended by an empty pattern; at most 32 pairs.
+// texts (name, pattern), ended by an empty pattern; at most 32 pairs. name
+// (null or empty: none): the file name the dialog offers in its folder.
 bool do_dialog_file_all(C_PCHAR folder, C_PCHAR title, C_PCHAR filters, system_window* owner, bool save,
-                        bool pick_folders, bool multiple);
+                        bool pick_folders, bool multiple, C_PCHAR name = nullptr);
 bool do_dialog_file_open(C_PCHAR folder, C_PCHAR title, C_PCHAR filters, system_window* owner, bool multiple);
 bool do_dialog_file_save(C_PCHAR folder, C_PCHAR title, C_PCHAR filters, system_window* owner);
 bool do_dialog_folder(C_PCHAR folder, C_PCHAR title, system_window* owner);

@@ -185,10 +185,21 @@ C_PCHAR speed_indent_tabs(INT32 level)
 // ---------------------------------------------------------------------------
 // The render meter
 
+namespace {
+c_speed* render_meter_instance = nullptr;
+}
+
 c_speed* render_meter()
 {
-    static c_speed* meter = new c_speed(false, 0, nullptr, "render", nullptr);
-    return meter;
+    if (render_meter_instance == nullptr)
+        render_meter_instance = new c_speed(false, 0, nullptr, "render", nullptr);
+    return render_meter_instance;
+}
+
+void render_meter_release()
+{
+    delete render_meter_instance;
+    render_meter_instance = nullptr;
 }
 
 void render_meter_print()

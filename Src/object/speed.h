@@ -82,6 +82,9 @@ C_PCHAR speed_indent_tabs(INT32 level);
 
 // The render meter of the frame pass.
 c_speed* render_meter();
+// Frees the render meter (the global render nodes' release); the next
+// render_meter() makes a new one.
+void render_meter_release();
 void render_meter_print();
 bool render_meter_report_on();
 bool render_meter_toggle_report();

@@ -59,21 +59,6 @@ void modify(FLOAT32* rgba)
         c_color_mod::instance->apply(rgba);
 }
 
-// Four two-float corners as one quad strip: a vertex array where vertex
-// calls are avoided, else one call a vertex.
-void quad_strip(const FLOAT32 (&v)[8])
-{
-    if (GOL::vertex_call_avoid) {
-        qgl::glVertexPointer(2, GL_FLOAT, 0, v);
-        qgl::glDrawArrays(GL_QUAD_STRIP, 0, 4);
-        return;
-    }
-    qgl::glBegin(GL_QUAD_STRIP);
-    for (INT32 i = 0; i < 4; ++i)
-        qgl::glVertex2fv(v + 2 * i);
-    qgl::glEnd();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- c_color
@@ -218,12 +203,12 @@ void c_color::draw()
 void c_color::draw_preview()
 {
     GOL::set_color(0, 0, 0, 1);
-    quad_strip({0, 1, 0, 0, 1, 1, 1, 0});
+    render_quad_strip({0, 1, 0, 0, 1, 1, 1, 0});
     GOL::set_color(1, 1, 1, 1);
-    quad_strip({1, 1, 1, 0, 2, 1, 2, 0});
+    render_quad_strip({1, 1, 1, 0, 2, 1, 2, 0});
     update();
     draw();
-    quad_strip({0.1f, 0.9f, 0.1f, 0.1f, 1.9f, 0.9f, 1.9f, 0.1f});
+    render_quad_strip({0.1f, 0.9f, 0.1f, 0.1f, 1.9f, 0.9f, 1.9f, 0.1f});
 }
 
 // ---------------------------------------------------------------- c_color_mod

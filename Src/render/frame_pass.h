@@ -153,6 +153,8 @@ struct render_services {
     // Makes the snapshot object when there is none (the global render
     // nodes' creation); gives it, null when it could not be made.
     c_obj_ui* (*snap_create)() = nullptr;
+    // Deletes the snapshot object (the global render nodes' release).
+    void (*snap_release)() = nullptr;
     bool (*snap_active)() = nullptr;
     bool (*snap_shoot_pending)() = nullptr;
     void (*snap_shoot)(UINT32 read_buffer) = nullptr;

@@ -11,7 +11,7 @@
 #include "base/print.h"
 #include "draw/sin_table.h"
 #include "gol/buffer/gl_buffer.h"
-#include "gol/core/color_cache.h"
+#include "gol/core/gol_record.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_start.h"
 #include "render/lights.h"
@@ -159,17 +159,14 @@ void c_light::update()
 
 void c_light::draw_preview()
 {
+    // Grey times colour, opaque, through the colour shadow (glColor3fv only
+    // on a change); one unit square each, side by side.
     const FLOAT32* parts[3] = {ambient, diffuse, specular};
     for (INT32 k = 0; k < 3; k++) {
-        const FLOAT32 rgba[4] = {parts[k][3] * parts[k][0], parts[k][3] * parts[k][1],
-                                 parts[k][3] * parts[k][2], 1};
-        GOL::color4fv_cached(rgba);
-        qgl::glBegin(GL_QUAD_STRIP);
-        qgl::glVertex2f(static_cast<FLOAT32>(k), 0);
-        qgl::glVertex2f(static_cast<FLOAT32>(k), 1);
-        qgl::glVertex2f(static_cast<FLOAT32>(k + 1), 0);
-        qgl::glVertex2f(static_cast<FLOAT32>(k + 1), 1);
-        qgl::glEnd();
+        GOL::set_color_rgb(parts[k][3] * parts[k][0], parts[k][3] * parts[k][1], parts[k][3] * parts[k][2]);
+        const FLOAT32 x0 = static_cast<FLOAT32>(k);
+        const FLOAT32 x1 = x0 + 1;
+        render_quad_strip({x0, 0, x0, 1, x1, 0, x1, 1});
     }
 }
 

@@ -4,9 +4,12 @@
 
 #include "bdd/gl/gl_modules.h"
 #include "bdd/image/opencv_settings.h"
+#include "draw/font_ftgl.h"
 #include "draw/shapes.h"
+#include "files/env/app_helpers.h"
 #include "gol/shader/glsl.h"
 #include "object/param_focus.h"
+#include "object/speed.h"
 #include "render/frame_pass.h"
 #include "render/frame_services.h"
 #include "render/color.h"
@@ -33,6 +36,7 @@ void render_nodes_create()
     // The colour modifier after the global materials and lights.
     c_color_mod::create_instance();
     shape::init();
+    render_meter();
     swap_meter_create();
     // The snapshot object, then the random colours' start-up; the snapshot
     // object takes the parameter list's focus.
@@ -46,8 +50,16 @@ void render_nodes_create()
 
 void render_nodes_release()
 {
+    // The text bank (with "NODE_BIND" when it is the last bank), the colour
+    // modifier, the two meters, the snapshot object and the cached fonts go
+    // before the global nodes.
+    text_bank_release();
     c_color_mod::release_instance();
+    render_meter_release();
     swap_meter_release();
+    if (render_service.snap_release)
+        render_service.snap_release();
+    c_ftfont::release_all();
     // The global lights group, materials table and ship; the references
     // that name them are cleared by their destructors.
     render_node_pointers& lights = render_node_ptrs(render_node_kind::lights);

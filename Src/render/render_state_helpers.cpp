@@ -9,6 +9,7 @@
 #include "base/vec.h"
 #include "gol/buffer/gl_buffer.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
 #include "object/factory.h"
 
@@ -54,6 +55,19 @@ void render_cull_set(bool on, UINT32 face)
         qgl::glCullFace(face);
         GOL::state_cache.cull_face_mode = face;
     }
+}
+
+void render_quad_strip(const FLOAT32 (&v)[8])
+{
+    if (GOL::vertex_call_avoid) {
+        qgl::glVertexPointer(2, GL_FLOAT, 0, v);
+        qgl::glDrawArrays(GL_QUAD_STRIP, 0, 4);
+        return;
+    }
+    qgl::glBegin(GL_QUAD_STRIP);
+    for (INT32 i = 0; i < 4; ++i)
+        qgl::glVertex2fv(v + 2 * i);
+    qgl::glEnd();
 }
 
 void vec3_rsub(FLOAT32* v, const FLOAT32* w)

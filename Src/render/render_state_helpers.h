@@ -26,6 +26,10 @@ class ubo;
 // the GL layer's state records (a call that changes nothing sends nothing).
 void render_cull_set(bool on, UINT32 face);
 
+// Four two-float corners (x, y each) as one quad strip: a vertex array
+// where the GL layer avoids vertex calls, else one call a vertex.
+void render_quad_strip(const FLOAT32 (&v)[8]);
+
 // v = w - v on x, y, z (the fourth float is never written).
 void vec3_rsub(FLOAT32* v, const FLOAT32* w);
 // v = v * w on four floats.

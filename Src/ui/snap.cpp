@@ -77,8 +77,12 @@ bool ask_base_name_default(o_str& name)
     name.set("");
     o_str title("Save ");
     title.add(data_type_title(DATA_TYPE_SNAPSHOT));
-    return dialog_file_save(name, title.c_str(), nullptr, data_type_filter(DATA_TYPE_SNAPSHOT)) == 0 &&
-           name.c_str()[0] != 0;
+    if (dialog_file_save(name, title.c_str(), nullptr, data_type_filter(DATA_TYPE_SNAPSHOT)) != 0)
+        return false;
+    // The frames add their number and the image library's extension: the
+    // type's extension the dialog gave the name is not kept before them.
+    file_name_drop_filter_extension(name, data_type_filter(DATA_TYPE_SNAPSHOT));
+    return name.c_str()[0] != 0;
 }
 
 INT32 view_height_default()
@@ -396,6 +400,7 @@ void snap_plug()
             c_obj_ui::obj_new<c_snap>(c_root::pref_node());
         return c_snap::instance;
     };
+    render_service.snap_release = [] { delete c_snap::instance; };
     render_service.snap_update = [] {
         if (c_snap* s = c_snap::instance) {
             // The frame start mutes the object's own on/off lines; "Snap

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 #include "common/display_required.h"
+#include "common/env_hold.h"
 
 using namespace qvk_e2e;
 
@@ -39,59 +41,66 @@ void write_dialog_program(const std::string& folder, const std::string& calls, c
     chmod(path.c_str(), 0755);
 }
 
-// PATH with the folder first, for the processes started after it; the old
-// value back at the end.
-class path_first {
-public:
-    explicit path_first(const std::string& folder)
+// The program started under an Xvfb of its own with the test's dialog
+// program first on its PATH, edit mode on, and the light group of the
+// hand-written file read through the main menu's "Open" list.
+class DataTypeDialogEndToEnd : public ::testing::Test {
+protected:
+    void start_and_open(const std::string& out_name)
     {
-        const char* path = std::getenv("PATH");
-        saved_ = path ? path : "";
-        setenv("PATH", (folder + ":" + saved_).c_str(), 1);
+        ASSERT_TRUE(fs::exists(binary())) << binary();
+        if (server.name().empty())
+            QVK_DISPLAY_MISSING("Xvfb could not be started");
+        display = server.name();
+        ASSERT_TRUE(folder.ok());
+        log = folder.log();
+        const std::string bin = folder.path() + "/bin";
+        fs::create_directories(bin);
+        calls = folder.path() + "/dialog_calls.txt";
+        in = folder.path() + "/stage.lightg";
+        out = folder.path() + "/" + out_name;
+        shot = folder.path() + "/shot.tga";
+        write_text(in, "lights ( Version 0 )\n\t{\n\tintensity_factor = 0.25 ;\n\ttwo_side = ON ;\n\t}\n");
+        write_dialog_program(bin, calls, in, out, shot);
+        const char* old_path = std::getenv("PATH");
+        path = std::make_unique<env_hold>("PATH", bin + ":" + (old_path ? old_path : ""));
+        program = std::make_unique<child_process>(std::vector<std::string>{binary()}, folder.start(), log, display);
+        ASSERT_TRUE(program->started());
+        ASSERT_TRUE(window_seen(*program, display, 60)) << tail_of(read_text(log));
+        ASSERT_TRUE(edit_mode_on(*program, display, log));
+        // Main menu "Open" (1st item), "Light Group..." (13th of its list).
+        ASSERT_TRUE(main_menu_choose(*program, display, 1, 13)) << tail_of(read_text(log));
+        ASSERT_TRUE(
+            wait_until(*program, 20, [&] { return count_of(read_text(calls), "--title=Open Light Group") > 0; }))
+            << read_text(calls) << tail_of(read_text(log));
+        // The load is applied at a frame start; the next menu walk takes longer.
+        sleep_ms(500);
     }
-    ~path_first() { setenv("PATH", saved_.c_str(), 1); }
+    // Main menu "Save as" (2nd item), "Light Group..." (10th of its list),
+    // until `written` is there.
+    void save_light_group(const std::string& written)
+    {
+        ASSERT_TRUE(main_menu_choose(*program, display, 2, 10)) << tail_of(read_text(log));
+        ASSERT_TRUE(wait_until(*program, 20, [&] { return fs::exists(written); }))
+            << read_text(calls) << tail_of(read_text(log));
+        sleep_ms(300);
+    }
 
-private:
-    std::string saved_;
+    xvfb_server server{{"1280x1024x24"}, false, true};
+    std::string display;
+    start_copy folder;
+    std::string log, calls, in, out, shot;
+    std::unique_ptr<env_hold> path;
+    std::unique_ptr<child_process> program;
 };
 
 }  // namespace
 
-TEST(DataTypeDialogEndToEnd, LightGroupAndSnapshotThroughTheMenuAndTheDialog)
+TEST_F(DataTypeDialogEndToEnd, LightGroupAndSnapshotThroughTheMenuAndTheDialog)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    const std::string display = server.name();
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
-    const std::string log = folder.log();
-    const std::string bin = folder.path() + "/bin";
-    fs::create_directories(bin);
-    const std::string calls = folder.path() + "/dialog_calls.txt";
-    const std::string in = folder.path() + "/stage.lightg";
-    const std::string out = folder.path() + "/stage_saved.lightg";
-    const std::string shot = folder.path() + "/shot.tga";
-    write_text(in, "lights ( Version 0 )\n\t{\n\tintensity_factor = 0.25 ;\n\ttwo_side = ON ;\n\t}\n");
-    write_dialog_program(bin, calls, in, out, shot);
-
-    const path_first path(bin);
-    child_process quorvel({binary()}, folder.start(), log, display);
-    ASSERT_TRUE(quorvel.started());
-    ASSERT_TRUE(window_seen(quorvel, display, 60)) << tail_of(read_text(log));
-    ASSERT_TRUE(edit_mode_on(quorvel, display, log));
-
-    // Main menu "Open" (1st item), "Light Group..." (13th of its list).
-    ASSERT_TRUE(main_menu_choose(quorvel, display, 1, 13)) << tail_of(read_text(log));
-    ASSERT_TRUE(wait_until(quorvel, 20, [&] { return count_of(read_text(calls), "--title=Open Light Group") > 0; }))
-        << read_text(calls) << tail_of(read_text(log));
-    // The load is applied at a frame start; the next menu walk takes longer.
-    sleep_ms(500);
-    // Main menu "Save as" (2nd item), "Light Group..." (10th of its list).
-    ASSERT_TRUE(main_menu_choose(quorvel, display, 2, 10)) << tail_of(read_text(log));
-    ASSERT_TRUE(wait_until(quorvel, 20, [&] { return fs::exists(out); })) << read_text(calls) << tail_of(read_text(log));
-    sleep_ms(300);
+    ASSERT_NO_FATAL_FAILURE(start_and_open("stage_saved.lightg"));
+    ASSERT_NO_FATAL_FAILURE(save_light_group(out));
+    child_process& quorvel = *program;
 
     const std::string dialogs = read_text(calls);
     EXPECT_EQ(count_of(dialogs, "--file-filter=Light Group | *.lightg"), 2) << dialogs;
@@ -125,4 +134,16 @@ TEST(DataTypeDialogEndToEnd, LightGroupAndSnapshotThroughTheMenuAndTheDialog)
 
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+// A name typed without its type's extension in the save dialog: the light
+// group is written under that name with ".lightg" appended.
+TEST_F(DataTypeDialogEndToEnd, SaveAsAppendsTheTypesExtensionToANameWithoutIt)
+{
+    ASSERT_NO_FATAL_FAILURE(start_and_open("stage_saved"));
+    ASSERT_NO_FATAL_FAILURE(save_light_group(out + ".lightg"));
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_NE(read_text(out + ".lightg").find("intensity_factor = 0.25"), std::string::npos);
+    ASSERT_TRUE(double_escape_until_end(*program, display, 30)) << tail_of(read_text(log));
+    EXPECT_EQ(program->exit_code(), 0) << tail_of(read_text(log));
 }

@@ -325,6 +325,73 @@ TEST_F(DialogTest, CancelKeepsTheResult)
     EXPECT_STREQ(dialog_result.c_str(), "before");
 }
 
+// The dialog program does not say which type was chosen: a name that ends
+// with the pattern of any offered type keeps it, another gets the first
+// type's.
+TEST_F(DialogTest, SaveKeepsANameThatEndsWithAnOfferedType)
+{
+    static const char images[] = "Targa\0*.tga\0Png\0*.png\0Mixed\0*.jpg;*.tif\0All\0*.*\0\0";
+    struct row {
+        const char* chosen;
+        const char* result;
+    };
+    const row rows[] = {
+        {"/shows/sheet.png", "/shows/sheet.png"}, {"/shows/sheet.tif", "/shows/sheet.tif"},
+        {"/shows/sheet.tga", "/shows/sheet.tga"}, {"/shows/sheet", "/shows/sheet.tga"},
+        {"/shows/sheet.bmp", "/shows/sheet.bmp.tga"},
+    };
+    for (const row& r : rows) {
+        answer(std::string(r.chosen) + "\n", 0);
+        ASSERT_TRUE(sysutils::do_dialog_file_save(nullptr, "Save", images, nullptr)) << r.chosen;
+        EXPECT_STREQ(dialog_result.c_str(), r.result) << r.chosen;
+    }
+}
+
+// A dialog program that can't be started says so, naming itself, and is no
+// silent cancel; the result is kept.
+TEST_F(DialogTest, ADialogProgramThatCannotStartSaysSo)
+{
+    dialog_result.set("before");
+    system_file_dialog_set_program((folder + "/missing_dialog").c_str());
+    print_probe probe;
+    EXPECT_FALSE(sysutils::do_dialog_file_save(nullptr, "Save", nullptr, nullptr));
+    EXPECT_TRUE(probe.has("sysutils::do_dialog_file_all() can't start the dialog program " + folder +
+                          "/missing_dialog : No such file or directory"))
+        << ::testing::PrintToString(probe.lines());
+    EXPECT_STREQ(dialog_result.c_str(), "before");
+}
+
+// The default folder: a folder starts the dialog there, with the offered
+// name in it; a path that is no folder can't be set (an error line, the
+// dialog still shows, offering the name alone); a missing one makes no item
+// (a debug line only).
+TEST_F(DialogTest, TheDefaultFolderAndTheNameOffered)
+{
+    answer("/a/one.png\n", 0);
+    ASSERT_TRUE(sysutils::do_dialog_file_all(folder.c_str(), nullptr, nullptr, nullptr, true, false, false,
+                                             "picture.png"));
+    EXPECT_EQ(count_args("--filename=" + folder + "/picture.png"), 1);
+
+    const std::string file = folder + "/plain_file";
+    write_text(file, "x");
+    {
+        print_probe probe;
+        ASSERT_TRUE(
+            sysutils::do_dialog_file_all(file.c_str(), nullptr, nullptr, nullptr, true, false, false, "picture.png"));
+        EXPECT_TRUE(probe.has("sysutils::do_dialog_file_all() unable to set default folder."))
+            << ::testing::PrintToString(probe.lines());
+        EXPECT_FALSE(probe.has("sysutils::do_dialog_file_all() unable to create IShellItem from path."));
+        EXPECT_EQ(count_args("--filename=picture.png"), 1);
+    }
+    {
+        print_probe probe;
+        ASSERT_TRUE(sysutils::do_dialog_file_open((folder + "/missing").c_str(), nullptr, nullptr, nullptr, false));
+        EXPECT_TRUE(probe.has("sysutils::do_dialog_file_all() unable to create IShellItem from path."));
+        EXPECT_FALSE(probe.has("sysutils::do_dialog_file_all() unable to set default folder."));
+        EXPECT_EQ(count_args("--filename="), 0);
+    }
+}
+
 TEST_F(DialogTest, MultipleFoldersAndStartFolder)
 {
     answer("/a/one.png\n", 0);

@@ -12,12 +12,16 @@
 #include "base/print.h"
 #include "base/print_probe.h"
 #include "gol/buffer/gl_buffer.h"
+#include "gol/core/gl_counting.h"
+#include "gol/core/gol_settings.h"
+#include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "render/camera.h"
 #include "render/lights.h"
 #include "render/render_state_helpers.h"
+#include "render/strip_swatch_cases.h"
 #include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
@@ -72,7 +76,77 @@ GLint bound_at(UINT32 target, UINT32 index)
     return v;
 }
 
+// Pixel (x, y) of the window as 0xRRGGBB.
+unsigned pixel_at(int x, int y)
+{
+    unsigned char rgba[4] = {};
+    qgl::glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return (unsigned(rgba[0]) << 16) | (unsigned(rgba[1]) << 8) | rgba[2];
+}
+
 }  // namespace
+
+// The light's swatch: ambient, diffuse and specular, each grey times its
+// colour, intensity left out, in three unit squares. The strips go as vertex
+// arrays where vertex calls are avoided, else one call a vertex; each colour
+// is sent opaque (glColor3fv) once, and not again when it is the last one.
+TEST_F(LightsGl, PreviewDrawsThreeSquaresAsTheVertexSettingAsks)
+{
+    gl_test_context ctx(96, 32);
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const vertex_array_scope arrays;
+    qgl::glViewport(0, 0, 96, 32);
+    qgl::glMatrixMode(GL_PROJECTION);
+    qgl::glLoadIdentity();
+    qgl::glOrtho(0, 3, 0, 1, -1, 1);
+    qgl::glMatrixMode(GL_MODELVIEW);
+    qgl::glLoadIdentity();
+    qgl::glDisable(GL_DEPTH_TEST);
+    qgl::glDisable(GL_LIGHTING);
+    qgl::glDisable(GL_CULL_FACE);
+    qgl::glDisable(GL_BLEND);
+
+    c_light light;
+    EXPECT_TRUE(light.has_preview());
+    light.intensity = 0.25f;
+    const FLOAT32 ambient[5] = {1, 0, 0, 1, 0.5f};
+    const FLOAT32 diffuse[5] = {0, 1, 1, 0.2f, 0.5f};
+    const FLOAT32 specular[5] = {1, 1, 1, 0.6f, 1};
+    std::memcpy(light.ambient, ambient, sizeof ambient);
+    std::memcpy(light.diffuse, diffuse, sizeof diffuse);
+    std::memcpy(light.specular, specular, sizeof specular);
+    for (const auto& c : strip_swatch_cases) {
+        SCOPED_TRACE(c.name);
+        GOL::vertex_call_avoid = c.arrays;
+        GOL::set_color(-1, -1, -1, -1);
+        qgl::glClearColor(0, 0, 0, 1);
+        qgl::glClear(GL_COLOR_BUFFER_BIT);
+        {
+            gl_counting_scope count;
+            light.draw_preview();
+            expect_strip_calls(count, c);
+            EXPECT_EQ(count(qgl::entry::glColor3fv), 3u);
+            EXPECT_EQ(count(qgl::entry::glColor4fv), 0u);
+        }
+        qgl::glFinish();
+        EXPECT_EQ(pixel_at(16, 16), 0xFF0000u);
+        EXPECT_EQ(pixel_at(48, 16), 0x003333u);
+        EXPECT_EQ(pixel_at(80, 16), 0x999999u);
+        EXPECT_EQ(pixel_at(1, 1), 0xFF0000u);
+        EXPECT_EQ(pixel_at(94, 30), 0x999999u);
+    }
+    // Three equal colours: sent once, the other two squares reuse it.
+    std::memcpy(light.diffuse, ambient, sizeof ambient);
+    std::memcpy(light.specular, ambient, sizeof ambient);
+    {
+        gl_counting_scope count;
+        light.draw_preview();
+        EXPECT_EQ(count(qgl::entry::glColor3fv), 1u);
+    }
+    qgl::glFinish();
+    EXPECT_EQ(pixel_at(80, 16), 0xFF0000u);
+    EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
 
 TEST_F(LightsGl, SwitchFillsBuffersAtTheirBindingsAndEnablesLights)
 {

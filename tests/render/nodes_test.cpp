@@ -20,6 +20,7 @@
 #include "render/color.h"
 #include "base/vec.h"
 #include "render/fog.h"
+#include "render/strip_swatch_cases.h"
 // After the tree headers: the X headers define None and Bool.
 #include "gol/core/gl_test_context.h"
 #undef Bool
@@ -361,28 +362,17 @@ TEST_F(Nodes, ColourPreviewSendsItsStripsAsTheVertexSettingAsks)
 {
     gl_test_context ctx;
     GL_TEST_CONTEXT_OR_SKIP(ctx);
-    const bool saved_avoid = GOL::vertex_call_avoid;
-    qgl::glEnableClientState(GL_VERTEX_ARRAY);
-    GOL::state_cache.vertex_array = true;
+    const vertex_array_scope arrays;
     c_color color;
     EXPECT_TRUE(color.has_preview());
-    const struct {
-        bool arrays;
-        unsigned draw_arrays, begins, vertices;
-    } cases[] = {{true, 3, 0, 0}, {false, 0, 3, 12}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.arrays ? "vertex arrays" : "vertex calls");
+    for (const auto& c : strip_swatch_cases) {
+        SCOPED_TRACE(c.name);
         GOL::vertex_call_avoid = c.arrays;
         gl_counting_scope count;
         color.draw_preview();
-        EXPECT_EQ(count(entry::glDrawArrays), c.draw_arrays);
-        EXPECT_EQ(count(entry::glBegin), c.begins);
-        EXPECT_EQ(count(entry::glVertex2fv), c.vertices);
+        expect_strip_calls(count, c);
     }
     EXPECT_EQ(c_color::cur(), &color);
-    GOL::vertex_call_avoid = saved_avoid;
-    qgl::glDisableClientState(GL_VERTEX_ARRAY);
-    GOL::state_cache.vertex_array = false;
 }
 
 TEST_F(Nodes, FogModeReadsAliasesAndWritesFirstNames)

@@ -13,6 +13,8 @@
 qvk::c_mutex dialog_lock;
 o_str dialog_last_folder;
 UINT32 dialog_folder_choices = 0;
+bool (*file_dialog_common)(C_PCHAR folder, C_PCHAR name, C_PCHAR title, C_PCHAR filters, bool save, bool pick_folders,
+                           bool multiple, std::string& chosen) = nullptr;
 
 namespace {
 
@@ -46,6 +48,16 @@ std::string start_of(const o_str& name)
 int run_dialog(C_PCHAR function, file_dialog_kind kind, C_PCHAR title, const std::string& start, C_PCHAR filter,
                std::string& chosen)
 {
+    if (file_dialog_common) {
+        // The start split into its folder and the name offered there.
+        const size_t sep = start.find_last_of('/');
+        const std::string folder = sep == std::string::npos ? std::string() : folder_of(start);
+        const std::string offered = sep == std::string::npos ? start : start.substr(sep + 1);
+        const bool chosen_one =
+            file_dialog_common(folder.c_str(), offered.c_str(), title, filter, kind == file_dialog_kind::save,
+                               kind == file_dialog_kind::folder, kind == file_dialog_kind::open_multiple, chosen);
+        return chosen_one ? FILE_DIALOG_CHOSEN : FILE_DIALOG_CANCELLED;
+    }
     int start_error = 0;
     int status = system_file_dialog(kind, title, start.c_str(), filter, chosen, &start_error);
     if (start_error != 0)
@@ -127,6 +139,34 @@ INT32 dialog_file_save(o_str& name, C_PCHAR title, void* owner, C_PCHAR filter)
     name.set(chosen.c_str());
     remember_folder(chosen);
     return QVK_OK;
+}
+
+void file_name_drop_filter_extension(o_str& name, C_PCHAR filter)
+{
+    const std::string text = name.c_str();
+    const size_t dot = text.find_last_of('.');
+    if (filter == nullptr || dot == std::string::npos || text.find_first_of("/\\", dot) != std::string::npos)
+        return;
+    const std::string extension = text.substr(dot);
+    // Pairs of a description and a ";" list of patterns, up to an empty one.
+    for (const char* p = filter; *p;) {
+        const char* patterns = p + std::strlen(p) + 1;
+        if (!*patterns)
+            break;
+        std::string list = patterns;
+        for (size_t begin = 0; begin <= list.size();) {
+            size_t end = list.find(';', begin);
+            if (end == std::string::npos)
+                end = list.size();
+            const std::string pattern = list.substr(begin, end - begin);
+            if (pattern.size() > 1 && pattern[0] == '*' && pattern.substr(1) == extension) {
+                name.set(text.substr(0, dot).c_str());
+                return;
+            }
+            begin = end + 1;
+        }
+        p = patterns + std::strlen(patterns) + 1;
+    }
 }
 
 namespace sysutils {

@@ -8,6 +8,8 @@
 // Statuses: 0 chosen, -3 (ERR_OBJ_NULL) empty save name, -6 (ERR_LOCKED)
 // another file dialog is open, -9 (ERR_STR_EMPTY) empty name, -11
 // (ERR_CANCEL) cancelled (also when the dialog program can't run).
+#include <string>
+
 #include "base/mutex.h"
 #include "base/o_str.h"
 #include "base/types.h"
@@ -40,6 +42,21 @@ INT32 dialog_file_save(o_str& name, C_PCHAR title, void* owner, C_PCHAR filter);
 // The folder dialog, starting in the last dialog folder: 0 with the chosen
 // folder, -9 when chosen but empty, -11 cancelled, -6 busy.
 INT32 dialog_folder(o_str& result, C_PCHAR title, void* owner);
+
+// The common file dialog the dialogs above go through, set at start by the
+// application (its shell dialog: a save's type pattern appended to a name
+// without it, a dialog program that can't start said). Arguments: the
+// folder the dialog starts in and the name it offers there (each may be
+// empty), the title, the filter pairs (null: none), then save, pick folders
+// and multiple. True with the chosen text in `chosen`; false when cancelled
+// or failed. Null: the dialog program is run here as it is.
+extern bool (*file_dialog_common)(C_PCHAR folder, C_PCHAR name, C_PCHAR title, C_PCHAR filters, bool save,
+                                  bool pick_folders, bool multiple, std::string& chosen);
+
+// A save name whose end is the extension of one of the filter's patterns
+// ("picture.png" with "*.png") loses that extension; any other name is left
+// as it is. For the callers that add their own extension after the name.
+void file_name_drop_filter_extension(o_str& name, C_PCHAR filter);
 
 namespace sysutils {
 // Shows the folder-picking dialog (count ignored; start folder and title
