@@ -165,7 +165,8 @@ TEST(MidiEndToEnd, OutGroupsWatchTheirChannelAndTheLogRowsAreShared)
 
     const std::string log = folder.log();
     child_process program({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(log_shows(program, log, "SHARED Midi_b", 60)) << tail_of(read_text(log));
+    // The last line the script prints: the earlier ones are in the log by then.
+    ASSERT_TRUE(log_shows(program, log, "GLOBAL Midi_b", 60)) << tail_of(read_text(log));
     const std::string text = read_text(log);
     EXPECT_EQ(count_of(text, "OUTS Midi_a 1 2 8"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "SHARED Midi_b low_out 1 pitchbend 1 offset 7.5"), 1) << tail_of(text);
