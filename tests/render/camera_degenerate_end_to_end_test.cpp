@@ -174,8 +174,14 @@ TEST_P(CameraDegenerateEndToEnd, OneLineTheClearColourAndNothingOfItsScene)
     EXPECT_TRUE(double_escape_until_end(quorvel, server.name(), 30)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0);
     const std::string text = read_text(log);
-    EXPECT_EQ(lines_with(text, "can't project with"), 1) << tail_of(text);
-    EXPECT_EQ(lines_with(text, c.rows), 1) << tail_of(text);
+    // Said at each frame: printed once, then counted in lines that name it
+    // (the view held it for more than a second), a few at most.
+    EXPECT_EQ(lines_said_in_full(text, "can't project with"), 1) << tail_of(text);
+    EXPECT_EQ(lines_said_in_full(text, c.rows), 1) << tail_of(text);
+    const int counts = lines_with(text, "can't project with") - 1;
+    EXPECT_GE(counts, 1) << tail_of(text);
+    EXPECT_LE(counts, 4) << tail_of(text);
+    EXPECT_EQ(lines_with(text, "can't project with"), lines_with(text, c.rows)) << tail_of(text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
