@@ -1,8 +1,8 @@
 // The print layer's repeat rule in the running program: the shipped demo
 // show started and quit by SIGTERM prints no line (numbers masked) more than
 // a few times, and a line printed every frame (a bad module class in the
-// demo's scene layer) is printed once, then counted in lines that name it;
-// a layer naming a class it cannot hold says so once, by name; an error box
+// demo's scene layer, or a class it cannot hold) is printed once, then
+// counted in lines that name it; an error box
 // whose line is counted, not printed, shows its own message.
 #include <gtest/gtest.h>
 
@@ -107,8 +107,8 @@ TEST(PrintRepeatEndToEnd, TheDemoStartAndQuitPrintNothingThatRepeats)
 
 // A line every frame from a module class's defaults, in the demo's scene
 // layer: printed once in full, then counted by lines naming it (their
-// counts adding up to the frames); a layer whose class it cannot hold says
-// so once, naming the layer and the class.
+// counts adding up to the frames); so does a layer whose class it cannot
+// hold, naming the layer and the class.
 TEST(PrintRepeatEndToEnd, ALinePrintedEveryFrameIsPrintedOnceThenCountedNamingIt)
 {
     xvfb_server server;
@@ -124,7 +124,7 @@ TEST(PrintRepeatEndToEnd, ALinePrintedEveryFrameIsPrintedOnceThenCountedNamingIt
         // Its source is the group's current module, the empty one at the
         // group's start, which has no points to give.
         {"Point Network 2003", "!!! ERR-> method c_bdd::get_point_nb() not implemented\n", true},
-        {"No Such Class", "c_bdd::update() call with bdd_empty (layer ", false},
+        {"No Such Class", "c_bdd::update() call with bdd_empty (layer \"scene/fx_a.layer\", class bdd_empty)\n", true},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.label);
