@@ -1,11 +1,11 @@
 // A view camera that cannot project, in the real program on the shipped
 // demo: the scene group's own camera read from its file with focal 0, or
 // the module's camera given a near plane beyond its far plane by the main
-// script. The program says so in one line naming the camera and its rows,
-// once while it lasts, whatever else the rows then do; the window keeps its
-// clear colour and the title group's text, and the camera draws nothing of
-// its scene (no teapot). Once the script puts the near plane back, the
-// teapot shows again and no line is added.
+// script. The program says so at each frame, the line naming the camera
+// and its rows printed once and then counted, whatever else the rows then
+// do; the window keeps its clear colour and the title group's text, and the
+// camera draws nothing of its scene (no teapot). Once the script puts the
+// near plane back, the teapot shows again and no line in full is added.
 #include <gtest/gtest.h>
 
 #include <string>
