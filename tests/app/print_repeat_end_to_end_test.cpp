@@ -8,12 +8,10 @@
 
 #include <signal.h>
 
-#include <cctype>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "common/display_required.h"
@@ -23,35 +21,6 @@
 using namespace qvk_e2e;
 
 namespace {
-
-// The lines of a log with every run of digits as "N", and how often each
-// comes (blank lines left out).
-std::map<std::string, int> masked_lines(const std::string& text)
-{
-    std::map<std::string, int> seen;
-    std::istringstream in(text);
-    std::string header;  // an object's header line, one with the line after it
-    for (std::string line; std::getline(in, line);) {
-        if (line.find("in object (") != std::string::npos && !line.empty() && line.back() == ',') {
-            header = line;
-            continue;
-        }
-        std::string masked = header;
-        header.clear();
-        for (size_t i = 0; i < line.size(); i++) {
-            if (std::isdigit(static_cast<unsigned char>(line[i]))) {
-                masked += 'N';
-                while (i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])))
-                    i++;
-            } else {
-                masked += line[i];
-            }
-        }
-        if (masked.find_first_not_of(" \t") != std::string::npos)
-            seen[masked]++;
-    }
-    return seen;
-}
 
 // The demo's scene layer switched to the module class of that label.
 void set_scene_class(const start_copy& folder, const std::string& label)

@@ -7,9 +7,6 @@
 // numbers masked, more than a few times, however many frames went by.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -24,29 +21,6 @@
 using namespace qvk_e2e;
 
 namespace {
-
-// The lines of a log with every run of digits as "N", and how often each
-// comes (blank lines left out).
-std::map<std::string, int> masked_lines(const std::string& text)
-{
-    std::map<std::string, int> seen;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        std::string masked;
-        for (size_t i = 0; i < line.size(); i++) {
-            if (std::isdigit(static_cast<unsigned char>(line[i]))) {
-                masked += 'N';
-                while (i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])))
-                    i++;
-            } else {
-                masked += line[i];
-            }
-        }
-        if (masked.find_first_not_of(" \t") != std::string::npos)
-            seen[masked]++;
-    }
-    return seen;
-}
 
 // The main script: `body` at every frame, the frames counted; after 10 s
 // of program time the count is said and the program quits.
