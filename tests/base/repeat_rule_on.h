@@ -15,9 +15,9 @@ public:
 
     repeat_rule_on()
     {
-        // Past anything the rules saw on the system's clock: what they kept
-        // from before is quiet for long on this one.
-        now_ns() = print_repeats_now() + 3600 * SECOND;
+        // From the system's clock on: what the rules kept from before stays
+        // in the past, and what a case leaves is at most its passes ahead.
+        now_ns() = print_repeats_now();
         print_repeats_clock(&clock);
         print_repeats_reset();
         print_repeats_hold(true);
