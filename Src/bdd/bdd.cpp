@@ -435,11 +435,10 @@ void c_bdd::update()
     // A layer whose module has no update of its own (the shared empty
     // module of a layer without a class, or one naming a class it cannot
     // hold, or a class that only registers its parameters) draws nothing:
-    // said once per layer, naming the layer and the class, not every frame.
+    // said at each update, naming the layer and the class; the print layer
+    // counts the repeats.
     C_PCHAR where = get_print_where();
     const std::string layer = where ? where : "";
-    if (empty_update_told.size() >= c_print_repeat::SITE_NB_MAX || !empty_update_told.insert(layer).second)
-        return;
     print_debug("%s() call with bdd_empty (layer \"%s\", class %s)", "c_bdd::update", layer.c_str(),
                 get_class_name());
 }

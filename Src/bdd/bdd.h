@@ -387,11 +387,6 @@ protected:
     // The "method %s() not implemented" error line of an operation.
     void not_implemented(C_PCHAR name);
 
-private:
-    // The layers this module's base update told, once each, that it has no
-    // update of its own (view thread; at most as many as a repeat rule's
-    // sites).
-    std::set<std::string> empty_update_told;
 };
 
 // "bdd_empty" ("Bdd empty", sub menu "Internal"): the shared module of the

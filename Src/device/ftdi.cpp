@@ -98,7 +98,12 @@ bool c_dll_ftdi::load()
     }
     print_good_news("Trying to load library %s", LIBRARY);
     if (!d2xx::binding.open()) {
-        print_error("LoadLibrary error : %s", d2xx::last_error());
+        // As for the other optional libraries: one not installed here is
+        // bad news, one there that can't be opened an error.
+        if (d2xx::last_absent())
+            print_bad_news("LoadLibrary error : %s", d2xx::last_error());
+        else
+            print_error("LoadLibrary error : %s", d2xx::last_error());
         return false;
     }
     ref_count++;
@@ -209,10 +214,10 @@ void c_ftdi::enumerate()
 void c_ftdi::open()
 {
     opened = false;
+    // Refused at each try while the binding is not linked; the print layer
+    // counts the repeats.
     if (!ftdi_library().linked) {
-        if (!refusal_said)
-            print_error("%s() the %s binding is not linked: the device can't open", "c_ftdi::open", LIBRARY);
-        refusal_said = true;
+        print_error("%s() the %s binding is not linked: the device can't open", "c_ftdi::open", LIBRARY);
         return;
     }
     void* h = nullptr;
@@ -240,8 +245,6 @@ void c_ftdi::open()
 void c_ftdi::update()
 {
     const bool active = _active;
-    if (!active)
-        refusal_said = false;
     if (opened != active) {
         if (opened) {
             if (ftdi_library().linked)

@@ -50,7 +50,6 @@ public:
     void* handle = nullptr;
     bool opened = false;  // `open`
     UINT8 mask_in_use = 0;
-    bool refusal_said = false;
     o_str serial_id_to_open;
     UINT32 pin[8] = {};  // 0 "Out", 1 "In"
     bool out[8] = {};

@@ -10,7 +10,6 @@
 namespace {
 
 UINT32 nested_taken = 0;
-bool spent_said = false;
 
 enum class nest_answer { enter, too_deep, spent };
 
@@ -23,13 +22,11 @@ nest_answer nest_check(c_obj_ui* obj, UINT32 depth_bound)
     if (obj->_script_depth == 0)
         return nest_answer::enter;
     if (nested_taken >= NESTED_PER_FRAME_MAX) {
-        if (!spent_said) {
-            spent_said = true;
-            print_error("%s() the frame's %u draws and updates nested inside their own are spent at %s %s: "
-                        "the others are refused until the next frame",
-                        "c_obj_nesting::enter", static_cast<unsigned>(NESTED_PER_FRAME_MAX), obj->get_label(),
-                        obj->make_info_str());
-        }
+        // Said at each refusal; the print layer counts the repeats.
+        print_error("%s() the frame's %u draws and updates nested inside their own are spent at %s %s: "
+                    "the others are refused until the next frame",
+                    "c_obj_nesting::enter", static_cast<unsigned>(NESTED_PER_FRAME_MAX), obj->get_label(),
+                    obj->make_info_str());
         return nest_answer::spent;
     }
     ++nested_taken;
@@ -65,7 +62,6 @@ bool found_by_id(const c_obj_ui* obj)
 void obj_nesting_frame_begin()
 {
     nested_taken = 0;
-    spent_said = false;
 }
 
 UINT32 obj_nesting_taken()

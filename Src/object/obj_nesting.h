@@ -12,8 +12,9 @@
 // level run 2^17 times: every entry nested in one of the same object already
 // on the stack also takes one of the frame's NESTED_PER_FRAME_MAX nested
 // entries. Once they are spent, nested entries are refused until the next
-// frame (obj_nesting_frame_begin), with one line for the frame; entries
-// that nest in nothing go on. View thread.
+// frame (obj_nesting_frame_begin), each refusal with its line (the print
+// layer counts the repeats); entries that nest in nothing go on. View
+// thread.
 #include "base/types.h"
 
 class c_obj_ui;

@@ -54,8 +54,8 @@ portaudio_call_table pa_calls;
 
 // PortAudio is loaded at the first use of a sound device, not at the
 // program's start. False when it cannot be: no device then; the reason is
-// the calling thread's platform error, and reported once through the hook
-// (the device calls give only their code back).
+// the calling thread's platform error, and reported through the hook at
+// each try (the device calls give only their code back).
 bool pa_bound()
 {
     static library_binding binding;
@@ -67,10 +67,8 @@ bool pa_bound()
     if (binding.bind(files, std::size(files), rows, std::size(rows), &why))
         return true;
     platform_error_set("No sound device library: %s", why.c_str());
-    static std::once_flag told;
-    std::call_once(told, [&why] {
-        platform_report(PLATFORM_REPORT_ERROR, "No sound device library: %s", why.c_str());
-    });
+    // Said at each try; the print layer counts the repeats.
+    platform_report(PLATFORM_REPORT_ERROR, "No sound device library: %s", why.c_str());
     return false;
 }
 

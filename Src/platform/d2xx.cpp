@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <libftdi1/ftdi.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@ constexpr int FTDI_PRODUCT = 0x6001;
 constexpr INT32 TEXT_SIZE = 64;
 
 char error_text[256] = "";
+bool error_absent = false;
 
 struct libftdi_rec {
     void* library = nullptr;
@@ -174,7 +176,9 @@ bool system_open()
     lib.library = dlopen("libftdi1.so.2", RTLD_NOW | RTLD_LOCAL);
     if (lib.library == nullptr) {
         const char* why = dlerror();
-        std::snprintf(error_text, sizeof error_text, "%s", why ? why : "libftdi1 is missing");
+        // The loader says a file it could not find with the system's text
+        // for a missing file.
+        set_last_error(why ? why : "libftdi1 is missing", why == nullptr || std::strstr(why, std::strerror(ENOENT)));
         return false;
     }
     const bool all = find(lib.make, "ftdi_new") && find(lib.free, "ftdi_free") &&
@@ -184,7 +188,7 @@ bool system_open()
                      find(lib.baudrate, "ftdi_set_baudrate") && find(lib.write, "ftdi_write_data") &&
                      find(lib.bitmode, "ftdi_set_bitmode") && find(lib.read_pins, "ftdi_read_pins");
     if (!all) {
-        std::snprintf(error_text, sizeof error_text, "%s", "libftdi1 lacks an entry point");
+        set_last_error("libftdi1 lacks an entry point", false);
         dlclose(lib.library);
         lib = libftdi_rec();
         return false;
@@ -223,6 +227,17 @@ const adapter& system_adapter()
 C_PCHAR last_error()
 {
     return error_text;
+}
+
+bool last_absent()
+{
+    return error_absent;
+}
+
+void set_last_error(C_PCHAR why, bool absent)
+{
+    std::snprintf(error_text, sizeof error_text, "%s", why ? why : "");
+    error_absent = absent;
 }
 
 }  // namespace d2xx

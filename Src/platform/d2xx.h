@@ -36,7 +36,11 @@ struct adapter {
 // The adapter in use (libftdi1 at start).
 extern adapter binding;
 const adapter& system_adapter();
-// Why the last open failed.
+// Why the last open failed, and whether for want of the library's file (not
+// installed here) rather than a library there that can't be opened.
 C_PCHAR last_error();
+bool last_absent();
+// An adapter's open that fails gives its reason here.
+void set_last_error(C_PCHAR why, bool absent);
 
 }  // namespace d2xx

@@ -45,7 +45,6 @@ namespace {
 
 std::mutex display_lock;
 Display* display = nullptr;
-bool display_failure_printed = false;
 XErrorHandler previous_handler = nullptr;
 
 // Errors of our display, by request serial; the oldest are dropped.
@@ -97,11 +96,11 @@ Display* get_display(bool report = true)
     std::call_once(threads_once, [] { XInitThreads(); });
     display = XOpenDisplay(nullptr);
     if (!display) {
-        if (report && !display_failure_printed) {
+        // Said at each failed open; the print layer counts the repeats.
+        if (report) {
             const char* name = getenv("DISPLAY");
             platform_report(PLATFORM_REPORT_ERROR, "%s() can't open the X display \"%s\"", "system_display",
                             name ? name : "");
-            display_failure_printed = true;
         }
         return nullptr;
     }

@@ -82,7 +82,8 @@ struct window_placement_file_services {
 extern window_placement_file_services window_placement_file;
 
 // The process-wide X display connection (a Display*), opened on first use;
-// null when no display can be opened (the failure is printed once).
+// null when no display can be opened (each failure is reported; the print
+// layer counts the repeats).
 void* system_display();
 // The same without printing a failure: WHY (ROOM bytes) then says what is
 // missing ("DISPLAY is not set", or the display named that can not be opened).

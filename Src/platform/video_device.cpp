@@ -1111,7 +1111,6 @@ bool video_device::stream_start()
 
 void video_device::thread_loop()
 {
-    bool told = false;
     while (!stop_.load()) {
         video_frame frame;
         const INT32 r = source_->wait_frame(frame, -1);
@@ -1120,13 +1119,10 @@ void video_device::thread_loop()
                 callback_(context_, frame);
             source_->release_frame();
         } else if (r < 0) {
-            // A device that fails (unplugged) ends the stream; its line once.
-            if (!told) {
-                char text[256];
-                text[0] = 0;
-                platform_report(PLATFORM_REPORT_ERROR, "video stream ended: %s", strerror_r(errno, text, sizeof text));
-            }
-            told = true;
+            // A device that fails (unplugged) ends the stream, with its line.
+            char text[256];
+            text[0] = 0;
+            platform_report(PLATFORM_REPORT_ERROR, "video stream ended: %s", strerror_r(errno, text, sizeof text));
             break;
         }
     }

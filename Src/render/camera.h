@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/o_str.h"
+#include "base/print_repeat.h"
 #include "object/obj_link.h"
 #include "object/obj_ui.h"
 
@@ -287,12 +288,9 @@ public:
     // The sub-viewport the camera made and holds (deleted with it).
     c_obj_link<c_obj_ui> sub_viewport_obj;
     FLOAT32 axis_right[3] = {}, axis_up[3] = {}, axis_back[3] = {};
-    // The projection told as impossible since it last gave one,
-    // orthographic [0] and perspective [1].
-    struct projection_report {
-        bool on = false;
-    };
-    projection_report projection_told[2];
+    // The lines of a projection that can't be made, orthographic and
+    // perspective apart, counted as one site each whatever their numbers.
+    c_print_repeat projection_repeat;
 
     // Shared by every camera: degrees and world units per unit of navigation.
     static FLOAT32 rotation_step;

@@ -4,6 +4,7 @@
 // operations that keys, mouse, menus and scripts apply. View thread only.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "base/clock.h"
@@ -507,30 +508,36 @@ bool positive_finite(FLOAT32 v)
     return std::isfinite(v) && v > 0 && v < FLT_MAX;
 }
 
+void tell_projection_repeats(C_PCHAR site, C_PCHAR text, INT32 repeats)
+{
+    ::print_error("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
+}
+
 }  // namespace
 
 void c_quorvelcam::report_projection(bool degenerate, bool persp)
 {
-    // Once while it lasts, perspective and orthographic told apart: the side
-    // views of the four-view layout project the same camera orthographically.
-    projection_report& told = projection_told[persp ? 1 : 0];
-    if (!degenerate) {
-        told.on = false;
+    // Said at each projection that can't be made, perspective and
+    // orthographic told apart (the side views of the four-view layout
+    // project the same camera orthographically); the camera's rule counts
+    // the repeats, whose numbers may change from frame to frame.
+    if (!degenerate)
         return;
-    }
-    if (told.on)
-        return;
-    told.on = true;
     const FLOAT32 rows[3] = {persp ? focal : ortho_size, persp ? clip_close_perspective : clip_close_ortho,
                              persp ? clip_far_perspective : clip_far_ortho};
+    char line[PRINT_BUFFER_SIZE];
     if (persp)
-        ::print_error("Camera %s can't project with focal = %g, clip_close_perspective = %g, "
+        std::snprintf(line, sizeof line,
+                      "Camera %s can't project with focal = %g, clip_close_perspective = %g, "
                       "clip_far_perspective = %g: it draws nothing until they give one",
                       make_info_str(), rows[0], rows[1], rows[2]);
     else
-        ::print_error("Camera %s can't project with ortho_size = %g, clip_close_ortho = %g, "
+        std::snprintf(line, sizeof line,
+                      "Camera %s can't project with ortho_size = %g, clip_close_ortho = %g, "
                       "clip_far_ortho = %g: it draws nothing until they give one",
                       make_info_str(), rows[0], rows[1], rows[2]);
+    if (projection_repeat.admit(persp ? "perspective" : "orthographic", tell_projection_repeats, line))
+        ::print_error("%s", line);
 }
 
 void c_quorvelcam::compute_matrix_projection(bool allowed, FLOAT32 out[16], FLOAT32& near_out, FLOAT32& far_out)

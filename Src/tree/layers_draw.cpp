@@ -178,10 +178,9 @@ void c_layers::draw_single_low(C_PCHAR label)
     INT32 columns = 1;
     INT32 rows_nb = 1;
     if (screen == nullptr) {
-        // Reported once; the groups then draw as on one screen.
-        static INT32 no_screen_count = 0;
-        if (no_screen_count++ == 0)
-            this->print_debug("%s() No c_multi_screen::cur", "c_layers::draw_single_low");
+        // Said at each draw (the print layer counts the repeats); the groups
+        // then draw as on one screen.
+        this->print_debug("%s() No c_multi_screen::cur", "c_layers::draw_single_low");
         draw_primary_pass = true;
     } else if (!multi_screen_service.cells || !multi_screen_service.cells(screen, columns, rows_nb) ||
                columns * rows_nb <= 1) {

@@ -89,8 +89,8 @@ public:
     // Loads the module from the folder of its file-location record: its
     // parameter file with its sub-objects (plain), or its groups, values and
     // camera (contents). A missing folder: "Quorvel will not load this
-    // module : No directory %s" (once for the same folder while it stays
-    // missing) and nothing loaded.
+    // module : No directory %s" (at each try, the print layer counting the
+    // repeats) and nothing loaded.
     static void load_from_dir(c_module* module, load_mode mode);
     // The groups of the bank, the values and the camera; marks the module
     // loaded and brings layers_index_end down to the highest group.
@@ -158,8 +158,6 @@ public:
     o_str folder;
     // N.layerss_param was read (or looked for) by a load from the folder.
     bool params_read = false;
-    // The missing folder last reported by load_from_dir (empty when none).
-    o_str load_failed_dir;
     bool picking_use = true;
     bool do_gl_flush_at_end = false;
     bool do_gl_finish_at_end = false;

@@ -245,12 +245,9 @@ void c_module::load_from_dir(c_module* module, load_mode mode)
     }
     if (missing) {
         // A switched-on module whose folder is missing tries again at each
-        // update: the same folder is reported once.
-        if (std::string(module->load_failed_dir.c_str()) != folder.c_str())
-            ::print_error("Quorvel will not load this module : No directory %s", folder.c_str());
-        module->load_failed_dir.set(folder.c_str());
+        // update, each try saying so (the print layer counts the repeats).
+        ::print_error("Quorvel will not load this module : No directory %s", folder.c_str());
     } else {
-        module->load_failed_dir.set("");
         const INT32 pushed = folder.len > 0 ? c_dir::push_def(folder, false) : c_dir::push_def("");
         if (pushed == QVK_OK) {
             const c_obj_link<c_obj_ui> saved_current = module_current;

@@ -75,8 +75,9 @@ TEST(ImageBanksEndToEnd, NamedImagesAreReadAtStartByTheLoaderThreads)
               1)
         << text;
     EXPECT_EQ(text.find("IMG : Failed to read"), std::string::npos) << text;
-    // The chosen library is absent here: FreeImage reads, said once.
-    EXPECT_EQ(count_of(text, "is not available here"), 1) << text;
+    // The chosen library is absent here: FreeImage reads, said in full
+    // once, the other reads counted.
+    EXPECT_EQ(lines_said_in_full(text, "is not available here"), 1) << text;
     EXPECT_NE(text.find("Successfully joined thread: bind_img_load_loop"), std::string::npos);
     EXPECT_NE(value_of(saved, "Bind_00").find("red.png"), std::string::npos) << saved;
     EXPECT_NE(value_of(saved, "Bind_01").find("blue.tga"), std::string::npos) << saved;

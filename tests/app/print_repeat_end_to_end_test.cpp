@@ -1,19 +1,17 @@
 // The print layer's repeat rule in the running program: the shipped demo
 // show started and quit by SIGTERM prints no line (numbers masked) more than
 // a few times, and a line printed every frame (a bad module class in the
-// demo's scene layer) is printed once, then counted in lines that name it;
-// a layer naming a class it cannot hold says so once, by name; an error box
+// demo's scene layer, or a class it cannot hold) is printed once, then
+// counted in lines that name it; an error box
 // whose line is counted, not printed, shows its own message.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
-#include <cctype>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "common/display_required.h"
@@ -23,35 +21,6 @@
 using namespace qvk_e2e;
 
 namespace {
-
-// The lines of a log with every run of digits as "N", and how often each
-// comes (blank lines left out).
-std::map<std::string, int> masked_lines(const std::string& text)
-{
-    std::map<std::string, int> seen;
-    std::istringstream in(text);
-    std::string header;  // an object's header line, one with the line after it
-    for (std::string line; std::getline(in, line);) {
-        if (line.find("in object (") != std::string::npos && !line.empty() && line.back() == ',') {
-            header = line;
-            continue;
-        }
-        std::string masked = header;
-        header.clear();
-        for (size_t i = 0; i < line.size(); i++) {
-            if (std::isdigit(static_cast<unsigned char>(line[i]))) {
-                masked += 'N';
-                while (i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])))
-                    i++;
-            } else {
-                masked += line[i];
-            }
-        }
-        if (masked.find_first_not_of(" \t") != std::string::npos)
-            seen[masked]++;
-    }
-    return seen;
-}
 
 // The demo's scene layer switched to the module class of that label.
 void set_scene_class(const start_copy& folder, const std::string& label)
@@ -107,8 +76,8 @@ TEST(PrintRepeatEndToEnd, TheDemoStartAndQuitPrintNothingThatRepeats)
 
 // A line every frame from a module class's defaults, in the demo's scene
 // layer: printed once in full, then counted by lines naming it (their
-// counts adding up to the frames); a layer whose class it cannot hold says
-// so once, naming the layer and the class.
+// counts adding up to the frames); so does a layer whose class it cannot
+// hold, naming the layer and the class.
 TEST(PrintRepeatEndToEnd, ALinePrintedEveryFrameIsPrintedOnceThenCountedNamingIt)
 {
     xvfb_server server;
@@ -124,7 +93,7 @@ TEST(PrintRepeatEndToEnd, ALinePrintedEveryFrameIsPrintedOnceThenCountedNamingIt
         // Its source is the group's current module, the empty one at the
         // group's start, which has no points to give.
         {"Point Network 2003", "!!! ERR-> method c_bdd::get_point_nb() not implemented\n", true},
-        {"No Such Class", "c_bdd::update() call with bdd_empty (layer ", false},
+        {"No Such Class", "c_bdd::update() call with bdd_empty (layer \"scene/fx_a.layer\", class bdd_empty)\n", true},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.label);

@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -154,6 +156,36 @@ inline int said_times(const std::string& text, const std::string& line)
     for (size_t at = text.find(counted); at != std::string::npos; at = text.find(counted, at + counted.size()))
         n += std::atoi(text.c_str() + at + counted.size());
     return n;
+}
+
+// The lines of a log with every run of digits as "N", and how often each
+// comes (blank lines left out); an object's header line ("in object (N),")
+// is one with the line after it.
+inline std::map<std::string, int> masked_lines(const std::string& text)
+{
+    std::map<std::string, int> seen;
+    std::istringstream in(text);
+    std::string header;  // an object's header line, one with the line after it
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("in object (") != std::string::npos && !line.empty() && line.back() == ',') {
+            header = line;
+            continue;
+        }
+        std::string masked = header;
+        header.clear();
+        for (size_t i = 0; i < line.size(); i++) {
+            if (std::isdigit(static_cast<unsigned char>(line[i]))) {
+                masked += 'N';
+                while (i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])))
+                    i++;
+            } else {
+                masked += line[i];
+            }
+        }
+        if (masked.find_first_not_of(" \t") != std::string::npos)
+            seen[masked]++;
+    }
+    return seen;
 }
 
 // How many lines of a text contain `what`.

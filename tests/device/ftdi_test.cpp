@@ -3,6 +3,7 @@
 // mask, reads and writes of the pins, and a binding that is not linked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -26,6 +27,12 @@ struct chip_rec {
     std::string serial_asked;
 };
 chip_rec chip;
+// The refusal the test's adapter gives when it is asked to fail.
+struct refusal_rec {
+    const char* why = "";
+    bool absent = false;
+};
+refusal_rec refuse_open;
 void* const HANDLE = reinterpret_cast<void*>(0x77);
 
 UINT32 set_bit_mode(d2xx::handle, UINT8 mask, UINT8 mode)
@@ -226,8 +233,57 @@ TEST_F(Ftdi, WithoutTheBindingNoEntryPointIsCalled)
     ftdi.update();
     ftdi.update();
     EXPECT_EQ(chip.calls, 0);
-    EXPECT_EQ(probe.count("the ftd2xx binding is not linked"), 1);
+    // Refused at each try (the print layer, off in this program, counts
+    // the repeats in the running program).
+    EXPECT_EQ(probe.count("the ftd2xx binding is not linked"), 2);
     EXPECT_FALSE(ftdi.opened);
+}
+
+// The library's file not installed here is bad news, as for the other
+// optional libraries; one there that can't be opened is an error. Either
+// way the binding stays unlinked and the device is refused.
+TEST_F(Ftdi, ALibraryThatDoesNotOpenIsSaidInOneLineAtItsLevel)
+{
+    struct row {
+        const char* why;
+        bool absent;
+        const char* level;  // the line's prefix
+    };
+    const row rows[] = {
+        {"libftdi1.so.2: cannot open shared object file: No such file or directory", true, "# Bad NewS ---> "},
+        {"libftdi1 lacks an entry point", false, "ERR->"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.why);
+        refuse_open = {r.why, r.absent};
+        d2xx::binding = {[] {
+                             d2xx::set_last_error(refuse_open.why, refuse_open.absent);
+                             return false;
+                         },
+                         &adapter_symbol, &adapter_close};
+        load();
+        EXPECT_FALSE(ftdi_library().linked);
+        EXPECT_FALSE(ftdi_library().loaded_flag);
+        int refusals = 0, at_level = 0;
+        for (const std::string& line : said) {
+            if (line.find(std::string("LoadLibrary error : ") + r.why) == std::string::npos)
+                continue;
+            refusals++;
+            at_level += line.find(r.level) != std::string::npos;
+        }
+        EXPECT_EQ(refusals, 1) << ::testing::PrintToString(said);
+        EXPECT_EQ(at_level, 1) << ::testing::PrintToString(said);
+        EXPECT_EQ(r.absent ? 0 : 1, static_cast<int>(std::count_if(said.begin(), said.end(), [](const std::string& l) {
+                                        return l.find("ERR->") != std::string::npos;
+                                    })))
+            << ::testing::PrintToString(said);
+        c_ftdi ftdi;
+        ftdi._active = true;
+        print_probe probe;
+        ftdi.update();
+        EXPECT_EQ(chip.calls, 0);
+        EXPECT_EQ(probe.count("c_ftdi::open() the ftd2xx binding is not linked: the device can't open"), 1);
+    }
 }
 
 TEST_F(Ftdi, TheMachineAdapterLoadsOrSaysWhy)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
+#include "base/repeat_rule_on.h"
 #include "base/spy_fixture.h"
 #include "files/dir.h"
 #include "files/temp_folder.h"
@@ -357,9 +358,13 @@ TEST_F(ImageFile, AMissingFileIsSaidOnceUntilItAppears)
     }
 }
 
-TEST_F(ImageFile, AbsentLibraryGivesWayOnceAndTheSettingStays)
+// The line is said, its repeats counted by the print layer's rule, and said
+// in full again after a quiet minute.
+TEST_F(ImageFile, AbsentLibraryGivesWayAndTheSettingStays)
 {
     ASSERT_FALSE(img_gflsdk_usable());
+    img_library_fallback_forget();
+    repeat_rule_on rule;
     img_lib_used = 0;
     c_img_2d image;
     ASSERT_EQ(image.set_format_and_alloc(4, 4, qvk::RGB_INT8, "test"), 0);
@@ -370,9 +375,19 @@ TEST_F(ImageFile, AbsentLibraryGivesWayOnceAndTheSettingStays)
     delete back;
     EXPECT_EQ(img_lib_used, 0);
     EXPECT_EQ(img_library_in_use(), 1);
+    const std::string line = "IMG : image library GflSDK is not available here, FreeImage is used instead";
+    {
+        print_probe probe;
+        EXPECT_EQ(img_library_in_use(), 1);
+        EXPECT_EQ(repeat_rule_on::in_full(probe.lines(), line), 0);
+        rule.pass(1.5);
+        EXPECT_EQ(repeat_rule_on::counts(probe.lines(), line), 1);
+    }
+    rule.pass(61);
     print_probe probe;
     EXPECT_EQ(img_library_in_use(), 1);
-    EXPECT_FALSE(probe.has("is not available here"));
+    EXPECT_EQ(repeat_rule_on::in_full(probe.lines(), line), 1);
+    img_library_fallback_forget();
 }
 
 TEST_F(ImageFile, FirstChannelAsAlphaOnlyInTheFile)

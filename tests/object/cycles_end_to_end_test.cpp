@@ -7,8 +7,8 @@
 // layer drawn again inside the copies its own module draws finds that
 // module running and goes no further (the module's refusal line); a group
 // drawn by its own script nests 16 deep at most; the nested draws of a
-// frame are bounded in number (one line for the frame, its repeats
-// counted), and the show goes on to its quit with status 0. Each case runs
+// frame are bounded in number (each refusal's line printed once, its
+// repeats counted), and the show goes on to its quit with status 0. Each case runs
 // on a show of its own under one Xvfb.
 #include <gtest/gtest.h>
 

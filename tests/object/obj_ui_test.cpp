@@ -12,6 +12,7 @@
 
 #include "base/box.h"
 #include "base/print_probe.h"
+#include "base/repeat_rule_on.h"
 #include "object/factory.h"
 #include "object/obj.h"
 #include "object/obj_nesting.h"
@@ -1312,7 +1313,8 @@ TEST_F(obj_ui_tree, a_depth_scope_outliving_its_object_counts_nothing_back)
 
 // An object that counts its own draws nests 16 deep inside its outermost
 // draw, the script's route counting nothing more; one that draws itself
-// twice a level stops at the frame's nested draws, with one line, and has
+// twice a level stops at the frame's nested draws, its refusals printed once
+// and then counted by the print layer, and has
 // them all again in the next frame.
 TEST_F(obj_ui_tree, own_draws_nest_sixteen_deep_and_a_frame_bounds_the_nested_ones)
 {
@@ -1329,6 +1331,9 @@ TEST_F(obj_ui_tree, own_draws_nest_sixteen_deep_and_a_frame_bounds_the_nested_on
         EXPECT_EQ(probe.count("inside its own drawing or update 16 deep: refused"), 0);
     }
     {
+        // Each refusal says so; the print layer prints the line once and
+        // counts the others.
+        repeat_rule_on rule;
         print_probe probe;
         c_own_drawing twice;
         twice.inner = 2;
@@ -1337,9 +1342,11 @@ TEST_F(obj_ui_tree, own_draws_nest_sixteen_deep_and_a_frame_bounds_the_nested_on
         EXPECT_EQ(twice.runs, static_cast<int>(NESTED_PER_FRAME_MAX) + 1);
         EXPECT_EQ(obj_nesting_taken(), NESTED_PER_FRAME_MAX);
         EXPECT_EQ(twice._script_depth, 0u);
-        EXPECT_EQ(probe.count("c_obj_nesting::enter() the frame's 4096 draws and updates nested inside their own "
-                              "are spent at "),
-                  1);
+        const std::string spent = "c_obj_nesting::enter() the frame's 4096 draws and updates nested inside their "
+                                  "own are spent at ";
+        EXPECT_EQ(repeat_rule_on::in_full(probe.lines(), spent), 1);
+        rule.pass(1.5);
+        EXPECT_EQ(repeat_rule_on::counts(probe.lines(), spent), 1);
         // A draw that nests in nothing goes on; the nested ones wait.
         twice.inner = 1;
         twice.runs = 0;

@@ -1,11 +1,11 @@
 // A view camera that cannot project, in the real program on the shipped
 // demo: the scene group's own camera read from its file with focal 0, or
 // the module's camera given a near plane beyond its far plane by the main
-// script. The program says so in one line naming the camera and its rows,
-// once while it lasts, whatever else the rows then do; the window keeps its
-// clear colour and the title group's text, and the camera draws nothing of
-// its scene (no teapot). Once the script puts the near plane back, the
-// teapot shows again and no line is added.
+// script. The program says so at each frame, the line naming the camera
+// and its rows printed once and then counted, whatever else the rows then
+// do; the window keeps its clear colour and the title group's text, and the
+// camera draws nothing of its scene (no teapot). Once the script puts the
+// near plane back, the teapot shows again and no line in full is added.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -174,8 +174,14 @@ TEST_P(CameraDegenerateEndToEnd, OneLineTheClearColourAndNothingOfItsScene)
     EXPECT_TRUE(double_escape_until_end(quorvel, server.name(), 30)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0);
     const std::string text = read_text(log);
-    EXPECT_EQ(lines_with(text, "can't project with"), 1) << tail_of(text);
-    EXPECT_EQ(lines_with(text, c.rows), 1) << tail_of(text);
+    // Said at each frame: printed once, then counted in lines that name it
+    // (the view held it for more than a second), a few at most.
+    EXPECT_EQ(lines_said_in_full(text, "can't project with"), 1) << tail_of(text);
+    EXPECT_EQ(lines_said_in_full(text, c.rows), 1) << tail_of(text);
+    const int counts = lines_with(text, "can't project with") - 1;
+    EXPECT_GE(counts, 1) << tail_of(text);
+    EXPECT_LE(counts, 4) << tail_of(text);
+    EXPECT_EQ(lines_with(text, "can't project with"), lines_with(text, c.rows)) << tail_of(text);
 }
 
 INSTANTIATE_TEST_SUITE_P(

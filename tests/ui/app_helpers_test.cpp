@@ -492,7 +492,10 @@ TEST_F(AppHelpers, MonitorPowerAndThePointerNudge)
     ASSERT_TRUE(system_pointer_position(x1, y1));
     EXPECT_EQ(x1, x0);
     EXPECT_EQ(y1, y0);
-    EXPECT_LE(probe.count("the display has no DPMS: no monitor power control"), 1);
+    // A display without DPMS says so at each of the three asks (the print
+    // layer, off in this program, counts the repeats); one with it never.
+    const int said = probe.count("the display has no DPMS: no monitor power control");
+    EXPECT_TRUE(said == 0 || said == 3) << said;
 }
 
 TEST_F(AppHelpers, StackingWithoutWindowIsHarmless)

@@ -161,14 +161,13 @@ bool c_bdd_field_gene::file_name(o_str& out)
 {
     C_PCHAR name = _name_symbo.c_str();
     // The name comes from scripts and the network: it may not leave the folder.
+    // Said at each try (the print layer counts the repeats of a load
+    // tried every frame).
     if (std::strchr(name, '/') || std::strchr(name, '\\') || std::strstr(name, "..")) {
-        if (!said_bad_name)
-            print_error("%s() the name \"%s\" can't make a field file name (no '/', '\\' or \"..\").",
-                        "c_bdd_field_gene::file_name", name);
-        said_bad_name = true;
+        print_error("%s() the name \"%s\" can't make a field file name (no '/', '\\' or \"..\").",
+                    "c_bdd_field_gene::file_name", name);
         return false;
     }
-    said_bad_name = false;
     out.set(FIELD_FOLDER);
     out.add(name);
     out.add_bin_ext();
@@ -212,7 +211,6 @@ bool c_bdd_field_gene::load()
 
 bool c_bdd_field_gene::save()
 {
-    said_bad_name = false;  // a refused save is always told
     o_str fname;
     if (!file_name(fname))
         return false;

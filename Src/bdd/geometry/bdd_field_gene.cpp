@@ -123,29 +123,24 @@ void c_bdd_field_gene::update()
 
 void c_bdd_field_gene::compute_from_source()
 {
+    // Each refused request says why (the print layer counts the repeats).
     if (source == nullptr) {
-        if (!said_no_source)
-            print_error("%s() no source module to compute the field from (bdd_src \"%s\").",
-                        "c_bdd_field_gene::update", bdd_src.c_str());
-        said_no_source = true;
+        print_error("%s() no source module to compute the field from (bdd_src \"%s\").",
+                    "c_bdd_field_gene::update", bdd_src.c_str());
         return;
     }
-    said_no_source = false;
     static const C_PCHAR box_names[6] = {"mesh_bbox_min_x", "mesh_bbox_min_y", "mesh_bbox_min_z",
                                          "mesh_bbox_max_x", "mesh_bbox_max_y", "mesh_bbox_max_z"};
     FLOAT32 box[6];
     for (INT32 i = 0; i < 6; ++i) {
         const c_param* p = source->_params.data ? source->_params.get_param_by_name(box_names[i]) : nullptr;
         if (p == nullptr) {
-            if (!said_no_box)
-                print_error("%s() the source %s has no bounding box (%s), nothing computed.",
-                            "c_bdd_field_gene::update", source->_name_symbo.c_str(), box_names[i]);
-            said_no_box = true;
+            print_error("%s() the source %s has no bounding box (%s), nothing computed.",
+                        "c_bdd_field_gene::update", source->_name_symbo.c_str(), box_names[i]);
             return;
         }
         box[i] = p->get_value_as_real();
     }
-    said_no_box = false;
     FLOAT32 m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     const c_param* fbx = source->_params.get_param_by_name("fbx_loaded");
     if (fbx && fbx->get_value_as_bool() && source_transform) {

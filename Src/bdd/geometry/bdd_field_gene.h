@@ -100,11 +100,6 @@ private:
     void draw_trails();
     // Replaces the grid's arrays (frees the old ones).
     void free_grid(C_PCHAR tag);
-    bool said_no_source = false;
-    bool said_no_box = false;
-
-public:
-    bool said_bad_name = false;  // the refused-name message was printed
 };
 
 // A field file: its 128-byte header and its data block, which the record

@@ -162,8 +162,6 @@ void c_bdd_snd_synth_spectrum::open_stream()
             ::print_error("Can't open Bass Channel");
         return;
     }
-    // A new stream: what its procedure meets is told again.
-    told_bad_value = told_empty_buffer = false;
     met_bad_value = false;
     met_empty_buffer = false;
     stream_open = true;
@@ -225,14 +223,12 @@ void c_bdd_snd_synth_spectrum::update()
 
 void c_bdd_snd_synth_spectrum::update_locked()
 {
-    if (met_bad_value && !told_bad_value) {
-        told_bad_value = true;
+    // What the procedure met since the last update, said here, off the
+    // playback thread; the print layer counts the repeats.
+    if (met_bad_value.exchange(false))
         debug_break("%s() a band's amplitude or phase went out of range", "c_bdd_snd_synth_spectrum::stream_proc");
-    }
-    if (met_empty_buffer && !told_empty_buffer) {
-        told_empty_buffer = true;
+    if (met_empty_buffer.exchange(false))
         debug_break("%s() asked for an empty buffer", "c_bdd_snd_synth_spectrum::stream_proc");
-    }
     if (start_trig) {
         open_stream();
         start_trig = false;

@@ -84,9 +84,7 @@ private:
     UINT32 pending_play = 0;  // the stream to start once the mutex is let go
     UINT32 pending_free = 0;  // the stream to stop and free then
     void read_score();
-    // What the stream procedure met, told once a stream by the update.
+    // What the stream procedure met since the last update, which says it.
     std::atomic<bool> met_bad_value{false};
     std::atomic<bool> met_empty_buffer{false};
-    bool told_bad_value = false;
-    bool told_empty_buffer = false;
 };

@@ -355,15 +355,12 @@ void console_window_op(C_PCHAR caller, INT32 op)
     platform_console_write(text);
 }
 
-// DPMS level -1 on, 1 low power, 2 off; one debug line when the display
-// has no DPMS.
+// DPMS level -1 on, 1 low power, 2 off; a debug line at each ask when the
+// display has no DPMS (the print layer counts the repeats).
 void monitor_power(C_PCHAR caller, INT32 level)
 {
-    static bool missing_printed = false;
-    if (!system_monitor_power(level) && !missing_printed) {
-        missing_printed = true;
+    if (!system_monitor_power(level))
         print_debug("%s() the display has no DPMS: no monitor power control", caller);
-    }
 }
 
 }  // namespace

@@ -33,16 +33,10 @@ c_tex_anim* c_tex_anim::global_default = nullptr;
 
 namespace {
 
-// Uploads asked before the image layer plugged its entry: said once each.
-bool said_1d = false;
-bool said_2d = false;
-bool said_3d = false;
-
-void say_missing_once(bool& said, C_PCHAR what)
+// Uploads asked before the image layer plugged its entry: said at each
+// (the print layer counts the repeats).
+void say_missing(C_PCHAR what)
 {
-    if (said)
-        return;
-    said = true;
     print_verbose("%s() no %s yet: the texture keeps its content", "texturing", what);
 }
 
@@ -457,19 +451,19 @@ void c_texturing::draw()
             if (texturing_service.bind_colortable_1d != nullptr)
                 texturing_service.bind_colortable_1d(u->bind_1d);
             else
-                say_missing_once(said_1d, "colour tables");
+                say_missing("colour tables");
             break;
         case 2:
             if (texturing_service.load_and_upload_2d != nullptr)
                 texturing_service.load_and_upload_2d(u->bind_2d_out);
             else
-                say_missing_once(said_2d, "2D image uploads");
+                say_missing("2D image uploads");
             break;
         default:
             if (texturing_service.bind_tex_3d != nullptr)
                 texturing_service.bind_tex_3d(u->bind_3d);
             else
-                say_missing_once(said_3d, "3D image uploads");
+                say_missing("3D image uploads");
             break;
         }
         apply_tex_params(u->map, mode);
@@ -634,7 +628,7 @@ void c_tex_anim::compute()
         if (texturing_service.load_and_upload_2d != nullptr)
             texturing_service.load_and_upload_2d(frame);
         else
-            say_missing_once(said_2d, "2D image uploads");
+            say_missing("2D image uploads");
         apply_tex_params(current_mapping(), 2);
     } else if (restart_trig) {
         accumulator = 0;

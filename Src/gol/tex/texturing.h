@@ -13,7 +13,7 @@
 // being drawn) and a global default. The mapping node and the image uploads
 // belong to the rendering and image layers: they are reached through
 // texturing_service (an upload asked while its entry is empty is skipped,
-// said once at verbose level). The animation runs on the program clock
+// said at verbose level). The animation runs on the program clock
 // (base/clock.h). View thread only, with the GL context current.
 #include "base/o_str.h"
 #include "base/types.h"

@@ -166,7 +166,6 @@ public:
     INT32 capture_enum_type = -1;
     INT32 capture_enum_count = 0;
     FLOAT64 capture_enum_time = 0;    // program seconds of that count
-    bool capture_none_said = false;   // the "no camera" line of this kind is out
     // The uEye cameras this texture's last re-enumeration found (-1 before
     // one: the count found when the library was loaded holds until then).
     INT32 ueye_enum_count = -1;

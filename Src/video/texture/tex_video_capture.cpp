@@ -101,7 +101,6 @@ void c_tex_video::capture_recount()
 void c_tex_video::capture_new()
 {
     if (capture_type != capture_enum_type) {
-        capture_none_said = false;
         capture_enum_count = capture_count();
         capture_enum_type = capture_type;
         capture_enum_time = program_seconds_since_start();
@@ -110,13 +109,11 @@ void c_tex_video::capture_new()
         capture_recount();
     }
     const INT32 count = capture_enum_count;
-    if (count > 0) {
-        capture_none_said = false;
-    } else if (!capture_none_said && capture_kind_counted(capture_type)) {
-        capture_none_said = true;
+    // Said at each frame without a camera; the print layer counts the
+    // repeats.
+    if (count <= 0 && capture_kind_counted(capture_type))
         print_bad_news("No %s camera found, looking again every %g s", capture_type_name(capture_type),
                        CAPTURE_RECOUNT_SECONDS);
-    }
     if (capture_type == KIND_DISPLAY && count > 0) {
         c_capture_display* display = new c_capture_display();
         display->ui = display_ui;

@@ -524,7 +524,9 @@ TEST_F(FieldGene, UpdateSavesTheOldFieldFirstThenComputesAndReloads)
     EXPECT_EQ(f->nx, 4);
 }
 
-TEST_F(FieldGene, SourceFollowsItsNameAndMissingSourcesAreToldOnce)
+// Each refused request says why; the print layer (off in this program)
+// counts the repeats in the running program.
+TEST_F(FieldGene, SourceFollowsItsNameAndMissingSourcesAreToldAtEachRequest)
 {
     auto* f = make_field("follow");
     auto* s = make_source();
@@ -541,7 +543,7 @@ TEST_F(FieldGene, SourceFollowsItsNameAndMissingSourcesAreToldOnce)
         f->update();
         f->compute_trig = true;
         f->update();
-        EXPECT_EQ(probe.count("no source module"), 1);
+        EXPECT_EQ(probe.count("no source module"), 2);
         EXPECT_EQ(f->cells, nullptr);
     }
     auto* b = new bare_source();
@@ -555,7 +557,7 @@ TEST_F(FieldGene, SourceFollowsItsNameAndMissingSourcesAreToldOnce)
         f->update();
         f->compute_trig = true;
         f->update();
-        EXPECT_EQ(probe.count("has no bounding box"), 1);
+        EXPECT_EQ(probe.count("has no bounding box"), 2);
         EXPECT_EQ(f->cells, nullptr);
     }
     // A source deleted meanwhile is forgotten at the next update.

@@ -266,7 +266,9 @@ TEST_F(SynthSpectrum, ARefusedStreamIsToldAndTriedWhileActive)
     EXPECT_FALSE(s.stream_open);
 }
 
-TEST_F(SynthSpectrum, ABadAmplitudeIsToldOnceAStream)
+// Said by each update after a buffer that met it; the print layer (off in
+// this program) counts the repeats in the running program.
+TEST_F(SynthSpectrum, ABadAmplitudeIsToldByEachUpdateThatFollowsIt)
 {
     with_bass(true);
     synth s;
@@ -281,7 +283,14 @@ TEST_F(SynthSpectrum, ABadAmplitudeIsToldOnceAStream)
     s.amplitude[0] = 2e6f;
     pull(s, 16);
     s.update();
-    EXPECT_EQ(probe.count("a band's amplitude or phase went out of range"), 1);
+    EXPECT_EQ(probe.count("a band's amplitude or phase went out of range"), 2);
+    // An update after buffers that met nothing says nothing.
+    s.amplitude[0] = 0.5f;
+    s.target[0] = 0.5f;
+    s.phase[0] = 0.25f;
+    pull(s, 16);
+    s.update();
+    EXPECT_EQ(probe.count("a band's amplitude or phase went out of range"), 2);
     // An empty buffer gives 0 bytes.
     float none[2] = {0, 0};
     EXPECT_EQ(synth::stream_proc(11, none, 0, &s), 0u);

@@ -1,7 +1,8 @@
 // The real program starts with a layer's video texture asking for a
 // "DirectShow" camera while none is plugged in (the V4L2 layer's test
-// devices read from a file that does not exist yet): one line says so. The
-// test then plugs a camera in (writes the file); within a few seconds the
+// devices read from a file that does not exist yet): a line says so at
+// every frame, which the print layer prints once and then counts. The test
+// then plugs a camera in (writes the file); within a few seconds the
 // texture finds it, opens it and runs it, as the user's script reports.
 #include <gtest/gtest.h>
 
@@ -51,14 +52,19 @@ TEST(CameraPlugEndToEnd, ACameraPluggedInAfterTheStartIsFoundAndRun)
     child_process quorvel({binary()}, folder.start(), log, server.name());
     ASSERT_TRUE(quorvel.started());
     ASSERT_TRUE(log_shows(quorvel, log, none, 30)) << tail_of(read_text(log));
-    // Looking again does not say it again.
+    // Said at each frame: the print layer prints it once, then its count
+    // lines (after 1 s, after 10 s).
     ASSERT_TRUE(log_shows(quorvel, log, "E2E waited", 60)) << tail_of(read_text(log));
-    EXPECT_EQ(count_of(read_text(log), none), 1) << tail_of(read_text(log));
+    const std::string counted = "No DirectShow camera found, looking again every 2 s (repeated ";
+    EXPECT_EQ(lines_said_in_full(read_text(log), none), 1) << tail_of(read_text(log));
+    EXPECT_GE(count_of(read_text(log), counted), 1) << tail_of(read_text(log));
+    EXPECT_LE(count_of(read_text(log), counted), 2) << tail_of(read_text(log));
     EXPECT_EQ(count_of(read_text(log), "E2E camera running"), 0) << tail_of(read_text(log));
 
     write_text(cameras, "card=E2E Camera,bus=test-bus,fourcc=YUYV,size=64x48,fps=30,file=" + frame + "\n");
     EXPECT_TRUE(log_shows(quorvel, log, "E2E camera running E2E Camera", 30)) << tail_of(read_text(log));
-    EXPECT_EQ(count_of(read_text(log), none), 1) << tail_of(read_text(log));
+    EXPECT_EQ(lines_said_in_full(read_text(log), none), 1) << tail_of(read_text(log));
+    EXPECT_LE(lines_with(read_text(log), counted), 3) << tail_of(read_text(log));
     quorvel.signal(SIGTERM);
     ASSERT_TRUE(quorvel.wait(60)) << tail_of(read_text(log));
 }
