@@ -177,11 +177,10 @@ public:
     FLOAT32 box_corners[24] = {};
     bool quad_rebuild = true, box_rebuild = true;
     bool report = false;
-    // The u,v source module, the module refused as one last (told once) and
-    // the projector camera found by name: links, each null once its object
-    // is gone (never another object come at the same address).
+    // The u,v source module and the projector camera found by name: links,
+    // each null once its object is gone (never another object come at the
+    // same address).
     c_obj_link<c_obj_ui> uv_src;
-    c_obj_link<c_obj_ui> uv_refused;
     c_obj_link<c_obj_ui> camera_found;
 
     static c_map* cur();

@@ -144,13 +144,9 @@ c_obj_ui* c_map::uv_source()
     if (found == nullptr)
         return nullptr;
     if (found->_factory == nullptr || !found->_factory->is_a("bdd_uv")) {
-        // Told once per module refused, not every frame.
-        if (found != uv_refused)
-            ::print_error("%s() found a bdd but this not a bdd_uv", "c_map::update");
-        uv_refused = found;
+        ::print_error("%s() found a bdd but this not a bdd_uv", "c_map::update");
         return nullptr;
     }
-    uv_refused = nullptr;
     uv_src = found;
     return found;
 }

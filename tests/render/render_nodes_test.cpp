@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/print_probe.h"
+#include "base/repeat_rule_on.h"
 #include "base/clock.h"
 #include "files/dir.h"
 #include "files/temp_folder.h"
@@ -290,13 +291,24 @@ TEST_F(RenderNodes, ProjectorCameraAndUvSourceAreFoundByName)
     EXPECT_EQ(map->projector_camera(), nullptr);
     c_map::camera_by_index = nullptr;
 
-    // A module of another class than "bdd_uv" is refused, said once.
+    // A module of another class than "bdd_uv" is refused at each update:
+    // the line once in full, then counted, and in full again after a quiet
+    // minute.
     map->uv_src_bdd_use = true;
     map->uv_src_bdd_name_symbo.set("uvsrc");
-    print_probe probe;
-    EXPECT_EQ(map->uv_source(), nullptr);
-    EXPECT_EQ(map->uv_source(), nullptr);
-    EXPECT_EQ(probe.count("c_map::update() found a bdd but this not a bdd_uv"), 1);
+    {
+        const std::string line = "c_map::update() found a bdd but this not a bdd_uv";
+        repeat_rule_on rule;
+        print_probe probe;
+        for (int i = 0; i < 5; i++)
+            EXPECT_EQ(map->uv_source(), nullptr);
+        EXPECT_EQ(repeat_rule_on::in_full(probe.lines(), line), 1) << ::testing::PrintToString(probe.lines());
+        rule.pass(1.5);
+        EXPECT_EQ(repeat_rule_on::counts(probe.lines(), line), 1) << ::testing::PrintToString(probe.lines());
+        rule.pass(61);
+        EXPECT_EQ(map->uv_source(), nullptr);
+        EXPECT_EQ(repeat_rule_on::in_full(probe.lines(), line), 2) << ::testing::PrintToString(probe.lines());
+    }
     map->uv_src_bdd_name_symbo.set("nothing");
     EXPECT_EQ(map->uv_source(), nullptr);
 }
