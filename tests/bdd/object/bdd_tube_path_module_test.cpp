@@ -14,6 +14,7 @@
 #include "bdd/bdd_multiple.h"
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/object/bdd_tube_path.h"
+#include "draw/guf.h"
 #include "common/case_folder.h"
 #include "object/object_model_fixture.h"
 
@@ -273,4 +274,19 @@ TEST_F(TubePathModule, MultipleDrawPutsEachRingOnItsRow)
             EXPECT_EQ(copy.first, rings[r]) << "ring " << rings[r] << " point " << k;
             EXPECT_EQ(copy.second, rings[r] * points + k) << "ring " << rings[r] << " point " << k;
         }
+}
+
+// A Tube's update makes room in the shared scratch arrays beyond its
+// closed strips' 2n + 2 vertices, so that its strips take the vertex-array
+// path.
+TEST_F(TubePathModule, TheSharedArraysHoldMoreThanAClosedStrip)
+{
+    tube->ring_nb = 4;
+    tube->ring_segment_nb = 6000;
+    tube->angle_range = 1;
+    tube->ring_open = false;
+    tube->len_after = 1;
+    tube->update();
+    ASSERT_GE(tube->section_point_nb, 6000);
+    EXPECT_GT(static_cast<INT32>(c_bdd_tube_path::scratch().nb_max), 2 * tube->section_point_nb + 2);
 }
