@@ -43,6 +43,21 @@ std::vector<unsigned char> grey_tga(unsigned char type, unsigned char w, unsigne
     return bytes;
 }
 
+// Writes the file anew with a time on disk `later` seconds after the one
+// it had, whatever the clock's grain.
+void rewrite_later(const std::string& path, const std::vector<unsigned char>& bytes, int later)
+{
+    write_bytes(path, bytes);
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(later));
+}
+
+// The program just made: started, and its log showing `line` within 60 s.
+void started_until(child_process& program, const std::string& log, const std::string& line)
+{
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, line, 60)) << tail_of(read_text(log));
+}
+
 }  // namespace
 
 TEST(ImagePixelsEndToEnd, ATgaRunPastItsPictureIsRefusedInFrontOfTheLibrary)
@@ -108,11 +123,8 @@ TEST(ImagePixelsEndToEnd, TgaFilesTheLibraryWouldMisreadAreRefusedAndALookAlikeI
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        QVK_E2E_OPEN(server, folder);
-        const std::string file = folder.path() + "/" + r.name;
-        std::string text;
-        ASSERT_NO_FATAL_FAILURE(read_picture_case(folder, server.name(), file, r.bytes, text));
-        EXPECT_EQ(count_of(text, std::string("E2E size ") + r.size + "\n"), 1) << tail_of(text);
+        std::string file, text;
+        ASSERT_NO_FATAL_FAILURE(picture_row_case(r.name, r.bytes, r.size, file, text));
         if (r.line != nullptr)
             EXPECT_EQ(count_of(text, "IMG : tga file " + file + r.line), 1) << tail_of(text);
         else
@@ -230,11 +242,8 @@ TEST(ImagePixelsEndToEnd, APictureFileChangedOnDiskIsReadAgain)
                       "end\n");
     const std::string log = folder.log();
     child_process program({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(log_shows(program, log, "E2E first 8x8", 60)) << tail_of(read_text(log));
-    write_bytes(file, square(16));
-    // A later time on disk, whatever the clock's grain.
-    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+    ASSERT_NO_FATAL_FAILURE(started_until(program, log, "E2E first 8x8"));
+    rewrite_later(file, square(16), 5);
     write_text(marker, "1\n");
     ASSERT_TRUE(program.wait(60)) << tail_of(read_text(log));
     const std::string text = read_text(log);
@@ -301,15 +310,12 @@ TEST(ImagePixelsEndToEnd, APictureRewrittenWithBytesThatDoNotReadIsRefusedOnceUn
                       "end\n");
     const std::string log = folder.log();
     child_process program({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(log_shows(program, log, "E2E first 8x8 0.25", 60)) << tail_of(read_text(log));
+    ASSERT_NO_FATAL_FAILURE(started_until(program, log, "E2E first 8x8 0.25"));
     // Bytes that are no picture, with a later time on disk.
-    write_bytes(file, std::vector<unsigned char>(40, 0xFF));
-    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+    rewrite_later(file, std::vector<unsigned char>(40, 0xFF), 5);
     write_text(bad, "1\n");
     ASSERT_TRUE(log_shows(program, log, "E2E held 8x8", 90)) << tail_of(read_text(log));
-    write_bytes(file, grey_tga(3, 16, 16, std::vector<unsigned char>(256, 0xC0)));
-    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(10));
+    rewrite_later(file, grey_tga(3, 16, 16, std::vector<unsigned char>(256, 0xC0)), 10);
     write_text(good, "1\n");
     ASSERT_TRUE(program.wait(60)) << tail_of(read_text(log));
     const std::string text = read_text(log);
