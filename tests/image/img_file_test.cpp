@@ -402,6 +402,21 @@ TEST_F(ImageFile, FirstChannelAsAlphaOnlyInTheFile)
     EXPECT_EQ(image.data[3], 30);
 }
 
+namespace {
+
+// This program's TGA reader, and the rescale on load by half of pictures
+// from `size_min` pixels on, the copies saved or not.
+void rescale_on_load(c_img_master& master, INT32 size_min, bool save)
+{
+    master.tga_read_custom = true;
+    master.scale_on_load_active = true;
+    master.scale_on_load_factor = 0.5f;
+    master.scale_on_load_size_min = size_min;
+    master.scale_on_load_save = save;
+}
+
+}  // namespace
+
 TEST_F(ImageFile, RescaleOnLoadKeepsASmallerCopy)
 {
     c_img_master master;
@@ -409,11 +424,7 @@ TEST_F(ImageFile, RescaleOnLoadKeepsASmallerCopy)
     struct reset {
         ~reset() { c_img_master::instance = nullptr; }
     } no_master_after;
-    master.tga_read_custom = true;
-    master.scale_on_load_active = true;
-    master.scale_on_load_factor = 0.5f;
-    master.scale_on_load_size_min = 512;
-    master.scale_on_load_save = true;
+    rescale_on_load(master, 512, true);
     c_img_2d big;
     ASSERT_EQ(big.set_format_and_alloc(600, 400, qvk::RGB_INT8, "test"), 0);
     pattern(big);
@@ -471,11 +482,7 @@ TEST_F(ImageFile, InABundleTheRescaledCopyIsTheBundlesOwn)
             c_img_master::instance = nullptr;
         }
     } no_master_after;
-    master.tga_read_custom = true;
-    master.scale_on_load_active = true;
-    master.scale_on_load_factor = 0.5f;
-    master.scale_on_load_size_min = 4;
-    master.scale_on_load_save = false;
+    rescale_on_load(master, 4, false);
     master.scale_on_load_path.set("half");
     // The bytes of a grey TGA picture side x side of one value.
     auto picture = [this](INT32 side, UINT8 value) {

@@ -58,6 +58,16 @@ protected:
     }
     case_folder dir;
     c_bdd_mocap* mocap = nullptr;
+    // Four closed full rings of `segments` segments, built.
+    void closed_rings(INT32 segments)
+    {
+        tube->ring_nb = 4;
+        tube->ring_segment_nb = segments;
+        tube->angle_range = 1;
+        tube->ring_open = false;
+        tube->len_after = 1;
+        tube->update();
+    }
     c_bdd_tube_path* tube = nullptr;
 };
 
@@ -97,12 +107,7 @@ TEST_F(TubePathModule, RingCountFromTheRingLength)
 
 TEST_F(TubePathModule, ClosedAndOpenRings)
 {
-    tube->ring_nb = 4;
-    tube->ring_segment_nb = 32;
-    tube->angle_range = 1;
-    tube->ring_open = false;
-    tube->len_after = 1;
-    tube->update();
+    closed_rings(32);
     const c_circle* ring = tube->ring_circle(1);
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->outline.count, 32);
@@ -281,12 +286,7 @@ TEST_F(TubePathModule, MultipleDrawPutsEachRingOnItsRow)
 // path.
 TEST_F(TubePathModule, TheSharedArraysHoldMoreThanAClosedStrip)
 {
-    tube->ring_nb = 4;
-    tube->ring_segment_nb = 6000;
-    tube->angle_range = 1;
-    tube->ring_open = false;
-    tube->len_after = 1;
-    tube->update();
+    closed_rings(6000);
     ASSERT_GE(tube->section_point_nb, 6000);
     EXPECT_GT(static_cast<INT32>(c_bdd_tube_path::scratch().nb_max), 2 * tube->section_point_nb + 2);
 }
