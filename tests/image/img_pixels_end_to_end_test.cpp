@@ -44,11 +44,14 @@ std::vector<unsigned char> grey_tga(unsigned char type, unsigned char w, unsigne
 }
 
 // Writes the file anew with a time on disk `later` seconds after the one
-// it had, whatever the clock's grain.
+// it had, whatever the clock's grain. The new file, its time set, takes the
+// old one's place in one step: the program never sees it half written.
 void rewrite_later(const std::string& path, const std::vector<unsigned char>& bytes, int later)
 {
-    write_bytes(path, bytes);
-    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(later));
+    const std::string part = path + ".part";
+    write_bytes(part, bytes);
+    fs::last_write_time(part, fs::last_write_time(path) + std::chrono::seconds(later));
+    fs::rename(part, path);
 }
 
 // The program just made: started, and its log showing `line` within 60 s.
