@@ -261,3 +261,9 @@ void grid_index_strip_columns(INT32 m, INT32 n, UINT32* out)
             out[at++] = a;
         }
 }
+
+c_guf& guf_scratch()
+{
+    static c_guf set;
+    return set;
+}

@@ -81,3 +81,9 @@ void grid_index_tri_alternate(INT32 m, INT32 n, UINT32* out);
 void grid_index_strip_rows(INT32 m, INT32 n, UINT32* out);
 // For each column c in 0 .. n - 2 and row k, pairs (c + k n + 1, c + k n).
 void grid_index_strip_columns(INT32 m, INT32 n, UINT32* out);
+
+// The process-wide scratch arrays of the immediate drawing code: positions,
+// normals and texture coordinates (3, 3 and 2 floats a vertex) with their
+// capacity in vertices (nb_max). Made on first use, they only grow (by
+// their users' reserve); what one drawing writes the next overwrites.
+c_guf& guf_scratch();

@@ -433,6 +433,8 @@ T* c_bind_img<T>::img_at_loaded(INT32 index)
     // A usable image read from a file is read again when its file changed
     // (another time on disk); an unchanged file is not read, so pixels
     // written since stay, and a file removed since does not empty the slot.
+    // A file whose new content did not read is tried again only once it
+    // changes again, not at every ask while it stays as it is.
     INT32 slot = 0;
     bool loaded = false;
     T* image = usable_or_loaded(index, &slot, &loaded);
@@ -441,7 +443,19 @@ T* c_bind_img<T>::img_at_loaded(INT32 index)
     const INT64 time = c_file::get_mdate(image->file_name.c_str());
     if (time == 0 || time == image->file_time)
         return image;
-    return reread_slot(index);
+    const std::string tried(image->file_name.c_str());
+    if (reread_failed_.size() != static_cast<size_t>(size))
+        reread_failed_.assign(static_cast<size_t>(size), c_file::failed_load());
+    c_file::failed_load& failed = reread_failed_[static_cast<size_t>(slot)];
+    if (!failed.should_try(tried.c_str()))
+        return image;
+    T* result = reread_slot(index);
+    // A read that did not take the file leaves the image without data.
+    if (result == nullptr || result->no_data)
+        failed.failed(tried.c_str());
+    else
+        failed.reset();
+    return result;
 }
 
 template <class T>

@@ -77,8 +77,9 @@ public:
     T* img_cur();
     // The slot's image, read from the bank's file list when the slot holds
     // nothing usable; a usable image is read again from its own file when
-    // that file's time on disk changed (reread_slot), and given as it is
-    // otherwise (a file gone leaves it); an existing image of a slot
+    // that file's time on disk changed (reread_slot; a changed file that
+    // did not read is tried again only once it changes again), and given as
+    // it is otherwise (a file gone leaves it); an existing image of a slot
     // without a file name gets its no_data flag. Null for a bad index, a failed read, or an empty
     // slot without a file name.
     T* img_at_loaded(INT32 index);
@@ -250,6 +251,8 @@ public:
 
 private:
     std::vector<c_file::failed_load> step_failed_;  // per slot, sized on first step
+    // Per slot: the file stamp of a changed file whose read failed (img_at_loaded).
+    std::vector<c_file::failed_load> reread_failed_;
     // Moves an image out of its slot's use: freed by the next free_retired
     // (under the bank mutex).
     void retire(T* image);

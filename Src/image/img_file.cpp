@@ -111,9 +111,12 @@ C_PCHAR extension_of(C_PCHAR name)
     return dot ? dot + 1 : nullptr;
 }
 
+// A file a read may take in place of the one asked (a rescaled copy, a
+// compressed texture): while a bundle is read, one the bundle holds; else
+// one on disk whose name does not end in ".nil".
 bool exists(const o_str& name)
 {
-    return c_file::is_exist_low(name.c_str()) && !c_file::is_nil(name);
+    return c_file::is_exist(name.c_str());
 }
 
 }  // namespace
@@ -167,7 +170,8 @@ rescale_plan plan_rescale(const o_str& name, o_str& work)
     plan.copy = folder + "/" + sub + base;
     const o_str copy(plan.copy.c_str());
     if (exists(copy)) {
-        if (c_file::get_mdate(copy.c_str()) < c_file::get_mdate(name.c_str())) {
+        // A bundle's files carry no time: the bundle's copy is read as it is.
+        if (!vfile_on && c_file::get_mdate(copy.c_str()) < c_file::get_mdate(name.c_str())) {
             print_debug("IMG : Recreate rescaled image %s", name.c_str());
             plan.rescale = true;
         } else {

@@ -61,12 +61,8 @@ class WindowPlacementEndToEnd : public ::testing::TestWithParam<placement_case> 
 TEST_P(WindowPlacementEndToEnd, WindowPlacementIsKeptAcrossRuns)
 {
     const placement_case c = GetParam();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    QVK_E2E_OPEN(server, run);
     const std::string& display = server.name();
-    start_copy run;
-    ASSERT_TRUE(run.ok());
     // A windowed start (window mode 11): a full-screen window keeps no placement.
     write_text(user_folder_of(run.start()) + "/default.pref_start",
                "pref_start ( Version 0 )\n\t{\n\tcamera_format = 11 ;\n\t}\n");
@@ -133,12 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Ends, WindowPlacementEndToEnd,
 // line stays "does not have".
 TEST(AppServicesEndToEnd, KeepAwakeHoldsTheScreenSaverWhileRunning)
 {
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    QVK_E2E_OPEN(server, run);
     const std::string& display = server.name();
-    start_copy run;
-    ASSERT_TRUE(run.ok());
     write_text(user_folder_of(run.start()) + "/default.pref_start",
                "pref_start ( Version 0 )\n\t{\n\tkeep_system_awake = ON ;\n\tkeep_display_on = ON ;\n\t}\n");
     const std::regex timeout_re("timeout:\\s+(\\d+)");
@@ -179,12 +171,8 @@ TEST(AppServicesEndToEnd, KeepAwakeHoldsTheScreenSaverWhileRunning)
 // on again (a resize to the same size is no change and sends nothing).
 TEST(AppServicesEndToEnd, MonitorChangeReachesTheProgram)
 {
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    QVK_E2E_OPEN(server, run);
     const std::string& display = server.name();
-    start_copy run;
-    ASSERT_TRUE(run.ok());
     child_process program({binary()}, run.start(), run.log(), display);
     ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log());
     ASSERT_TRUE(log_shows(program, run.log(), "Jump to main loop", 60)) << read_text(run.log());
@@ -219,12 +207,8 @@ TEST(AppServicesEndToEnd, DoubleEscapeInEditModeSavesOnTheMasterOnly)
     };
     for (const save_case& c : cases) {
         SCOPED_TRACE(c.label);
-        xvfb_server server;
-        if (server.name().empty())
-            QVK_DISPLAY_MISSING("Xvfb could not be started");
+        QVK_E2E_OPEN(server, run);
         const std::string& display = server.name();
-        start_copy run;
-        ASSERT_TRUE(run.ok());
         const std::string net_file = run.start() + "/QVKKernel/Dev/QVKUser/net/pref.net";
         if (c.pref_net)
             write_text(net_file, c.pref_net);
@@ -272,12 +256,8 @@ TEST(AppServicesEndToEnd, ScreenModeAskedAtStart)
     };
     for (const mode_case& c : cases) {
         SCOPED_TRACE(c.label);
-        xvfb_server server;
-        if (server.name().empty())
-            QVK_DISPLAY_MISSING("Xvfb could not be started");
+        QVK_E2E_OPEN(server, run);
         const std::string& display = server.name();
-        start_copy run;
-        ASSERT_TRUE(run.ok());
         write_text(user_folder_of(run.start()) + "/default.pref_start",
                    std::string("pref_start ( Version 0 )\n\t{\n\t") + c.rows + "}\n");
         child_process program({binary()}, run.start(), run.log(), display);

@@ -239,11 +239,7 @@ TEST(SignalsEndToEnd, EveryQuitSignalRunsTheQuitPathWhateverTheBlasBuild)
 // the status is 0 and no line of the run is an error line.
 TEST(SignalsEndToEnd, ACtrlCQuitPrintsNoErrorLine)
 {
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     child_process program({binary()}, folder.start(), folder.log(), server.name());
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(log_shows(program, folder.log(), "first frame swapped", 60)) << tail_of(read_text(folder.log()));
@@ -413,11 +409,7 @@ TEST(SignalsEndToEnd, AQuitSignalRepeatedWithinASecondIsTheSameAsk)
 // that the program quits without saving.
 TEST(SignalsEndToEnd, AQuitSignalDuringAQuitWithASaveSaysThatTheSaveGoesOn)
 {
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string flag = folder.path() + "/signalled";
     folder.set_script("if not asked then asked = true\n"
                       "  qvk.hook_quit = function()\n"

@@ -68,10 +68,10 @@ TEST_F(UiPlug, TheInputHandlingsViewDrivesTheFilmObject)
     EXPECT_EQ(s.Current, 0.5f);
 }
 
-// The tube's texture coordinates run from the mapping window's u end to its
-// u start whichever way the node's flip is set: the node's own flip is the
-// expectation the generator compares with.
-TEST_F(UiPlug, TubeCoordinatesRunFromTheWindowsUEndWhateverTheFlip)
+// After the start's plug, `check` on a mapping node of its own (the
+// current one while it lives); the map pointers as they were after.
+template <class F>
+void on_own_map(F check)
 {
     ui_plug();
     ASSERT_NE(tube_draw_service.uv_from_map, nullptr);
@@ -79,6 +79,17 @@ TEST_F(UiPlug, TubeCoordinatesRunFromTheWindowsUEndWhateverTheFlip)
     const render_node_pointers saved = maps;
     {
         c_map map;
+        check(map);
+    }
+    maps = saved;
+}
+
+// The tube's texture coordinates run from the mapping window's u end to its
+// u start whichever way the node's flip is set: the node's own flip is the
+// expectation the generator compares with.
+TEST_F(UiPlug, TubeCoordinatesRunFromTheWindowsUEndWhateverTheFlip)
+{
+    on_own_map([](c_map& map) {
         map.tex_ori[0] = 0.0f;
         map.tex_size[0] = 1.0f;
         map.tex_ori[1] = 0.0f;
@@ -99,20 +110,14 @@ TEST_F(UiPlug, TubeCoordinatesRunFromTheWindowsUEndWhateverTheFlip)
                 for (int j = 0; j < 2; j++)
                     EXPECT_FLOAT_EQ(uv[(r * 2 + j) * 2 + u_at], want[r]) << flip << " row " << r << " point " << j;
         }
-    }
-    maps = saved;
+    });
 }
 
 // With a u origin of 0.25 the tube's coordinates run over the node's
 // coordinate range, -0.25 .. 0.75, as the quads' corner table does.
 TEST_F(UiPlug, TubeCoordinatesFollowTheCoordinateRange)
 {
-    ui_plug();
-    ASSERT_NE(tube_draw_service.uv_from_map, nullptr);
-    render_node_pointers& maps = render_node_ptrs(render_node_kind::map);
-    const render_node_pointers saved = maps;
-    {
-        c_map map;
+    on_own_map([](c_map& map) {
         map.tex_ori[0] = 0.25f;
         map.update();
         ASSERT_EQ(c_map::cur(), &map);
@@ -124,8 +129,7 @@ TEST_F(UiPlug, TubeCoordinatesFollowTheCoordinateRange)
         EXPECT_FLOAT_EQ(uv[8], -0.25f);
         EXPECT_FLOAT_EQ(corners[0], -0.25f);
         EXPECT_FLOAT_EQ(corners[4], 0.75f);
-    }
-    maps = saved;
+    });
 }
 
 }  // namespace

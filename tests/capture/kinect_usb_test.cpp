@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -216,14 +217,30 @@ TEST(KinectUsbTest, NoDeviceNoKinect) {
     EXPECT_EQ(none.GetKinectCount(), 0);
 }
 
+namespace {
+
+// One camera on a port that answers every transfer, and the finder that
+// found it (made after the port, and gone before it).
+struct one_kinect {
+    scripted_port port;
+    int cam = 0;
+    std::unique_ptr<Kinect::KinectFinder> finder;
+    one_kinect()
+    {
+        port.devices = {{&cam, 0x045E, 0x02AE}};
+        port.auto_reply = true;
+        finder = std::make_unique<Kinect::KinectFinder>(&port);
+    }
+};
+
+}  // namespace
+
 // A stream started twice keeps its one thread and says so once; stopping
 // it cancels the pending reap instead of waiting its 10 s.
 TEST(KinectUsbTest, StreamStartTwiceAndPromptStop) {
-    scripted_port port;
-    int cam = 0;
-    port.devices = {{&cam, 0x045E, 0x02AE}};
-    port.auto_reply = true;
-    Kinect::KinectFinder finder(&port);
+    one_kinect k;
+    scripted_port& port = k.port;
+    Kinect::KinectFinder& finder = *k.finder;
     ASSERT_EQ(finder.GetKinectCount(), 1);
     Kinect::KinectInternalData& d = *finder.GetKinect(0)->data;
     CaptureStdout();
@@ -254,11 +271,9 @@ TEST(KinectUsbTest, TheStreamThreadRunsTimeCritical) {
         granted = system_thread_nice_set(system_thread_id(), Kinect::KINECT_STREAM_NICE);
     });
     probe.join();
-    scripted_port port;
-    int cam = 0;
-    port.devices = {{&cam, 0x045E, 0x02AE}};
-    port.auto_reply = true;
-    Kinect::KinectFinder finder(&port);
+    one_kinect k;
+    scripted_port& port = k.port;
+    Kinect::KinectFinder& finder = *k.finder;
     ASSERT_EQ(finder.GetKinectCount(), 1);
     finder.GetKinect(0)->data->RunThread_depth();
     std::unique_lock<std::mutex> g(port.m);

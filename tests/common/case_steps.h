@@ -27,6 +27,31 @@ inline void run_to_clean_end(const start_copy& folder, const std::string& displa
     EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
 }
 
+// The started program's window once the log shows `line` (within
+// `seconds`), on the display of `x`. Fatal failures when the program did
+// not start, the display can't be reached, the line does not come or no
+// window of the program is there.
+inline void window_after(child_process& program, display_connection& x, const std::string& log,
+                         const std::string& line, double seconds, Window& window)
+{
+    ASSERT_TRUE(program.started());
+    ASSERT_NE(x.get(), nullptr);
+    ASSERT_TRUE(log_shows(program, log, line, seconds)) << tail_of(read_text(log));
+    window = x.find_program_window();
+    ASSERT_NE(window, 0u);
+}
+
+// The started program's window seen on `display` (the display of `x`)
+// within 60 s. Fatal failures when the program did not start, the display
+// can't be reached or no window comes.
+inline void window_seen_on(child_process& program, display_connection& x, const std::string& display,
+                           const std::string& log)
+{
+    ASSERT_TRUE(program.started());
+    ASSERT_NE(x.get(), nullptr);
+    ASSERT_TRUE(window_seen(program, display, 60)) << tail_of(read_text(log));
+}
+
 // Once the log shows `line` (within `seconds`), the program still running:
 // the pixels of its window (0xRRGGBB, rows from the top) and its size. The
 // cases' scripts draw the same picture every frame and print the line some

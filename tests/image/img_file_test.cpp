@@ -1,5 +1,6 @@
 // Image files by extension: file types, written names and refused types,
-// reading through the 2D reader (missing files, unchanged files), FreeImage
+// reading through the 2D reader (missing files, unchanged files), the copies a
+// read takes while a bundle is read, FreeImage
 // round trips and save flags, the library fallback, and saving with the
 // first channel as alpha.
 #include <gtest/gtest.h>
@@ -17,7 +18,10 @@
 #include "base/repeat_rule_on.h"
 #include "base/spy_fixture.h"
 #include "files/dir.h"
+#include "files/object_links.h"
+#include "files/vfile.h"
 #include "files/temp_folder.h"
+#include "gol/core/gol_settings.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_file.h"
@@ -413,6 +417,21 @@ TEST_F(ImageFile, FirstChannelAsAlphaOnlyInTheFile)
     EXPECT_EQ(image.data[3], 30);
 }
 
+namespace {
+
+// This program's TGA reader, and the rescale on load by half of pictures
+// from `size_min` pixels on, the copies saved or not.
+void rescale_on_load(c_img_master& master, INT32 size_min, bool save)
+{
+    master.tga_read_custom = true;
+    master.scale_on_load_active = true;
+    master.scale_on_load_factor = 0.5f;
+    master.scale_on_load_size_min = size_min;
+    master.scale_on_load_save = save;
+}
+
+}  // namespace
+
 TEST_F(ImageFile, RescaleOnLoadKeepsASmallerCopy)
 {
     c_img_master master;
@@ -420,11 +439,7 @@ TEST_F(ImageFile, RescaleOnLoadKeepsASmallerCopy)
     struct reset {
         ~reset() { c_img_master::instance = nullptr; }
     } no_master_after;
-    master.tga_read_custom = true;
-    master.scale_on_load_active = true;
-    master.scale_on_load_factor = 0.5f;
-    master.scale_on_load_size_min = 512;
-    master.scale_on_load_save = true;
+    rescale_on_load(master, 512, true);
     c_img_2d big;
     ASSERT_EQ(big.set_format_and_alloc(600, 400, qvk::RGB_INT8, "test"), 0);
     pattern(big);
@@ -465,6 +480,116 @@ TEST_F(ImageFile, RescaleOnLoadKeepsASmallerCopy)
     EXPECT_EQ(read->width, 100);
     delete read;
     EXPECT_FALSE(fs::exists(file("half/small.tga")));
+}
+
+// While a bundle is read, the rescaled copy a read takes is the bundle's:
+// one the bundle holds is read although the disk has none, and one only on
+// disk is not taken (the bundle's picture is rescaled instead).
+TEST_F(ImageFile, InABundleTheRescaledCopyIsTheBundlesOwn)
+{
+    files_links_plug();  // the readers' file services, as the program's start plugs them
+    c_img_master master;
+    c_img_master::instance = &master;
+    struct reset {
+        ~reset()
+        {
+            c_file::close_vfile();
+            c_img_master::instance = nullptr;
+        }
+    } no_master_after;
+    rescale_on_load(master, 4, false);
+    master.scale_on_load_path.set("half");
+    // The bytes of a grey TGA picture side x side of one value.
+    auto picture = [this](INT32 side, UINT8 value) {
+        c_img_2d image;
+        EXPECT_EQ(image.set_format_and_alloc(side, side, qvk::RED_INT8, "test"), 0);
+        std::memset(image.data, value, image.data_size);
+        EXPECT_EQ(image.write(o_str(file("bytes").c_str()), 0), 0);
+        const std::string bytes = read_text_file(file("bytes.tga"));
+        fs::remove(file("bytes.tga"));
+        return bytes;
+    };
+    const std::string big = file("big.tga");
+    const std::string copy = file("half/big.tga");
+    const std::string big_bytes = picture(8, 0x40);
+    const struct {
+        const char* what;
+        bool copy_in_bundle;
+        bool copy_on_disk;
+        INT32 side;
+        UINT8 value;
+    } cases[] = {
+        {"a copy in the bundle only", true, false, 4, 0x90},
+        {"a copy on disk only", false, true, 4, 0x40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bundle = "//QVK::filename " + big + "\n" + big_bytes;
+        if (c.copy_in_bundle)
+            bundle += "//QVK::filename " + copy + "\n" + picture(4, 0x90);
+        fs::create_directories(file("half"));
+        if (c.copy_on_disk) {
+            const std::string bytes = picture(2, 0x10);
+            std::ofstream(copy, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        } else {
+            fs::remove(copy);
+        }
+        c_file::open_vfile_load_text(o_str(file("show.bundle").c_str()), bundle.data(), bundle.size());
+        ASSERT_TRUE(vfile_on);
+        c_img_2d read;
+        print_probe probe;
+        EXPECT_EQ(read.read(o_str(big.c_str())), 0);
+        c_file::close_vfile();
+        EXPECT_EQ(read.width, c.side);
+        EXPECT_EQ(read.height, c.side);
+        ASSERT_NE(read.data, nullptr);
+        EXPECT_EQ(read.data[0], c.value);
+        EXPECT_FALSE(probe.has("when in vfile mode"));
+    }
+}
+
+// While a bundle is read, a compressed texture file only on disk is not
+// taken for the bundle's picture: the picture is read from the bundle and
+// marked for its compressed file.
+TEST_F(ImageFile, InABundleACompressedFileOnlyOnDiskIsNotTaken)
+{
+    files_links_plug();  // the readers' file services, as the program's start plugs them
+    c_img_master master;
+    c_img_master::instance = &master;
+    const bool saved_compression = GOL::texture_compression;
+    const bool saved_can = GOL::texture_compression_can;
+    struct reset {
+        bool compression, can;
+        ~reset()
+        {
+            c_file::close_vfile();
+            c_img_master::instance = nullptr;
+            GOL::texture_compression = compression;
+            GOL::texture_compression_can = can;
+        }
+    } restore{saved_compression, saved_can};
+    master.tga_read_custom = true;
+    master.compress_read = true;
+    GOL::texture_compression = true;
+    GOL::texture_compression_can = true;
+    c_img_2d source;
+    ASSERT_EQ(source.set_format_and_alloc(4, 4, qvk::RED_INT8, "test"), 0);
+    std::memset(source.data, 0x30, source.data_size);
+    ASSERT_EQ(source.write(o_str(file("photo").c_str()), 0), 0);
+    const std::string photo = file("photo.tga");
+    const std::string bundle = "//QVK::filename " + photo + "\n" + read_text_file(photo);
+    fs::remove(photo);
+    // A stale compressed file beside it on disk.
+    std::ofstream(photo + ".qvktc", std::ios::binary) << "stale";
+    c_file::open_vfile_load_text(o_str(file("show.bundle").c_str()), bundle.data(), bundle.size());
+    ASSERT_TRUE(vfile_on);
+    c_img_2d read;
+    EXPECT_EQ(read.read(o_str(photo.c_str())), 0);
+    c_file::close_vfile();
+    EXPECT_EQ(read.width, 4);
+    ASSERT_NE(read.data, nullptr);
+    EXPECT_EQ(read.data[0], 0x30);
+    EXPECT_EQ(read.compress_on_upload, 1);
 }
 
 namespace {

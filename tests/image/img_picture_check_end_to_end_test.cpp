@@ -80,11 +80,8 @@ TEST(ImagePictureCheckEndToEnd, APictureIsReadOnlyAsWhatItsNameAndBytesAgreeOn)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        QVK_E2E_OPEN(server, folder);
-        const std::string file = folder.path() + "/" + r.name;
-        std::string text;
-        ASSERT_NO_FATAL_FAILURE(read_picture_case(folder, server.name(), file, r.bytes, text));
-        EXPECT_EQ(count_of(text, std::string("E2E size ") + r.size + "\n"), 1) << tail_of(text);
+        std::string file, text;
+        ASSERT_NO_FATAL_FAILURE(picture_row_case(r.name, r.bytes, r.size, file, text));
         if (r.line != nullptr) {
             EXPECT_EQ(count_of(text, "IMG : " + file + r.line), 1) << tail_of(text);
         }

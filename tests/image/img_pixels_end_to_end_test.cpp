@@ -43,6 +43,24 @@ std::vector<unsigned char> grey_tga(unsigned char type, unsigned char w, unsigne
     return bytes;
 }
 
+// Writes the file anew with a time on disk `later` seconds after the one
+// it had, whatever the clock's grain. The new file, its time set, takes the
+// old one's place in one step: the program never sees it half written.
+void rewrite_later(const std::string& path, const std::vector<unsigned char>& bytes, int later)
+{
+    const std::string part = path + ".part";
+    write_bytes(part, bytes);
+    fs::last_write_time(part, fs::last_write_time(path) + std::chrono::seconds(later));
+    fs::rename(part, path);
+}
+
+// The program just made: started, and its log showing `line` within 60 s.
+void started_until(child_process& program, const std::string& log, const std::string& line)
+{
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, line, 60)) << tail_of(read_text(log));
+}
+
 }  // namespace
 
 TEST(ImagePixelsEndToEnd, ATgaRunPastItsPictureIsRefusedInFrontOfTheLibrary)
@@ -108,11 +126,8 @@ TEST(ImagePixelsEndToEnd, TgaFilesTheLibraryWouldMisreadAreRefusedAndALookAlikeI
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        QVK_E2E_OPEN(server, folder);
-        const std::string file = folder.path() + "/" + r.name;
-        std::string text;
-        ASSERT_NO_FATAL_FAILURE(read_picture_case(folder, server.name(), file, r.bytes, text));
-        EXPECT_EQ(count_of(text, std::string("E2E size ") + r.size + "\n"), 1) << tail_of(text);
+        std::string file, text;
+        ASSERT_NO_FATAL_FAILURE(picture_row_case(r.name, r.bytes, r.size, file, text));
         if (r.line != nullptr)
             EXPECT_EQ(count_of(text, "IMG : tga file " + file + r.line), 1) << tail_of(text);
         else
@@ -230,11 +245,8 @@ TEST(ImagePixelsEndToEnd, APictureFileChangedOnDiskIsReadAgain)
                       "end\n");
     const std::string log = folder.log();
     child_process program({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(log_shows(program, log, "E2E first 8x8", 60)) << tail_of(read_text(log));
-    write_bytes(file, square(16));
-    // A later time on disk, whatever the clock's grain.
-    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+    ASSERT_NO_FATAL_FAILURE(started_until(program, log, "E2E first 8x8"));
+    rewrite_later(file, square(16), 5);
     write_text(marker, "1\n");
     ASSERT_TRUE(program.wait(60)) << tail_of(read_text(log));
     const std::string text = read_text(log);
@@ -259,4 +271,58 @@ TEST(ImagePixelsEndToEnd, TheTgaReadersBoxNamesTheCorruptFile)
     // The box (and its line in the log) name the file, never an empty name.
     EXPECT_GE(count_of(text, "Error reading Tga file: " + file + "\n"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "Error reading Tga file: \n"), 0) << tail_of(text);
+}
+
+TEST(ImagePixelsEndToEnd, APictureRewrittenWithBytesThatDoNotReadIsRefusedOnceUntilItChangesAgain)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string file = folder.path() + "/a.tga";
+    const std::string bad = folder.path() + "/bad";
+    const std::string good = folder.path() + "/good";
+    write_bytes(file, grey_tga(3, 8, 8, std::vector<unsigned char>(64, 0x40)));
+    // Slot 40 is asked for at every frame; once the picture is bad, the
+    // script waits 10 s of frames before it says so.
+    folder.set_script("e2e = e2e or { n = 0, bad_n = 0, good_n = 0 }\n"
+                      "e2e.n = e2e.n + 1\n"
+                      "local function exists(p) local f = io.open(p, 'r') if f then f:close() return true end "
+                      "return false end\n"
+                      "local function show(what)\n"
+                      "  local w, h = qvk.img.get_size(40)\n"
+                      "  local r = qvk.img.get_color_xy(40, 3, 3)\n"
+                      "  qvk.print(string.format(\"E2E %s %dx%d %.2f\", what, w, h, r))\n"
+                      "end\n"
+                      "if e2e.n == 5 then\n"
+                      "  qvk.img.read(40, \"" + file + "\")\n"
+                      "  show(\"first\")\n"
+                      "end\n"
+                      "if e2e.n > 5 then qvk.img.get_size(40) end\n"
+                      "if e2e.n > 5 and exists(\"" + bad + "\") and not exists(\"" + good + "\") then\n"
+                      "  e2e.bad_n = e2e.bad_n + 1\n"
+                      "  e2e.bad_t = e2e.bad_t or os.time()\n"
+                      "  if not e2e.held and e2e.bad_n >= 50 and os.time() - e2e.bad_t >= 11 then\n"
+                      "    e2e.held = true\n"
+                      "    show(\"held\")\n"
+                      "  end\n"
+                      "end\n"
+                      "if e2e.held and exists(\"" + good + "\") then\n"
+                      "  e2e.good_n = e2e.good_n + 1\n"
+                      "  if e2e.good_n == 5 then\n"
+                      "    show(\"good\")\n"
+                      "    qvk.os.quit(false, false, false, false)\n"
+                      "  end\n"
+                      "end\n");
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_NO_FATAL_FAILURE(started_until(program, log, "E2E first 8x8 0.25"));
+    // Bytes that are no picture, with a later time on disk.
+    rewrite_later(file, std::vector<unsigned char>(40, 0xFF), 5);
+    write_text(bad, "1\n");
+    ASSERT_TRUE(log_shows(program, log, "E2E held 8x8", 90)) << tail_of(read_text(log));
+    rewrite_later(file, grey_tga(3, 16, 16, std::vector<unsigned char>(256, 0xC0)), 10);
+    write_text(good, "1\n");
+    ASSERT_TRUE(program.wait(60)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Failed to read"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "E2E good 16x16 0.75"), 1) << tail_of(text);
 }

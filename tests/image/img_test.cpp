@@ -6,7 +6,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -800,6 +803,95 @@ TEST_F(ImageBank, AListedReadKeepsThePixelsOfAnImageThatKeepsThem)
         bank.free_retired();
         volumes.free_retired();
     }
+}
+
+namespace {
+
+// A file reader of text files: "bad" does not read (the image given keeps
+// its pixels and is marked without data, as the file reader leaves it);
+// "side N" reads as an N x N image with the file's time.
+c_img_2d* text_reader_2d(c_img_2d* image, C_PCHAR name, UINT8, UINT8, UINT8)
+{
+    read_calls.push_back({name ? name : "", image != nullptr, 0});
+    std::FILE* file = std::fopen(name, "rb");
+    char text[32] = {};
+    const size_t got = file ? std::fread(text, 1, sizeof text - 1, file) : 0;
+    if (file)
+        std::fclose(file);
+    int side = 0;
+    if (got == 0 || std::sscanf(text, "side %d", &side) != 1 || side <= 0) {
+        if (image)
+            image->no_data = 1;
+        return image;
+    }
+    c_img_2d* target = image ? image : new c_img_2d();
+    target->set_format_and_alloc(side, side, qvk::RGBA_INT8, "reader");
+    target->file_name.set(name);
+    target->file_time = c_file::get_mdate(name);
+    target->no_data = 0;
+    return target;
+}
+
+// Writes text as the file's new content, its time on disk `later` seconds
+// after the one it had.
+void rewrite(const std::string& path, const char* text, int later)
+{
+    const bool existed = std::filesystem::exists(path);
+    const auto before = existed ? std::filesystem::last_write_time(path) : std::filesystem::file_time_type();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs(text, file);
+    std::fclose(file);
+    if (existed)
+        std::filesystem::last_write_time(path, before + std::chrono::seconds(later));
+}
+
+}  // namespace
+
+// A slot's file rewritten with content that does not read is read once,
+// not at every ask while it stays so; its next change is read.
+TEST_F(ImageBank, AChangedFileThatDoesNotReadIsTriedAgainOnlyOnItsNextChange)
+{
+    img_read_2d_reader = &text_reader_2d;
+    char pattern[] = "/tmp/qvk_bank_reread_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string file = dir + "/pic.txt";
+    ASSERT_NO_FATAL_FAILURE(rewrite(file, "side 2", 0));
+    c_bank_probe<c_img_2d> bank(1, 4);
+    name_slot(bank, 1, file.c_str());
+    c_img_2d* first = bank.img_at_loaded(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->width, 2);
+    ASSERT_EQ(read_calls.size(), 1u);
+    // Unchanged: not read.
+    for (int ask = 0; ask < 10; ask++)
+        EXPECT_EQ(bank.img_at_loaded(1), first);
+    EXPECT_EQ(read_calls.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(rewrite(file, "bad", 5));
+    for (int ask = 0; ask < 50; ask++)
+        bank.img_at_loaded(1);
+    EXPECT_EQ(read_calls.size(), 2u);
+    // The image keeps its pixels meanwhile.
+    ASSERT_NE(bank.slots[1], nullptr);
+    EXPECT_EQ(bank.slots[1]->width, 2);
+    ASSERT_NO_FATAL_FAILURE(rewrite(file, "side 4", 10));
+    c_img_2d* good = bank.img_at_loaded(1);
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(good->width, 4);
+    EXPECT_EQ(read_calls.size(), 3u);
+    for (int ask = 0; ask < 10; ask++)
+        bank.img_at_loaded(1);
+    EXPECT_EQ(read_calls.size(), 3u);
+    // A second bad content after a good one is again read once.
+    ASSERT_NO_FATAL_FAILURE(rewrite(file, "bad again", 15));
+    for (int ask = 0; ask < 20; ask++)
+        bank.img_at_loaded(1);
+    EXPECT_EQ(read_calls.size(), 4u);
+    bank.free_img(1);
+    bank.free_retired();
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
 }
 
 TEST_F(ImageBank, ImageAtLoadedForVolumes)

@@ -2,7 +2,8 @@
 // A case of the real program reading one picture file: the file written with
 // the bytes given, a user script that reads it into slot 44 of the image bank
 // at its fifth frame and prints "E2E size <w>x<h>" at its thirtieth, then
-// quits; the log in text.
+// quits; the log in text. And a row of a table of such cases, each in a
+// folder and display of its own.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "common/case_steps.h"
+#include "common/display_required.h"
+#include "common/xvfb_server.h"
 
 namespace qvk_e2e {
 
@@ -29,6 +32,17 @@ inline void read_picture_case(const start_copy& folder, const std::string& displ
                       "  qvk.os.quit(false, false, false, false)\n"
                       "end\n");
     ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, display, 120, text));
+}
+
+// The case of one row: the file `name` in a folder and on a display of
+// their own, its path in `file`; checks that the size printed is `size`.
+inline void picture_row_case(const char* name, const std::vector<unsigned char>& bytes, const char* size,
+                             std::string& file, std::string& text)
+{
+    QVK_E2E_OPEN(server, folder);
+    file = folder.path() + "/" + name;
+    ASSERT_NO_FATAL_FAILURE(read_picture_case(folder, server.name(), file, bytes, text));
+    EXPECT_EQ(count_of(text, std::string("E2E size ") + size + "\n"), 1) << tail_of(text);
 }
 
 }  // namespace qvk_e2e

@@ -92,11 +92,7 @@ UINT32 loopback()
 
 TEST(NetImageEndToEnd, ImageBlocksLandInTheProgramsBank)
 {
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string trigger = folder.path() + "/quit.now";
     folder.set_script("if not E2E then\n"
                       "  E2E = { hub = qvk.obj.get_from_top_by_class(\"net\") }\n"

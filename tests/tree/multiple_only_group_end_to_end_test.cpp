@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/box_show.h"
+#include "common/case_steps.h"
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
@@ -51,10 +52,8 @@ TEST_P(MultipleOnlyGroupEndToEnd, DrawnOnlyAsACopy)
     write_show(folder.user(), GetParam().copies);
     const std::string log = folder.log();
     child_process quorvel({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(quorvel.started());
     display_connection x(server.name());
-    ASSERT_NE(x.get(), nullptr);
-    ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
+    ASSERT_NO_FATAL_FAILURE(window_seen_on(quorvel, x, server.name(), log));
     // Several frames drawn in a row with the same middle pixel.
     int same = 0;
     unsigned long last = 0x1000000;

@@ -13,11 +13,7 @@ using namespace qvk_e2e;
 
 TEST(SnapEndToEnd, ThePanoramicWidthStartsAtOneColumn)
 {
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string quit = folder.path() + "/quit.now";
     folder.set_script("e2e_frame = (e2e_frame or 0) + 1\n"
                       "local s = qvk.obj.find_first_by_class_name(\"snap\")\n"

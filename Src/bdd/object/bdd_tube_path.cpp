@@ -1,6 +1,6 @@
 // The tube module (bdd_tube_path.h): its factory, built first, then its
-// shared point set, then its parameter table; the binding of the rows to
-// the members.
+// parameter table; the binding of the rows to the members; its strips drawn
+// through the drawing code's shared scratch arrays.
 // View thread only; the factory and the table are built before main.
 #include "bdd/object/bdd_tube_path.h"
 
@@ -23,10 +23,6 @@ using namespace bdd_rows;
 
 // The factory is built before the table, at program start.
 c_factory_base* const factory_at_start = c_bdd_tube_path::get_factory();
-
-// The point set every Tube builds its rings in, made between the factory
-// and the table; it starts empty and only grows.
-c_guf scratch_points;
 
 const char* const draw_kind_labels[] = {"RING_LINE", "RING_POLYGON", "RING_TRI", "TUBE", nullptr};
 
@@ -161,31 +157,35 @@ void c_bdd_tube_path::draw_strip(const tube_rings& t, INT32 a, INT32 b, bool tex
     const bool normals = c_bdd::wants_normals();
     const UINT32 primitive = bdd_layer_service.primitive ? bdd_layer_service.primitive() : GL_TRIANGLE_STRIP;
     const INT32 n = t.point_nb;
-    const bool arrays =
-        GOL::vertex_call_avoid && 2 * n + 2 < static_cast<INT32>(scratch_points.nb_max);
-    // One set of strip arrays for every strip of every Tube (view thread):
-    // they grow to the longest strip and are then reused, not made again.
-    static tube_strip strip;
-    // The immediate path always takes the uv table.
-    tube_build_strip(t, a, b, normals, textured, arrays, strip);
-    if (strip.vertex_nb <= 0)
-        return;
+    c_guf& shared = guf_scratch();
+    const bool arrays = GOL::vertex_call_avoid && 2 * n + 2 < static_cast<INT32>(shared.nb_max);
     if (arrays) {
+        // The strip goes into the drawing code's shared scratch arrays.
+        const INT32 vertex_nb = tube_build_strip(t, a, b, normals, textured, true, shared.pos, shared.normal, shared.uv);
+        if (vertex_nb <= 0)
+            return;
         qgl::glEnableClientState(GL_VERTEX_ARRAY);
-        qgl::glVertexPointer(3, GL_FLOAT, 0, strip.pos.data());
+        qgl::glVertexPointer(3, GL_FLOAT, 0, shared.pos);
         // The normal and texture-coordinate arrays through the GL layer's
         // switches, so that its shadow stays in step with GL.
         GOL::client_state(GL_NORMAL_ARRAY, normals);
         if (normals)
-            qgl::glNormalPointer(GL_FLOAT, 0, strip.normal.data());
+            qgl::glNormalPointer(GL_FLOAT, 0, shared.normal);
         GOL::client_state(GL_TEXTURE_COORD_ARRAY, textured);
         if (textured)
-            qgl::glTexCoordPointer(2, GL_FLOAT, 0, strip.uv.data());
-        qgl::glDrawArrays(primitive, 0, strip.vertex_nb);
+            qgl::glTexCoordPointer(2, GL_FLOAT, 0, shared.uv);
+        qgl::glDrawArrays(primitive, 0, vertex_nb);
         GOL::client_state(GL_NORMAL_ARRAY, false);
         GOL::client_state(GL_TEXTURE_COORD_ARRAY, false);
         return;
     }
+    // A strip longer than the shared arrays is sent vertex by vertex from a
+    // set of arrays every Tube reuses (view thread); the immediate path
+    // always takes the uv table.
+    static tube_strip strip;
+    tube_build_strip(t, a, b, normals, textured, false, strip);
+    if (strip.vertex_nb <= 0)
+        return;
     qgl::glBegin(primitive);
     for (INT32 v = 0; v < strip.vertex_nb; ++v) {
         // The coordinates go to every texture unit in use.
@@ -200,17 +200,18 @@ void c_bdd_tube_path::draw_strip(const tube_rings& t, INT32 a, INT32 b, bool tex
 
 c_guf& c_bdd_tube_path::scratch()
 {
-    return scratch_points;
+    return guf_scratch();
 }
 
 bool c_bdd_tube_path::scratch_reserve(INT32 n)
 {
     if (n < 0)
         n = 0;
-    if (scratch_points.reserve(static_cast<UINT32>(n), "c_bdd_tube_path::update"))
+    c_guf& shared = guf_scratch();
+    if (shared.reserve(static_cast<UINT32>(n), "c_bdd_tube_path::update"))
         return true;
     // The drawing falls back to immediate mode.
-    scratch_points.dealloc_point_min();
+    shared.dealloc_point_min();
     return false;
 }
 

@@ -83,7 +83,8 @@ public:
     // The normals of the window's rings whose normals are stale.
     void compute_normals();
 
-    // The point set shared by every Tube for its rings (view thread).
+    // The drawing code's shared scratch arrays (guf_scratch), which the
+    // strips go through (view thread).
     static c_guf& scratch();
     // Grows the shared set to at least n points, keeping its contents; it
     // never shrinks. False (set freed, capacity 0) when the arrays can't be

@@ -112,7 +112,8 @@ void c_bdd_tube_path::update()
 
     // 5. Allocation.
     if (ring_nb != ring_count || segment_nb_eff != segment_nb_alloc) {
-        scratch_reserve(2 * segment_nb_eff + 2);
+        // Room beyond a closed strip's 2n + 2 vertices: the vertex-array path.
+        scratch_reserve(2 * section_points_for(segment_nb_eff) + 3);
         alloc();
     }
     if (ring_count <= 0)

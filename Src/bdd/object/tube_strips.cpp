@@ -42,22 +42,39 @@ void tube_rings::steps(INT32 from, INT32 to, std::vector<std::pair<INT32, INT32>
     }
 }
 
-void tube_build_strip(const tube_rings& t, INT32 a, INT32 b, bool normals, bool textured, bool own_uv_allowed,
-                      tube_strip& out)
+INT32 tube_strip_vertex_nb(const tube_rings& t, INT32 a, INT32 b, bool normals)
 {
     const INT32 n = t.point_nb;
-    const bool closed = !t.ring_open;
     const c_points_3d& oa = t.circles[a].outline;
     const c_points_3d& ob = t.circles[b].outline;
     if (oa.current == nullptr || ob.current == nullptr || oa.count < n || ob.count < n ||
-        (normals && (oa.third == nullptr || ob.third == nullptr))) {
+        (normals && (oa.third == nullptr || ob.third == nullptr)))
+        return 0;
+    return 2 * n + (t.ring_open ? 0 : 2);
+}
+
+void tube_build_strip(const tube_rings& t, INT32 a, INT32 b, bool normals, bool textured, bool own_uv_allowed,
+                      tube_strip& out)
+{
+    out.vertex_nb = tube_strip_vertex_nb(t, a, b, normals);
+    if (out.vertex_nb <= 0) {
         out.vertex_nb = 0;
         return;
     }
-    out.vertex_nb = 2 * n + (closed ? 2 : 0);
     out.pos.resize(static_cast<size_t>(out.vertex_nb) * 3);
     out.normal.resize(normals ? static_cast<size_t>(out.vertex_nb) * 3 : 0);
     out.uv.resize(textured ? static_cast<size_t>(out.vertex_nb) * 2 : 0);
+    tube_build_strip(t, a, b, normals, textured, own_uv_allowed, out.pos.data(), out.normal.data(), out.uv.data());
+}
+
+INT32 tube_build_strip(const tube_rings& t, INT32 a, INT32 b, bool normals, bool textured, bool own_uv_allowed,
+                       FLOAT32* pos, FLOAT32* normal, FLOAT32* uv_out)
+{
+    const INT32 vertex_nb = tube_strip_vertex_nb(t, a, b, normals);
+    if (vertex_nb <= 0 || pos == nullptr || (normals && normal == nullptr) || (textured && uv_out == nullptr))
+        return 0;
+    const INT32 n = t.point_nb;
+    const bool closed = !t.ring_open;
     const FLOAT32* pa = t.circles[a].outline.current;
     const FLOAT32* pb = t.circles[b].outline.current;
     const FLOAT32* na = t.circles[a].outline.third;
@@ -68,16 +85,16 @@ void tube_build_strip(const tube_rings& t, INT32 a, INT32 b, bool normals, bool 
     // Vertex pair v (0-based) from point k of both rings; row is the uv row.
     auto put = [&](INT32 v, INT32 k, INT32 row) {
         for (INT32 c = 0; c < 3; ++c) {
-            out.pos[static_cast<size_t>(6 * v + c)] = pa[3 * k + c];
-            out.pos[static_cast<size_t>(6 * v + 3 + c)] = pb[3 * k + c];
+            pos[6 * v + c] = pa[3 * k + c];
+            pos[6 * v + 3 + c] = pb[3 * k + c];
             if (normals) {
-                out.normal[static_cast<size_t>(6 * v + c)] = na[3 * k + c];
-                out.normal[static_cast<size_t>(6 * v + 3 + c)] = nb[3 * k + c];
+                normal[6 * v + c] = na[3 * k + c];
+                normal[6 * v + 3 + c] = nb[3 * k + c];
             }
         }
         if (!textured)
             return;
-        FLOAT32* uv = &out.uv[static_cast<size_t>(4 * v)];
+        FLOAT32* uv = &uv_out[4 * v];
         if (own) {
             uv[0] = ring.u_this;
             uv[1] = ring.v_start_this + static_cast<FLOAT32>(row) * ring.v_step_this;
@@ -96,4 +113,5 @@ void tube_build_strip(const tube_rings& t, INT32 a, INT32 b, bool normals, bool 
         put(k, k, k);
     if (closed)
         put(n, 0, n);
+    return vertex_nb;
 }

@@ -73,3 +73,11 @@ struct tube_strip {
 // and (k, a + 1), the closing pair taking row n.
 void tube_build_strip(const tube_rings& t, INT32 a, INT32 b, bool normals, bool textured, bool own_uv_allowed,
                       tube_strip& out);
+// The vertex count of that strip: 2n, 2n + 2 for a closed ring; 0 when a
+// ring lacks its points (or its normals, when asked).
+INT32 tube_strip_vertex_nb(const tube_rings& t, INT32 a, INT32 b, bool normals);
+// The same strip written into arrays of the caller that hold
+// tube_strip_vertex_nb vertices (normal and uv may be null when not asked);
+// gives the vertex count written.
+INT32 tube_build_strip(const tube_rings& t, INT32 a, INT32 b, bool normals, bool textured, bool own_uv_allowed,
+                       FLOAT32* pos, FLOAT32* normal, FLOAT32* uv);

@@ -38,12 +38,8 @@ bool point_in_window(const std::string& display, int x, int y)
 // interval.
 void link_row_double_click(double frame_sleep)
 {
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    QVK_E2E_OPEN(server, run);
     const std::string& display = server.name();
-    start_copy run;
-    ASSERT_TRUE(run.ok());
     const std::string list_file = run.path() + "/list.txt";
     const std::string focus_file = run.path() + "/focus.txt";
     run.set_script(

@@ -162,9 +162,7 @@ TEST_P(BddClassMenuEndToEnd, BoxChosenWithThePointerMakesTheLayersTeapotABox)
 
     child_process program({binary()}, run.start(), log, display);
     ASSERT_TRUE(program.started());
-    ASSERT_TRUE(window_seen(program, display, 60)) << tail_of(read_text(log));
-    ASSERT_TRUE(log_shows(program, log, "Jump to main loop", 60)) << tail_of(read_text(log));
-    ASSERT_TRUE(wait_until(program, 60, [&] { return !read_text(list_file).empty(); })) << tail_of(read_text(log));
+    ASSERT_NO_FATAL_FAILURE(wait_for_list_place(program, display, log, list_file));
     // Edit mode on with the pointer in the render area, right of the list:
     // no line of the list has been under the pointer.
     ASSERT_TRUE(edit_mode_on(program, display, log, 1000, 100)) << tail_of(read_text(log));

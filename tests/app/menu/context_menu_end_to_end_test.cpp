@@ -67,12 +67,8 @@ bool right_click_menu(child_process& program, const std::string& display, int mi
 // answers yes).
 TEST(ContextMenuEndToEnd, RightClickOpensMainMenuAndItemRunsCommand)
 {
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    QVK_E2E_OPEN(server, run);
     const std::string& display = server.name();
-    start_copy run;
-    ASSERT_TRUE(run.ok());
     child_process program({binary()}, run.start(), run.log(), display);
     ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log());
     ASSERT_TRUE(log_shows(program, run.log(), "Jump to main loop", 60)) << read_text(run.log());
@@ -101,12 +97,8 @@ TEST(ContextMenuEndToEnd, RightClickOpensMainMenuAndItemRunsCommand)
 // on the item reaches the hook with the item's id, which writes a file.
 TEST(ContextMenuEndToEnd, ScriptMenuItemReachesTheHook)
 {
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    QVK_E2E_OPEN(server, run);
     const std::string& display = server.name();
-    start_copy run;
-    ASSERT_TRUE(run.ok());
     const std::string chosen = run.path() + "/chosen.txt";
     set_main_script(run.user(), "menu.lua",
                     "if not menu_made then\n"

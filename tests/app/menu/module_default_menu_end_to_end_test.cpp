@@ -65,22 +65,15 @@ void write_show(const std::string& user, const std::string& list_file)
 
 TEST(ModuleDefaultMenuEndToEnd, DefaultOnAModuleLeavesItsLayersRows)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    QVK_E2E_OPEN(server, run);
     const std::string& display = server.name();
-    start_copy run;
-    ASSERT_TRUE(run.ok());
     const std::string list_file = run.path() + "/list.txt";
     write_show(run.user(), list_file);
     const std::string log = run.log();
 
     child_process program({binary()}, run.start(), log, display);
     ASSERT_TRUE(program.started());
-    ASSERT_TRUE(window_seen(program, display, 60)) << tail_of(read_text(log));
-    ASSERT_TRUE(log_shows(program, log, "Jump to main loop", 60)) << tail_of(read_text(log));
-    ASSERT_TRUE(wait_until(program, 60, [&] { return !read_text(list_file).empty(); })) << tail_of(read_text(log));
+    ASSERT_NO_FATAL_FAILURE(wait_for_list_place(program, display, log, list_file));
     ASSERT_TRUE(edit_mode_on(program, display, log, 1000, 100)) << tail_of(read_text(log));
     const std::vector<std::string> before = words_after_mark(read_text(log), "E2E state ");
     ASSERT_GE(before.size(), 7u) << tail_of(read_text(log));

@@ -16,11 +16,7 @@ using namespace qvk_e2e;
 
 TEST(LineMasterEndToEnd, AResetLeavesTheBlockCountersAndTheirFileLacksThem)
 {
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy run;
-    ASSERT_TRUE(run.ok());
+    QVK_E2E_OPEN(server, run);
     const std::string saved = run.path() + "/master_saved";
     run.set_script("if not told then\n"
                    "  told = true\n"

@@ -109,6 +109,17 @@ void record()
     qgl::table.glMatrixMode = &rec_nothing_enum;
 }
 
+// A scene of `level` whose lists start at `list_base`, with `rebuild` as
+// the build flag, the GL calls recorded from here on.
+void recorded_scene(INT32 list_base, INT32 scene, INT32 level, INT32 rebuild)
+{
+    fractal_state.list_base = list_base;
+    fractal_state.scene = scene;
+    fractal_state.level = level;
+    fractal_state.rebuild = rebuild;
+    record();
+}
+
 // Menus made through the module's menu operations.
 struct fake_menu {
     bdd_menu_callback callback;
@@ -139,11 +150,8 @@ TEST_F(Fractal, MountainTrianglesAndFlatBorder)
 
 TEST_F(Fractal, TheSameStartValueBuildsTheSameTree)
 {
-    fractal_state.list_base = 40;
-    fractal_state.scene = FRACTAL_TREE;
-    fractal_state.level = 3;
     fractal_state.tree_start = 1234567;
-    record();
+    recorded_scene(40, FRACTAL_TREE, 3, fractal_state.rebuild);
     fractal_rebuild();
     const std::vector<std::string> first = calls;
     ASSERT_GT(first.size(), 10u);
@@ -167,11 +175,7 @@ TEST_F(Fractal, TheSameStartValueBuildsTheSameTree)
 
 TEST_F(Fractal, DrawRebuildsOnlyWhenAsked)
 {
-    fractal_state.list_base = 10;
-    fractal_state.scene = FRACTAL_ISLAND;
-    fractal_state.level = 1;
-    fractal_state.rebuild = 1;
-    record();
+    recorded_scene(10, FRACTAL_ISLAND, 1, 1);
     fractal_draw();
     // The mountain, then the island, then the island's list is called.
     ASSERT_GE(calls.size(), 3u);
@@ -191,11 +195,7 @@ TEST_F(Fractal, DrawRebuildsOnlyWhenAsked)
 // draw builds the scene again from them instead of calling the old lists.
 TEST_F(Fractal, InitBuildsTheSceneAgainAtTheNextDraw)
 {
-    fractal_state.list_base = 10;
-    fractal_state.scene = FRACTAL_TREE;
-    fractal_state.level = 1;
-    fractal_state.rebuild = 0;
-    record();
+    recorded_scene(10, FRACTAL_TREE, 1, 0);
     fractal_draw();
     EXPECT_EQ(calls, std::vector<std::string>{"call 12"});
     fractal_init();

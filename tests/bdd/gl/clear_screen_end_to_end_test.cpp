@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_steps.h"
 #include "common/quorvel_process.h"
 #include "common/x_window_image.h"
 #include "common/xvfb_server.h"
@@ -93,11 +94,8 @@ TEST(ClearScreenEndToEnd, WindowShowsTheClearColourAndComesBackAfterBeingCovered
                "time_buffer_master ( Version 0 )\n\t{\n\tspy_print = ON ;\n\t}\n");
     const std::string log = folder.log();
     child_process quorvel({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(quorvel.started());
     display_connection x(server.name());
-    ASSERT_NE(x.get(), nullptr);
-
-    ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
+    ASSERT_NO_FATAL_FAILURE(window_seen_on(quorvel, x, server.name(), log));
     ASSERT_TRUE(log_shows(quorvel, log, FRAME_LINE, 60)) << tail_of(read_text(log));
 
     // A second after the first frame the window shows the clear colour.
@@ -162,10 +160,8 @@ TEST(ClearScreenEndToEnd, LayerModuleClearsBetweenTheLayers)
                "bdd_clear_screen ( Version 0 )\n\t{\n\tcolor_index = \"GREEN\" ;\n\t}\n");
     const std::string log = folder.log();
     child_process quorvel({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(quorvel.started());
     display_connection x(server.name());
-    ASSERT_NE(x.get(), nullptr);
-    ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
+    ASSERT_NO_FATAL_FAILURE(window_seen_on(quorvel, x, server.name(), log));
     ASSERT_TRUE(log_shows(quorvel, log, "LOAD Modules DONE", 60)) << tail_of(read_text(log));
     EXPECT_TRUE(wait_until(quorvel, 20, [&] { return share_of(x, 0x00FF00) > 0.99; }))
         << "green share " << share_of(x, 0x00FF00) << "\n" << tail_of(read_text(log));

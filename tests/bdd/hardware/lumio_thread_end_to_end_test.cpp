@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/display_required.h"
+#include "common/module_script.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
@@ -16,17 +17,13 @@ using namespace qvk_e2e;
 TEST(LumioThreadEndToEnd, FirstActiveUpdateBeginsTheNamedReadThread)
 {
     QVK_E2E_OPEN(server, folder, {"1280x1024x24"});
-    const std::string log = folder.log();
-    ASSERT_EQ(run_script_once(folder, server.name(),
-                              "local m = qvk.obj.create_by_cid(\"bdd_lumio\")\n"
-                              "param.set(m, \"active\", true)\n"
-                              "qvk.bdd.update(m)\n"
-                              "qvk.bdd.update(m)\n"
-                              "qvk.print(\"E2E updated\")\n"
-                              "qvk.obj.delete(m)\n"),
-              0)
-        << tail_of(read_text(log));
-    const std::string text = read_text(log);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_module_script(folder, server.name(), "bdd_lumio",
+                                              "param.set(m, \"active\", true)\n"
+                                              "qvk.bdd.update(m)\n"
+                                              "qvk.bdd.update(m)\n"
+                                              "qvk.print(\"E2E updated\")\n",
+                                              text));
     EXPECT_EQ(count_of(text, "THREAD lumio will begin"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "THREAD lumio started"), 1) << tail_of(text);
     EXPECT_LT(text.find("THREAD lumio started"), text.find("E2E updated")) << tail_of(text);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/display_required.h"
+#include "common/module_script.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
@@ -16,20 +17,16 @@ TEST(WaterRowsEndToEnd, OutputRowsStartAtZeroAndAreSetAndSaved)
 {
     QVK_E2E_OPEN(server, folder, {"1280x1024x24"});
     const std::string saved = folder.user() + "/water_saved.image_water";
-    const std::string log = folder.log();
-    ASSERT_EQ(run_script_once(folder, server.name(),
-                              "local m = qvk.obj.create_by_cid(\"bdd_img_water\")\n"
-                              "qvk.print(string.format(\"E2E new %g %g\", param.get(m, \"out_field_min\"), "
-                              "param.get(m, \"out_field_max\")))\n"
-                              "param.set(m, \"out_field_min\", -2.5)\n"
-                              "param.set(m, \"out_field_max\", 3.5)\n"
-                              "qvk.print(string.format(\"E2E set %g %g\", param.get(m, \"out_field_min\"), "
-                              "param.get(m, \"out_field_max\")))\n"
-                              "qvk.obj.save(m, \"" + saved + "\")\n"
-                              "qvk.obj.delete(m)\n"),
-              0)
-        << tail_of(read_text(log));
-    const std::string text = read_text(log);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_module_script(folder, server.name(), "bdd_img_water",
+                                              "qvk.print(string.format(\"E2E new %g %g\", param.get(m, \"out_field_min\"), "
+                                              "param.get(m, \"out_field_max\")))\n"
+                                              "param.set(m, \"out_field_min\", -2.5)\n"
+                                              "param.set(m, \"out_field_max\", 3.5)\n"
+                                              "qvk.print(string.format(\"E2E set %g %g\", param.get(m, \"out_field_min\"), "
+                                              "param.get(m, \"out_field_max\")))\n"
+                                              "qvk.obj.save(m, \"" + saved + "\")\n",
+                                              text));
     EXPECT_NE(text.find("E2E new 0 0\n"), std::string::npos) << tail_of(text);
     EXPECT_NE(text.find("E2E set -2.5 3.5\n"), std::string::npos) << tail_of(text);
     const std::string file = read_text(saved);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_steps.h"
 #include "common/display_required.h"
 #include "common/guide_text.h"
 #include "common/quorvel_process.h"
@@ -88,12 +89,9 @@ TEST(BddTex2dEndToEnd, TheDefaultAxeIsSeenEdgeOnAndAxeZFacesTheView)
 
     const std::string log = folder.log();
     child_process quorvel({binary()}, folder.start(), log, display);
-    ASSERT_TRUE(quorvel.started());
     display_connection x(display);
-    ASSERT_NE(x.get(), nullptr);
-    ASSERT_TRUE(log_shows(quorvel, log, "E2E axe X\n", 60)) << tail_of(read_text(log));
-    const Window window = x.find_program_window();
-    ASSERT_NE(window, 0u);
+    Window window = 0;
+    ASSERT_NO_FATAL_FAILURE(window_after(quorvel, x, log, "E2E axe X\n", 60, window));
     int w = 0, h = 0, edge_on = 0;
     // The text drawn edge-on: some columns lit, and only a few.
     EXPECT_TRUE(wait_until(quorvel, 20, [&] {
@@ -186,12 +184,9 @@ TEST(BddTex2dEndToEnd, TheTypesTheClassReferenceSaysDrawAreTheOnesThatDraw)
                    "end\n");
         const std::string log = folder.log();
         child_process quorvel({binary()}, folder.start(), log, display);
-        ASSERT_TRUE(quorvel.started());
         display_connection x(display);
-        ASSERT_NE(x.get(), nullptr);
-        ASSERT_TRUE(log_shows(quorvel, log, "E2E type " + type + "\n", 60)) << tail_of(read_text(log));
-        const Window window = x.find_program_window();
-        ASSERT_NE(window, 0u);
+        Window window = 0;
+        ASSERT_NO_FATAL_FAILURE(window_after(quorvel, x, log, "E2E type " + type + "\n", 60, window));
         int w = 0, h = 0, lit = 0;
         if (draws) {
             EXPECT_TRUE(wait_until(quorvel, 20, [&] {
@@ -250,12 +245,9 @@ TEST(BddTex2dEndToEnd, TheGuidesLayerTransformScalesTheText)
                    "end\n");
         const std::string log = folder.log();
         child_process quorvel({binary()}, folder.start(), log, display);
-        ASSERT_TRUE(quorvel.started());
         display_connection x(display);
-        ASSERT_NE(x.get(), nullptr);
-        ASSERT_TRUE(log_shows(quorvel, log, "E2E drawn\n", 60)) << tail_of(read_text(log));
-        const Window window = x.find_program_window();
-        ASSERT_NE(window, 0u);
+        Window window = 0;
+        ASSERT_NO_FATAL_FAILURE(window_after(quorvel, x, log, "E2E drawn\n", 60, window));
         int w = 0, h = 0;
         EXPECT_TRUE(wait_until(quorvel, 20, [&] {
             const std::vector<unsigned long> p = x.pixels(window, w, h);

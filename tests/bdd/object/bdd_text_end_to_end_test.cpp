@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_steps.h"
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/x_window_image.h"
@@ -96,12 +97,9 @@ TEST(BddTextEndToEnd, GeneratedTwoLinesBecomeTheTextAndAreDrawn)
 
     const std::string log = folder.log();
     child_process quorvel({binary()}, folder.start(), log, display);
-    ASSERT_TRUE(quorvel.started());
     display_connection x(display);
-    ASSERT_NE(x.get(), nullptr);
-    ASSERT_TRUE(log_shows(quorvel, log, "E2E text empty", 60)) << tail_of(read_text(log));
-    const Window window = x.find_program_window();
-    ASSERT_NE(window, 0u);
+    Window window = 0;
+    ASSERT_NO_FATAL_FAILURE(window_after(quorvel, x, log, "E2E text empty", 60, window));
     int w = 0, h = 0;
     std::vector<unsigned long> before = x.pixels(window, w, h);
     ASSERT_FALSE(before.empty());

@@ -14,6 +14,7 @@
 #include "bdd/bdd_multiple.h"
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/object/bdd_tube_path.h"
+#include "draw/guf.h"
 #include "common/case_folder.h"
 #include "object/object_model_fixture.h"
 
@@ -57,6 +58,16 @@ protected:
     }
     case_folder dir;
     c_bdd_mocap* mocap = nullptr;
+    // Four closed full rings of `segments` segments, built.
+    void closed_rings(INT32 segments)
+    {
+        tube->ring_nb = 4;
+        tube->ring_segment_nb = segments;
+        tube->angle_range = 1;
+        tube->ring_open = false;
+        tube->len_after = 1;
+        tube->update();
+    }
     c_bdd_tube_path* tube = nullptr;
 };
 
@@ -96,12 +107,7 @@ TEST_F(TubePathModule, RingCountFromTheRingLength)
 
 TEST_F(TubePathModule, ClosedAndOpenRings)
 {
-    tube->ring_nb = 4;
-    tube->ring_segment_nb = 32;
-    tube->angle_range = 1;
-    tube->ring_open = false;
-    tube->len_after = 1;
-    tube->update();
+    closed_rings(32);
     const c_circle* ring = tube->ring_circle(1);
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->outline.count, 32);
@@ -273,4 +279,14 @@ TEST_F(TubePathModule, MultipleDrawPutsEachRingOnItsRow)
             EXPECT_EQ(copy.first, rings[r]) << "ring " << rings[r] << " point " << k;
             EXPECT_EQ(copy.second, rings[r] * points + k) << "ring " << rings[r] << " point " << k;
         }
+}
+
+// A Tube's update makes room in the shared scratch arrays beyond its
+// closed strips' 2n + 2 vertices, so that its strips take the vertex-array
+// path.
+TEST_F(TubePathModule, TheSharedArraysHoldMoreThanAClosedStrip)
+{
+    closed_rings(6000);
+    ASSERT_GE(tube->section_point_nb, 6000);
+    EXPECT_GT(static_cast<INT32>(c_bdd_tube_path::scratch().nb_max), 2 * tube->section_point_nb + 2);
 }

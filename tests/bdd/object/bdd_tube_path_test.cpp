@@ -1,5 +1,6 @@
-// The point set shared by every Tube: it grows to the largest count asked
-// and never shrinks, keeping what it holds.
+// The drawing code's shared scratch arrays, which every Tube grows and
+// draws its strips through: they grow to the largest count asked and never
+// shrink, keeping what they hold.
 #include <gtest/gtest.h>
 
 #include "bdd/object/bdd_tube_path.h"
@@ -9,16 +10,19 @@ TEST(BddTubePath, SharedPointSetOnlyGrows)
 {
     c_guf& set = c_bdd_tube_path::scratch();
     EXPECT_TRUE(set.owner);
-    ASSERT_TRUE(c_bdd_tube_path::scratch_reserve(100));
-    EXPECT_GE(set.nb_max, 100u);
+    // The arrays are the drawing code's, which others may have grown
+    // already: the counts are taken from what they hold now.
+    const UINT32 start = set.nb_max;
+    ASSERT_TRUE(c_bdd_tube_path::scratch_reserve(static_cast<INT32>(start + 100)));
+    EXPECT_GE(set.nb_max, start + 100);
     ASSERT_NE(set.pos, nullptr);
-    set.pos[3 * 99 + 2] = 42.f;
-    ASSERT_TRUE(c_bdd_tube_path::scratch_reserve(500));
-    EXPECT_EQ(set.nb_max, 500u);
-    EXPECT_EQ(set.pos[3 * 99 + 2], 42.f) << "growing keeps the points";
+    set.pos[3 * (start + 99) + 2] = 42.f;
+    ASSERT_TRUE(c_bdd_tube_path::scratch_reserve(static_cast<INT32>(start + 500)));
+    EXPECT_EQ(set.nb_max, start + 500);
+    EXPECT_EQ(set.pos[3 * (start + 99) + 2], 42.f) << "growing keeps the points";
     const FLOAT32* positions = set.pos;
-    ASSERT_TRUE(c_bdd_tube_path::scratch_reserve(100));
-    EXPECT_EQ(set.nb_max, 500u) << "a smaller request leaves the set as it is";
+    ASSERT_TRUE(c_bdd_tube_path::scratch_reserve(static_cast<INT32>(start + 100)));
+    EXPECT_EQ(set.nb_max, start + 500) << "a smaller request leaves the set as it is";
     EXPECT_EQ(set.pos, positions);
     EXPECT_NE(set.normal, nullptr);
     EXPECT_NE(set.uv, nullptr);
@@ -270,4 +274,37 @@ TEST_F(TubeStripsGl, ArraysAndCoordinatesGoThroughTheGlLayer)
         EXPECT_EQ(emitted, !c.arrays && c.textured ? 3 * 6 : 0);
         EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
+}
+
+// The vertex-array path builds each strip in the drawing code's shared
+// scratch arrays and points GL at them.
+TEST_F(TubeStripsGl, TheArraysPathDrawsFromTheSharedScratchArrays)
+{
+    if (!ctx.ok())
+        GTEST_FAIL() << "no GL context";
+    make_tube();
+    for (INT32 r = 0; r < 4; ++r) {
+        FLOAT32* p = tube.circles[static_cast<size_t>(r)].outline.current;
+        ASSERT_NE(p, nullptr);
+        for (INT32 c = 0; c < 6; ++c)
+            p[c] = static_cast<FLOAT32>(10 * r + c);
+    }
+    c_guf& shared = guf_scratch();
+    EXPECT_EQ(&c_bdd_tube_path::scratch(), &shared);
+    GOL::vertex_call_avoid = true;
+    tube.draw_sections_textured(1, 2);
+    GLvoid* vertices = nullptr;
+    GLvoid* coords = nullptr;
+    qgl::glGetPointerv(GL_VERTEX_ARRAY_POINTER, &vertices);
+    qgl::glGetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &coords);
+    EXPECT_EQ(vertices, static_cast<GLvoid*>(shared.pos));
+    EXPECT_EQ(coords, static_cast<GLvoid*>(shared.uv));
+    // The strip 1-2: ring 1 point 0, ring 2 point 0, ..., the closing pair.
+    ASSERT_NE(shared.pos, nullptr);
+    EXPECT_EQ(shared.pos[0], 10.f);
+    EXPECT_EQ(shared.pos[3], 20.f);
+    EXPECT_EQ(shared.pos[6 + 1], 14.f);
+    EXPECT_EQ(shared.pos[3 * 4 + 2], 12.f) << "closing pair: ring 1 point 0";
+    EXPECT_EQ(shared.uv[0], 0.5f);
+    EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

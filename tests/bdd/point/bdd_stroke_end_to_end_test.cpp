@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_steps.h"
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/x_window_image.h"
@@ -60,10 +61,8 @@ TEST(StrokeEndToEnd, FourDigitDatasetIsDrawnAndSavedAsSixDigitFiles)
     folder.set_script(script);
     const std::string log = folder.log();
     child_process quorvel({binary()}, folder.start(), log, server.name());
-    ASSERT_TRUE(quorvel.started());
     display_connection x(server.name());
-    ASSERT_NE(x.get(), nullptr);
-    ASSERT_TRUE(window_seen(quorvel, server.name(), 60)) << tail_of(read_text(log));
+    ASSERT_NO_FATAL_FAILURE(window_seen_on(quorvel, x, server.name(), log));
     ASSERT_TRUE(log_shows(quorvel, log, "E2E strokes 2 points 5\n", 90)) << tail_of(read_text(log));
     // A few frames drawn since.
     ASSERT_TRUE(wait_until(quorvel, 30, [&] { return count_of(read_text(log), "E2E strokes 2 points 5\n") >= 2; }))

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/display_required.h"
+#include "common/module_script.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
@@ -15,16 +16,12 @@ using namespace qvk_e2e;
 TEST(BoxesInsideDefaultEndToEnd, EachBoxInsideRowDefaultsToItsNumberLessOne)
 {
     QVK_E2E_OPEN(server, folder, {"1280x1024x24"});
-    const std::string log = folder.log();
-    ASSERT_EQ(run_script_once(folder, server.name(),
-                              "local m = qvk.obj.create_by_cid(\"bdd_boxes\")\n"
-                              "for _, b in ipairs({\"01\", \"02\", \"03\", \"09\", \"10\", \"16\"}) do\n"
-                              "  qvk.print(string.format(\"E2E Box%s_inside default %g\", b, param.get_def(m, \"Box\" .. b .. \"_inside\")))\n"
-                              "end\n"
-                              "qvk.obj.delete(m)\n"),
-              0)
-        << tail_of(read_text(log));
-    const std::string text = read_text(log);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_module_script(folder, server.name(), "bdd_boxes",
+                                              "for _, b in ipairs({\"01\", \"02\", \"03\", \"09\", \"10\", \"16\"}) do\n"
+                                              "  qvk.print(string.format(\"E2E Box%s_inside default %g\", b, param.get_def(m, \"Box\" .. b .. \"_inside\")))\n"
+                                              "end\n",
+                                              text));
     const struct {
         const char* box;
         const char* def;

@@ -14,17 +14,12 @@
 #include "base/print.h"
 #include "image/img_2d.h"
 #include "image/img_libs.h"
+#include "image/fuzz/fuzz_img_master.h"
 #include "image/img_master.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static c_img_master* master = [] {
-        print_to_console = false;
-        c_img_master* m = new c_img_master();
-        c_img_master::instance = m;
-        return m;
-    }();
-    (void)master;
+    fuzz_img_master();
     if (size < 1 || !img_freeimage_usable())
         return 0;
     // One scratch file a name, in the temporary folder, removed at exit.

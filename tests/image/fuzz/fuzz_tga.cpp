@@ -14,17 +14,13 @@
 #include "files/file_io.h"
 #include "image/img_2d.h"
 #include "image/img_libs.h"
+#include "image/fuzz/fuzz_img_master.h"
 #include "image/img_master.h"
 #include "image/img_tga.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static c_img_master* master = [] {
-        print_to_console = false;
-        c_img_master* m = new c_img_master();
-        c_img_master::instance = m;
-        return m;
-    }();
+    c_img_master* master = fuzz_img_master();
     if (size < 1)
         return 0;
     master->read_bgr_keep = data[0] & 1;

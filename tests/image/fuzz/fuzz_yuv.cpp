@@ -8,17 +8,12 @@
 
 #include "base/print.h"
 #include "image/img_2d.h"
+#include "image/fuzz/fuzz_img_master.h"
 #include "image/img_master.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static c_img_master* master = [] {
-        print_to_console = false;
-        c_img_master* m = new c_img_master();
-        c_img_master::instance = m;
-        return m;
-    }();
-    (void)master;
+    fuzz_img_master();
     std::vector<char> bytes(data, data + size);
     FILE* file = bytes.empty() ? std::fopen("/dev/null", "r") : fmemopen(bytes.data(), bytes.size(), "r");
     if (file == nullptr)
