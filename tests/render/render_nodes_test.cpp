@@ -63,7 +63,7 @@ TEST_F(RenderNodes, ScrollingMovesTheOffsetAgainstTheSpeed)
     map.tex_speed[0] = 1;
     map.tex_speed[1] = -2;
     map.tex_speed_factor = 1;
-    // The first step counts from the clock's origin.
+    // The first step counts from the clock's last reset.
     map.scroll_and_range(10.0, 10.0, true);
     EXPECT_FLOAT_EQ(map.offset[0], 0);
     map.scroll_and_range(11.0, 10.0, true);
@@ -97,7 +97,7 @@ TEST_F(RenderNodes, ScrollingMovesTheOffsetAgainstTheSpeed)
     map.scroll_and_range(14.0, 10.0, false);
     EXPECT_FLOAT_EQ(map.offset[0], -1.0f);
 
-    // A clock that went back (restarted at 4) counts from its origin and
+    // A clock that went back (restarted at 4) counts from its reset and
     // starts the offsets again.
     map.scroll_and_range(5.0, 4.0, true);
     EXPECT_FLOAT_EQ(map.offset[0], -1.0f);
@@ -271,13 +271,16 @@ TEST_F(RenderNodes, ScrollingReachesTheGeneratedCoordinates)
     GL_TEST_CONTEXT_OR_SKIP(ctx);
     GOL::state_cache = GOL::state_cache_rec{};
     GOL::texture_unit_cur = &GOL::texture_unit_states[0];
-    const FLOAT64 time_saved = clock_time, origin_saved = time_origin;
+    const FLOAT64 time_saved = clock_time, origin_saved = time_origin, reset_saved = clock_reset_time;
     c_map map;
     map.tex_use = 2;
     map.tex_implicit = false;  // "OBJECT" planes
     map.tex_speed[0] = 1;      // speed 1, factor 1
+    // The first step counts from the clock's last reset (100), not from its
+    // origin.
     clock_time = 100;
-    time_origin = 100;
+    clock_reset_time = 100;
+    time_origin = 97;
     map.update();
     clock_time = 101;
     map.update();
@@ -300,6 +303,7 @@ TEST_F(RenderNodes, ScrollingReachesTheGeneratedCoordinates)
     EXPECT_FLOAT_EQ(map.settings.u_start, -1.5f);
     clock_time = time_saved;
     time_origin = origin_saved;
+    clock_reset_time = reset_saved;
     EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
