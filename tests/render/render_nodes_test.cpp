@@ -18,6 +18,7 @@
 #include "gol/core/gol_texture.h"
 #include "object/bind.h"
 #include "object/object_model_fixture.h"
+#include "object/param.h"
 #include "bdd/bdd.h"
 #include "render/camera.h"
 #include "render/camera_nodes.h"
@@ -226,6 +227,35 @@ TEST_F(RenderNodes, UpdateSetsBlendingAndTextureParametersInGl)
     EXPECT_EQ(value, GL_NEAREST);
     qgl::glDeleteTextures(1, &tex);
     EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The camera_index row opens the camera of its index among the current
+// layers group's cameras, whatever camera_use chooses; a row a case.
+TEST_F(RenderNodes, TheCameraIndexRowOpensTheCameraOfItsIndex)
+{
+    c_materials parent;
+    c_map* map = c_obj_ui::obj_new<c_map>(&parent);
+    c_quorvelcam* cam = c_obj_ui::obj_new<c_quorvelcam>(&parent);
+    ASSERT_TRUE(map && cam);
+    index_camera = cam;
+    c_map::camera_by_index = [](INT32 index) -> c_obj_ui* { return index == 3 ? index_camera : nullptr; };
+    constexpr INT32 ROW_CAMERA_INDEX = 50;
+    ASSERT_STREQ(map->_params.get_param(ROW_CAMERA_INDEX)->get_name(), "camera_index");
+    struct index_case {
+        INT32 camera_use, camera_index;
+        bool opens;
+    };
+    const index_case cases[] = {{0, 3, true}, {1, 3, true}, {2, 3, true}, {0, 2, false}, {2, 2, false}};
+    for (const index_case& c : cases) {
+        map->camera_use = c.camera_use;
+        map->camera_index = c.camera_index;
+        map->param_attach();
+        const c_param* row = map->_params.get_param(ROW_CAMERA_INDEX);
+        EXPECT_EQ(row->more ? row->more->get_attached_obj() : nullptr, c.opens ? cam : nullptr)
+            << "camera_use " << c.camera_use << ", camera_index " << c.camera_index;
+    }
+    c_map::camera_by_index = nullptr;
+    index_camera = nullptr;
 }
 
 TEST_F(RenderNodes, ProjectorCameraAndUvSourceAreFoundByName)
