@@ -267,25 +267,15 @@ INT32 check_header(kind format, const UINT8* b, size_t size, C_PCHAR* why)
     return 0;
 }
 
-INT32 check_file(kind named, const UINT8* bytes, size_t size, C_PCHAR path, C_PCHAR content_name, kind* chosen)
+INT32 check_file(kind format, const UINT8* bytes, size_t size, C_PCHAR path)
 {
-    const kind content = of_content(bytes, size);
-    C_PCHAR content_text = content != kind::none ? name_of(content) : content_name;
-    if (named != kind::none && content != named) {
-        print_error("IMG : %s is named a %s file but holds a %s one: not read", path, name_of(named), content_text);
-        return 1;
-    }
-    if (content == kind::none) {
-        print_error("IMG : %s holds a %s picture, not one read here (PNG, JPEG, TIFF, BMP, GIF): not read", path,
-                    content_text);
-        return 1;
-    }
+    if (format == kind::none)
+        return 0;
     C_PCHAR why = "";
-    if (check_header(content, bytes, size, &why) != 0) {
-        print_error("IMG : %s is a %s file that is not read: %s", path, name_of(content), why);
+    if (check_header(format, bytes, size, &why) != 0) {
+        print_error("IMG : %s is a %s file that is not read: %s", path, name_of(format), why);
         return 1;
     }
-    *chosen = content;
     return 0;
 }
 

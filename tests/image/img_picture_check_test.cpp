@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "base/print_probe.h"
+
 namespace {
 
 using picture_check::kind;
@@ -166,28 +168,34 @@ TEST(PictureCheck, EachHeaderIsCheckedAgainstWhatItsReaderCannotTake)
     }
 }
 
-TEST(PictureCheck, AFileIsReadOnlyAsTheFormatItsNameAndBytesAgreeOn)
+// A file is checked as the format it is read as, whatever its name says: a
+// header that the format's check refuses is refused in one line naming the
+// file, the format and why; a format with no check of its own passes.
+TEST(PictureCheck, AFileIsCheckedAsTheFormatItIsReadAs)
 {
     const std::vector<UINT8> picture = png(4, 4);
     const std::vector<UINT8> icon = {0, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 0, 32, 0};
     const struct {
         const char* what;
-        kind named;
+        kind format;
         const std::vector<UINT8>* bytes;
         INT32 result;
-        kind chosen;
+        const char* line;  // the refusal, null when none
     } rows[] = {
-        {"a png named png", kind::png, &picture, 0, kind::png},
-        {"a png with no known name", kind::none, &picture, 0, kind::png},
-        {"a png named jpeg", kind::jpeg, &picture, 1, kind::none},
-        {"an icon named png", kind::png, &icon, 1, kind::none},
-        {"an icon with no known name", kind::none, &icon, 1, kind::none},
+        {"a png as png", kind::png, &picture, 0, nullptr},
+        {"a png as jpeg", kind::jpeg, &picture, 1, "IMG : /x/pic is a JPEG file that is not read: "},
+        {"an icon as png", kind::png, &icon, 1, "IMG : /x/pic is a PNG file that is not read: "},
+        {"an icon as a format with no check here", kind::none, &icon, 0, nullptr},
+        {"a png as a format with no check here", kind::none, &picture, 0, nullptr},
     };
     for (const auto& r : rows) {
-        kind chosen = kind::none;
-        EXPECT_EQ(picture_check::check_file(r.named, r.bytes->data(), r.bytes->size(), "/x/pic", "ICO", &chosen),
-                  r.result)
+        print_probe probe;
+        EXPECT_EQ(picture_check::check_file(r.format, r.bytes->data(), r.bytes->size(), "/x/pic"), r.result)
             << r.what;
-        EXPECT_EQ(chosen, r.chosen) << r.what;
+        if (r.line != nullptr) {
+            EXPECT_EQ(probe.count(r.line), 1) << r.what;
+        } else {
+            EXPECT_FALSE(probe.has("IMG : ")) << r.what;
+        }
     }
 }
