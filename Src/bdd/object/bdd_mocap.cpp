@@ -201,6 +201,10 @@ c_bdd_mocap::~c_bdd_mocap()
         ui = nullptr;
     delete bvh;
     delete gypsy_skel;
+    // The node bank it holds goes with it.
+    c_bind* bank = node_bank;
+    node_bank = nullptr;
+    delete bank;
 }
 
 void c_bdd_mocap::param_init_done()

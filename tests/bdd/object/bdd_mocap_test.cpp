@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/print_probe.h"
 #include "bdd/object/bdd_mocap.h"
 #include "object/bind.h"
 #include "object/factory.h"
@@ -112,7 +113,13 @@ TEST_F(Mocap, TheConstructorMakesTheNodeBankAsAChild)
     // Native data keeps it.
     m->update();
     EXPECT_EQ(m->node_bank->_root, m);
+    // The module's delete takes its bank with it: nothing is left under it
+    // to be said.
+    const UINT32 bank_id = m->node_bank->_id;
+    print_probe probe;
     delete m;
+    EXPECT_EQ(obj_table_get_id(bank_id), nullptr);
+    EXPECT_FALSE(probe.has("destructing object with non empty _branch"));
 }
 
 // The clock step: a clock that went back restarts the playback, the step
