@@ -71,6 +71,36 @@ bool gif_extent(const UINT8* b, size_t size, extent* e)
         return false;
     e->width = le16(b + 6);
     e->height = le16(b + 8);
+    // The reader makes the first frame at the frame's own size: past the
+    // screen and its colour table, over the extensions' blocks, to the
+    // first image descriptor; the larger of the two sizes is the one to
+    // bound. Bytes that end first leave the screen's size.
+    if (size < 13)
+        return true;
+    size_t at = 13;
+    if (b[10] & 0x80)
+        at += 3u << ((b[10] & 7) + 1);
+    while (at < size) {
+        if (b[at] == 0x2C) {
+            if (at + 9 > size)
+                break;
+            const UINT64 w = le16(b + at + 5);
+            const UINT64 h = le16(b + at + 7);
+            if (w * h > e->width * e->height) {
+                e->width = w;
+                e->height = h;
+            }
+            break;
+        }
+        if (b[at] != 0x21 || at + 2 > size)
+            break;
+        // An extension: its label, then sub-blocks each led by its length,
+        // up to a length of 0.
+        at += 2;
+        while (at < size && b[at] != 0)
+            at += 1u + b[at];
+        at++;
+    }
     return true;
 }
 

@@ -59,6 +59,22 @@ std::vector<UINT8> gif(UINT32 w, UINT32 h)
     return b;
 }
 
+// A GIF whose screen is sw x sh, with a colour table of 2 entries, a
+// graphic-control extension, then a first frame of fw x fh.
+std::vector<UINT8> gif_frame(UINT32 sw, UINT32 sh, UINT32 fw, UINT32 fh)
+{
+    std::vector<UINT8> b = gif(sw, sh);
+    b[10] = 0x80;  // a global colour table of 2 entries
+    b.insert(b.end(), {0, 0, 0, 255, 255, 255});
+    b.insert(b.end(), {0x21, 0xF9, 4, 0, 0, 0, 0, 0});
+    const size_t at = b.size();
+    b.insert(b.end(), {0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    put_le(b, at + 5, fw, 2);
+    put_le(b, at + 7, fh, 2);
+    b.insert(b.end(), {2, 2, 0x4C, 0x01, 0, 0x3B});
+    return b;
+}
+
 // SOI, an APP0 of 4 bytes, then a baseline frame of w x h.
 std::vector<UINT8> jpeg(UINT32 w, UINT32 h)
 {
@@ -141,6 +157,16 @@ TEST(PictureCheck, EachHeaderIsCheckedAgainstWhatItsReaderCannotTake)
         {"png without IHDR", kind::png, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 1},
         {"gif", kind::gif, gif(320, 200), 0},
         {"gif past the bound", kind::gif, gif(65535, 65535), 1},
+        {"gif with a frame as its screen", kind::gif, gif_frame(4, 3, 4, 3), 0},
+        {"gif with a frame past the bound on a small screen", kind::gif, gif_frame(4, 3, 19557, 26228), 1},
+        {"gif with a frame smaller than its screen", kind::gif, gif_frame(320, 200, 2, 2), 0},
+        {"gif cut in its first frame", kind::gif,
+         [] {
+             std::vector<UINT8> b = gif_frame(4, 3, 60000, 60000);
+             b.resize(30);
+             return b;
+         }(),
+         0},
         {"jpeg", kind::jpeg, jpeg(800, 600), 0},
         {"jpeg past the bound", kind::jpeg, jpeg(65535, 65535), 1},
         {"jpeg of height 0", kind::jpeg, jpeg(8, 0), 1},
