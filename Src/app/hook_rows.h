@@ -98,8 +98,6 @@ HOOK(power_scheme, read)
 HOOK(power_scheme, write)
 HOOK(power_scheme, set_active)
 HOOK(power_scheme, release)
-// ui/print_master.h
-HOOK_ONE(c_print_master::render_area_image)
 // ui/snap.h
 HOOK_ONE(c_snap::real_time_now)
 HOOK_ONE(c_snap::ask_base_name)
@@ -595,6 +593,7 @@ HOOK_ONE(picking_select_layer)
 // render/snapshot.h
 HOOK_ONE(snapshot_bank_image)
 HOOK_ONE(snapshot_print_place_get)
+HOOK_ONE(snapshot_printer)
 // base/box.h
 HOOK_ONE(box_before_show)
 // base/clock.h

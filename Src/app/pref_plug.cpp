@@ -178,7 +178,7 @@ void pref_info_update(c_pref&)
 // The trigger poll: the image library's format listing when asked; the
 // image save; the print master's step; then each other trigger row that is
 // set is cleared and its request performed, in table order, each at most
-// once per call.
+// once per call; last, the two wheel rows are cleared.
 void pref_triggers_do()
 {
     image_library_report();
@@ -208,6 +208,10 @@ void pref_triggers_do()
         else
             do_action(t.action);
     }
+    // A wheel step is a press that no release follows: the two wheel rows
+    // show it for the frame it came in, then read off again.
+    mouse_wheel_up = false;
+    mouse_wheel_down = false;
 }
 
 // Binds each row of the starting preferences to its setting (the group

@@ -266,18 +266,22 @@ FLOAT64 timer_delta(timer_stamp& timer)
     return timer.delta;
 }
 
+bool clock_step_restart(FLOAT64 now, FLOAT64 back_from, FLOAT64& last, FLOAT64& step)
+{
+    if (now == last)
+        return false;
+    step = now - last;
+    last = now;
+    if (step >= 0.0)
+        return false;
+    const FLOAT64 since = now - back_from;
+    step = since < 0.0 ? 0.0 : since;
+    return true;
+}
+
 bool timer_delta_restart(timer_stamp& timer)
 {
-    if (clock_time == timer.stamp)
-        return false;
-    timer.delta = clock_time - timer.stamp;
-    timer.stamp = clock_time;
-    if (timer.delta < 0.0) {
-        const FLOAT64 frame = clock_time - time_last;
-        timer.delta = frame < 0.0 ? 0.0 : frame;
-        return true;
-    }
-    return false;
+    return clock_step_restart(clock_time, time_last, timer.stamp, timer.delta);
 }
 
 void clock_update_date_at(INT64 calendar_time)

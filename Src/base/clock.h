@@ -97,6 +97,13 @@ FLOAT64 timer_delta(timer_stamp& timer);
 // As timer_delta; true when the delta was negative (the clock restarted),
 // in which case the delta becomes clock_time - time_last (0 if negative).
 bool timer_delta_restart(timer_stamp& timer);
+// The step of a stamp of one's own: when now differs from last, step = now
+// - last and last = now; a negative step (the clock went back) becomes now
+// - back_from, 0 when that is negative too, and gives true. An unchanged
+// time leaves last and step as they are (false). timer_delta_restart counts
+// back from time_last; the steps that count from the clock's last reset
+// pass clock_reset_time.
+bool clock_step_restart(FLOAT64 now, FLOAT64 back_from, FLOAT64& last, FLOAT64& step);
 
 // Refreshes the calendar (each frame).
 void clock_update_date();

@@ -100,17 +100,7 @@ void freeimage_start()
     std::call_once(once, [] { img_freeimage_init(); });
 }
 
-// The name's extension: the text after its last dot behind its last
-// separator; null when it has none.
-C_PCHAR picture_extension(C_PCHAR path)
-{
-    C_PCHAR dot = std::strrchr(path, '.');
-    if (dot == nullptr || std::strchr(dot, '/') != nullptr || std::strchr(dot, '\\') != nullptr)
-        return nullptr;
-    return dot + 1;
-}
-
-// The library's reader of a picture read here.
+// The library's reader of a picture whose header is checked here.
 FREE_IMAGE_FORMAT library_format(picture_check::kind format)
 {
     switch (format) {
@@ -130,6 +120,27 @@ FREE_IMAGE_FORMAT library_format(picture_check::kind format)
     return FIF_UNKNOWN;
 }
 
+// The header check in front of a library reader; none for the readers
+// whose files go to the library as they are.
+picture_check::kind checked_format(FREE_IMAGE_FORMAT format)
+{
+    switch (format) {
+    case FIF_PNG:
+        return picture_check::kind::png;
+    case FIF_JPEG:
+        return picture_check::kind::jpeg;
+    case FIF_TIFF:
+        return picture_check::kind::tiff;
+    case FIF_BMP:
+        return picture_check::kind::bmp;
+    case FIF_GIF:
+        return picture_check::kind::gif;
+    default:
+        break;
+    }
+    return picture_check::kind::none;
+}
+
 // A FreeImage image read from a file, unloaded on every path.
 struct freeimage_picture {
     FIBITMAP* bitmap = nullptr;
@@ -141,14 +152,14 @@ struct freeimage_picture {
     // How a load ends: read, failed (the caller says so), or refused by a
     // check that printed its own line.
     enum class outcome { read, failed, refused };
-    // The file's bytes, read once: a file checked as a TGA file is read as
-    // one; any other is read as the picture its bytes and its name agree on
-    // (a file with no known extension as what its bytes are), only among
-    // the pictures read here (a TGA file with a name that says nothing is
-    // read as one) and only once its header passed the checks of
-    // what the library's readers cannot take. The library reads the bytes
-    // the checks passed, not the file again: a file written anew between
-    // the two reads is never read unchecked.
+    // The file's bytes, read once, as the format they name, or, when they
+    // name none the library knows, as the format the file's name names
+    // (a caller's TGA read is read as a TGA file). A PNG, JPEG, TIFF, BMP,
+    // GIF or TGA file is read only once its header passed the checks of
+    // what the library's readers cannot take; any other format the library
+    // reads goes to its reader as it is. The library reads the bytes the
+    // checks passed, not the file again: a file written anew between the
+    // two reads is never read unchecked.
     outcome load(C_PCHAR path, int flags, bool as_tga)
     {
         const freeimage_call_table& f = freeimage();
@@ -157,34 +168,32 @@ struct freeimage_picture {
             return outcome::failed;
         const UINT8* start = reinterpret_cast<const UINT8*>(bytes.cursor);
         const size_t size = static_cast<size_t>(bytes.end - bytes.cursor);
-        FREE_IMAGE_FORMAT format = FIF_TARGA;
-        const picture_check::kind named = picture_check::of_extension(picture_extension(path));
-        C_PCHAR content_name = "unknown";
-        if (!as_tga && picture_check::of_content(start, size) == picture_check::kind::none) {
-            // Only to name it, or to tell a TGA file, which has no mark of
-            // its own, under a name that says nothing: the library's readers
-            // see none of it.
-            const FREE_IMAGE_FORMAT seen = f.FreeImage_GetFileType(path, 0);
-            C_PCHAR seen_name = seen == FIF_UNKNOWN ? nullptr : f.FreeImage_GetFormatFromFIF(seen);
-            if (seen_name != nullptr)
-                content_name = seen_name;
-            as_tga = seen == FIF_TARGA && named == picture_check::kind::none;
-        }
-        if (as_tga) {
-            c_img_2d checked;
-            if (tga::check(&checked, bytes, path) != 0)
-                return outcome::refused;
-        } else {
-            picture_check::kind chosen = picture_check::kind::none;
-            if (picture_check::check_file(named, start, size, path, content_name, &chosen) != 0)
-                return outcome::refused;
-            format = library_format(chosen);
-        }
         FIMEMORY* memory = f.FreeImage_OpenMemory(const_cast<BYTE*>(start), static_cast<DWORD>(size));
         if (memory == nullptr)
             return outcome::failed;
-        bitmap = f.FreeImage_LoadFromMemory(format, memory, flags);
+        FREE_IMAGE_FORMAT format = FIF_TARGA;
+        if (!as_tga) {
+            format = library_format(picture_check::of_content(start, size));
+            if (format == FIF_UNKNOWN)
+                format = f.FreeImage_GetFileTypeFromMemory(memory, 0);
+            if (format == FIF_UNKNOWN)
+                format = f.FreeImage_GetFIFFromFilename(path);
+        }
+        outcome checked = outcome::read;
+        if (format == FIF_UNKNOWN || !f.FreeImage_FIFSupportsReading(format)) {
+            checked = outcome::failed;
+        } else if (format == FIF_TARGA) {
+            c_img_2d header;
+            if (tga::check(&header, bytes, path) != 0)
+                checked = outcome::refused;
+        } else if (picture_check::check_file(checked_format(format), start, size, path) != 0) {
+            checked = outcome::refused;
+        }
+        if (checked == outcome::read)
+            bitmap = f.FreeImage_LoadFromMemory(format, memory, flags);
         f.FreeImage_CloseMemory(memory);
+        if (checked != outcome::read)
+            return checked;
         return bitmap != nullptr ? outcome::read : outcome::failed;
     }
     // A picture of 8 bits or fewer a pixel whose values are indices into

@@ -71,6 +71,36 @@ bool gif_extent(const UINT8* b, size_t size, extent* e)
         return false;
     e->width = le16(b + 6);
     e->height = le16(b + 8);
+    // The reader makes the first frame at the frame's own size: past the
+    // screen and its colour table, over the extensions' blocks, to the
+    // first image descriptor; the larger of the two sizes is the one to
+    // bound. Bytes that end first leave the screen's size.
+    if (size < 13)
+        return true;
+    size_t at = 13;
+    if (b[10] & 0x80)
+        at += 3u << ((b[10] & 7) + 1);
+    while (at < size) {
+        if (b[at] == 0x2C) {
+            if (at + 9 > size)
+                break;
+            const UINT64 w = le16(b + at + 5);
+            const UINT64 h = le16(b + at + 7);
+            if (w * h > e->width * e->height) {
+                e->width = w;
+                e->height = h;
+            }
+            break;
+        }
+        if (b[at] != 0x21 || at + 2 > size)
+            break;
+        // An extension: its label, then sub-blocks each led by its length,
+        // up to a length of 0.
+        at += 2;
+        while (at < size && b[at] != 0)
+            at += 1u + b[at];
+        at++;
+    }
     return true;
 }
 
@@ -267,25 +297,15 @@ INT32 check_header(kind format, const UINT8* b, size_t size, C_PCHAR* why)
     return 0;
 }
 
-INT32 check_file(kind named, const UINT8* bytes, size_t size, C_PCHAR path, C_PCHAR content_name, kind* chosen)
+INT32 check_file(kind format, const UINT8* bytes, size_t size, C_PCHAR path)
 {
-    const kind content = of_content(bytes, size);
-    C_PCHAR content_text = content != kind::none ? name_of(content) : content_name;
-    if (named != kind::none && content != named) {
-        print_error("IMG : %s is named a %s file but holds a %s one: not read", path, name_of(named), content_text);
-        return 1;
-    }
-    if (content == kind::none) {
-        print_error("IMG : %s holds a %s picture, not one read here (PNG, JPEG, TIFF, BMP, GIF): not read", path,
-                    content_text);
-        return 1;
-    }
+    if (format == kind::none)
+        return 0;
     C_PCHAR why = "";
-    if (check_header(content, bytes, size, &why) != 0) {
-        print_error("IMG : %s is a %s file that is not read: %s", path, name_of(content), why);
+    if (check_header(format, bytes, size, &why) != 0) {
+        print_error("IMG : %s is a %s file that is not read: %s", path, name_of(format), why);
         return 1;
     }
-    *chosen = content;
     return 0;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// The pictures the image library reads for this program (PNG, JPEG, TIFF,
-// BMP, GIF): the format a file's name says, the format its first bytes
-// say, and the checks of a header against what the library's readers cannot
-// take, done before any of its bytes reach the library. Any thread: pure
-// functions of the caller's bytes.
+// The pictures whose headers are checked before the image library reads
+// them (PNG, JPEG, TIFF, BMP, GIF): the format a file's name says, the
+// format its first bytes say, and the checks of a header against what the
+// library's readers cannot take, done before any of its bytes reach it.
+// Any thread: pure functions of the caller's bytes.
 #include <cstddef>
 
 #include "base/types.h"
@@ -31,12 +31,9 @@ C_PCHAR name_of(kind format);
 // find is refused too.
 INT32 check_header(kind format, const UINT8* bytes, size_t size, C_PCHAR* why);
 
-// The whole check of a file handed to the library: the format to read it
-// as in *chosen and 0, or a refusal printed in one line naming the file
-// (and both formats when its name and its bytes disagree) and 1. named is
-// the format of the file's extension (none when it has no known one);
-// content_name names the bytes' format when they are none of these (the
-// library's name for it, "unknown" when it has none).
-INT32 check_file(kind named, const UINT8* bytes, size_t size, C_PCHAR path, C_PCHAR content_name, kind* chosen);
+// The check of a file handed to the library as that format: 0 when its
+// header passes (or the format is none: nothing is checked here), else a
+// refusal printed in one line naming the file, the format and why, and 1.
+INT32 check_file(kind format, const UINT8* bytes, size_t size, C_PCHAR path);
 
 }  // namespace picture_check

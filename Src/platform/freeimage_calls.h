@@ -21,6 +21,7 @@
     F(FreeImage_GetFIFExtensionList)  \
     F(FreeImage_GetFIFDescription)    \
     F(FreeImage_GetFileType)          \
+    F(FreeImage_GetFileTypeFromMemory) \
     F(FreeImage_GetFIFFromFilename)   \
     F(FreeImage_FIFSupportsReading)   \
     F(FreeImage_Load)                 \

@@ -412,20 +412,13 @@ void c_quorvelcam::prepare()
     }
     double v = 0;
     if (orbiting) {
-        bool restarted = false;
-        if (clock_time != orbit_last) {
-            // The last time starts at the largest value: the first step is
-            // a restart counted from the clock's reset, as after a clock
-            // that went back.
-            orbit_elapsed = clock_time - orbit_last;
-            orbit_last = clock_time;
-            if (orbit_elapsed < 0) {
-                orbit_elapsed = std::max(0.0, static_cast<double>(clock_time - time_origin));
-                restarted = true;
-            }
-        } else {
+        // The last time starts at the largest value: the first step is a
+        // restart counted from the clock's reset, as after a clock that went
+        // back. An unchanged time moves nothing.
+        const bool moved = clock_time != orbit_last;
+        const bool restarted = clock_step_restart(clock_time, clock_reset_time, orbit_last, orbit_elapsed);
+        if (!moved)
             orbit_elapsed = 0;
-        }
         // A restart clears the phases only while the orbit plays: a paused
         // orbit keeps where it stands.
         if (orbiting_play) {

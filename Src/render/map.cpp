@@ -206,8 +206,8 @@ void c_map::param_attach()
     static_assert(ROW_UV_NAME < PARAM_NB && ROW_CAMERA_INDEX < PARAM_NB);
     _params.get_param(ROW_UV_NAME)->attach_obj(uv_src);
     _params.get_param(ROW_CAMERA_NAME)->attach_obj(camera_found);
-    _params.get_param(ROW_CAMERA_INDEX)
-        ->attach_obj(camera_use == 2 && camera_by_index ? camera_by_index(camera_index) : nullptr);
+    // The index row opens the camera of its index whatever camera_use says.
+    _params.get_param(ROW_CAMERA_INDEX)->attach_obj(camera_by_index ? camera_by_index(camera_index) : nullptr);
 }
 
 INT32 c_map::effective_dimension() const

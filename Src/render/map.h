@@ -104,9 +104,10 @@ public:
     void apply_tex_params_3d();
     // The scrolling step at program time t (seconds): the restart trigger,
     // the step since the last call (a clock going back restarts the offsets
-    // from the clock's origin), the offsets moved by -factor x step x speed;
+    // and counts from reset_time, the clock's last reset), the offsets moved
+    // by -factor x step x speed;
     // then the coordinate range. `advance`: time may move in this pass.
-    void scroll_and_range(FLOAT64 t, FLOAT64 clock_origin, bool advance);
+    void scroll_and_range(FLOAT64 t, FLOAT64 reset_time, bool advance);
     // GL_FUNC_ADD .. GL_HSL_LUMINOSITY_KHR of an equation option; the
     // advanced ones (5 and above) only when the GL layer offers them, else
     // GL_FUNC_ADD.

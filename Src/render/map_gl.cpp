@@ -191,7 +191,7 @@ void c_map::param_init_done()
 
 // ---------------------------------------------------------------- update
 
-void c_map::scroll_and_range(FLOAT64 t, FLOAT64 clock_origin, bool advance)
+void c_map::scroll_and_range(FLOAT64 t, FLOAT64 reset_time, bool advance)
 {
     if (tex_by_side) {
         tex_ori[0] = -tex_left;
@@ -206,17 +206,12 @@ void c_map::scroll_and_range(FLOAT64 t, FLOAT64 clock_origin, bool advance)
         offset[0] = offset[1] = offset[2] = 0;
         tex_restart_trig = false;
     } else if (advance && t != last_time) {
-        FLOAT64 step = t - last_time;
-        last_time = t;
-        if (step < 0) {
-            // The clock went back (a restart): count from its origin.
-            step = t - clock_origin;
-            if (step < 0)
-                step = 0;
+        // The clock went back (a restart): count from its reset and start
+        // the offsets again.
+        if (clock_step_restart(t, reset_time, last_time, last_step)) {
             offset[0] = offset[1] = offset[2] = 0;
             tex_restart_trig = false;
         }
-        last_step = step;
         stepped = true;
     }
     // The offsets move once per new time: a node updated several times in a
@@ -261,7 +256,7 @@ bool c_map::apply_update()
                               tex_env_color[3] * tex_env_color[2], tex_env_color[4]};
         qgl::glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, c);
     }
-    scroll_and_range(clock_time, time_origin, traxs_update_allowed);
+    scroll_and_range(clock_time, clock_reset_time, traxs_update_allowed);
     uv_source();
     if (gl) {
         GOL::state_cache_rec& s = GOL::state_cache;

@@ -19,6 +19,7 @@
 
 c_img_2d* (*snapshot_bank_image)(INT32 slot) = nullptr;
 bool (*snapshot_print_place_get)(snapshot_print_place* out) = nullptr;
+INT32 (*snapshot_printer)(c_img_2d*, INT32, FLOAT32, FLOAT32, FLOAT32, FLOAT32) = img_print;
 
 namespace {
 
@@ -183,7 +184,8 @@ bool print_snapshot(c_img_2d* image)
     snapshot_print_place place;
     if (snapshot_print_place_get == nullptr || !snapshot_print_place_get(&place))
         place = snapshot_print_place();
-    if (img_print(image, place.mode, place.scale_x, place.scale_y, place.justify_x, place.justify_y) != 0)
+    if (snapshot_printer == nullptr ||
+        snapshot_printer(image, place.mode, place.scale_x, place.scale_y, place.justify_x, place.justify_y) != 0)
         return false;
     print_good_news("Image Sent to Printer");
     return true;

@@ -40,8 +40,13 @@ struct snapshot_print_place {
 // start. Null, or false (no print master): the default printer, scales 1,
 // centred.
 extern bool (*snapshot_print_place_get)(snapshot_print_place* out);
-// Read-back sent to the printer, placed as the print master says; false
-// when it was not sent.
+// The printer of the snapshot prints: the image printer (img_print), 0
+// when the page was sent; replaced by the tests.
+extern INT32 (*snapshot_printer)(c_img_2d* image, INT32 mode, FLOAT32 scale_x, FLOAT32 scale_y,
+                                 FLOAT32 justify_x, FLOAT32 justify_y);
+// Read-back sent to the printer, placed as the print master says, and
+// "Image Sent to Printer" said; false when it was not sent (no image, or
+// the printer refused it and said why).
 bool snapshot_print_render_area(UINT32 read_buffer);
 bool snapshot_print_rect(INT32 x, INT32 y, INT32 width, INT32 height, UINT32 read_buffer);
 

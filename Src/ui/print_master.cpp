@@ -12,17 +12,7 @@
 #include "render/frame_pass.h"
 #include "render/snapshot.h"
 
-namespace {
-// The render area read from the buffer the frame was drawn in (the front
-// buffer when the frame does not swap).
-c_img_2d* render_area_snapshot()
-{
-    return img_snapshot_render_area(draw_buffer);
-}
-}  // namespace
-
 c_print_master* c_print_master::instance = nullptr;
-c_img_2d* (*c_print_master::render_area_image)() = render_area_snapshot;
 INT32 (*c_print_master::print_image)(c_img_2d*, INT32, FLOAT32, FLOAT32, FLOAT32, FLOAT32) = img_print;
 
 namespace {
@@ -121,11 +111,10 @@ void c_print_master::update()
             print_good_news("Texture Sent to Printer");
         return;
     }
-    c_img_2d* image = render_area_image ? render_area_image() : nullptr;
-    if (image == nullptr || print_image == nullptr)
-        return;
-    if (print_image(image, print_mode, print_scale_x, print_scale_y, justify_x, justify_y) == 0)
-        print_good_news("Image Sent to Printer");
+    // The snapshot print: the render area read from the buffer the frame
+    // was drawn in (the front buffer when the frame does not swap), placed
+    // as this master says.
+    snapshot_print_render_area(draw_buffer);
 }
 
 void print_master_plug()

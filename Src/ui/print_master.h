@@ -24,11 +24,9 @@ public:
     // render area. Nothing without a trigger.
     void update() override;
 
-    // The picture of each kind (the render area is read back through the
-    // snapshot); plugged by the program, replaced by the tests. Null or a
-    // null result: nothing to print.
-    static c_img_2d* (*render_area_image)();
-    // The printer (default: the image printer): 0 when the page was sent.
+    // The printer of the bank image (default: the image printer), 0 when
+    // the page was sent; replaced by the tests. The render area goes
+    // through the snapshot print (snapshot_print_render_area).
     static INT32 (*print_image)(c_img_2d* image, INT32 mode, FLOAT32 scale_x, FLOAT32 scale_y, FLOAT32 justify_x,
                                 FLOAT32 justify_y);
 

@@ -1008,6 +1008,31 @@ TEST_F(PrefTest, WindowPushAndPopSetTogetherRunBothActionsInOneFrame)
     EXPECT_FALSE(window_pop_trig);
 }
 
+// A wheel step comes as a press with no release: the frame end reads the
+// two wheel rows off again, whatever else the poll runs.
+TEST_F(PrefTest, TheFrameEndReadsTheWheelRowsOff)
+{
+    c_pref* pref = make_pref();
+    ASSERT_NE(pref, nullptr);
+    dll_print_trig = false;
+    struct wheel_case {
+        bool up, down;
+    };
+    const wheel_case cases[] = {{true, false}, {false, true}, {true, true}};
+    for (const wheel_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "up " << c.up << ", down " << c.down);
+        mouse_wheel_up = c.up;
+        mouse_wheel_down = c.down;
+        EXPECT_EQ(param(pref, "mouse_wheel_up")->get_value_as_bool(), c.up);
+        mouse_button_left = true;
+        c_pref::poll_triggers();
+        EXPECT_FALSE(param(pref, "mouse_wheel_up")->get_value_as_bool());
+        EXPECT_FALSE(param(pref, "mouse_wheel_down")->get_value_as_bool());
+        EXPECT_TRUE(mouse_button_left) << "a button keeps its state to its release";
+        mouse_button_left = false;
+    }
+}
+
 TEST_F(PrefTest, FirstFrameEndPrintsTheLoadedModulesOnce)
 {
     c_pref* pref = make_pref();

@@ -213,6 +213,33 @@ TEST_F(Clock, Timers)
     EXPECT_EQ(r.delta, 0.0);
 }
 
+// The step of a stamp of one's own with the time it counts back from
+// given, as the steps that count from the clock's last reset take it: a row
+// a case, the stamp and step before and after.
+TEST_F(Clock, StepsCountBackFromTheTimeGiven)
+{
+    struct step_case {
+        const char* name;
+        FLOAT64 now, back_from, last, step;
+        bool restart;
+        FLOAT64 last_after, step_after;
+    };
+    const FLOAT64 big = 3.402823466e+38;
+    const step_case cases[] = {
+        {"forward", 2.5, 0, 2.0, 9, false, 2.5, 0.5},
+        {"unchanged: the step stays", 2.0, 0, 2.0, 0.125, false, 2.0, 0.125},
+        {"back: from the time given", 3.0, 1.0, 7.0, 0, true, 3.0, 2.0},
+        {"back, before the time given: 0", 0.5, 1.0, 7.0, 0, true, 0.5, 0.0},
+        {"first step from the largest float", 5.0, 4.0, big, 0, true, 5.0, 1.0},
+    };
+    for (const step_case& c : cases) {
+        FLOAT64 last = c.last, step = c.step;
+        EXPECT_EQ(clock_step_restart(c.now, c.back_from, last, step), c.restart) << c.name;
+        EXPECT_EQ(last, c.last_after) << c.name;
+        EXPECT_EQ(step, c.step_after) << c.name;
+    }
+}
+
 class Calendar : public Clock {
 protected:
     void SetUp() override

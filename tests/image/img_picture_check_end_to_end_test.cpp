@@ -1,7 +1,9 @@
-// The real program and the pictures it hands the image library: a file
-// whose name and bytes name two formats, or whose header claims more pixels
-// than the file holds, is refused with one line and the program runs on; a
-// picture whose name and bytes agree, or whose name says nothing, is read.
+// The real program and the pictures it hands the image library: a file is
+// read as the format its bytes name, whatever its name says, any format the
+// library reads; the name says the format only when the bytes name none. A
+// PNG, JPEG, TIFF, BMP or GIF file whose header claims more pixels than the
+// file holds, or gives no size, is refused with one line and the program
+// runs on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,9 +61,19 @@ std::vector<unsigned char> ico()
     return b;
 }
 
+// A grey PNM picture (PGM) of w x h, its pixels 0, 1, 2 ...
+std::vector<unsigned char> pgm(unsigned w, unsigned h)
+{
+    const std::string head = "P5\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    std::vector<unsigned char> b(head.begin(), head.end());
+    for (unsigned i = 0; i < w * h; i++)
+        b.push_back(static_cast<unsigned char>(i));
+    return b;
+}
+
 }  // namespace
 
-TEST(ImagePictureCheckEndToEnd, APictureIsReadOnlyAsWhatItsNameAndBytesAgreeOn)
+TEST(ImagePictureCheckEndToEnd, APictureIsReadAsTheFormatItsBytesName)
 {
     struct row {
         const char* name;
@@ -69,14 +81,23 @@ TEST(ImagePictureCheckEndToEnd, APictureIsReadOnlyAsWhatItsNameAndBytesAgreeOn)
         const char* size;  // what the script sees
         const char* line;  // after "IMG : <path>", null when read
     };
+    const std::string not_a_picture = "not a picture at all, only words";
     const row rows[] = {
-        {"icon.png", ico(), "0x0", " is named a PNG file but holds a ICO one: not read"},
-        {"photo.png", bmp(2, 1), "0x0", " is named a PNG file but holds a BMP one: not read"},
-        {"tall.bmp", bmp(4096, 4096), "0x0",
-         " is a BMP file that is not read: its header claims more pixels than the file holds"},
-        {"icon.dat", ico(), "0x0", " holds a ICO picture, not one read here (PNG, JPEG, TIFF, BMP, GIF): not read"},
+        // The bytes name the format, whatever the name says.
+        {"icon.png", ico(), "1x1", nullptr},
+        {"photo.png", bmp(2, 1), "2x1", nullptr},
+        {"icon.dat", ico(), "1x1", nullptr},
+        {"grey.pgm", pgm(3, 2), "3x2", nullptr},
         {"small.bmp", bmp(2, 1), "2x1", nullptr},
         {"small.dat", bmp(2, 1), "2x1", nullptr},
+        // The header checks stay in front of the formats they check.
+        {"tall.bmp", bmp(4096, 4096), "0x0",
+         " is a BMP file that is not read: its header claims more pixels than the file holds"},
+        {"tall.png", bmp(4096, 4096), "0x0",
+         " is a BMP file that is not read: its header claims more pixels than the file holds"},
+        // Bytes that name nothing: the name's format, its check first.
+        {"words.png", std::vector<unsigned char>(not_a_picture.begin(), not_a_picture.end()), "0x0",
+         " is a PNG file that is not read: its header gives no size"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -84,8 +105,11 @@ TEST(ImagePictureCheckEndToEnd, APictureIsReadOnlyAsWhatItsNameAndBytesAgreeOn)
         ASSERT_NO_FATAL_FAILURE(picture_row_case(r.name, r.bytes, r.size, file, text));
         if (r.line != nullptr) {
             EXPECT_EQ(count_of(text, "IMG : " + file + r.line), 1) << tail_of(text);
+            // A refusal is its one line: the library's own failure is not said too.
+            EXPECT_EQ(count_of(text, "FreeImage can't read image " + file), 0) << tail_of(text);
+        } else {
+            EXPECT_EQ(count_of(text, "IMG : " + file), 0) << tail_of(text);
+            EXPECT_EQ(count_of(text, "not read"), 0) << tail_of(text);
         }
-        // A refusal is its one line: the library's own failure is not said too.
-        EXPECT_EQ(count_of(text, "FreeImage can't read image " + file), 0) << tail_of(text);
     }
 }

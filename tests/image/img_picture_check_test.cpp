@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "base/print_probe.h"
+
 namespace {
 
 using picture_check::kind;
@@ -54,6 +56,22 @@ std::vector<UINT8> gif(UINT32 w, UINT32 h)
     std::vector<UINT8> b = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0};
     put_le(b, 6, w, 2);
     put_le(b, 8, h, 2);
+    return b;
+}
+
+// A GIF whose screen is sw x sh, with a colour table of 2 entries, a
+// graphic-control extension, then a first frame of fw x fh.
+std::vector<UINT8> gif_frame(UINT32 sw, UINT32 sh, UINT32 fw, UINT32 fh)
+{
+    std::vector<UINT8> b = gif(sw, sh);
+    b[10] = 0x80;  // a global colour table of 2 entries
+    b.insert(b.end(), {0, 0, 0, 255, 255, 255});
+    b.insert(b.end(), {0x21, 0xF9, 4, 0, 0, 0, 0, 0});
+    const size_t at = b.size();
+    b.insert(b.end(), {0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    put_le(b, at + 5, fw, 2);
+    put_le(b, at + 7, fh, 2);
+    b.insert(b.end(), {2, 2, 0x4C, 0x01, 0, 0x3B});
     return b;
 }
 
@@ -139,6 +157,16 @@ TEST(PictureCheck, EachHeaderIsCheckedAgainstWhatItsReaderCannotTake)
         {"png without IHDR", kind::png, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 1},
         {"gif", kind::gif, gif(320, 200), 0},
         {"gif past the bound", kind::gif, gif(65535, 65535), 1},
+        {"gif with a frame as its screen", kind::gif, gif_frame(4, 3, 4, 3), 0},
+        {"gif with a frame past the bound on a small screen", kind::gif, gif_frame(4, 3, 19557, 26228), 1},
+        {"gif with a frame smaller than its screen", kind::gif, gif_frame(320, 200, 2, 2), 0},
+        {"gif cut in its first frame", kind::gif,
+         [] {
+             std::vector<UINT8> b = gif_frame(4, 3, 60000, 60000);
+             b.resize(30);
+             return b;
+         }(),
+         0},
         {"jpeg", kind::jpeg, jpeg(800, 600), 0},
         {"jpeg past the bound", kind::jpeg, jpeg(65535, 65535), 1},
         {"jpeg of height 0", kind::jpeg, jpeg(8, 0), 1},
@@ -166,28 +194,34 @@ TEST(PictureCheck, EachHeaderIsCheckedAgainstWhatItsReaderCannotTake)
     }
 }
 
-TEST(PictureCheck, AFileIsReadOnlyAsTheFormatItsNameAndBytesAgreeOn)
+// A file is checked as the format it is read as, whatever its name says: a
+// header that the format's check refuses is refused in one line naming the
+// file, the format and why; a format with no check of its own passes.
+TEST(PictureCheck, AFileIsCheckedAsTheFormatItIsReadAs)
 {
     const std::vector<UINT8> picture = png(4, 4);
     const std::vector<UINT8> icon = {0, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 0, 32, 0};
     const struct {
         const char* what;
-        kind named;
+        kind format;
         const std::vector<UINT8>* bytes;
         INT32 result;
-        kind chosen;
+        const char* line;  // the refusal, null when none
     } rows[] = {
-        {"a png named png", kind::png, &picture, 0, kind::png},
-        {"a png with no known name", kind::none, &picture, 0, kind::png},
-        {"a png named jpeg", kind::jpeg, &picture, 1, kind::none},
-        {"an icon named png", kind::png, &icon, 1, kind::none},
-        {"an icon with no known name", kind::none, &icon, 1, kind::none},
+        {"a png as png", kind::png, &picture, 0, nullptr},
+        {"a png as jpeg", kind::jpeg, &picture, 1, "IMG : /x/pic is a JPEG file that is not read: "},
+        {"an icon as png", kind::png, &icon, 1, "IMG : /x/pic is a PNG file that is not read: "},
+        {"an icon as a format with no check here", kind::none, &icon, 0, nullptr},
+        {"a png as a format with no check here", kind::none, &picture, 0, nullptr},
     };
     for (const auto& r : rows) {
-        kind chosen = kind::none;
-        EXPECT_EQ(picture_check::check_file(r.named, r.bytes->data(), r.bytes->size(), "/x/pic", "ICO", &chosen),
-                  r.result)
+        print_probe probe;
+        EXPECT_EQ(picture_check::check_file(r.format, r.bytes->data(), r.bytes->size(), "/x/pic"), r.result)
             << r.what;
-        EXPECT_EQ(chosen, r.chosen) << r.what;
+        if (r.line != nullptr) {
+            EXPECT_EQ(probe.count(r.line), 1) << r.what;
+        } else {
+            EXPECT_FALSE(probe.has("IMG : ")) << r.what;
+        }
     }
 }

@@ -16,14 +16,17 @@ protected:
     {
         clock_time = time_saved;
         time_origin = origin_saved;
+        clock_reset_time = reset_saved;
         object_model_test::TearDown();
     }
-    FLOAT64 time_saved = clock_time, origin_saved = time_origin;
+    FLOAT64 time_saved = clock_time, origin_saved = time_origin, reset_saved = clock_reset_time;
 };
 
 TEST_F(CameraOrbit, FirstStepCountsFromTheClocksReset)
 {
-    time_origin = 10;
+    // The clock was last reset at 10; its origin is another time.
+    clock_reset_time = 10;
+    time_origin = 4;
     struct step {
         FLOAT64 time;
         double phase;  // translation phase x after the step
@@ -56,7 +59,9 @@ TEST_F(CameraOrbit, FirstStepCountsFromTheClocksReset)
 // the camera keeps its phases through the restart.
 TEST_F(CameraOrbit, PausedOrbitKeepsItsPhasesThroughARestart)
 {
-    time_origin = 10;
+    // The clock was last reset at 10; its origin is another time.
+    clock_reset_time = 10;
+    time_origin = 4;
     c_quorvelcam cam;
     cam.orbiting = true;
     cam.orbiting_play = false;

@@ -19,6 +19,7 @@
 #include "gol/core/gol_texture.h"
 #include "object/bind.h"
 #include "object/object_model_fixture.h"
+#include "object/param.h"
 #include "bdd/bdd.h"
 #include "render/camera.h"
 #include "render/camera_nodes.h"
@@ -100,7 +101,7 @@ TEST_F(RenderNodes, ScrollingMovesTheOffsetAgainstTheSpeed)
     map.tex_speed[0] = 1;
     map.tex_speed[1] = -2;
     map.tex_speed_factor = 1;
-    // The first step counts from the clock's origin.
+    // The first step counts from the clock's last reset.
     map.scroll_and_range(10.0, 10.0, true);
     EXPECT_FLOAT_EQ(map.offset[0], 0);
     map.scroll_and_range(11.0, 10.0, true);
@@ -134,7 +135,7 @@ TEST_F(RenderNodes, ScrollingMovesTheOffsetAgainstTheSpeed)
     map.scroll_and_range(14.0, 10.0, false);
     EXPECT_FLOAT_EQ(map.offset[0], -1.0f);
 
-    // A clock that went back (restarted at 4) counts from its origin and
+    // A clock that went back (restarted at 4) counts from its reset and
     // starts the offsets again.
     map.scroll_and_range(5.0, 4.0, true);
     EXPECT_FLOAT_EQ(map.offset[0], -1.0f);
@@ -265,6 +266,35 @@ TEST_F(RenderNodes, UpdateSetsBlendingAndTextureParametersInGl)
     EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The camera_index row opens the camera of its index among the current
+// layers group's cameras, whatever camera_use chooses; a row a case.
+TEST_F(RenderNodes, TheCameraIndexRowOpensTheCameraOfItsIndex)
+{
+    c_materials parent;
+    c_map* map = c_obj_ui::obj_new<c_map>(&parent);
+    c_quorvelcam* cam = c_obj_ui::obj_new<c_quorvelcam>(&parent);
+    ASSERT_TRUE(map && cam);
+    index_camera = cam;
+    c_map::camera_by_index = [](INT32 index) -> c_obj_ui* { return index == 3 ? index_camera : nullptr; };
+    constexpr INT32 ROW_CAMERA_INDEX = 50;
+    ASSERT_STREQ(map->_params.get_param(ROW_CAMERA_INDEX)->get_name(), "camera_index");
+    struct index_case {
+        INT32 camera_use, camera_index;
+        bool opens;
+    };
+    const index_case cases[] = {{0, 3, true}, {1, 3, true}, {2, 3, true}, {0, 2, false}, {2, 2, false}};
+    for (const index_case& c : cases) {
+        map->camera_use = c.camera_use;
+        map->camera_index = c.camera_index;
+        map->param_attach();
+        const c_param* row = map->_params.get_param(ROW_CAMERA_INDEX);
+        EXPECT_EQ(row->more ? row->more->get_attached_obj() : nullptr, c.opens ? cam : nullptr)
+            << "camera_use " << c.camera_use << ", camera_index " << c.camera_index;
+    }
+    c_map::camera_by_index = nullptr;
+    index_camera = nullptr;
+}
+
 TEST_F(RenderNodes, ProjectorCameraAndUvSourceAreFoundByName)
 {
     c_materials parent;  // any node holding the map and its neighbours
@@ -319,13 +349,16 @@ TEST_F(RenderNodes, ScrollingReachesTheGeneratedCoordinates)
     GL_TEST_CONTEXT_OR_SKIP(ctx);
     GOL::state_cache = GOL::state_cache_rec{};
     GOL::texture_unit_cur = &GOL::texture_unit_states[0];
-    const FLOAT64 time_saved = clock_time, origin_saved = time_origin;
+    const FLOAT64 time_saved = clock_time, origin_saved = time_origin, reset_saved = clock_reset_time;
     c_map map;
     map.tex_use = 2;
     map.tex_implicit = false;  // "OBJECT" planes
     map.tex_speed[0] = 1;      // speed 1, factor 1
+    // The first step counts from the clock's last reset (100), not from its
+    // origin.
     clock_time = 100;
-    time_origin = 100;
+    clock_reset_time = 100;
+    time_origin = 97;
     map.update();
     clock_time = 101;
     map.update();
@@ -348,6 +381,7 @@ TEST_F(RenderNodes, ScrollingReachesTheGeneratedCoordinates)
     EXPECT_FLOAT_EQ(map.settings.u_start, -1.5f);
     clock_time = time_saved;
     time_origin = origin_saved;
+    clock_reset_time = reset_saved;
     EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -26,8 +26,15 @@ struct print_call {
 };
 std::vector<print_call> calls;
 INT32 printer_answer = 0;
-c_img_2d* area_image = nullptr;
 
+INT32 printer_stand_in_call(c_img_2d* image, INT32 mode, FLOAT32 sx, FLOAT32 sy, FLOAT32 jx, FLOAT32 jy)
+{
+    calls.push_back({image, mode, sx, sy, jx, jy});
+    return printer_answer;
+}
+
+// The printer is the test's, for the bank image and the snapshot print
+// alike; the snapshot print places its page as the program's start plugs.
 class PrintMaster : public object_model_test {
 protected:
     void SetUp() override
@@ -35,32 +42,47 @@ protected:
         object_model_test::SetUp();
         calls.clear();
         printer_answer = 0;
-        saved_area = c_print_master::render_area_image;
         saved_print = c_print_master::print_image;
-        c_print_master::render_area_image = [] { return area_image; };
-        c_print_master::print_image = [](c_img_2d* image, INT32 mode, FLOAT32 sx, FLOAT32 sy, FLOAT32 jx,
-                                         FLOAT32 jy) {
-            calls.push_back({image, mode, sx, sy, jx, jy});
-            return printer_answer;
-        };
+        saved_snapshot_printer = snapshot_printer;
+        saved_place = snapshot_print_place_get;
+        c_print_master::print_image = printer_stand_in_call;
+        snapshot_printer = printer_stand_in_call;
+        print_master_plug();
     }
     void TearDown() override
     {
-        c_print_master::render_area_image = saved_area;
         c_print_master::print_image = saved_print;
+        snapshot_printer = saved_snapshot_printer;
+        snapshot_print_place_get = saved_place;
+        c_print_master::instance = nullptr;
+        snapshot_image_release();
         object_model_test::TearDown();
     }
-    c_img_2d* (*saved_area)() = nullptr;
     INT32 (*saved_print)(c_img_2d*, INT32, FLOAT32, FLOAT32, FLOAT32, FLOAT32) = nullptr;
+    INT32 (*saved_snapshot_printer)(c_img_2d*, INT32, FLOAT32, FLOAT32, FLOAT32, FLOAT32) = nullptr;
+    bool (*saved_place)(snapshot_print_place*) = nullptr;
+};
+
+// The render area of a test's own: 4 x 4 pixels at the corner.
+struct render_area_scope {
+    render_area_scope()
+    {
+        render_geometry.x = render_geometry.y = 0;
+        render_geometry.w = render_geometry.h = 4;
+    }
+    ~render_area_scope() { render_geometry = saved; }
+    const render_area_geometry saved = render_geometry;
 };
 
 }  // namespace
 
 TEST_F(PrintMaster, TriggersScalesAndTheSuccessLine)
 {
-    c_img_2d image;
-    area_image = &image;
+    gl_test_context ctx(16, 16);
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const render_area_scope area;
     c_print_master m;
+    c_print_master::instance = &m;
     EXPECT_EQ(m._params.nb, c_print_master::PARAM_NB);
     m.update();
     EXPECT_TRUE(calls.empty()) << "no trigger, no print";
@@ -76,9 +98,13 @@ TEST_F(PrintMaster, TriggersScalesAndTheSuccessLine)
         m.update();
         EXPECT_TRUE(probe.has("Image Sent to Printer"));
     }
+    // The render area read back through the snapshot, placed as the
+    // master says.
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].mode, 1);
-    EXPECT_EQ(calls[0].image, &image);
+    ASSERT_NE(calls[0].image, nullptr);
+    EXPECT_EQ(calls[0].image->width, 4);
+    EXPECT_EQ(calls[0].image->height, 4);
     EXPECT_FLOAT_EQ(calls[0].sx, 1.0f);
     EXPECT_FLOAT_EQ(calls[0].sy, 6.0f);
     EXPECT_FLOAT_EQ(calls[0].jx, -1.0f);
@@ -94,7 +120,6 @@ TEST_F(PrintMaster, TriggersScalesAndTheSuccessLine)
     }
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].mode, 2);
-    area_image = nullptr;
 }
 
 TEST_F(PrintMaster, BankImageWithoutABankPrintsNothing)
@@ -114,11 +139,8 @@ TEST_F(PrintMaster, TheRenderAreaIsReadFromTheFramesBuffer)
 {
     gl_test_context ctx(16, 16);
     GL_TEST_CONTEXT_OR_SKIP(ctx);
-    c_print_master::render_area_image = saved_area;  // the program's own read
-    const render_area_geometry saved_geometry = render_geometry;
+    const render_area_scope area;
     const UINT32 saved_draw_buffer = draw_buffer;
-    render_geometry.x = render_geometry.y = 0;
-    render_geometry.w = render_geometry.h = 4;
     const UINT32 buffers[] = {GL_FRONT_LEFT, GL_BACK_LEFT};
     for (const UINT32 buffer : buffers) {
         calls.clear();
@@ -133,7 +155,5 @@ TEST_F(PrintMaster, TheRenderAreaIsReadFromTheFramesBuffer)
         qgl::glGetIntegerv(GL_READ_BUFFER, &read);
         EXPECT_EQ(static_cast<UINT32>(read), buffer) << "buffer 0x" << std::hex << buffer;
     }
-    snapshot_image_release();
     draw_buffer = saved_draw_buffer;
-    render_geometry = saved_geometry;
 }

@@ -21,6 +21,7 @@
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_stack.h"
+#include "object/bind.h"
 #include "object/factory.h"
 
 bdd_mocap_net_services bdd_mocap_net_service;
@@ -176,6 +177,11 @@ c_factory_base* c_bdd_mocap::get_factory()
 
 c_bdd_mocap::c_bdd_mocap(c_factory_base* factory) : c_bdd_multiple(factory)
 {
+    // The names of the nodes the bind numbers show, a child of the module
+    // whatever data it comes to hold; a datagrid file fills it.
+    node_bank = c_obj_ui::obj_new<c_bind>(this);
+    if (node_bank)
+        node_bank->set(NODE_BANK_NB, "Mocap node", "bind", 1, false, false);
     param_init_with(params, PARAM_NB);
 }
 
@@ -195,6 +201,10 @@ c_bdd_mocap::~c_bdd_mocap()
         ui = nullptr;
     delete bvh;
     delete gypsy_skel;
+    // The node bank it holds goes with it.
+    c_bind* bank = node_bank;
+    node_bank = nullptr;
+    delete bank;
 }
 
 void c_bdd_mocap::param_init_done()
@@ -450,18 +460,10 @@ void c_bdd_mocap::update()
 
 void c_bdd_mocap::clock_and_playback()
 {
-    const FLOAT64 now = clock_time;
-    bool restart = restart_trig;
-    if (now != last_time) {
-        delta_time = now - last_time;
-        last_time = now;
-        if (delta_time < 0) {
-            delta_time = now - time_origin;
-            if (delta_time < 0)
-                delta_time = 0;
-            restart = true;
-        }
-    }
+    // A clock that went back restarts the playback, the step counted from
+    // the clock's reset; an unchanged clock takes the last step again.
+    bool restart = clock_step_restart(clock_time, clock_reset_time, last_time, delta_time);
+    restart = restart || restart_trig;
     if (restart) {
         restart_trig = false;
         phase = 0;

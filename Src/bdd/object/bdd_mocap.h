@@ -327,6 +327,9 @@ public:
     FLOAT32 segment_len_default_used = -3.4e38f;
     std::vector<INT32> bind_table;  // nb_sequence rows of node_nb numbers
     std::vector<UINT8> bound;
+    // The node bank: NODE_BANK_NB entries labelled "Mocap node", made by
+    // the constructor as a child of the module.
+    static constexpr INT32 NODE_BANK_NB = 32;
     c_bind* node_bank = nullptr;
     mocap::c_bvh_data* bvh = nullptr;
     // The suit skeleton holder, made at the first Gypsy read and kept for

@@ -530,11 +530,6 @@ INT32 c_bdd_mocap::read_datagrid(C_PCHAR name)
     const INT32 scanned = nb_sequence;
     nb_sequence = 0;
     seq = &sequences[0];
-    if (node_bank == nullptr) {
-        node_bank = c_obj_ui::obj_new<c_bind>(this);
-        if (node_bank)
-            node_bank->set(32, "Mocap node", "bind", 1, false, false);
-    }
     if (node_bank)
         node_bank->load(with_ext(name, "bind").c_str());
     const std::string grid = with_ext(name, "datagrid");

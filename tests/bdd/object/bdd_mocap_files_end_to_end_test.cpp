@@ -101,3 +101,41 @@ TEST(MocapFilesEndToEnd, ARestartPlaysTheTakeAgainFromItsFirstFrame)
     // the frame it was at.
     EXPECT_LT(after, 5) << text.substr(at, 40);
 }
+
+// The module's children as a user's script finds them in the object tree:
+// whatever its data (none, a BVH take), the module holds its node bank, a
+// bank of 32 entries labelled "Mocap node".
+struct bank_case {
+    const char* name;
+    bool take;  // a BVH take, else no file (native data)
+};
+
+const bank_case bank_cases[] = {{"native", false}, {"bvh", true}};
+
+TEST(MocapFilesEndToEnd, EveryModuleHoldsItsNodeBank)
+{
+    for (const bank_case& c : bank_cases) {
+        SCOPED_TRACE(c.name);
+        QVK_E2E_OPEN(server, folder);
+        const std::string user = folder.user();
+        const std::string file = c.take ? user + "/takes/walk.bvh" : "";
+        if (c.take)
+            write_text(file, take_bvh(50));
+        write_show(user, file,
+                   "frames = (frames or 0) + 1\n"
+                   "if frames == 30 then\n"
+                   "  local m = qvk.obj.get_from_top_by_class(\"bdd_mocap\")\n"
+                   "  qvk.print(\"E2E mocap nodes \" .. qvk.bdd.get_point_nb(m))\n"
+                   "  for _, b in ipairs(qvk.obj.get_branches(m)) do\n"
+                   "    qvk.print(\"E2E branch \" .. qvk.obj.get_class(b) .. \" '\" .. tostring(qvk.obj.get_name_ui(b)) ..\n"
+                   "      \"' \" .. param.get(b, \"Bind_31\") .. \"|\")\n"
+                   "  end\n"
+                   "  qvk.os.quit(false, false, false, false)\n"
+                   "end\n");
+        std::string text;
+        ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
+        EXPECT_EQ(count_of(text, "E2E mocap nodes "), 1) << tail_of(text);
+        // The bank's last entry, Bind_31, is there (empty).
+        EXPECT_EQ(count_of(text, "E2E branch bind 'Mocap node' |"), 1) << tail_of(text);
+    }
+}

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/print_probe.h"
 #include "bdd/object/bdd_mocap.h"
+#include "object/bind.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
@@ -27,10 +29,14 @@ protected:
     {
         object_model_test::SetUp();
         saved_clock = clock_time;
+        saved_origin = time_origin;
+        saved_reset = clock_reset_time;
     }
     void TearDown() override
     {
         clock_time = saved_clock;
+        time_origin = saved_origin;
+        clock_reset_time = saved_reset;
         object_model_test::TearDown();
     }
     // A native module of `frames` frames and `nodes` nodes, given frames
@@ -52,7 +58,7 @@ protected:
         }
         return m;
     }
-    FLOAT64 saved_clock = 0;
+    FLOAT64 saved_clock = 0, saved_origin = 0, saved_reset = 0;
 };
 
 void expect_point(const FLOAT32* p, FLOAT32 x, FLOAT32 y, FLOAT32 z, const std::string& what)
@@ -90,6 +96,58 @@ TEST_F(Mocap, TableAndStart)
     m->get_point_axes(x, y, z, 1);
     expect_point(x, 0, 0, 0, "axes without data");
     EXPECT_EQ(m->get_node_path_length(1), 0.0f);
+    delete m;
+}
+
+// A new module holds its node bank, whatever data it comes to hold: a
+// child of 32 entries labelled "Mocap node".
+TEST_F(Mocap, TheConstructorMakesTheNodeBankAsAChild)
+{
+    c_bdd_mocap* m = c_obj_ui::obj_new<c_bdd_mocap>(c_root::root);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->node_bank, nullptr);
+    EXPECT_EQ(m->node_bank->_root, m);
+    EXPECT_EQ(m->node_bank->nb, 32);
+    ASSERT_NE(m->node_bank->_name_ui, nullptr);
+    EXPECT_STREQ(m->node_bank->_name_ui->c_str(), "Mocap node");
+    // Native data keeps it.
+    m->update();
+    EXPECT_EQ(m->node_bank->_root, m);
+    // The module's delete takes its bank with it: nothing is left under it
+    // to be said.
+    const UINT32 bank_id = m->node_bank->_id;
+    print_probe probe;
+    delete m;
+    EXPECT_EQ(obj_table_get_id(bank_id), nullptr);
+    EXPECT_FALSE(probe.has("destructing object with non empty _branch"));
+}
+
+// The clock step: a clock that went back restarts the playback, the step
+// counted from the clock's last reset, not from its origin; the first
+// update counts so too.
+TEST_F(Mocap, AClockGoneBackPlaysOnFromItsReset)
+{
+    c_bdd_mocap* m = made(10, 1, 10);
+    m->playing = true;
+    time_origin = 1;
+    struct clock_case {
+        const char* name;
+        FLOAT64 time, reset;
+        FLOAT32 phase;  // 25 frames a second over 10 used frames
+    } const cases[] = {
+        {"forward", 30.2, 0, -1},
+        {"gone back, reset at 4", 4.2, 4.0, 0.5},
+        {"on from there", 4.28, 4.0, 0.7},
+        {"gone back before the reset", 3.5, 4.0, 0.0},
+    };
+    for (const clock_case& c : cases) {
+        clock_time = c.time;
+        clock_reset_time = c.reset;
+        m->update();
+        if (c.phase >= 0) {
+            EXPECT_NEAR(m->phase, c.phase, 1e-4) << c.name;
+        }
+    }
     delete m;
 }
 

@@ -1,8 +1,9 @@
 // libFuzzer target: a picture handed to the image library through the
-// checks in front of it, as the program reads a PNG, JPEG, TIFF, BMP or
-// GIF file: the first byte picks the file's name (one of those extensions,
-// or one that says nothing), the rest is the file, written to a scratch file
-// (the read takes a path). Whatever the checks pass, the library reads.
+// checks in front of it, as the program reads a PNG, JPEG, TIFF, BMP, GIF
+// or TGA file: the first byte picks the file's name (one of those
+// extensions, or one that says nothing), the rest is the file, written to a
+// scratch file (the read takes a path). Whatever the checks pass, the
+// library reads.
 #include <unistd.h>
 
 #include <cstddef>
@@ -16,6 +17,8 @@
 #include "image/img_libs.h"
 #include "image/fuzz/fuzz_img_master.h"
 #include "image/img_master.h"
+#include "image/img_picture_check.h"
+#include "platform/freeimage_calls.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -39,6 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                         std::remove(p.c_str());
             });
         }
+    }
+    // A file of a format the program checks no header of (an icon, a PNM
+    // picture, ...) goes to the library's own reader as it is: the target
+    // leaves those to the library and reads the files the checks stand in
+    // front of (PNG, JPEG, TIFF, BMP, GIF, TGA, and bytes that name none).
+    const UINT8* bytes = data + 1;
+    const size_t length = size - 1;
+    if (picture_check::of_content(bytes, length) == picture_check::kind::none) {
+        const freeimage_call_table& fi = freeimage();
+        FIMEMORY* memory = fi.FreeImage_OpenMemory(const_cast<BYTE*>(bytes), static_cast<DWORD>(length));
+        if (memory == nullptr)
+            return 0;
+        const FREE_IMAGE_FORMAT seen = fi.FreeImage_GetFileTypeFromMemory(memory, 0);
+        fi.FreeImage_CloseMemory(memory);
+        if (seen != FIF_UNKNOWN && seen != FIF_TARGA)
+            return 0;
     }
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         if (size > 1)
