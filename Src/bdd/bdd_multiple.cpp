@@ -142,9 +142,9 @@ void c_bdd_multiple::draw_frame(INT32 offset)
 
 void c_bdd_multiple::draw_single()
 {
-    // Called every frame while the module is drawn: one line, then a count.
-    if (draw_single_base_calls++ == 0)
-        ::print_error("c_bdd_multiple::draw_single() called");
+    // Said at each draw; the print layer counts the repeats.
+    draw_single_base_calls++;
+    ::print_error("c_bdd_multiple::draw_single() called");
 }
 
 void c_bdd_multiple::draw_multiple()

@@ -367,10 +367,8 @@ void c_capture_realsense::on_frameset(rs2_frame* set)
             }
         }
     } catch (const rs2_failure& failure) {
-        if (frame_errors++ == 0)
-            realsense_error_code(failure.error, "RealSense could not read a frame set");
-        else
-            rs.rs2_free_error(failure.error);
+        frame_errors++;
+        realsense_error_code(failure.error, "RealSense could not read a frame set");
     }
     for (rs2_frame* f : taken)
         rs.rs2_release_frame(f);

@@ -96,7 +96,7 @@ public:
     bool is_l500 = false, is_d400 = false;
     c_realsense_ui* ui = nullptr;
     INT32 frame_rate = 30;
-    INT32 frame_errors = 0;  // frame sets that raised a library error (the first is printed)
+    INT32 frame_errors = 0;  // frame sets that raised a library error (each is said)
 
 private:
     void release_device();

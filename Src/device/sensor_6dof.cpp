@@ -218,12 +218,9 @@ c_quorvelcam* c_sensor_6dof::camera_choose()
     }
     camera_target = target;
     c_quorvelcam* cam = dynamic_cast<c_quorvelcam*>(target);
-    if (target && !cam) {
-        if (target != target_refused)
-            print_error("%s() %s is not a view camera, the link camera_target-> is left alone",
-                        "c_sensor_6dof::process", target->get_label());
-        target_refused = target;
-    }
+    if (target && !cam)
+        print_error("%s() %s is not a view camera, the link camera_target-> is left alone", "c_sensor_6dof::process",
+                    target->get_label());
     return cam;
 }
 

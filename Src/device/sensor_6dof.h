@@ -66,8 +66,4 @@ public:
     INT32 rotation_order = 5;
     INT32 vibrate_len = 1000;
     bool vibrate = false;
-
-private:
-    // The object refused last by the camera link (reported once).
-    c_obj_ui* target_refused = nullptr;
 };

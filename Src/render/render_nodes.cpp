@@ -5,6 +5,7 @@
 #include "bdd/gl/gl_modules.h"
 #include "bdd/image/opencv_settings.h"
 #include "draw/font_ftgl.h"
+#include "draw/font_stroke.h"
 #include "draw/shapes.h"
 #include "files/env/app_helpers.h"
 #include "gol/shader/glsl.h"
@@ -24,6 +25,9 @@
 
 void render_nodes_create()
 {
+    // The stroke font's display lists and vertex buffer first.
+    if (!text_fonts_built())
+        text_fonts_build();
     shader_binds_create();
     c_picking::get_factory();
     picking_plug();

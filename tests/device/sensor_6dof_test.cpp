@@ -8,6 +8,7 @@
 
 #include "base/clock.h"
 #include "base/print_probe.h"
+#include "base/repeat_rule_on.h"
 #include "device/sensor_6dof.h"
 #include "device/tracker_base.h"
 #include "object/factory.h"
@@ -278,10 +279,16 @@ TEST_F(Sensor6dof, CameraLinkTakesOnlyViewCameras)
     ASSERT_STREQ(link->get_name(), "camera_target->");
     link->attach_obj(&other);
     {
+        // Said at each step, the print layer bounding it: once in full,
+        // then counted, and in full again after a quiet minute.
+        repeat_rule_on rule;
         print_probe probe;
         step(s, 0.02);
         step(s, 0.02);
-        EXPECT_EQ(probe.count("is not a view camera"), 1);
+        EXPECT_EQ(repeat_rule_on::in_full(probe.lines(), "is not a view camera"), 1);
+        rule.pass(61);
+        step(s, 0.02);
+        EXPECT_EQ(repeat_rule_on::in_full(probe.lines(), "is not a view camera"), 2);
     }
     link->attach_obj(&cam);
     cam.focal = 20;

@@ -10,6 +10,7 @@
 
 #include "base/print_probe.h"
 #include "base/repeat_rule_on.h"
+#include "draw/font_stroke.h"
 #include "base/clock.h"
 #include "files/dir.h"
 #include "files/temp_folder.h"
@@ -63,16 +64,19 @@ protected:
 
 c_obj_ui* index_camera = nullptr;
 
-// The start of the global render nodes makes the colour modifier after the
-// picking node, the ship, the global materials and the lights (the
-// objects' creation counts, in their ids, give the order).
+// The start of the global render nodes builds the stroke fonts first, and
+// makes the colour modifier after the picking node, the ship, the global
+// materials and the lights (the objects' creation counts, in their ids,
+// give the order).
 TEST_F(RenderNodes, StartMakesTheColourModifierAfterTheGlobalMaterialsAndLights)
 {
     gl_test_context ctx;
     GL_TEST_CONTEXT_OR_SKIP(ctx);
+    text_fonts_forget();
     testing::internal::CaptureStdout();
     render_nodes_create();
     testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(text_fonts_built()) << "the stroke fonts wait for the first text";
     auto made = [](const c_obj_ui* obj) { return obj ? obj->_id & OBJ_ID_DEAD_MASK : 0u; };
     ASSERT_NE(c_color_mod::instance, nullptr);
     const UINT32 modifier = made(c_color_mod::instance);
@@ -93,6 +97,8 @@ TEST_F(RenderNodes, StartMakesTheColourModifierAfterTheGlobalMaterialsAndLights)
     render_nodes_release();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(c_color_mod::instance, nullptr);
+    // The lists were this context's.
+    text_fonts_forget();
 }
 
 TEST_F(RenderNodes, ScrollingMovesTheOffsetAgainstTheSpeed)

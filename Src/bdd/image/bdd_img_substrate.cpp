@@ -168,11 +168,13 @@ void c_bdd_img_substrate::update()
                 if (cells > grid_cells) {
                     void* grown = mem::realloc_aligned(crack_grid, cells * sizeof(INT32), 0, "REALLOC_ALIGNED");
                     if (grown == nullptr) {
-                        // Reported once; the module idles until a size
-                        // that fits.
-                        if (!grid_failed)
-                            print_error("%s() can't grow the crack grid to %d x %d", UPDATE, size_filled[0],
-                                        size_filled[1]);
+                        // The module idles; the grid is asked again only
+                        // once the size or the slot changes.
+                        print_error("%s() can't grow the crack grid to %d x %d", UPDATE, size_filled[0],
+                                    size_filled[1]);
+                        size_refused[0] = size_pixel_x;
+                        size_refused[1] = size_pixel_y;
+                        slot_refused = slot;
                         grid_failed = true;
                         size_filled[0] = size_filled[1] = 0;
                         last_slot = slot;

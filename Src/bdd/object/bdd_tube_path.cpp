@@ -164,10 +164,10 @@ void c_bdd_tube_path::draw_strip(const tube_rings& t, INT32 a, INT32 b, bool tex
         const INT32 vertex_nb = tube_build_strip(t, a, b, normals, textured, true, shared.pos, shared.normal, shared.uv);
         if (vertex_nb <= 0)
             return;
-        qgl::glEnableClientState(GL_VERTEX_ARRAY);
+        // The arrays through the GL layer's switches, so that its shadow
+        // stays in step with GL.
+        GOL::client_state(GL_VERTEX_ARRAY, true);
         qgl::glVertexPointer(3, GL_FLOAT, 0, shared.pos);
-        // The normal and texture-coordinate arrays through the GL layer's
-        // switches, so that its shadow stays in step with GL.
         GOL::client_state(GL_NORMAL_ARRAY, normals);
         if (normals)
             qgl::glNormalPointer(GL_FLOAT, 0, shared.normal);

@@ -393,7 +393,14 @@ bool names_module_class(const recipe& r)
     if (paren == std::string::npos)
         return false;
     c_factory_base* factory = c_factory_base::get_factory_by_name(head.substr(0, paren).c_str());
-    return factory != nullptr && factory->is_concrete();
+    if (factory == nullptr || !factory->is_concrete())
+        return false;
+    // A bank binding is known here once a module makes one of its own; a
+    // bare one has no rows (its size comes with its list).
+    for (const c_factory_base* f = factory; f != nullptr; f = f->super)
+        if (f == c_bind_abstract::get_factory())
+            return false;
+    return true;
 }
 
 // Checks the recipes of the Markdown files (a folder: its *.md); the count

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/print_probe.h"
+#include "base/repeat_rule_on.h"
 #include "bdd/bdd.h"
 #include "bdd/bdd_class_branch.h"
 #include "bdd/bdd_factory.h"
@@ -293,18 +295,21 @@ TEST_F(Bdd, CellSymbolIsATetrahedronScaledUnlessTheScaleIsOne)
 }
 
 // A module without drawing of its own is drawn every frame: the base
-// draw_single reports it once, then only counts.
-TEST_F(Bdd, BaseDrawSingleIsReportedOnceThenCounted)
+// draw_single reports it at each draw, the print layer bounding the line
+// (once in full, then its count), which comes back after a quiet minute.
+TEST_F(Bdd, BaseDrawSingleIsReportedAtEachDrawUnderTheRepeatRule)
 {
     copy_module module;
-    testing::internal::CaptureStdout();
+    const std::string line = "c_bdd_multiple::draw_single() called";
+    repeat_rule_on rule;
+    print_probe probe;
     for (int frame = 0; frame < 5; frame++)
         module.draw_single();
-    const std::string out = testing::internal::GetCapturedStdout();
-    size_t lines = 0;
-    for (size_t at = out.find("draw_single() called"); at != std::string::npos;
-         at = out.find("draw_single() called", at + 1))
-        lines++;
-    EXPECT_EQ(lines, 1u) << out;
-    EXPECT_EQ(module.draw_single_base_calls, 5);
+    EXPECT_EQ(repeat_rule_on::in_full(probe.lines(), line), 1) << ::testing::PrintToString(probe.lines());
+    rule.pass(1.5);
+    EXPECT_EQ(repeat_rule_on::counts(probe.lines(), line), 1) << ::testing::PrintToString(probe.lines());
+    rule.pass(61);
+    module.draw_single();
+    EXPECT_EQ(repeat_rule_on::in_full(probe.lines(), line), 2) << ::testing::PrintToString(probe.lines());
+    EXPECT_EQ(module.draw_single_base_calls, 6);
 }

@@ -292,7 +292,12 @@ TEST_F(TubeStripsGl, TheArraysPathDrawsFromTheSharedScratchArrays)
     c_guf& shared = guf_scratch();
     EXPECT_EQ(&c_bdd_tube_path::scratch(), &shared);
     GOL::vertex_call_avoid = true;
+    // The vertex array switched off through the GL layer before: the strip
+    // switches it on through it too, so the shadow and GL agree.
+    GOL::client_state(GL_VERTEX_ARRAY, false);
     tube.draw_sections_textured(1, 2);
+    EXPECT_TRUE(GOL::state_cache.vertex_array);
+    EXPECT_TRUE(qgl::glIsEnabled(GL_VERTEX_ARRAY));
     GLvoid* vertices = nullptr;
     GLvoid* coords = nullptr;
     qgl::glGetPointerv(GL_VERTEX_ARRAY_POINTER, &vertices);
