@@ -79,12 +79,7 @@ void c_material::draw_preview()
     for (const auto& q : quads) {
         effective(q.colour, c);
         GOL::color4fv_cached(c);
-        qgl::glBegin(GL_QUAD_STRIP);
-        qgl::glVertex2f(q.x0, q.y0);
-        qgl::glVertex2f(q.x0, q.y1);
-        qgl::glVertex2f(q.x1, q.y0);
-        qgl::glVertex2f(q.x1, q.y1);
-        qgl::glEnd();
+        render_quad_strip({q.x0, q.y0, q.x0, q.y1, q.x1, q.y0, q.x1, q.y1});
     }
 }
 

@@ -132,7 +132,10 @@ void end_random_color()
 
 void fill_random_color_tables()
 {
-    c_rand_lin gen(8);
+    // The tables come from the shared generator started anew at 8, so they
+    // are the same whenever they are filled; its later users go on from there.
+    c_rand_lin& gen = rand_lin_shared();
+    gen.state = 8;
     auto draw = [&gen] { return static_cast<FLOAT32>(static_cast<double>(gen.next()) * (1.0 / 4294967296.0)); };
     for (INT32 e = 0; e < 2048; e++) {
         FLOAT32 u[7];

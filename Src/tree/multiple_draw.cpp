@@ -1,8 +1,9 @@
 // The multiple draw: for one draw of a module's copies, the mode and its
 // target (a shape, a layers group, a module, a layer or a script), the
 // per-instance placement operations and the shapes, plugged into the module
-// bases' multiple services. View thread only; the two generators are put
-// back after every use so that an instance's values depend on its index.
+// bases' multiple services. View thread only; the random size and turns
+// draw from the shared linear generator, whose state is put back after every
+// use so that an instance's values depend only on its index.
 #include "tree/multiple_draw.h"
 
 #include <cfloat>
@@ -40,8 +41,6 @@ constexpr FLOAT32 ZERO[3] = {0, 0, 0};
 constexpr FLOAT32 UNIT_Z[3] = {0, 0, 1};
 constexpr double TWO_POW_M32 = 1.0 / 4294967296.0;
 
-c_rand_lin size_generator;
-c_rand_lin rotation_generator;
 FLOAT32 jittered[3];
 
 INT32 segments(const c_multiple* m)
@@ -218,10 +217,11 @@ const FLOAT32* random_size(c_multiple* m, const FLOAT32* size)
 {
     if (m->jitter == 0)
         return size;
-    const UINT32 saved = size_generator.state;
-    size_generator.state = static_cast<UINT32>(m->index);
-    const UINT32 r = size_generator.next();
-    size_generator.state = saved;
+    c_rand_lin& gen = rand_lin_shared();
+    const UINT32 saved = gen.state;
+    gen.state = static_cast<UINT32>(m->index);
+    const UINT32 r = gen.next();
+    gen.state = saved;
     const FLOAT32 u = static_cast<FLOAT32>(r * TWO_POW_M32);
     const double f = 1.0 + (static_cast<double>(std::pow(u, m->size_jitter_exponent)) - 0.5) * m->jitter;
     for (int k = 0; k < 3; ++k)
@@ -435,11 +435,12 @@ void billboard_then_draw(c_multiple* m, const FLOAT32* point, const FLOAT32* siz
     pop();
 }
 
-// A fraction of a turn from the rotation generator started at a state.
+// A fraction of a turn from the shared generator started at a state.
 double turn_from(UINT32 state)
 {
-    rotation_generator.state = state;
-    return rotation_generator.next() * TWO_POW_M32 - 0.5;
+    c_rand_lin& gen = rand_lin_shared();
+    gen.state = state;
+    return gen.next() * TWO_POW_M32 - 0.5;
 }
 
 void random_then_draw(c_multiple* m, const FLOAT32* point, const FLOAT32* size, INT32 axis)
@@ -447,7 +448,7 @@ void random_then_draw(c_multiple* m, const FLOAT32* point, const FLOAT32* size, 
     push();
     m->matrix_pushed = true;
     GOL::translatef(point[0], point[1], point[2]);
-    const UINT32 saved = rotation_generator.state;
+    const UINT32 saved = rand_lin_shared().state;
     const UINT32 index = static_cast<UINT32>(m->index);
     if (axis < 0) {
         const double tz = turn_from(index * 26655458u);
@@ -464,7 +465,7 @@ void random_then_draw(c_multiple* m, const FLOAT32* point, const FLOAT32* size, 
         if (t != 0)
             GOL::rotatef(static_cast<FLOAT32>(t * 360), axis == 0, axis == 1, axis == 2);
     }
-    rotation_generator.state = saved;
+    rand_lin_shared().state = saved;
     multiple_draw_instance(m, size);
     pop();
 }

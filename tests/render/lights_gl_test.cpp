@@ -76,14 +76,6 @@ GLint bound_at(UINT32 target, UINT32 index)
     return v;
 }
 
-// Pixel (x, y) of the window as 0xRRGGBB.
-unsigned pixel_at(int x, int y)
-{
-    unsigned char rgba[4] = {};
-    qgl::glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return (unsigned(rgba[0]) << 16) | (unsigned(rgba[1]) << 8) | rgba[2];
-}
-
 }  // namespace
 
 // The light's swatch: ambient, diffuse and specular, each grey times its
@@ -95,16 +87,7 @@ TEST_F(LightsGl, PreviewDrawsThreeSquaresAsTheVertexSettingAsks)
     gl_test_context ctx(96, 32);
     GL_TEST_CONTEXT_OR_SKIP(ctx);
     const vertex_array_scope arrays;
-    qgl::glViewport(0, 0, 96, 32);
-    qgl::glMatrixMode(GL_PROJECTION);
-    qgl::glLoadIdentity();
-    qgl::glOrtho(0, 3, 0, 1, -1, 1);
-    qgl::glMatrixMode(GL_MODELVIEW);
-    qgl::glLoadIdentity();
-    qgl::glDisable(GL_DEPTH_TEST);
-    qgl::glDisable(GL_LIGHTING);
-    qgl::glDisable(GL_CULL_FACE);
-    qgl::glDisable(GL_BLEND);
+    swatch_view(96, 32, 3);
 
     c_light light;
     EXPECT_TRUE(light.has_preview());
@@ -129,11 +112,11 @@ TEST_F(LightsGl, PreviewDrawsThreeSquaresAsTheVertexSettingAsks)
             EXPECT_EQ(count(qgl::entry::glColor4fv), 0u);
         }
         qgl::glFinish();
-        EXPECT_EQ(pixel_at(16, 16), 0xFF0000u);
-        EXPECT_EQ(pixel_at(48, 16), 0x003333u);
-        EXPECT_EQ(pixel_at(80, 16), 0x999999u);
-        EXPECT_EQ(pixel_at(1, 1), 0xFF0000u);
-        EXPECT_EQ(pixel_at(94, 30), 0x999999u);
+        EXPECT_EQ(swatch_pixel(16, 16), 0xFF0000u);
+        EXPECT_EQ(swatch_pixel(48, 16), 0x003333u);
+        EXPECT_EQ(swatch_pixel(80, 16), 0x999999u);
+        EXPECT_EQ(swatch_pixel(1, 1), 0xFF0000u);
+        EXPECT_EQ(swatch_pixel(94, 30), 0x999999u);
     }
     // Three equal colours: sent once, the other two squares reuse it.
     std::memcpy(light.diffuse, ambient, sizeof ambient);
@@ -144,7 +127,7 @@ TEST_F(LightsGl, PreviewDrawsThreeSquaresAsTheVertexSettingAsks)
         EXPECT_EQ(count(qgl::entry::glColor3fv), 1u);
     }
     qgl::glFinish();
-    EXPECT_EQ(pixel_at(80, 16), 0xFF0000u);
+    EXPECT_EQ(swatch_pixel(80, 16), 0xFF0000u);
     EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -1,17 +1,21 @@
 // The materials in GL: the "material" buffer read back from GL, the faces
-// a table's use touches, the index errors.
+// a table's use touches, the index errors, the swatch read back in pixels.
 #include <gtest/gtest.h>
 
 #include <atomic>
-
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/print_probe.h"
 #include "gol/buffer/gl_buffer.h"
+#include "gol/core/color_cache.h"
+#include "gol/core/gol_start.h"
 #include "object/object_model_fixture.h"
 #include "platform/box.h"
 #include "render/materials.h"
 #include "render/render_state_helpers.h"
+#include "render/strip_swatch_cases.h"
 #include "gol/core/gl_test_context.h"
 #undef Bool
 #undef None
@@ -52,6 +56,72 @@ void set_diffuse(c_material* m, FLOAT32 r)
 }
 
 }  // namespace
+
+// The material's swatch: ambient, diffuse, specular (inset by a third of the
+// shininess) and emission, each grey times its colour with its alpha. The
+// strips go as vertex arrays where vertex calls are avoided, else one call a
+// vertex; each colour goes through the RGBA shadow (sent only on a change).
+TEST_F(MaterialsGl, PreviewDrawsFourQuadsAsTheVertexSettingAsks)
+{
+    gl_test_context ctx(160, 32);
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const vertex_array_scope arrays;
+    swatch_view(160, 32, 5);
+
+    c_materials table;
+    c_material* m = table.get_or_create_at(0);
+    ASSERT_NE(m, nullptr);
+    const FLOAT32 ambient[5] = {1, 0, 0, 1, 1};
+    const FLOAT32 diffuse[5] = {0, 1, 1, 0.2f, 1};
+    const FLOAT32 specular[5] = {1, 1, 1, 0.6f, 1};
+    const FLOAT32 emission[5] = {0, 0, 1, 1, 1};
+    std::memcpy(m->ambient, ambient, sizeof ambient);
+    std::memcpy(m->diffuse, diffuse, sizeof diffuse);
+    std::memcpy(m->specular, specular, sizeof specular);
+    std::memcpy(m->emission, emission, sizeof emission);
+    // The specular square is inset by a third of the shininess: pixel
+    // (66, 4), inside x 2..3 near its corner, is specular at shininess 0 and
+    // background at 0.75.
+    const struct {
+        FLOAT32 shininess;
+        unsigned specular_edge;
+    } insets[] = {{0, 0x999999u}, {0.75f, 0x000000u}};
+    for (const auto& c : strip_swatch_cases)
+        for (const auto& inset : insets) {
+            SCOPED_TRACE(std::string(c.name) + " shininess " + std::to_string(inset.shininess));
+            GOL::vertex_call_avoid = c.arrays;
+            m->shininess = inset.shininess;
+            GOL::set_color(-1, -1, -1, -1);
+            qgl::glClearColor(0, 0, 0, 1);
+            qgl::glClear(GL_COLOR_BUFFER_BIT);
+            {
+                gl_counting_scope count;
+                m->draw_preview();
+                expect_strip_calls(count, c, 4);
+            }
+            qgl::glFinish();
+            EXPECT_EQ(swatch_pixel(16, 16), 0xFF0000u);
+            EXPECT_EQ(swatch_pixel(48, 16), 0x003333u);
+            EXPECT_EQ(swatch_pixel(80, 16), 0x999999u);
+            EXPECT_EQ(swatch_pixel(104, 16), 0x000000u);  // the gap before the emission
+            EXPECT_EQ(swatch_pixel(128, 16), 0x0000FFu);
+            EXPECT_EQ(swatch_pixel(66, 4), inset.specular_edge);
+        }
+    // The colours go through the RGBA shadow: with the shadow already on the
+    // ambient colour and GL's current colour another, the first quad takes
+    // GL's colour (nothing sent), the second its own.
+    GOL::vertex_call_avoid = true;
+    m->shininess = 0;
+    const FLOAT32 shadowed[4] = {1, 0, 0, 1};
+    GOL::color4fv_cached(shadowed);
+    qgl::glColor4f(0, 1, 0, 1);
+    qgl::glClear(GL_COLOR_BUFFER_BIT);
+    m->draw_preview();
+    qgl::glFinish();
+    EXPECT_EQ(swatch_pixel(16, 16), 0x00FF00u);
+    EXPECT_EQ(swatch_pixel(48, 16), 0x003333u);
+    EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
 
 TEST_F(MaterialsGl, BufferHoldsTheFrontMaterialAndUseTouchesChangedFacesOnly)
 {

@@ -10,6 +10,7 @@
 #include "gol/core/color_cache.h"
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
+#include "math/rand.h"
 #include "object/object_model_fixture.h"
 #include "render/materials.h"
 #include "render/node_render.h"
@@ -219,4 +220,25 @@ TEST_F(RandomColor, PointCloudThroughADeformer)
     draw_random_point_cloud(2, [](FLOAT32*, const FLOAT32*, INT32) { return false; });
     EXPECT_EQ(cloud_sent, plain);
     qgl::table = saved;
+}
+
+// The tables come from the shared linear generator, started anew at 8: the
+// same tables whatever state another user left, and the generator goes on
+// from the colour draws (seven a table entry), as a fresh one from 8 would.
+TEST_F(RandomColor, TablesDrawFromTheSharedGeneratorStartedAtEight)
+{
+    c_rand_lin& shared = rand_lin_shared();
+    shared.state = 4242u;
+    fill_random_color_tables();
+    std::vector<FLOAT32> first(&random_color_table_wux[0][0], &random_color_table_wux[0][0] + 2048 * 4);
+    const INT32 count_before = shared.count;
+    shared.state = 77u;
+    fill_random_color_tables();
+    EXPECT_EQ(shared.count - count_before, 2048 * 7);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), &random_color_table_wux[0][0]));
+    c_rand_lin fresh(8);
+    for (INT32 i = 0; i < 2048 * 7; i++)
+        fresh.next();
+    EXPECT_EQ(shared.state, fresh.state);
+    shared = c_rand_lin();
 }

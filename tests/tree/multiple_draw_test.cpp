@@ -11,6 +11,7 @@
 #include "base/print_probe.h"
 #include "gol/core/gol_stack.h"
 #include "lua/lua_state.h"
+#include "math/rand.h"
 #include "render/node_model.h"
 #include "render/render_state_helpers.h"
 #include "tree/layers.h"
@@ -220,6 +221,63 @@ TEST_F(MultipleDraw, RandomTurnsDependOnTheIndexOnly)
     }
     multiple_restore_context(node);
     EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
+
+namespace {
+
+// The random size and the random turns draw from the one shared linear
+// generator and put its state back: its count grows by the draws made, its
+// state is what it was, and the values still depend on the index only.
+TEST_F(MultipleDraw, JitterAndTurnsDrawFromTheSharedGeneratorAndPutItBack)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    GOL::set_matrix_mode_modelview();
+    struct draw_case {
+        INT32 alignment;
+        FLOAT32 jitter;
+        INT32 draws_per_copy;
+    };
+    // Alignment 1 with jitter: one size draw; 5 Random: three turns and one
+    // size draw; 6 Random_Axe_X: one turn.
+    const draw_case cases[] = {{1, 0.5f, 1}, {5, 0.5f, 4}, {6, 0, 1}};
+    const FLOAT32 f1[3] = {1, 0, 0}, f2[3] = {0, 1, 0}, f3[3] = {0, 0, 1}, p[3] = {0, 0, 0};
+    const FLOAT32 size[3] = {2, 2, 2};
+    c_rand_lin& shared = rand_lin_shared();
+    for (const draw_case& c : cases) {
+        node->type = c_multiple::AXE;
+        node->alignment = c.alignment;
+        node->axe = 2;
+        node->size_jitter = c.jitter;
+        node->size_jitter_exponent = 1;
+        node->prepare();
+        ASSERT_TRUE(multiple_pick_fn_for_align_then_draw(node));
+        shared.state = 12345u;
+        const INT32 count_before = shared.count;
+        FLOAT32 first[3] = {0, 0, 0};
+        for (INT32 round = 0; round < 2; round++) {
+            for (INT32 i = 0; i < 3; i++) {
+                node->index = i;
+                if (c.alignment == 1)
+                    multiple_frame_then_draw(node, p, size, f1, f2, f3);
+                else
+                    multiple_point_then_draw(node, p);
+                if (c.jitter != 0 && c.alignment == 1) {
+                    if (round == 0)
+                        first[i] = node->current_size[0];
+                    else
+                        EXPECT_FLOAT_EQ(node->current_size[0], first[i]) << c.alignment << " " << i;
+                }
+            }
+            shared.state = round == 0 ? 999u : shared.state;  // another user's state in between
+        }
+        multiple_restore_context(node);
+        EXPECT_EQ(shared.count - count_before, 6 * c.draws_per_copy) << c.alignment;
+        EXPECT_EQ(shared.state, 999u) << c.alignment;
+    }
+    shared = c_rand_lin();
 }
 
 }  // namespace

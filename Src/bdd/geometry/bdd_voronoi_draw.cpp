@@ -286,12 +286,9 @@ void c_bdd_voronoi::draw_voronoi_poly()
     };
     if (arrays) {
         GOL::client_state(GL_VERTEX_ARRAY, true);
-        qgl::glDisableClientState(GL_NORMAL_ARRAY);
+        GOL::client_state(GL_NORMAL_ARRAY, false);
         set.normals_on = false;
-        if (uv_array)
-            qgl::glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        else
-            qgl::glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        GOL::client_state(GL_TEXTURE_COORD_ARRAY, uv_array);
         set.uvs_on = uv_array;
         if (set.nb_max > 0)
             point_arrays();
@@ -401,9 +398,9 @@ void c_bdd_voronoi::draw_voronoi_poly()
     }
     if (arrays) {
         if (set.normals_on)
-            qgl::glDisableClientState(GL_NORMAL_ARRAY);
+            GOL::client_state(GL_NORMAL_ARRAY, false);
         if (set.uvs_on)
-            qgl::glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            GOL::client_state(GL_TEXTURE_COORD_ARRAY, false);
         set.normals_on = set.uvs_on = false;
         GOL::client_state(GL_VERTEX_ARRAY, false);
     }

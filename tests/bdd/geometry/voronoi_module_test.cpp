@@ -20,6 +20,7 @@
 #include "draw/draw_context.h"
 #include "draw/feedback_capture.h"
 #include "files/temp_folder.h"
+#include "gol/core/gol_client_state.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
 #include "image/bind_img.h"
@@ -566,5 +567,64 @@ TEST_F(VoronoiModule, PolygonsCarryTheMappingNodesFanCoordinates)
     test_map_present = false;
     draw_context = saved_context;
     bdd_img_bank = nullptr;
+    GOL::vertex_call_avoid = saved_avoid;
+}
+
+// The polygons from arrays switch the normal and texture-coordinate arrays
+// through their cached flags: after the drawing each flag says what GL has,
+// so a later cached enable of an array the drawing switched off reaches GL.
+TEST_F(VoronoiModule, PolygonArraysKeepTheClientStateFlagsTrue)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const bool saved_avoid = GOL::vertex_call_avoid;
+    const draw_context_services saved_context = draw_context;
+    draw_context.map = [](draw_map* out) {
+        if (!test_map_present)
+            return false;
+        *out = test_map;
+        return true;
+    };
+    const struct {
+        const char* name;
+        bool fan;     // voronoi_draw_poly_as_triangle
+        bool mapped;  // a mapping node with implicit coordinates (fan: a coordinate array)
+        bool normals_before, uvs_before;
+    } cases[] = {
+        {"fan with coordinates, both on before", true, true, true, true},
+        {"fan with coordinates, both off before", true, true, false, false},
+        {"fan without coordinates, both on before", true, false, true, true},
+        {"polygon, coordinates on before", false, true, false, true},
+        {"polygon, normals on before", false, false, true, false},
+    };
+    const UINT32 switched[2] = {GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY};
+    ring();
+    v->voronoi = true;
+    v->voronoi_draw_edge = false;
+    v->image_color_use = false;
+    GOL::vertex_call_avoid = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_map = draw_map();
+        test_map.tex_implicit = true;
+        test_map_present = c.mapped;
+        v->voronoi_draw_poly_as_triangle = c.fan;
+        v->update();
+        GOL::client_state(GL_NORMAL_ARRAY, c.normals_before);
+        GOL::client_state(GL_TEXTURE_COORD_ARRAY, c.uvs_before);
+        v->draw_single();
+        const bool shadows[2] = {GOL::state_cache.normal_array, GOL::state_cache.texcoord_array};
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(qgl::glIsEnabled(switched[k]) == GL_TRUE, shadows[k]) << k;
+            GOL::client_state(switched[k], true);
+            EXPECT_EQ(qgl::glIsEnabled(switched[k]), GL_TRUE) << k;
+            GOL::client_state(switched[k], false);
+            EXPECT_EQ(qgl::glIsEnabled(switched[k]), GL_FALSE) << k;
+        }
+        EXPECT_FALSE(GOL::state_cache.vertex_array);
+    }
+    EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    test_map_present = false;
+    draw_context = saved_context;
     GOL::vertex_call_avoid = saved_avoid;
 }
