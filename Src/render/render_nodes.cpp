@@ -8,6 +8,7 @@
 #include "draw/font_stroke.h"
 #include "draw/shapes.h"
 #include "files/env/app_helpers.h"
+#include "gol/core/gol_caps.h"
 #include "gol/shader/glsl.h"
 #include "object/param_focus.h"
 #include "object/speed.h"
@@ -25,8 +26,9 @@
 
 void render_nodes_create()
 {
-    // The stroke font's display lists and vertex buffer first.
-    if (!text_fonts_built())
+    // The stroke font's display lists and vertex buffer first (a core
+    // profile has no display lists).
+    if (!GOL::is_core_profile() && !text_fonts_built())
         text_fonts_build();
     shader_binds_create();
     c_picking::get_factory();
