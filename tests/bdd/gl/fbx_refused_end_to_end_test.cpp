@@ -60,11 +60,7 @@ std::string stand_in_library()
 void run_case(const refused_case& c)
 {
     SCOPED_TRACE(c.what);
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     const std::string fbx = folder.path() + "/" + c.file;
     if (std::string(c.file) == "broken.fbx") {
