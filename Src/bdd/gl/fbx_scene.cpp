@@ -724,25 +724,25 @@ bool fbx_load_scene_from_file(c_fbx_scene& scene, C_PCHAR path)
     scene.mesh_count = static_cast<UINT32>(st.mesh_count);
     scene.texture_count = static_cast<UINT32>(st.texture_count);
     scene.stack_count = static_cast<UINT32>(st.stack_count);
+    scene.track_count = static_cast<UINT32>(st.track_count);
+    scene.keyframe_count = static_cast<UINT32>(st.keyframe_count);
+    if (scene.verbose) {
+        print_debug("node count:               %d.", st.node_count);
+        print_debug("mesh count:               %d.", st.mesh_count);
+        print_debug("texture count:            %d.", st.texture_count);
+        print_debug("animation stack count:    %d.", st.stack_count);
+        print_debug("animation track count:    %d.", st.track_count);
+        print_debug("keyframe count:           %d.", st.keyframe_count);
+        print_debug("up vector:                %s.", fbx_axis_name(st.up_axis, st.up_sign));
+        print_debug("front vector:             %s.", fbx_axis_name(st.front_axis, st.front_sign));
+        print_debug("right vector:             %s.", fbx_axis_name(st.third_axis, st.third_sign));
+    }
     // More than the node limit: refused before any table is made.
     if (st.node_count > FBX_NODE_MAX) {
         print_error("Too many nodes, should not exceed 256. FBX has %d nodes.", st.node_count);
         return false;
     }
     scene.data = fbx_get_scene_data(scene.import, scene.options);
-    scene.track_count = static_cast<UINT32>(scene.data.stats.track_count);
-    scene.keyframe_count = static_cast<UINT32>(scene.data.stats.keyframe_count);
-    if (scene.verbose) {
-        print_debug("node count:               %d.", st.node_count);
-        print_debug("mesh count:               %d.", st.mesh_count);
-        print_debug("texture count:            %d.", st.texture_count);
-        print_debug("animation stack count:    %d.", st.stack_count);
-        print_debug("animation track count:    %d.", scene.data.stats.track_count);
-        print_debug("keyframe count:           %d.", scene.data.stats.keyframe_count);
-        print_debug("up vector:                %s.", fbx_axis_name(st.up_axis, st.up_sign));
-        print_debug("front vector:             %s.", fbx_axis_name(st.front_axis, st.front_sign));
-        print_debug("right vector:             %s.", fbx_axis_name(st.third_axis, 1));
-    }
     if (scene.validate) {
         const fbx_scene_checks c = fbx_validate_scene(scene.data);
         if (c.non_srt) {

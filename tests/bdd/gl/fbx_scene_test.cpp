@@ -7,6 +7,7 @@
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -264,6 +265,50 @@ TEST_F(FbxScene, AMeshWithoutTextureCoordinatesIsLeftOut)
     EXPECT_TRUE(probe.has("Mesh load failed."));
     EXPECT_TRUE(probe.has("No texture coordinates were found in the mesh."));
     EXPECT_FALSE(probe.has("Tangent generation failed"));
+}
+
+// A verbose load says the import's counts before the tables are made (and
+// the axes converted): the tracks and keys the file stores, not the
+// resampled ones of the tables.
+TEST_F(FbxScene, VerboseCountsAreTheImportsAndComeBeforeTheConversion)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("counted.smd", skinned_smd(), "counted.fbx");
+    c_fbx_scene scene;
+    scene.verbose = true;
+    print_probe probe;
+    ASSERT_TRUE(fbx_load_scene_from_file(scene, path.c_str()));
+    const fbx_scene_stats& st = scene.import.stats;
+    // Two frames: every curve of the file holds two keys.
+    EXPECT_GT(st.track_count, 0);
+    EXPECT_EQ(st.keyframe_count, 2 * st.track_count);
+    EXPECT_EQ(scene.track_count, static_cast<UINT32>(st.track_count));
+    EXPECT_EQ(scene.keyframe_count, static_cast<UINT32>(st.keyframe_count));
+    // The tables sample the one-second stack at 60 per second.
+    EXPECT_GT(scene.data.stats.keyframe_count, st.keyframe_count);
+    ASSERT_EQ(st.stacks.size(), 1u);
+    EXPECT_EQ(st.stacks[0].track_count, st.track_count);
+    EXPECT_EQ(st.stacks[0].keyframe_count, st.keyframe_count);
+    char tracks[64], keys[64];
+    std::snprintf(tracks, sizeof tracks, "animation track count:    %d.", st.track_count);
+    std::snprintf(keys, sizeof keys, "keyframe count:           %d.", st.keyframe_count);
+    const std::vector<std::string> lines = probe.lines();
+    auto at = [&](const std::string& text) {
+        for (size_t i = 0; i < lines.size(); i++)
+            if (lines[i].find(text) != std::string::npos)
+                return i;
+        return lines.size();
+    };
+    const std::vector<size_t> order = {at("FBX loaded"),   at("node count:"),         at(tracks),
+                                       at(keys),           at("right vector:"),       at("rotation order went from"),
+                                       at("Mesh [")};
+    for (size_t i = 0; i < order.size(); i++) {
+        EXPECT_LT(order[i], lines.size()) << i;
+        if (i > 0) {
+            EXPECT_LT(order[i - 1], order[i]) << i;
+        }
+    }
 }
 
 TEST_F(FbxScene, ASkinnedAnimatedFileBuildsItsBuffersAndASecondLoadFreesThem)
