@@ -323,6 +323,9 @@ c_fbx_mesh::~c_fbx_mesh()
     delete pose;
     fbx_release_gpu_mesh(gpu_mesh);
     fbx_release_mesh(data);
+    // The identity at point 11 may be this mesh's buffer: the next animated
+    // draw puts it there again.
+    fbx_model_identity_bound = false;
     destroy_ubo(model_ubo);
     destroy_ubo(blend_ubo);
     delete material;
@@ -441,12 +444,14 @@ void c_fbx_mesh::draw()
     spy_range_scope range(range_name.text, MESH_DRAW_RANGE_COLOR);
     if (pose)
         pose->bind();
+    // Point 11 keeps the identity that an animated draw put there until a
+    // static draw binds its own matrix.
     if (!fbx_model_identity_bound) {
         if (model_ubo)
             model_ubo->write(IDENTITY, 64);
+        bind_ubo(11, model_ubo);
         fbx_model_identity_bound = true;
     }
-    bind_ubo(11, model_ubo);
     bind_ubo(3, blend_ubo);
     fbx_draw_gpu_mesh(gpu_mesh);
 }
