@@ -868,14 +868,9 @@ bool c_bdd_opencl_part::check_textures()
     used_slot_nb = 0;
     INT32 used = 0;
     for (INT32 k = 0; k < TEXTURE_NB; ++k) {
-        INT32 row = k;
-        if (k < 2) {
-            if (texture_bind_switch_auto)
-                texture_bind_switch = (run_count & 1) != 0;
-            if (texture_bind_switch)
-                row = 1 - k;
-        }
-        const texture_rows& r = texture_row[row];
+        if (k < 2 && texture_bind_switch_auto)
+            texture_bind_switch = (run_count & 1) != 0;
+        const texture_rows& r = texture_row[texture_row_of_slot(k)];
         if (!r.use)
             continue;
         INT32 bind = r.bind;
@@ -1096,7 +1091,8 @@ void c_bdd_opencl_part::param_update_flags()
     comment(rows[ROW_INIT], text);
     o_str slots_text;
     static const char* const usage_tags[] = {"_R", "_W", "_RW"};
-    for (const texture_rows& r : texture_row) {
+    for (INT32 k = 0; k < TEXTURE_NB; ++k) {
+        const texture_rows& r = texture_row[texture_row_of_slot(k)];
         if (!r.use)
             continue;
         slots_text.add_int(r.bind);

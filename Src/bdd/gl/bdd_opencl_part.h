@@ -95,6 +95,9 @@ public:
     bool define_buffer();
     void update_kernels_post();
     bool check_textures();
+    // Row of slot k (0 to 7): slots 1 and 2 read each other's rows while
+    // texture_bind_switch is on.
+    INT32 texture_row_of_slot(INT32 k) const { return k < 2 && texture_bind_switch ? 1 - k : k; }
     void define_buffer_texture();
     void release_textures(bool forget);
 

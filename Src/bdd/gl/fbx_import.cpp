@@ -120,9 +120,20 @@ void widen(FLOAT32& begin, FLOAT32& end, FLOAT32 t)
     end = std::max(end, t);
 }
 
+// The stack's time ranges and the curves it stores: a property's key list
+// stands for its three curves (x, y, z), each holding the list's keys; a
+// blend-shape channel is one curve.
 void stack_range(const aiAnimation* a, fbx_stack_info& s, INT32* blend_tracks)
 {
     const double tps = ticks_per_second(a);
+    s.track_count = 0;
+    s.keyframe_count = 0;
+    auto curves = [&](UINT32 keys, INT32 nb) {
+        if (keys == 0)
+            return;
+        s.track_count += nb;
+        s.keyframe_count += nb * static_cast<INT32>(keys);
+    };
     auto node_key = [&](double ticks) {
         const FLOAT32 t = static_cast<FLOAT32>(whole_ms(ticks / tps));
         widen(s.time_begin, s.time_end, t);
@@ -130,6 +141,9 @@ void stack_range(const aiAnimation* a, fbx_stack_info& s, INT32* blend_tracks)
     };
     for (UINT32 c = 0; c < a->mNumChannels; c++) {
         const aiNodeAnim* ch = a->mChannels[c];
+        curves(ch->mNumPositionKeys, 3);
+        curves(ch->mNumScalingKeys, 3);
+        curves(ch->mNumRotationKeys, 3);
         if (ch->mNumPositionKeys) {
             node_key(ch->mPositionKeys[0].mTime);
             node_key(ch->mPositionKeys[ch->mNumPositionKeys - 1].mTime);
@@ -147,6 +161,7 @@ void stack_range(const aiAnimation* a, fbx_stack_info& s, INT32* blend_tracks)
         const aiMeshMorphAnim* m = a->mMorphMeshChannels[c];
         if (m->mNumKeys == 0)
             continue;
+        curves(m->mNumKeys, 1);
         for (double ticks : {m->mKeys[0].mTime, m->mKeys[m->mNumKeys - 1].mTime}) {
             const FLOAT32 t = static_cast<FLOAT32>(whole_ms(ticks / tps));
             widen(s.time_begin, s.time_end, t);
@@ -751,8 +766,13 @@ fbx_scene_stats fbx_read_scene_stats(const void* scene)
     st.stacks.assign(s->mNumAnimations, fbx_stack_info{});
     INT32 blend = 0;
     for (UINT32 a = 0; a < s->mNumAnimations; a++) {
-        stack_range(s->mAnimations[a], st.stacks[a], &blend);
-        st.stacks[a].layer_count = 1;
+        fbx_stack_info& stack = st.stacks[a];
+        stack_range(s->mAnimations[a], stack, &blend);
+        stack.layer_count = 1;
+        stack.first_track = st.track_count;
+        stack.first_keyframe = st.keyframe_count;
+        st.track_count += stack.track_count;
+        st.keyframe_count += stack.keyframe_count;
     }
     st.blend_track_count = blend;
     INT32 up = 1, up_sign = 1, front = 2, front_sign = 1, coord = 0;

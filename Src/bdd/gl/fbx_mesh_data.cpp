@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/mem.h"
+#include "base/spy.h"
 
 namespace qvk {
 
@@ -379,6 +380,7 @@ INT32 fbx_set_blend_weights(const fbx_blend_shape_data& blend, INT32 d, const FL
 
 fbx_mesh_checks fbx_validate_mesh(const fbx_mesh_data& data)
 {
+    spy_range_scope range("fbx_validate_mesh", 0xFF404000u);
     fbx_mesh_checks f;
     const size_t n = data.indices.size() / 3;
     for (size_t t = 0; t < n; t++) {

@@ -323,6 +323,9 @@ c_fbx_mesh::~c_fbx_mesh()
     delete pose;
     fbx_release_gpu_mesh(gpu_mesh);
     fbx_release_mesh(data);
+    // The identity at point 11 may be this mesh's buffer: the next animated
+    // draw puts it there again.
+    fbx_model_identity_bound = false;
     destroy_ubo(model_ubo);
     destroy_ubo(blend_ubo);
     delete material;
@@ -441,12 +444,14 @@ void c_fbx_mesh::draw()
     spy_range_scope range(range_name.text, MESH_DRAW_RANGE_COLOR);
     if (pose)
         pose->bind();
+    // Point 11 keeps the identity that an animated draw put there until a
+    // static draw binds its own matrix.
     if (!fbx_model_identity_bound) {
         if (model_ubo)
             model_ubo->write(IDENTITY, 64);
+        bind_ubo(11, model_ubo);
         fbx_model_identity_bound = true;
     }
-    bind_ubo(11, model_ubo);
     bind_ubo(3, blend_ubo);
     fbx_draw_gpu_mesh(gpu_mesh);
 }
@@ -724,25 +729,25 @@ bool fbx_load_scene_from_file(c_fbx_scene& scene, C_PCHAR path)
     scene.mesh_count = static_cast<UINT32>(st.mesh_count);
     scene.texture_count = static_cast<UINT32>(st.texture_count);
     scene.stack_count = static_cast<UINT32>(st.stack_count);
+    scene.track_count = static_cast<UINT32>(st.track_count);
+    scene.keyframe_count = static_cast<UINT32>(st.keyframe_count);
+    if (scene.verbose) {
+        print_debug("node count:               %d.", st.node_count);
+        print_debug("mesh count:               %d.", st.mesh_count);
+        print_debug("texture count:            %d.", st.texture_count);
+        print_debug("animation stack count:    %d.", st.stack_count);
+        print_debug("animation track count:    %d.", st.track_count);
+        print_debug("keyframe count:           %d.", st.keyframe_count);
+        print_debug("up vector:                %s.", fbx_axis_name(st.up_axis, st.up_sign));
+        print_debug("front vector:             %s.", fbx_axis_name(st.front_axis, st.front_sign));
+        print_debug("right vector:             %s.", fbx_axis_name(st.third_axis, st.third_sign));
+    }
     // More than the node limit: refused before any table is made.
     if (st.node_count > FBX_NODE_MAX) {
         print_error("Too many nodes, should not exceed 256. FBX has %d nodes.", st.node_count);
         return false;
     }
     scene.data = fbx_get_scene_data(scene.import, scene.options);
-    scene.track_count = static_cast<UINT32>(scene.data.stats.track_count);
-    scene.keyframe_count = static_cast<UINT32>(scene.data.stats.keyframe_count);
-    if (scene.verbose) {
-        print_debug("node count:               %d.", st.node_count);
-        print_debug("mesh count:               %d.", st.mesh_count);
-        print_debug("texture count:            %d.", st.texture_count);
-        print_debug("animation stack count:    %d.", st.stack_count);
-        print_debug("animation track count:    %d.", scene.data.stats.track_count);
-        print_debug("keyframe count:           %d.", scene.data.stats.keyframe_count);
-        print_debug("up vector:                %s.", fbx_axis_name(st.up_axis, st.up_sign));
-        print_debug("front vector:             %s.", fbx_axis_name(st.front_axis, st.front_sign));
-        print_debug("right vector:             %s.", fbx_axis_name(st.third_axis, 1));
-    }
     if (scene.validate) {
         const fbx_scene_checks c = fbx_validate_scene(scene.data);
         if (c.non_srt) {

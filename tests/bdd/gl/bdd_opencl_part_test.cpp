@@ -505,6 +505,34 @@ TEST_F(OpenclPart, WriteSlotsReachTheBankTextureAndSlotsSwapWithTheRunCount)
     EXPECT_EQ(m->run_count, 2);
 }
 
+// The title's comment lists the used slots in their order: traded, slots 1
+// and 2 show each other's bind and usage.
+TEST_F(OpenclPart, TheTextureTitleListsTheSlotsInTheirTradedOrder)
+{
+    make(KERNEL_IMAGES, 64);
+    m->texture_row[0] = {true, c_bdd_opencl_part::USAGE_READ, 1};
+    m->texture_row[1] = {true, c_bdd_opencl_part::USAGE_WRITE, 2};
+    m->texture_row[2] = {false, c_bdd_opencl_part::USAGE_READ, 5};
+    m->texture_row[3] = {true, c_bdd_opencl_part::USAGE_READ_WRITE, 3};
+    const c_param* title = m->_params.get_param(c_bdd_opencl_part::group_rows()[c_bdd_opencl_part::ROW_TEXTURE]);
+    ASSERT_NE(title, nullptr);
+    const struct {
+        bool traded;
+        bool first_used;
+        const char* comment;
+    } cases[] = {{false, true, "1_R 2_W 3_RW "},
+                 {true, true, "2_W 1_R 3_RW "},
+                 {true, false, "2_W 3_RW "},
+                 {false, false, "2_W 3_RW "}};
+    for (const auto& c : cases) {
+        m->texture_bind_switch = c.traded;
+        m->texture_row[0].use = c.first_used;
+        m->param_update_flags();
+        ASSERT_NE(title->get_comment(), nullptr) << c.comment;
+        EXPECT_STREQ(title->get_comment(), c.comment);
+    }
+}
+
 TEST_F(OpenclPart, TradedSlotsTakeEachOthersUseRowToo)
 {
     OPENCL_AND_GL_OR_SKIP();

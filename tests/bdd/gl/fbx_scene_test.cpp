@@ -7,6 +7,7 @@
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -264,6 +265,50 @@ TEST_F(FbxScene, AMeshWithoutTextureCoordinatesIsLeftOut)
     EXPECT_TRUE(probe.has("Mesh load failed."));
     EXPECT_TRUE(probe.has("No texture coordinates were found in the mesh."));
     EXPECT_FALSE(probe.has("Tangent generation failed"));
+}
+
+// A verbose load says the import's counts before the tables are made (and
+// the axes converted): the tracks and keys the file stores, not the
+// resampled ones of the tables.
+TEST_F(FbxScene, VerboseCountsAreTheImportsAndComeBeforeTheConversion)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("counted.smd", skinned_smd(), "counted.fbx");
+    c_fbx_scene scene;
+    scene.verbose = true;
+    print_probe probe;
+    ASSERT_TRUE(fbx_load_scene_from_file(scene, path.c_str()));
+    const fbx_scene_stats& st = scene.import.stats;
+    // Two frames: every curve of the file holds two keys.
+    EXPECT_GT(st.track_count, 0);
+    EXPECT_EQ(st.keyframe_count, 2 * st.track_count);
+    EXPECT_EQ(scene.track_count, static_cast<UINT32>(st.track_count));
+    EXPECT_EQ(scene.keyframe_count, static_cast<UINT32>(st.keyframe_count));
+    // The tables sample the one-second stack at 60 per second.
+    EXPECT_GT(scene.data.stats.keyframe_count, st.keyframe_count);
+    ASSERT_EQ(st.stacks.size(), 1u);
+    EXPECT_EQ(st.stacks[0].track_count, st.track_count);
+    EXPECT_EQ(st.stacks[0].keyframe_count, st.keyframe_count);
+    char tracks[64], keys[64];
+    std::snprintf(tracks, sizeof tracks, "animation track count:    %d.", st.track_count);
+    std::snprintf(keys, sizeof keys, "keyframe count:           %d.", st.keyframe_count);
+    const std::vector<std::string> lines = probe.lines();
+    auto at = [&](const std::string& text) {
+        for (size_t i = 0; i < lines.size(); i++)
+            if (lines[i].find(text) != std::string::npos)
+                return i;
+        return lines.size();
+    };
+    const std::vector<size_t> order = {at("FBX loaded"),   at("node count:"),         at(tracks),
+                                       at(keys),           at("right vector:"),       at("rotation order went from"),
+                                       at("Mesh [")};
+    for (size_t i = 0; i < order.size(); i++) {
+        EXPECT_LT(order[i], lines.size()) << i;
+        if (i > 0) {
+            EXPECT_LT(order[i - 1], order[i]) << i;
+        }
+    }
 }
 
 TEST_F(FbxScene, ASkinnedAnimatedFileBuildsItsBuffersAndASecondLoadFreesThem)
@@ -555,10 +600,12 @@ TEST_F(FbxScene, StaticModuleDrawsCounterClockwiseAndItsLevelGivesTheWindingBack
 namespace {
 
 std::vector<std::pair<std::string, UINT32>> ranges_opened;
+std::vector<std::string> range_names;
 INT32 ranges_open = 0;
 int range_push_ex(const nvtx_event_attributes* r)
 {
     const std::string name = r->message ? r->message : "";
+    range_names.push_back(name);
     if (name.rfind("fbx mesh", 0) == 0)
         ranges_opened.push_back({name, r->color});
     ranges_open++;
@@ -607,6 +654,79 @@ TEST_F(FbxScene, MeshDrawsAreProfilingRangesNamedWithTheMeshIndex)
     EXPECT_EQ(ranges_opened, want);
     EXPECT_EQ(ranges_open, 0);
     delete s;
+}
+
+// Each mesh's checks at its load are a profiling range of their own, opened
+// once per mesh.
+TEST_F(FbxScene, MeshChecksAreAProfilingRange)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("checked.obj", quads_obj(2, true), "checked.fbx");
+    nsight::bind_entry_points(range_push_ex, range_push, range_pop, range_mark);
+    const bool active_saved = nsight_active;
+    nsight_active = true;
+    spy::update_switches();
+    range_names.clear();
+    ranges_open = 0;
+    c_fbx_scene scene;
+    scene.verbose = false;
+    const bool loaded = fbx_load_scene_from_file(scene, path.c_str());
+    nsight_active = active_saved;
+    nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
+    spy::update_switches();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(scene.mesh_count, 2u);
+    EXPECT_EQ(std::count(range_names.begin(), range_names.end(), std::string("fbx_validate_mesh")), 2);
+    EXPECT_EQ(ranges_open, 0);
+}
+
+// Point 11 holds the identity for every animated draw: once an animated
+// draw has put it there, a mesh drawn static before and animated now uses
+// it, not its own node matrix; a static draw in between puts it back.
+TEST_F(FbxScene, AnAnimatedDrawKeepsTheIdentityAtPointElevenThatAnotherMeshPutThere)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("two.obj", quads_obj(2, true), "two.fbx");
+    {
+        c_fbx_scene scene;
+        scene.verbose = false;
+        ASSERT_TRUE(fbx_load_scene_from_file(scene, path.c_str()));
+        ASSERT_EQ(scene.mesh_count, 2u);
+        auto bound = [] {
+            GLint id = 0;
+            qgl::glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 11, &id);
+            return static_cast<GLuint>(id);
+        };
+        auto matrix_at_eleven = [&] {
+            std::vector<FLOAT32> m(16, -1.0f);
+            qgl::glBindBuffer(GL_UNIFORM_BUFFER, bound());
+            qgl::glGetBufferSubData(GL_UNIFORM_BUFFER, 0, 64, m.data());
+            qgl::glBindBuffer(GL_UNIFORM_BUFFER, 0);
+            return m;
+        };
+        const std::vector<FLOAT32> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        const GLuint first = scene.meshes[0]->model_ubo->obj_id;
+        const GLuint second = scene.meshes[1]->model_ubo->obj_id;
+        scene.draw_mesh_static(0);
+        EXPECT_EQ(bound(), first);
+        EXPECT_NE(matrix_at_eleven(), identity);  // the node matrix, scaled to metres
+        scene.draw_mesh(1);
+        EXPECT_EQ(bound(), second);
+        EXPECT_EQ(matrix_at_eleven(), identity);
+        scene.draw_mesh(0);
+        EXPECT_EQ(bound(), second);
+        EXPECT_EQ(matrix_at_eleven(), identity);
+        // A static draw between two animated ones: the identity comes back.
+        scene.draw_mesh_static(1);
+        EXPECT_NE(matrix_at_eleven(), identity);
+        scene.draw_mesh(0);
+        EXPECT_EQ(bound(), first);
+        EXPECT_EQ(matrix_at_eleven(), identity);
+    }
+    // The meshes' end leaves the flag clear for the next scene.
+    EXPECT_FALSE(fbx_model_identity_bound);
 }
 
 namespace {
