@@ -17,12 +17,7 @@ using namespace qvk_e2e;
 
 TEST(FbxRangesEndToEnd, EachMeshsChecksAreARangeOfTheLoad)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
     const std::string fbx =
         fbx_fixtures::make(folder.path(), "two.obj", fbx_fixtures::quads_obj(2, true), "two.fbx");

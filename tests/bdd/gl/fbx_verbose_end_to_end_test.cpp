@@ -33,12 +33,7 @@ int number_after(const std::string& text, const std::string& head)
 
 TEST(FbxVerboseEndToEnd, TheImportsCountsAreSaidBeforeTheConversion)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     const std::string fbx = fbx_fixtures::make(folder.path(), "skin.smd", fbx_fixtures::skinned_smd(), "skin.fbx");
     ASSERT_FALSE(fbx.empty()) << "assimp export";
     fbx_show::write(folder.user());
