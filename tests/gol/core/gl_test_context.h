@@ -12,6 +12,7 @@
 
 #include "common/display_required.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_start.h"
 
 class gl_test_context {
 public:
@@ -66,6 +67,9 @@ public:
             return;
         }
         qgl::load();
+        // A new context holds GL's initial state: the GL layer's shadows
+        // start from it, whatever an earlier case's context left in them.
+        GOL::state_cache = GOL::state_cache_rec();
         ok_ = true;
     }
     ~gl_test_context()
