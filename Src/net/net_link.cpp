@@ -721,15 +721,18 @@ INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
     }
     if (tcp && !call && running && receive_socket_)
         return loop_back(send_to_connections(data, len));
-    bool sent_all;
-    if (tcp && call && running && receive_socket_) {
-        // A calling TCP link sends on its connection (which tells its own
-        // failures).
-        sent_all = receive_socket_->sendto(0, data, len) == 0;
-    } else {
+    // No socket, or one that is closing (a called peer that hung up, a
+    // stopped link 0 under a link sharing it), sends nothing: a failure.
+    // The socket tells its own failures, and a close that began while it
+    // sent (a failure too).
+    bool sent_all = false;
+    if (tcp && call) {
+        // A calling TCP link sends on its connection.
+        if (receive_socket_ && !receive_socket_->is_closing())
+            sent_all = receive_socket_->sendto(0, data, len) == 0;
+    } else if (!tcp) {
         // The bound socket (link 0's for a link on port 0) sends, from its
-        // port, to this link's destination; the socket tells its own
-        // failures.
+        // port, to this link's destination.
         c_net_link* owner = this;
         if (shares_base_socket_)
             owner = hub ? hub->links[0] : nullptr;
@@ -738,13 +741,12 @@ INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
             std::lock_guard<std::mutex> lock(socket_mutex);
             ip = destination_ip_;
         }
-        if (!owner)
-            return 0;
-        std::lock_guard<std::mutex> lock(owner->socket_mutex);
-        c_sock* sock = owner->receive_socket_;
-        if (!sock || (owner == this && send_closed_))
-            return 0;
-        sent_all = sock->sendto(ip, data, len) == 0;
+        if (owner) {
+            std::lock_guard<std::mutex> lock(owner->socket_mutex);
+            c_sock* sock = owner->receive_socket_;
+            if (sock && !sock->is_closing() && !(owner == this && send_closed_))
+                sent_all = sock->sendto(ip, data, len) == 0;
+        }
     }
     INT32 result = len;
     if (!sent_all) {

@@ -199,9 +199,11 @@ public:
 
     // Builds one block (header block or headerless form, by type) and sends it.
     INT32 sendto(UINT32 channel_word, UINT32 type, const void* data, INT32 len);
-    // Sends a datagram as it is. Returns the bytes sent, 0 without socket,
-    // -1 on failure; with do_receive_directly_when_sent the bytes are then
-    // received as if they had arrived.
+    // Sends a datagram as it is. Returns the bytes sent, or -1 on failure
+    // (no socket, a socket closing before or while it sends, a refused
+    // send: counted and said); in every case, with
+    // do_receive_directly_when_sent, the bytes are then received as if they
+    // had arrived.
     INT32 send_raw_no_check(const void* data, INT32 len);
     // A send that failed: counted on the link and the hub, and said.
     void count_send_failure();

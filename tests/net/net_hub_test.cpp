@@ -384,6 +384,56 @@ TEST_F(NetHub, ARefusedBlockIsReadBackAllTheSame)
     EXPECT_EQ(link->blk_received_nb, 2);
 }
 
+// A send with no socket open, or with one that is closing, fails: said,
+// counted on the link and the hub, and read back all the same.
+TEST_F(NetHub, ASendWithoutAnOpenSocketFails)
+{
+    // A link on port 0 while link 0 is stopped.
+    c_net_link* shared = ready_link(4);
+    shared->port_nb = 0;
+    ASSERT_EQ(shared->start(), 0);
+    // A calling link whose peer hung up: its socket is closing.
+    c_sock server;
+    ASSERT_EQ(server.listen(0), 0);
+    c_net_link* caller = ready_link(5);
+    caller->tcp = caller->call = true;
+    caller->port_nb = server.port();
+    ASSERT_EQ(caller->start(), 0);
+    std::unique_ptr<c_sock> peer(server.accept());
+    ASSERT_NE(peer, nullptr);
+    peer->close();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (caller->running && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(caller->running);
+    // A link never started.
+    c_net_link* idle = ready_link(6);
+
+    const struct {
+        c_net_link* link;
+        const char* line;
+    } rows[] = {
+        {shared, "NET(4) c_net_link::send_raw_no_check() block not send."},
+        {caller, "NET(5) c_net_link::send_raw_no_check() block not send."},
+        {idle, "NET(6) c_net_link::send_raw_no_check() block not send."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        row.link->do_receive_directly_when_sent = true;
+        const INT32 errors = hub->blk_nb_out_error;
+        const INT32 received = row.link->blk_received_nb;
+        print_probe probe;
+        EXPECT_LT(row.link->send_raw_no_check("lost", 5), 0);
+        EXPECT_TRUE(probe.has(row.line));
+        EXPECT_EQ(row.link->blk_out_error_nb, 1);
+        EXPECT_EQ(row.link->blk_sent_nb, 0);
+        EXPECT_EQ(hub->blk_nb_out_error, errors + 1);
+        EXPECT_EQ(row.link->blk_received_nb, received + 1);
+    }
+    shared->stop();
+    caller->stop();
+}
+
 // UDP and TCP (framing on and off) over loopback, the loop-back of sent
 // blocks, and the stop of every thread.
 TEST_F(NetHub, LoopbackLinksAndStop)

@@ -602,6 +602,22 @@ TEST(NetLinksEndToEnd, UdpBlocksLeaveFromTheLinkPort)
     close(peer);
 }
 
+// A link on port 0 while link 0 is disabled has no open socket to send
+// through: each send fails, said in the log, and is read back all the same.
+TEST(NetLinksEndToEnd, ASendWithoutAnOpenSocketFailsAndIsReadBack)
+{
+    program one;
+    write_hub(one.folder, "", "\tenable = OFF ;\n\tdst_ip = \"localhost\" ;\n\tport_nb = 0 ;\n");
+    write_text(net_folder(one.folder) + "/pref_2.net_link",
+               "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\tdst_ip = \"localhost\" ;\n"
+               "\tport_nb = 0 ;\n\tdo_receive_directly_when_sent = ON ;\n\t}\n");
+    ASSERT_TRUE(one.start("net_frames = (net_frames or 0) + 1 if net_frames == 5 then "
+                          "qvk.net.lua_send(2, 0, \"qvk.print('E2E read back ' .. 6 * 7)\") end"));
+    EXPECT_TRUE(one.shows("NET(2) c_net_link::send_raw_no_check() block not send.", 60)) << tail_of(one.log());
+    EXPECT_TRUE(one.shows("E2E read back 42", 60)) << tail_of(one.log());
+    EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+}
+
 // Thousands of malformed OSC packets from one sender give one line, then
 // counts at most once a second.
 TEST(NetLinksEndToEnd, AFloodOfBadOscPacketsIsCounted)
