@@ -97,15 +97,15 @@ void midi_rows(c_midi* m, row_sink& s)
     s.add(B, "bank_a_save_trig", 1, 0, 0, 1, AT_G(g_midi.bank_a_save_trig));
     s.add(B, "bank_b_save_trig", 1, 0, 0, 1, AT_G(g_midi.bank_b_save_trig));
     s.add(GC, "recording...", 9, 0, 0, 0, nullptr);
-    s.add(I | NO_RESET, "number", 1, 0, 0, I_MAX, AT(number));
-    s.add(F, "duration", 1, 0, 0, F_MAX, AT(duration));
-    s.add(param_type::Symbolic | LOCKED, "status", 1, 0, 0, 1, AT(status), status_names);
-    s.add(F, "time", 1, 0, 0, F_MAX, AT(time));
-    s.add(B, "rec_trigger", 1, 0, 0, 1, AT(rec_trigger));
-    s.add(B, "play_trigger", 1, 0, 0, 1, AT(play_trigger));
-    s.add(B, "stop_trigger", 1, 0, 0, 1, AT(stop_trigger));
-    s.add(B, "clear_trigger", 1, 0, 0, 1, AT(clear_trigger));
-    s.add(B, "loop", 1, 0, 0, 1, AT(loop));
+    s.add(I | NO_RESET, "number", 1, 0, 0, I_MAX, AT_G(g_midi.recording_rows.number));
+    s.add(F, "duration", 1, 0, 0, F_MAX, AT_G(g_midi.recording_rows.duration));
+    s.add(param_type::Symbolic | LOCKED, "status", 1, 0, 0, 1, AT_G(g_midi.recording_rows.status), status_names);
+    s.add(F, "time", 1, 0, 0, F_MAX, AT_G(g_midi.recording_rows.time));
+    s.add(B, "rec_trigger", 1, 0, 0, 1, AT_G(g_midi.recording_rows.rec_trigger));
+    s.add(B, "play_trigger", 1, 0, 0, 1, AT_G(g_midi.recording_rows.play_trigger));
+    s.add(B, "stop_trigger", 1, 0, 0, 1, AT_G(g_midi.recording_rows.stop_trigger));
+    s.add(B, "clear_trigger", 1, 0, 0, 1, AT_G(g_midi.recording_rows.clear_trigger));
+    s.add(B, "loop", 1, 0, 0, 1, AT_G(g_midi.recording_rows.loop));
     s.add(param_type::Symbolic, "Midi_controller", 0, 1, 0, 3, AT(mackie.controller), controller_names);
 
     s.add(GC, "Mackie Control Universal...", 11, 0, 0, 0, nullptr);
@@ -457,12 +457,13 @@ void c_midi::ask_stop(INT32 at)
 
 void c_midi::recorder_step()
 {
-    if (play_trigger) {
-        play_trigger = false;
+    midi_recording_rows& rows = g_midi.recording_rows;
+    if (rows.play_trigger) {
+        rows.play_trigger = false;
         g_midi.request_play = true;
     }
-    if (stop_trigger) {
-        stop_trigger = false;
+    if (rows.stop_trigger) {
+        rows.stop_trigger = false;
         g_midi.request_stop = true;
     }
     std::lock_guard<std::recursive_mutex> lock(midi_data_mutex());
@@ -525,10 +526,10 @@ void c_midi::recorder_step()
             midi_set_control_logged(rec.channel, rec.control, rec.value, at, false, true);
         }
     }
-    number = static_cast<INT32>(r->record_nb);
-    duration = r->duration;
-    time = r->play_time;
-    status = recorder_status();
+    rows.number = static_cast<INT32>(r->record_nb);
+    rows.duration = r->duration;
+    rows.time = r->play_time;
+    rows.status = recorder_status();
 }
 
 UINT32 c_midi::recorder_status() const

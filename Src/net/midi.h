@@ -173,11 +173,6 @@ public:
     bool out_active = false, out_force = false, out_open_trig = false, out_close_trig = false, out_open = false;
     INT32 out_device = -1;
     bool skip_close_on_exit = false, close_do_unprepare = true;
-    INT32 number = 0;
-    FLOAT32 duration = 0;
-    UINT32 status = 0;
-    FLOAT32 time = 0;
-    bool rec_trigger = false, play_trigger = false, stop_trigger = false, clear_trigger = false, loop = false;
     c_mackie mackie;
     INT32 seq_cur = 0;
     bool trigger_start = false, trigger_stop = false, trigger_save = false, trigger_load = false;

@@ -167,6 +167,21 @@ struct midi_verbose_switches {
     bool out_callback = false;      // the output's open, close and done events
 };
 
+// The rows of the MIDI objects' "recording..." group: the current bank's
+// sequence as the update shows it, and the requests (play and stop are
+// served by the update; record, clear and loop are stored and shown).
+struct midi_recording_rows {
+    INT32 number = 0;        // events in the current bank's sequence
+    FLOAT32 duration = 0;    // its duration, seconds
+    UINT32 status = 0;       // 0..5, "Stopped" .. "Playing and recording"
+    FLOAT32 time = 0;        // its play time, seconds
+    bool rec_trigger = false;
+    bool play_trigger = false;
+    bool stop_trigger = false;
+    bool clear_trigger = false;
+    bool loop = false;
+};
+
 // Process-wide selection, recorder and auto state. Written by the view
 // thread (parameters, update) and by the value road under the data lock.
 struct midi_context {
@@ -211,6 +226,7 @@ struct midi_context {
     // The control surfaces' button rows a..d that work on controls 1..8
     // whatever the slice (the surface's but_global_a..d, every port's).
     bool but_global[4] = {};
+    midi_recording_rows recording_rows;
     FLOAT32 timecode_offset = 0;   // added to the received time code
     FLOAT32 timecode = 0;          // offset + received time code, seconds (update)
     INT32 log_count = 0;           // running count of MIDI log lines

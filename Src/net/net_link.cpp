@@ -223,10 +223,11 @@ INT32 c_net_link::start()
     inet_ntop(AF_INET, &address, dotted, sizeof dotted);
     UINT16 port_dst = (UINT16)(port_nb_udp_dst ? port_nb_udp_dst : port_nb);
     // Link 0 is the base: it has no other socket to share, and port 0 lets
-    // the system choose its port.
+    // the system choose its port. Another link on port 0 sends through link
+    // 0's socket, whenever that one is open.
     if (port_nb == 0 && index != 0) {
         c_net_link* base = hub ? hub->links[0] : nullptr;
-        if (!base || base == this || !base->running) {
+        if (!base || base == this) {
             ::print_error("%s() can't reuse NULL base channel", "c_net_link::start");
             return start_failed(nullptr);
         }
@@ -234,9 +235,10 @@ INT32 c_net_link::start()
         UINT16 base_port = (UINT16)(base->port_nb_udp_dst ? base->port_nb_udp_dst : base->port_nb);
         if (base_port == 0)
             base_port = base->receive_port();
-        if (set_destination(dotted, base_port) != 0)
+        if (set_destination(dotted, base_port, ip) != 0)
             return start_failed(nullptr);
         shares_base_socket_ = true;
+        send_closed_ = false;
         running = true;
         return QVK_OK;
     }
@@ -280,13 +282,17 @@ INT32 c_net_link::start()
     }
     if (opened != 0)
         return start_failed(sock);
-    // Sends leave through the link's sending socket, to the destination
-    // (on the port the system chose when the link has none).
+    // Sends leave through this bound socket, from port_nb, to the
+    // destination (on the port the system chose when the link has none).
     if (port_dst == 0)
         port_dst = sock->port();
-    if (set_destination(dotted, port_dst) != 0)
+    if (set_destination(dotted, port_dst, ip) != 0)
         return start_failed(sock);
-    receive_socket_ = sock;
+    {
+        std::lock_guard<std::mutex> lock(socket_mutex);
+        receive_socket_ = sock;
+        send_closed_ = false;
+    }
     running = true;
     if (udp_send_only)
         return QVK_OK;
@@ -330,10 +336,16 @@ void c_net_link::stop()
             c.thread.join();
         delete c.sock;
     }
-    delete receive_socket_;
-    receive_socket_ = nullptr;
-    // The sending socket closes too: a stopped link sends nothing.
+    // A stopped link sends nothing; a sender of another thread that holds
+    // the socket is done with it once the lock is had.
     close();
+    c_sock* ended_socket;
+    {
+        std::lock_guard<std::mutex> lock(socket_mutex);
+        ended_socket = receive_socket_;
+        receive_socket_ = nullptr;
+    }
+    delete ended_socket;
     socket_id = 0;
 }
 
@@ -542,7 +554,7 @@ bool c_net_link::sends_from_port(UINT16 port)
             return true;
     }
     std::lock_guard<std::mutex> lock(socket_mutex);
-    return port == closed_port_ || (socket_handle >= 0 && ip_socket_local_port(socket_handle) == port);
+    return port == closed_port_;
 }
 
 void c_net_link::loop_receive_broadcast()
@@ -581,38 +593,36 @@ bool c_net_link::has_socket() const
     // A TCP link sends on its connections.
     if (tcp && running && receive_socket_)
         return true;
+    // A UDP link sends through its bound socket, or link 0's that it shares.
     std::lock_guard<std::mutex> lock(socket_mutex);
-    return socket_handle >= 0;
+    return running && !send_closed_ && (shares_base_socket_ || receive_socket_);
 }
 
-INT32 c_net_link::set_destination(C_PCHAR host, UINT16 port)
+INT32 c_net_link::set_destination(C_PCHAR host, UINT16 port, UINT32 ip)
 {
     udp_address address{};
     if (!udp_address_resolve(host, port, &address)) {
         ::print_error("%s() can't resolve address %s", "c_net_link::set_destination", host ? host : "(null)");
         return ERR_ANY;
     }
-    std::unique_lock<std::mutex> lock(socket_mutex);
-    udp_socket_close(socket_handle);
-    socket_handle = udp_socket_open(address);
-    if (socket_handle < 0) {
-        int err_id = errno;
-        lock.unlock();
-        errno = err_id;
-        ::print_error("%s() can't open a socket : %s", "c_net_link::set_destination", get_last_error_string());
-        return ERR_ANY;
+    if (ip == 0 && address.length >= sizeof(sockaddr_in)) {
+        sockaddr_in v4;
+        memcpy(&v4, address.bytes, sizeof v4);
+        if (v4.sin_family == AF_INET)
+            ip = v4.sin_addr.s_addr;
     }
+    std::lock_guard<std::mutex> lock(socket_mutex);
     destination = address;
+    destination_ip_ = ip;
     return QVK_OK;
 }
 
 void c_net_link::close()
 {
     std::lock_guard<std::mutex> lock(socket_mutex);
-    if (socket_handle >= 0)
-        closed_port_ = ip_socket_local_port(socket_handle);
-    udp_socket_close(socket_handle);
-    socket_handle = -1;
+    if (!send_closed_ && receive_socket_ && receive_socket_->port() != 0)
+        closed_port_ = receive_socket_->port();
+    send_closed_ = true;
 }
 
 INT32 c_net_link::sendto(UINT32 channel_word, UINT32 type, const void* data, INT32 len)
@@ -711,20 +721,32 @@ INT32 c_net_link::send_raw_no_check(const void* data, INT32 len)
     }
     if (tcp && !call && running && receive_socket_)
         return loop_back(send_to_connections(data, len));
-    bool sent_all;
-    if (tcp && call && running && receive_socket_) {
-        // A calling TCP link sends on its connection (which tells its own
-        // failures).
-        sent_all = receive_socket_->sendto(0, data, len) == 0;
-    } else {
-        std::unique_lock<std::mutex> lock(socket_mutex);
-        if (socket_handle < 0)
-            return 0;
-        const int fd = socket_handle;
-        const long sent = udp_socket_send_to(socket_handle, destination, data, (size_t)len);
-        const int err_id = errno;
-        lock.unlock();
-        sent_all = sock_send_report(fd, data, len, sent, ip_socket_error_code(err_id));
+    // No socket, or one that is closing (a called peer that hung up, a
+    // stopped link 0 under a link sharing it), sends nothing: a failure.
+    // The socket tells its own failures, and a close that began while it
+    // sent (a failure too).
+    bool sent_all = false;
+    if (tcp && call) {
+        // A calling TCP link sends on its connection.
+        if (receive_socket_ && !receive_socket_->is_closing())
+            sent_all = receive_socket_->sendto(0, data, len) == 0;
+    } else if (!tcp) {
+        // The bound socket (link 0's for a link on port 0) sends, from its
+        // port, to this link's destination.
+        c_net_link* owner = this;
+        if (shares_base_socket_)
+            owner = hub ? hub->links[0] : nullptr;
+        UINT32 ip;
+        {
+            std::lock_guard<std::mutex> lock(socket_mutex);
+            ip = destination_ip_;
+        }
+        if (owner) {
+            std::lock_guard<std::mutex> lock(owner->socket_mutex);
+            c_sock* sock = owner->receive_socket_;
+            if (sock && !sock->is_closing() && !(owner == this && send_closed_))
+                sent_all = sock->sendto(ip, data, len) == 0;
+        }
     }
     INT32 result = len;
     if (!sent_all) {

@@ -134,12 +134,13 @@ public:
     std::atomic<INT64> sent_bytes{0};
     std::atomic<INT64> send_error_nb{0};
 
-    // Opens the UDP socket and sets the destination (host name or address,
-    // port). Returns 0, or -1 with a message.
-    INT32 set_destination(C_PCHAR host, UINT16 port);
-    // Closes the socket: the link then sends nothing. The port it sent from
-    // stays the link's own (sends_from_port), so a block it sent last (the
-    // quit's BYE) that comes back is not taken for another instance's.
+    // Sets the destination (host name or address, port) and the IPv4
+    // address (network order) that UDP sends go to. Returns 0, or -1 with a
+    // message.
+    INT32 set_destination(C_PCHAR host, UINT16 port, UINT32 ip = 0);
+    // Closes the sending side: the link then sends nothing. The port it sent
+    // from stays the link's own (sends_from_port), so a block it sent last
+    // (the quit's BYE) that comes back is not taken for another instance's.
     void close();
     bool has_socket() const;
     // The destination's numeric host without the port ("192.168.1.20",
@@ -198,9 +199,11 @@ public:
 
     // Builds one block (header block or headerless form, by type) and sends it.
     INT32 sendto(UINT32 channel_word, UINT32 type, const void* data, INT32 len);
-    // Sends a datagram as it is. Returns the bytes sent, 0 without socket,
-    // -1 on failure; with do_receive_directly_when_sent the bytes are then
-    // received as if they had arrived.
+    // Sends a datagram as it is. Returns the bytes sent, or -1 on failure
+    // (no socket, a socket closing before or while it sends, a refused
+    // send: counted and said); in every case, with
+    // do_receive_directly_when_sent, the bytes are then received as if they
+    // had arrived.
     INT32 send_raw_no_check(const void* data, INT32 len);
     // A send that failed: counted on the link and the hub, and said.
     void count_send_failure();
@@ -249,8 +252,11 @@ private:
     std::thread receive_thread_;
     std::mutex connections_mutex_;       // guards connections_
     std::list<connection> connections_;
-    mutable std::mutex socket_mutex;  // guards the socket and destination
-    int socket_handle = -1;
-    UINT16 closed_port_ = 0;  // the local port of the sending socket close() closed
+    // Guards receive_socket_ against its delete while another thread (or a
+    // link sharing it) sends, and the destination.
+    mutable std::mutex socket_mutex;
+    bool send_closed_ = false;  // close() was called: nothing is sent until the next start
+    UINT16 closed_port_ = 0;    // the local port the link sent from when close() closed it
     udp_address destination = {};
+    UINT32 destination_ip_ = 0;  // network order
 };

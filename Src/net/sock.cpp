@@ -517,7 +517,10 @@ INT32 c_sock::sendto(UINT32 ip, const void* data, INT32 length)
         return SOCK_ERR_TOO_BIG;
     }
     int fd = descriptor;
-    sock_address& to = separate_destination ? address_dst : address;
+    // The socket's destination (its own address, or the separate one) with
+    // the caller's host; a copy, as links sharing the socket send from
+    // their own threads.
+    sock_address to = separate_destination ? address_dst : address;
     to.ip = ip;
     long sent = stream ? ip_socket_send(fd, data, (size_t)length)
                        : ip_socket_send_to(fd, to.ip, to.port, data, (size_t)length);

@@ -1,5 +1,5 @@
-// UDP sockets as the links use them: address resolving, open, send, close
-// and host texts. No shared state; each socket belongs to its caller.
+// UDP addresses as the links use them: address resolving and host texts.
+// No shared state.
 #include "platform/udp_socket.h"
 
 #include <cstring>
@@ -7,7 +7,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 bool udp_address_resolve(const char* host, uint16_t port, udp_address* out)
 {
@@ -46,29 +45,6 @@ bool udp_address_resolve(const char* host, uint16_t port, udp_address* out)
     }
     freeaddrinfo(found);
     return ok;
-}
-
-int udp_socket_open(const udp_address& address)
-{
-    sockaddr_storage storage{};
-    memcpy(&storage, address.bytes, address.length < sizeof storage ? address.length : sizeof storage);
-    int family = storage.ss_family == AF_INET6 ? AF_INET6 : AF_INET;
-    return socket(family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-}
-
-long udp_socket_send_to(int handle, const udp_address& to, const void* data, size_t length)
-{
-    if (handle < 0)
-        return -1;
-    sockaddr_storage storage{};
-    memcpy(&storage, to.bytes, to.length < sizeof storage ? to.length : sizeof storage);
-    return (long)::sendto(handle, data, length, MSG_NOSIGNAL, (const sockaddr*)&storage, (socklen_t)to.length);
-}
-
-void udp_socket_close(int handle)
-{
-    if (handle >= 0)
-        ::close(handle);
 }
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// UDP sockets: the small part of the socket layer that the links use.
+// UDP addresses: the small part of the socket layer that the links use.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,11 +11,6 @@ struct udp_address {
 
 // Resolves a host name or numeric address and a port. False when it can't.
 bool udp_address_resolve(const char* host, uint16_t port, udp_address* out);
-// Opens a datagram socket of the address's family. -1 on failure.
-int udp_socket_open(const udp_address& address);
-// Sends one datagram. The bytes sent, or -1 on failure (errno tells why).
-long udp_socket_send_to(int handle, const udp_address& to, const void* data, size_t length);
-void udp_socket_close(int handle);
 
 // Room for a numeric host text with its terminating zero.
 constexpr size_t UDP_HOST_TEXT_SIZE = 64;

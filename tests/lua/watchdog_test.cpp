@@ -34,6 +34,7 @@
 #include "lua/lua_watchdog.h"
 #include "net/net.h"
 #include "net/net_link.h"
+#include "common/net_link_sender.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ TEST_F(WatchdogTest, NetSendSendsEachTextUntilANil)
     net->host_id = 5;
     c_net_link* link = net->link_create(2);
     ASSERT_NE(link, nullptr);
-    ASSERT_EQ(link->set_destination("127.0.0.1", receiver.port), 0);
+    ASSERT_TRUE(qvk_test::link_sends_to(link, receiver.port));
 
     const std::string error = lua_run(L, "watchdog.net_send(2, 'first', 7, nil, 'never')");
     EXPECT_NE(error.find("at position 4 nil where string needed"), std::string::npos) << error;
@@ -233,7 +234,7 @@ TEST_F(WatchdogTest, NetSendIsSilentWithoutAnActiveNetwork)
     }
     c_net* net = new c_net();
     net->active = false;
-    ASSERT_EQ(net->link_create(0)->set_destination("127.0.0.1", receiver.port), 0);
+    ASSERT_TRUE(qvk_test::link_sends_to(net->link_create(0), receiver.port));
     print_probe probe;
     EXPECT_EQ(lua_run(L, "watchdog.net_send(0, 'x')"), "");
     EXPECT_TRUE(receiver.next(100).empty());

@@ -20,6 +20,7 @@
 #include "object/command.h"
 #include "object/object_model_fixture.h"
 #include "object/root.h"
+#include "common/net_link_sender.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(CurveCommands, EditsAreSentAndReceivedOnesAreNot)
     hub->running = true;
     hub->remote = true;
     hub->remote_link = 2;
-    ASSERT_EQ(hub->link_create(2)->set_destination("127.0.0.1", peer.port), 0);
+    ASSERT_TRUE(qvk_test::link_sends_to(hub->link_create(2), peer.port));
 
     auto* m = c_obj_ui::obj_new<c_bdd_curve_3d>(c_root::root->_node_global);
     m->_name.set("show/curves.bdd_curve_3d");

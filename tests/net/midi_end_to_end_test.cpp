@@ -179,3 +179,47 @@ TEST(MidiEndToEnd, OutGroupsWatchTheirChannelAndTheLogRowsAreShared)
     EXPECT_EQ(failed_sends, 0);
     EXPECT_EQ(program.exit_code(), 0);
 }
+
+TEST(MidiEndToEnd, RecordingRowsAreShared)
+{
+    // Two MIDI objects: the "recording..." rows set on the first are the
+    // second's too.
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    temp_folder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string folder = scratch.path();
+    const std::string start = folder + "/start";
+    ASSERT_TRUE(copy_start_folder(start));
+    const std::string user = user_folder_of(start);
+    write_text(user + "/default.pref_start", "pref_start ( Version 0 )\n\t{\n\tmidi_nb = 2 ;\n\t}\n");
+    set_main_script(user, "recording.lua",
+                    "frames = (frames or 0) + 1\n"
+                    "local node = qvk.obj.get_root(qvk.obj.get_from_top_by_class('midi'))\n"
+                    "local m = qvk.obj.get_branchs_by_class(node, 'midi')\n"
+                    "if frames == 3 then\n"
+                    "  local a = m[1]\n"
+                    "  param.set(a, 'loop', 1)\n"
+                    "  param.set(a, 'rec_trigger', 1)\n"
+                    "  param.set(a, 'clear_trigger', 1)\n"
+                    "end\n"
+                    "if frames == 6 then\n"
+                    "  local b = m[2]\n"
+                    "  qvk.print(string.format('RECORDING %s loop %s rec %s clear %s', qvk.obj.get_name_ui(b),\n"
+                    "    tostring(param.get(b, 'loop')), tostring(param.get(b, 'rec_trigger')),\n"
+                    "    tostring(param.get(b, 'clear_trigger'))))\n"
+                    "end\n");
+
+    const std::string log = folder + "/log.txt";
+    child_process program({binary()}, start, log, server.name());
+    ASSERT_TRUE(log_shows(program, log, "RECORDING Midi_b", 60)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "RECORDING Midi_b loop 1 rec 1 clear 1"), 1) << tail_of(text);
+
+    int failed_sends = 0;
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 20, 200, 200, &failed_sends))
+        << "did not end after the quit\n" << read_text(log);
+    EXPECT_EQ(failed_sends, 0);
+    EXPECT_EQ(program.exit_code(), 0);
+}

@@ -326,23 +326,23 @@ TEST_F(Midi, RecorderThroughTheUpdate)
     midi->ask_record(1000);
     midi->update();
     EXPECT_TRUE(g_midi.recording);
-    EXPECT_EQ(midi->status, 4u);
+    EXPECT_EQ(g_midi.recording_rows.status, 4u);
     midi_set_control(1, 5, 0.5f, 1100, true, true);
     midi_set_control(1, 5, 0.6f, 1200, true, true);
     midi->ask_stop(1300);  // while recording: the end marker at 1300
     midi_set_control(1, 5, 0.9f, 1400, true, true);
     midi->update();
     EXPECT_FALSE(g_midi.recording);
-    EXPECT_EQ(midi->number, 4);
-    EXPECT_EQ(midi->status, 0u);
+    EXPECT_EQ(g_midi.recording_rows.number, 4);
+    EXPECT_EQ(g_midi.recording_rows.status, 0u);
 
     // Play: the bank is loaded, then the records come in time; the end
     // marker stops playback before the record after it.
     *midi_value_address(&midi_banks[2], 1, 5) = 0.1f;
-    midi->play_trigger = true;
+    g_midi.recording_rows.play_trigger = true;
     clock_at_ms(10000);
     midi->update();
-    EXPECT_EQ(midi->status, 1u);
+    EXPECT_EQ(g_midi.recording_rows.status, 1u);
     EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 5), 0.1f);
     clock_at_ms(10150);
     midi->update();
@@ -357,19 +357,19 @@ TEST_F(Midi, RecorderThroughTheUpdate)
     EXPECT_EQ(midi_banks[2].record_nb, 4u) << "playback records nothing";
 
     // Stop while playing pauses; play resumes.
-    midi->play_trigger = true;
+    g_midi.recording_rows.play_trigger = true;
     clock_at_ms(20000);
     midi->update();
-    midi->stop_trigger = true;
+    g_midi.recording_rows.stop_trigger = true;
     midi->update();
     EXPECT_TRUE(g_midi.paused);
-    EXPECT_EQ(midi->status, 2u);
-    midi->play_trigger = true;
+    EXPECT_EQ(g_midi.recording_rows.status, 2u);
+    g_midi.recording_rows.play_trigger = true;
     midi->update();
     EXPECT_FALSE(g_midi.paused);
     g_midi.looping = true;
     midi->update();
-    EXPECT_EQ(midi->status, 3u);
+    EXPECT_EQ(g_midi.recording_rows.status, 3u);
 }
 
 // A rewind asked while a take plays starts it over from its first record:
@@ -388,9 +388,9 @@ TEST_F(Midi, RewindWhilePlayingPlaysTheWholeTakeAgain)
     midi->ask_stop(1300);  // the end marker at 300
     midi_set_control(1, 5, 0.9f, 1400, true, true);
     midi->update();
-    ASSERT_EQ(midi->number, 4);
+    ASSERT_EQ(g_midi.recording_rows.number, 4);
 
-    midi->play_trigger = true;
+    g_midi.recording_rows.play_trigger = true;
     clock_at_ms(10000);
     midi->update();
     clock_at_ms(10250);
@@ -510,6 +510,55 @@ TEST_F(Midi, GlobalButtonRowsAreSharedByEveryPort)
         *static_cast<bool*>(in_a->value) = true;
         EXPECT_TRUE(*static_cast<bool*>(in_b->value)) << names[k];
     }
+    delete b;
+    delete a;
+}
+
+// The "recording..." rows are the process's: every MIDI object shows and
+// sets the same values, and a play asked on one is served by another's
+// update.
+TEST_F(Midi, RecordingRowsAreSharedByEveryObject)
+{
+    midi_recording_rows& shared = g_midi.recording_rows;
+    const struct {
+        const char* row;
+        void* value;
+    } rows[] = {
+        {"number", &shared.number},
+        {"duration", &shared.duration},
+        {"status", &shared.status},
+        {"time", &shared.time},
+        {"rec_trigger", &shared.rec_trigger},
+        {"play_trigger", &shared.play_trigger},
+        {"stop_trigger", &shared.stop_trigger},
+        {"clear_trigger", &shared.clear_trigger},
+        {"loop", &shared.loop},
+    };
+    c_midi* a = make();
+    c_midi* b = make();
+    for (const auto& r : rows) {
+        c_param* in_a = param(a, r.row);
+        c_param* in_b = param(b, r.row);
+        ASSERT_NE(in_a, nullptr) << r.row;
+        ASSERT_NE(in_b, nullptr) << r.row;
+        EXPECT_EQ(in_a->value, r.value) << r.row;
+        EXPECT_EQ(in_b->value, r.value) << r.row;
+    }
+    // A take of one record on bank 2, then a play asked through a's row.
+    b->set_bank(2);
+    clock_at_ms(0);
+    b->ask_record(1000);
+    b->update();
+    midi_set_control(1, 5, 0.5f, 1100, true, true);
+    b->ask_stop(1200);
+    b->update();
+    *static_cast<bool*>(param(a, "play_trigger")->value) = true;
+    clock_at_ms(10000);
+    b->update();
+    EXPECT_TRUE(g_midi.playing);
+    EXPECT_FALSE(*static_cast<bool*>(param(a, "play_trigger")->value)) << "served";
+    EXPECT_EQ(*static_cast<UINT32*>(param(a, "status")->value), 1u) << "Playing, as b's update wrote it";
+    EXPECT_EQ(*static_cast<INT32*>(param(a, "number")->value), 2) << "the record and the end marker";
     delete b;
     delete a;
 }

@@ -452,7 +452,10 @@ TEST_F(NetBlk, WrittenBlocksReadBack)
     c_sock receiver;
     ASSERT_EQ(receiver.open_broadcast(0, 0, 1), 0);
     receiver.set_receive_timeout(2000);
-    ASSERT_EQ(link->set_destination("127.0.0.1", receiver.port()), 0);
+    link->port_nb = 0;
+    link->port_nb_udp_dst = receiver.port();
+    link->udp_send_only = true;
+    ASSERT_EQ(link->start(), 0);
     hub.host_id = 7;
     clock_time = 1.5;
     std::vector<char> buffer(SOCK_RECV_BUFFER_SIZE);
@@ -488,6 +491,7 @@ TEST_F(NetBlk, WrittenBlocksReadBack)
         EXPECT_EQ(back.type, row.expected_type);
         EXPECT_EQ(memcmp(back.data, row.data, (size_t)row.len), 0);
     }
+    link->stop();
     clock_time = 0;
 }
 

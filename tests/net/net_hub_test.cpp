@@ -265,6 +265,73 @@ TEST_F(NetHub, StartSharedSocketAndFailure)
     EXPECT_EQ(caller->start(), -1);  // disabled
 }
 
+namespace {
+
+// The next datagram on a socket of the test's own, with its source port.
+bool next_datagram(int fd, std::string* bytes, UINT16* from_port)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 2000) != 1)
+        return false;
+    char buffer[2048];
+    sockaddr_in from{};
+    socklen_t from_len = sizeof from;
+    const ssize_t n = recvfrom(fd, buffer, sizeof buffer, 0, (sockaddr*)&from, &from_len);
+    if (n < 0)
+        return false;
+    bytes->assign(buffer, (size_t)n);
+    *from_port = ntohs(from.sin_port);
+    return true;
+}
+
+}  // namespace
+
+// A UDP link sends from the port it is bound to, so that a peer answering
+// the source port reaches it; a link on port 0 shares link 0's socket, even
+// one started before link 0.
+TEST_F(NetHub, UdpSendsLeaveFromTheBoundPort)
+{
+    const int peer = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(peer, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(peer, (sockaddr*)&any, sizeof any), 0);
+    socklen_t length = sizeof any;
+    ASSERT_EQ(getsockname(peer, (sockaddr*)&any, &length), 0);
+    const UINT16 peer_port = ntohs(any.sin_port);
+
+    c_net_link* shared = ready_link(4);
+    shared->port_nb = 0;
+    ASSERT_EQ(shared->start(), 0);  // link 0 exists, though not started
+    EXPECT_TRUE(shared->running);
+
+    c_net_link* base = ready_link(0);
+    base->port_nb = 0;
+    base->port_nb_udp_dst = peer_port;
+    base->udp_send_only = true;
+    ASSERT_EQ(base->start(), 0);
+    const UINT16 bound = base->receive_port();
+    ASSERT_NE(bound, 0);
+
+    const struct {
+        c_net_link* link;
+        const char* bytes;
+    } rows[] = {{base, "from the base"}, {shared, "through the base's socket"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.bytes);
+        ASSERT_EQ(row.link->send_raw(row.bytes, (INT32)strlen(row.bytes)), (INT32)strlen(row.bytes));
+        std::string got;
+        UINT16 from_port = 0;
+        ASSERT_TRUE(next_datagram(peer, &got, &from_port));
+        EXPECT_EQ(got, row.bytes);
+        EXPECT_EQ(from_port, bound);
+    }
+    shared->stop();
+    base->stop();
+    close(peer);
+}
+
 // The largest datagram goes; one byte more is refused, said and counted as
 // an output error, and a header block refused for its size still takes its
 // number. The hub's verbose_out names every send.
@@ -315,6 +382,56 @@ TEST_F(NetHub, ARefusedBlockIsReadBackAllTheSame)
     EXPECT_EQ(link->blk_received_nb, 1);
     EXPECT_GT(link->send_raw_no_check(bytes.data(), 100), 0);
     EXPECT_EQ(link->blk_received_nb, 2);
+}
+
+// A send with no socket open, or with one that is closing, fails: said,
+// counted on the link and the hub, and read back all the same.
+TEST_F(NetHub, ASendWithoutAnOpenSocketFails)
+{
+    // A link on port 0 while link 0 is stopped.
+    c_net_link* shared = ready_link(4);
+    shared->port_nb = 0;
+    ASSERT_EQ(shared->start(), 0);
+    // A calling link whose peer hung up: its socket is closing.
+    c_sock server;
+    ASSERT_EQ(server.listen(0), 0);
+    c_net_link* caller = ready_link(5);
+    caller->tcp = caller->call = true;
+    caller->port_nb = server.port();
+    ASSERT_EQ(caller->start(), 0);
+    std::unique_ptr<c_sock> peer(server.accept());
+    ASSERT_NE(peer, nullptr);
+    peer->close();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (caller->running && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(caller->running);
+    // A link never started.
+    c_net_link* idle = ready_link(6);
+
+    const struct {
+        c_net_link* link;
+        const char* line;
+    } rows[] = {
+        {shared, "NET(4) c_net_link::send_raw_no_check() block not send."},
+        {caller, "NET(5) c_net_link::send_raw_no_check() block not send."},
+        {idle, "NET(6) c_net_link::send_raw_no_check() block not send."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        row.link->do_receive_directly_when_sent = true;
+        const INT32 errors = hub->blk_nb_out_error;
+        const INT32 received = row.link->blk_received_nb;
+        print_probe probe;
+        EXPECT_LT(row.link->send_raw_no_check("lost", 5), 0);
+        EXPECT_TRUE(probe.has(row.line));
+        EXPECT_EQ(row.link->blk_out_error_nb, 1);
+        EXPECT_EQ(row.link->blk_sent_nb, 0);
+        EXPECT_EQ(hub->blk_nb_out_error, errors + 1);
+        EXPECT_EQ(row.link->blk_received_nb, received + 1);
+    }
+    shared->stop();
+    caller->stop();
 }
 
 // UDP and TCP (framing on and off) over loopback, the loop-back of sent

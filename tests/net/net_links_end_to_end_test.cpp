@@ -535,6 +535,89 @@ TEST(NetLinksEndToEnd, TwoInstancesWithOneHostIdSaySo)
     EXPECT_EQ(b.quit(), 0);
 }
 
+// The next datagram on a socket of the test's own within `seconds` that
+// holds `text`, with its source port; false when none came.
+bool datagram_with(int fd, const std::string& text, double seconds, UINT16* from_port)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 200) != 1)
+            continue;
+        char buffer[2048];
+        sockaddr_in from{};
+        socklen_t from_len = sizeof from;
+        const ssize_t n = recvfrom(fd, buffer, sizeof buffer, 0, (sockaddr*)&from, &from_len);
+        if (n > 0 && std::string(buffer, (size_t)n).find(text) != std::string::npos) {
+            *from_port = ntohs(from.sin_port);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The blocks of link 0, and of link 2 on port 0 that shares its socket,
+// leave from link 0's port: a peer answering to the source port reaches
+// the program.
+TEST(NetLinksEndToEnd, UdpBlocksLeaveFromTheLinkPort)
+{
+    program one;
+    const int peer = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(peer, 0);
+    sockaddr_in here{};
+    here.sin_family = AF_INET;
+    here.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(peer, (sockaddr*)&here, sizeof here), 0);
+    socklen_t length = sizeof here;
+    ASSERT_EQ(getsockname(peer, (sockaddr*)&here, &length), 0);
+    const UINT16 peer_port = ntohs(here.sin_port);
+    const UINT32 port = (UINT32)qvk_test::free_port();
+    ASSERT_GT(port, 0u);
+    write_hub(one.folder, "",
+              "\tdst_ip = \"localhost\" ;\n\tport_nb = " + std::to_string(port) + " ;\n\tport_nb_udp_dst = " +
+                  std::to_string(peer_port) + " ;\n");
+    write_text(net_folder(one.folder) + "/pref_2.net_link",
+               "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\tdst_ip = \"localhost\" ;\n"
+               "\tport_nb = 0 ;\n\t}\n");
+    ASSERT_TRUE(one.start("net_frames = (net_frames or 0) + 1 if net_frames % 5 == 0 then "
+                          "qvk.net.lua_send(0, 0, 'e2e_from_link_0 = 1') "
+                          "qvk.net.lua_send(2, 0, 'e2e_from_link_2 = 1') end"));
+    ASSERT_TRUE(one.shows("UDP socket created on port " + std::to_string(port), 60)) << tail_of(one.log());
+    EXPECT_TRUE(one.shows("# NET(2) Socket reused", 60)) << tail_of(one.log());
+    for (const char* text : {"e2e_from_link_0", "e2e_from_link_2"}) {
+        SCOPED_TRACE(text);
+        UINT16 from_port = 0;
+        ASSERT_TRUE(datagram_with(peer, text, 60, &from_port)) << tail_of(one.log());
+        EXPECT_EQ(from_port, (UINT16)port);
+    }
+    // The answer to the source port runs.
+    const std::string answer = lua_block("qvk.print('E2E answered ' .. 6 * 7)", 1);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons((UINT16)port);
+    ASSERT_EQ(sendto(peer, answer.data(), answer.size(), 0, (sockaddr*)&to, sizeof to), (ssize_t)answer.size());
+    EXPECT_TRUE(one.shows("E2E answered 42", 60)) << tail_of(one.log());
+    EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+    close(peer);
+}
+
+// A link on port 0 while link 0 is disabled has no open socket to send
+// through: each send fails, said in the log, and is read back all the same.
+TEST(NetLinksEndToEnd, ASendWithoutAnOpenSocketFailsAndIsReadBack)
+{
+    program one;
+    write_hub(one.folder, "", "\tenable = OFF ;\n\tdst_ip = \"localhost\" ;\n\tport_nb = 0 ;\n");
+    write_text(net_folder(one.folder) + "/pref_2.net_link",
+               "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\tdst_ip = \"localhost\" ;\n"
+               "\tport_nb = 0 ;\n\tdo_receive_directly_when_sent = ON ;\n\t}\n");
+    ASSERT_TRUE(one.start("net_frames = (net_frames or 0) + 1 if net_frames == 5 then "
+                          "qvk.net.lua_send(2, 0, \"qvk.print('E2E read back ' .. 6 * 7)\") end"));
+    EXPECT_TRUE(one.shows("NET(2) c_net_link::send_raw_no_check() block not send.", 60)) << tail_of(one.log());
+    EXPECT_TRUE(one.shows("E2E read back 42", 60)) << tail_of(one.log());
+    EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+}
+
 // Thousands of malformed OSC packets from one sender give one line, then
 // counts at most once a second.
 TEST(NetLinksEndToEnd, AFloodOfBadOscPacketsIsCounted)

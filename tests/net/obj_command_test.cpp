@@ -35,6 +35,7 @@
 #include "object/registry.h"
 #include "object/root.h"
 #include "object/object_model_fixture.h"
+#include "common/net_link_sender.h"
 
 namespace {
 
@@ -400,7 +401,7 @@ TEST_F(command_test, lines_are_sent_as_command_blocks_and_read_back)
     hub->running = true;
     hub->remote = true;
     hub->remote_link = 2;
-    ASSERT_EQ(hub->link_create(2)->set_destination("127.0.0.1", peer.port), 0);
+    ASSERT_TRUE(qvk_test::link_sends_to(hub->link_create(2), peer.port));
 
     c_cmd_thing* unnamed = c_obj_ui::obj_new<c_cmd_thing>(c_root::root->_node_global);
     const UINT32 unnamed_index = unnamed->_id & OBJ_INDEX_MASK;
@@ -453,7 +454,7 @@ TEST_F(command_test, a_line_that_does_not_fit_is_not_sent)
     hub_scope hub;
     hub->running = true;
     hub->remote = true;
-    ASSERT_EQ(hub->link_create(0)->set_destination("127.0.0.1", peer.port), 0);
+    ASSERT_TRUE(qvk_test::link_sends_to(hub->link_create(0), peer.port));
 
     // "obj_find( \"shows/KEY.cmd\" )->" and ";" take 30 bytes; with the zero
     // 2048 bytes hold a call of 2017 bytes.
@@ -501,7 +502,7 @@ TEST_F(command_test, parameter_changes_go_out_once_installed)
     hub_scope hub;
     hub->running = true;
     hub->remote = true;
-    ASSERT_EQ(hub->link_create(0)->set_destination("127.0.0.1", peer.port), 0);
+    ASSERT_TRUE(qvk_test::link_sends_to(hub->link_create(0), peer.port));
 
     void (*saved)(c_obj_ui*, C_PCHAR) = param_command_send;
     c_obj_ui* saved_focus = param_focus.focus_obj;

@@ -16,6 +16,7 @@
 #include "net/net.h"
 #include "net/net_link.h"
 #include "platform/console.h"
+#include "common/net_link_sender.h"
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
@@ -99,7 +100,7 @@ protected:
         net->running = true;
         c_net_link* link = net->link_create(3);
         ASSERT_NE(link, nullptr);
-        ASSERT_EQ(link->set_destination("127.0.0.1", peer.port), 0);
+        ASSERT_TRUE(qvk_test::link_sends_to(link, peer.port));
         print_net_dst = 3;
         print_send_to_net = true;
     }

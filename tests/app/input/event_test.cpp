@@ -27,6 +27,7 @@
 #include "net/net_settings.h"
 #include "platform/box.h"
 #include "ui/display_info.h"
+#include "common/net_link_sender.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ protected:
         if (with_link) {
             c_net_link* link = hub->link_create(0);
             ASSERT_NE(link, nullptr);
-            ASSERT_EQ(link->set_destination("127.0.0.1", rx.port), 0);
+            ASSERT_TRUE(qvk_test::link_sends_to(link, rx.port));
         }
     }
 
@@ -535,7 +536,7 @@ TEST_F(AppEventLua, AHookThatConsumesAKeyStopsItAfterTheNetwork)
     hub = new c_net();
     hub->running = true;
     hub->broadcast_keyboard = true;
-    ASSERT_EQ(hub->link_create(0)->set_destination("127.0.0.1", rx.port), 0);
+    ASSERT_TRUE(qvk_test::link_sends_to(hub->link_create(0), rx.port));
     ASSERT_EQ(lua_run(L, "EVENT = { hook = function(t, s, a, b, c, d, e) "
                          "seen = t .. ',' .. s .. ',' .. a .. ',' .. e return true end }"),
               "");
