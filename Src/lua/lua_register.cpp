@@ -116,6 +116,44 @@ int qvk_do_action(lua_State* L)
 }
 
 // ---------------------------------------------------------------------------
+// The top-level functions of the messages, boxes, parameters and objects
+
+// The order they are stored in qvk; their registrars are several.
+const C_PCHAR top_function_order[] = {
+    "print",        "print_inverse", "print_error",  "print_debug",  "bell",         "box_error",
+    "box_error_lua", "box_warning",  "box_good",     "box_ask",      "box_dev",      "set",
+    "get",          "edit_dialog",   "obj_set_real", "obj_set_str",  "obj_get_real", "obj_get_str",
+    "obj_get_data", "do_action",     "material_front_set_alpha",
+};
+
+// With qvk on top: the registrars fill a table of their own, whose fields
+// then go to qvk in the order above (any other field of theirs after).
+void register_top_functions(lua_State* L)
+{
+    lua_newtable(L);
+    lua_register_print(L);
+    lua_register_fn(lua_context{L, "qvk"}, "do_action", qvk_do_action);
+    run_slot(L, "top_print");
+    for (C_PCHAR name : top_function_order) {
+        lua_getfield(L, -1, name);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            continue;
+        }
+        lua_setfield(L, -3, name);
+        lua_pushnil(L);
+        lua_setfield(L, -2, name);
+    }
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_settable(L, -5);
+    }
+    lua_pop(L, 1);
+}
+
+// ---------------------------------------------------------------------------
 // qvk.spy
 
 int spy_add_mark(lua_State* L)
@@ -242,9 +280,7 @@ void lua_register_all(lua_State* L)
     run_slot(L, "obj");
     run_slot(L, "file");
     run_slot(L, "dir");
-    lua_register_print(L);
-    lua_register_fn(lua_context{L, "qvk"}, "do_action", qvk_do_action);
-    run_slot(L, "top_print");
+    register_top_functions(L);
     run_slot(L, "modules");
     run_slot(L, "module");
     run_slot(L, "layers");

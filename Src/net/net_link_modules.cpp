@@ -2,10 +2,13 @@
 // it is bound to, then its description. View thread only.
 #include "net/net_link_modules.h"
 
+#include <mutex>
+
 #include "bdd/bdd_factory.h"
 #include "bdd/sound/bdd_sound.h"
 #include "net/midi_notes.h"
 #include "net/midi_store.h"
+#include "net/serial.h"
 #include "object/factory.h"
 #include "object/param.h"
 
@@ -82,6 +85,11 @@ c_bdd_artnet::c_bdd_artnet(c_factory_base* factory) : c_bdd(factory)
     param_init_with(artnet_params, PARAM_NB);
 }
 
+c_bdd_artnet::~c_bdd_artnet()
+{
+    open_state = false;
+}
+
 void c_bdd_artnet::param_bind()
 {
     void* const values[] = {ARTNET_ROWS(ROW_VALUE)};
@@ -149,6 +157,15 @@ c_bdd_serial::c_bdd_serial(c_factory_base* factory) : c_bdd(factory)
     param_init_with(serial_params, PARAM_NB);
 }
 
+c_bdd_serial::~c_bdd_serial()
+{
+    if (port) {
+        port->close();
+        delete port;
+        port = nullptr;
+    }
+}
+
 void c_bdd_serial::param_bind()
 {
     void* const values[] = {SERIAL_ROWS(ROW_VALUE)};
@@ -193,6 +210,18 @@ c_factory_base* c_bdd_smtp::get_factory()
 c_bdd_smtp::c_bdd_smtp(c_factory_base* factory) : c_bdd(factory)
 {
     param_init_with(smtp_params, PARAM_NB);
+}
+
+void c_bdd_smtp::mail_push(const mail_record& mail)
+{
+    const std::lock_guard<qvk::c_mutex> hold(mail_mutex);
+    mails.push_back(mail);
+}
+
+INT32 c_bdd_smtp::mail_count()
+{
+    const std::lock_guard<qvk::c_mutex> hold(mail_mutex);
+    return static_cast<INT32>(mails.size());
 }
 
 void c_bdd_smtp::param_bind()

@@ -2,15 +2,23 @@
 // The link modules: Art-Net output, a serial port link, mail sending and the
 // interactive floor. Here: their classes, factories and parameter tables,
 // each row bound to a field of the module. View thread only.
+#include <cfloat>
+#include <vector>
+
+#include "base/mutex.h"
 #include "base/o_str.h"
 #include "base/types.h"
 #include "bdd/bdd.h"
 #include "bdd/bdd_multiple.h"
 
+class c_serial;
+
 // "bdd_artnet" ("ArtNet link", sub menu "Com").
 class c_bdd_artnet : public c_bdd {
 public:
     explicit c_bdd_artnet(c_factory_base* factory = get_factory());
+    // Clears open_state first.
+    ~c_bdd_artnet() override;
     static c_factory_base* get_factory();
     void param_bind() override;
     static constexpr INT32 PARAM_NB = 16;
@@ -28,12 +36,18 @@ public:
     FLOAT32 freq_space = 0;
     FLOAT32 freq_time = 0;
     FLOAT32 phase_shift = 0;
+
+    void* link = nullptr;                // the Art-Net link, none yet
+    UINT64 packet_nb = 0;                // packets sent
+    FLOAT32 last_update_time = FLT_MAX;  // never updated
 };
 
 // "bdd_serial" ("Serial link", sub menu "Com").
 class c_bdd_serial : public c_bdd {
 public:
     explicit c_bdd_serial(c_factory_base* factory = get_factory());
+    // Closes the port ("Serial Off" when it was open) and deletes it.
+    ~c_bdd_serial() override;
     static c_factory_base* get_factory();
     void param_bind() override;
     static constexpr INT32 PARAM_NB = 38;
@@ -64,6 +78,13 @@ public:
     INT32 line_received_total = 0;
     INT32 line_received_nb = 0;
     o_str line_received[LINE_NB];
+    o_str received_pending;  // what came after the last whole line
+    c_serial* port = nullptr;  // owned
+};
+
+// One mail of the mail module: its eight texts.
+struct mail_record {
+    o_str host, username, password, from, to, subject, body, attachment_filename;
 };
 
 // "bdd_smtp" ("Smtp", extension "smtp", sub menu "Net"). The password is
@@ -90,6 +111,15 @@ public:
     o_str body;
     bool attachment_use = false;
     o_str attachment_filename;
+
+    // Adds a copy of the record to the mails waiting, and the number
+    // waiting; both under the list's mutex.
+    void mail_push(const mail_record& mail);
+    INT32 mail_count();
+
+private:
+    qvk::c_mutex mail_mutex;
+    std::vector<mail_record> mails;  // guarded by mail_mutex
 };
 
 // "bdd_uniview" ("bdd for uniview interactive floor", sub menu "Hardware").

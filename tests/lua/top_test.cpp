@@ -46,6 +46,59 @@ TEST_F(LuaTop, NamedValues)
     EXPECT_NE(lua_run(L, "qvk.set(nil, 1)").find("at position 1 nil where string needed"), std::string::npos);
 }
 
+// Stands for the registrar of qvk.dir, the last before the top-level
+// functions of the messages: it also lists, in stored_order, every name
+// stored in qvk from then on.
+void dir_then_record_stores(lua_State* L)
+{
+    lua_newtable(L);
+    lua_setfield(L, -2, "dir");
+    lua_newtable(L);
+    lua_setglobal(L, "stored_order");
+    lua_newtable(L);
+    if (luaL_loadstring(L, "return function(t, k, v) stored_order[#stored_order + 1] = k rawset(t, k, v) end") != 0) {
+        lua_pop(L, 2);
+        return;
+    }
+    lua_call(L, 0, 1);
+    lua_setfield(L, -2, "__newindex");
+    lua_setmetatable(L, -2);
+}
+
+TEST_F(LuaTop, TopLevelFunctionsAreStoredInTheirOrder)
+{
+    ASSERT_TRUE(lua_registrar_set("dir", dir_then_record_stores));
+    object_model_stop();
+    lua_state_release();
+    object_model_start();
+    const bool made = lua_state_init();
+    lua_registrar_set("dir", nullptr);
+    ASSERT_TRUE(made);
+    L = lua_state;
+    master = new c_lua_master();
+
+    const char* const expected[] = {
+        "print",        "print_inverse", "print_error",  "print_debug",  "bell",         "box_error",
+        "box_error_lua", "box_warning",  "box_good",     "box_ask",      "box_dev",      "set",
+        "get",          "edit_dialog",   "obj_set_real", "obj_set_str",  "obj_get_real", "obj_get_str",
+        "obj_get_data", "do_action",     "material_front_set_alpha",
+    };
+    std::string wanted, names;
+    for (const char* name : expected) {
+        wanted += name;
+        wanted += ' ';
+        names += "['";
+        names += name;
+        names += "'] = true, ";
+    }
+    // The stored names that are the functions above, in their order.
+    const std::string stored = lua_text(L, "local mine = {" + names +
+                                               "} local out = '' for _, k in ipairs(stored_order) do "
+                                               "if mine[k] then out = out .. k .. ' ' end end return out");
+    EXPECT_EQ(stored, wanted);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST_F(LuaTop, XmlFileAsTables)
 {
     const std::string path = (lua_test_folder() / "one.xml").string();

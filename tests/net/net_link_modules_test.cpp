@@ -3,13 +3,17 @@
 // password that is read from a parameter file but never written to one.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "base/print_probe.h"
 #include "net/net_link_modules.h"
+#include "net/serial.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
@@ -203,4 +207,54 @@ TEST_F(LinkModules, MailPasswordIsShownMasked)
     host->get_value_as_str(text);
     EXPECT_STREQ(text.c_str(), "mail.example");
     EXPECT_FALSE(host->is_secret());
+}
+
+// A new Art-Net module has no link, has sent nothing and was never updated.
+TEST_F(LinkModules, ArtnetStartsWithoutLink)
+{
+    c_bdd_artnet artnet;
+    EXPECT_EQ(artnet.link, nullptr);
+    EXPECT_EQ(artnet.packet_nb, 0u);
+    EXPECT_EQ(artnet.last_update_time, FLT_MAX);
+}
+
+// The serial module closes the port it owns when it goes: "Serial Off" once
+// when it was open, nothing when it was closed.
+TEST_F(LinkModules, SerialModuleClosesItsPort)
+{
+    struct port_case {
+        bool open;
+        int lines;
+    };
+    const port_case cases[] = {{true, 1}, {false, 0}};
+    for (const port_case& c : cases) {
+        print_probe probe;
+        auto* serial = new c_bdd_serial();
+        serial->port = new c_serial();
+        serial->port->on = c.open;
+        delete serial;
+        EXPECT_EQ(probe.count("Serial Off"), c.lines) << "open " << c.open;
+    }
+    c_bdd_serial none;
+    EXPECT_EQ(none.port, nullptr);
+    EXPECT_EQ(none.received_pending.len, 0);
+}
+
+// Mails are added to the module's list from several threads at once.
+TEST_F(LinkModules, MailListTakesRecordsFromThreads)
+{
+    c_bdd_smtp smtp;
+    EXPECT_EQ(smtp.mail_count(), 0);
+    mail_record mail;
+    mail.to = "someone@example.org";
+    mail.subject = "frame";
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 4; t++)
+        senders.emplace_back([&smtp, &mail] {
+            for (int i = 0; i < 100; i++)
+                smtp.mail_push(mail);
+        });
+    for (std::thread& sender : senders)
+        sender.join();
+    EXPECT_EQ(smtp.mail_count(), 400);
 }

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "base/mem.h"
@@ -61,14 +62,16 @@ constexpr INT32 HEAD_ROW_NB = 2;
 // The fixed rows (the head, then the node's own from
 // extra_param_describe), then one row per deformer, each starting on;
 // param_attach binds them to the deformers' enable entries. Their names
-// come from the factory's parameter prefix. Built by the first node.
-const std::vector<c_param_def>& node_defs(const c_def_node& first)
+// come from the factory's parameter prefix. False, with the table left
+// empty, when it can not be allocated.
+bool node_table(const c_def_node& node, std::vector<c_param_def>& d)
 {
-    static const std::vector<c_param_def> defs = [&first] {
-        std::vector<c_param_def> d = {NODE_HEAD_ROWS(NODE_DEF)};
-        d.resize(static_cast<size_t>(HEAD_ROW_NB + first.extra_param_count()),
+    try {
+        d.reserve(static_cast<size_t>(c_def_node::PARAM_NB));
+        d = {NODE_HEAD_ROWS(NODE_DEF)};
+        d.resize(static_cast<size_t>(HEAD_ROW_NB + node.extra_param_count()),
                  c_param_def(param_type::Bool, "", 0.f, 0.f, 0.f, 0.f));
-        first.extra_param_describe(d.data() + HEAD_ROW_NB);
+        node.extra_param_describe(d.data() + HEAD_ROW_NB);
         C_PCHAR hook = c_def_node::get_factory()->get_property("param_hook");
         const std::string prefix = hook && hook[0] ? hook : "def";
         for (INT32 i = 0; i < c_def_node::CHILD_ROW_NB; i++) {
@@ -76,9 +79,21 @@ const std::vector<c_param_def>& node_defs(const c_def_node& first)
             std::snprintf(name, sizeof name, "%s_%02d", prefix.c_str(), i);
             d.emplace_back(param_type::Bool, name, 0.f, 1.f, 0.f, 1.f);
         }
-        return d;
-    }();
-    return defs;
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::vector<c_param_def>().swap(d);
+        return false;
+    }
+}
+
+// The name a deformer row shows while no deformer is bound to it: the one
+// of its description in the factory.
+C_PCHAR unbound_row_name(const c_factory_base* factory, INT32 row)
+{
+    if (factory == nullptr || row < 0 || static_cast<size_t>(row) >= factory->param_data.size() ||
+        factory->param_data[static_cast<size_t>(row)] == nullptr)
+        return "";
+    return factory->param_data[static_cast<size_t>(row)]->name.c_str();
 }
 
 // A class name without its control characters.
@@ -112,8 +127,19 @@ c_def_node::c_def_node(c_factory_base* factory) : c_deformer(factory)
 {
     live_nodes.push_back(this);
     init_name_with("def_node");
-    const std::vector<c_param_def>& defs = node_defs(*this);
-    param_init_with(defs.data(), static_cast<INT32>(defs.size()));
+    // The first node alive hands the factory its descriptions in a
+    // temporary table (so does one after a first that could not); the others
+    // use the factory's copies.
+    if (live_nodes.size() == 1 || _factory == nullptr || _factory->param_data.size() < static_cast<size_t>(PARAM_NB)) {
+        std::vector<c_param_def> table;
+        if (!node_table(*this, table)) {
+            ::print_error("Can't allocate params in c_node_list_ui");
+            return;
+        }
+        param_init_with(table.data(), static_cast<INT32>(table.size()));
+    } else {
+        param_init_with(nullptr, PARAM_NB);
+    }
     param_attach();
 }
 
@@ -217,7 +243,6 @@ void c_def_node::param_attach()
     param_bind();
     const INT32 n = deformer_count();
     const INT32 bound = n < CHILD_ROW_NB ? n : CHILD_ROW_NB;
-    const std::vector<c_param_def>& defs = node_defs(*this);
     for (INT32 i = 0; i < CHILD_ROW_NB; i++) {
         c_param* p = _params.get_param(FIXED_ROW_NB + i);
         if (i < bound) {
@@ -227,7 +252,7 @@ void c_def_node::param_attach()
             p->attach_obj(d);
         } else {
             p->value = nullptr;
-            p->set_name(defs[static_cast<size_t>(FIXED_ROW_NB + i)].name.c_str());
+            p->set_name(unbound_row_name(_factory, FIXED_ROW_NB + i));
             p->attach_obj(nullptr);
         }
     }

@@ -529,6 +529,14 @@ public:
     INT32 point_nb = 0, point_max = 0, point_cur = 0;
 };
 
+// The web module's interface; it works without the web engine, and its
+// texts are empty.
+class c_web_interface_wke {
+public:
+    C_PCHAR get_url() const { return ""; }
+    C_PCHAR get_title() const { return ""; }
+};
+
 // The web engine binder ("wke"): six entries bound by name; nothing calls
 // them.
 class c_dll_wke : public c_dll_loader {

@@ -27,6 +27,7 @@
 bdd_mocap_net_services bdd_mocap_net_service;
 c_obj* (*bdd_mocap_gypsy_skel_make)() = nullptr;
 c_bdd_mocap* c_bdd_mocap::channels[CHANNEL_NB] = {};
+std::mutex c_bdd_mocap::channels_lock;
 c_bdd_mocap* c_bdd_mocap::cur = nullptr;
 c_bdd_mocap* c_bdd_mocap::ui = nullptr;
 
@@ -250,6 +251,7 @@ bool c_bdd_mocap::set_channel(INT32 k)
 {
     if (k < 1 || k > CHANNEL_NB)
         return false;
+    const std::lock_guard<std::mutex> hold(channels_lock);
     if (channel >= 1 && channel <= CHANNEL_NB && channels[channel - 1] == this)
         channels[channel - 1] = nullptr;
     channel = k;
@@ -259,7 +261,10 @@ bool c_bdd_mocap::set_channel(INT32 k)
 
 c_bdd_mocap* c_bdd_mocap::get_channel(INT32 k)
 {
-    return (k >= 1 && k <= CHANNEL_NB) ? channels[k - 1] : nullptr;
+    if (k < 1 || k > CHANNEL_NB)
+        return nullptr;
+    const std::lock_guard<std::mutex> hold(channels_lock);
+    return channels[k - 1];
 }
 
 // ------------------------------------------------------------ store
@@ -381,17 +386,23 @@ void c_bdd_mocap::frame_pair(FLOAT64 d, const FLOAT32** a, const FLOAT32** b, FL
 
 // ------------------------------------------------------------ update
 
+void c_bdd_mocap::store_in_channel()
+{
+    if (channel < 1 || channel > CHANNEL_NB)
+        return;
+    const std::lock_guard<std::mutex> hold(channels_lock);
+    channels[channel - 1] = this;
+}
+
 void c_bdd_mocap::record_current()
 {
-    if (channel >= 1 && channel <= CHANNEL_NB)
-        channels[channel - 1] = this;
+    store_in_channel();
     cur = this;
 }
 
 void c_bdd_mocap::update()
 {
-    if (channel >= 1 && channel <= CHANNEL_NB)
-        channels[channel - 1] = this;
+    store_in_channel();
     cur = this;
     if (!loaded && load_is_due())
         load_data(nullptr);

@@ -118,6 +118,8 @@ public:
     void reset() override { restart_trig = true; }
     // Outside the update pass: its channel and the current module only.
     void record_current() override;
+    // Stores the module in the entry of its channel, under channels_lock.
+    void store_in_channel();
 
     INT32 get_point_nb() override { return node_nb; }
     // The translation of node index + 1 in the current frame; (0, 0, 0)
@@ -338,7 +340,8 @@ public:
     o_str expanded_name;
     c_file::failed_load load_failure;
 
-    static c_bdd_mocap* channels[CHANNEL_NB];
+    static c_bdd_mocap* channels[CHANNEL_NB];  // under channels_lock
+    static std::mutex channels_lock;
     static c_bdd_mocap* cur;
     // The one that was current when the user-interface layer was updated.
     static c_bdd_mocap* ui;

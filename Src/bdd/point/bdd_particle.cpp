@@ -1000,8 +1000,10 @@ static void particle_colour(const c_bdd_particle& m, const c_particle& p, FLOAT3
     node_color(c);
     if (m.emission_image_use) {
         const bool lit = bdd_layer_service.wants_normals && bdd_layer_service.wants_normals();
-        for (INT32 k = 0; k < 4; ++k)
-            c[k] = lit ? p.color[k] : p.color[k] * c[k];
+        if (lit)
+            std::copy(p.color, p.color + 4, c);
+        else
+            vec4_mul(c, p.color, c);
     }
     if (m.visibility_ready) {
         FLOAT32 s[4] = {1, 1, 1, 1};
@@ -1145,8 +1147,10 @@ void c_bdd_particle::draw_single()
                 GOL::color4fv_cached(c);
             } else if (life_pixel(life_img, f0, p->color_map_coord, px)) {
                 const bool lit = bdd_layer_service.wants_normals && bdd_layer_service.wants_normals();
-                for (INT32 k = 0; k < 4; ++k)
-                    c[k] = lit ? px[k] : px[k] * c[k];
+                if (lit)
+                    std::copy(px, px + 4, c);
+                else
+                    vec4_mul(c, px, c);
                 GOL::color4fv_cached(c);
             }
             // A life image that can not be read gives the head no colour

@@ -166,6 +166,7 @@ public:
     FLOAT32 color_base[4] = {0, 0, 0, 0};           // (update)
     FLOAT32 color_base_complement[4] = {0, 0, 0, 0};
     FLOAT32 bounds[6] = {0, 0, 0, 0, 0, 0};  // min x, y, z, max x, y, z
+    INT32 image_cached_frame = -42;          // the frame the image was last made for; none yet
 
 private:
     void reset_state();

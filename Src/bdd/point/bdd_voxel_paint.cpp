@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "bdd/point/bdd_voxel.h"
+#include "bdd/point/point_helpers.h"
 #include "image/img_2d.h"
 #include "math/noise.h"
 
@@ -224,17 +225,14 @@ void c_bdd_voxel::paint_color(st_voxel_point& p, const FLOAT32* colour)
         return;
     case 1: {
         const FLOAT32 k = big_a == 0 ? FLT_MAX : 1 / big_a;
-        for (INT32 c = 0; c < 3; ++c)
-            d[c] = (1 - a) * big_a * k * d[c] + a * k * src[c];
+        point_blend(d, (1 - a) * big_a * k, src, a * k);
         break;
     }
     case 2:
-        for (INT32 c = 0; c < 3; ++c)
-            d[c] = (1 - a) * d[c] + a * src[c];
+        point_blend(d, 1 - a, src, a);
         break;
     case 3:
-        for (INT32 c = 0; c < 3; ++c)
-            d[c] = d[c] + a * src[c];
+        point_blend(d, 1, src, a);
         break;
     default:
         for (INT32 c = 0; c < 3; ++c)

@@ -24,6 +24,9 @@ class c_bdd_whisper : public c_bdd {
 public:
     BDD_SOUND_CATALOGUE_MEMBERS(c_bdd_whisper)
     void update() override {}
+    // Hands the module the speech heard since the last call; nothing to do
+    // until a recogniser is bound.
+    virtual void listen() {}
 };
 
 // The speech-to-text library binder: it binds no entry point.

@@ -126,3 +126,13 @@ TEST(PqlabsModule, HandlersAndNoConnectionWithoutTheLibrary)
     dll_pqlabs.name = file;
     EXPECT_FALSE(m.opened);
 }
+
+// The web interface works without the web engine: its texts are empty.
+TEST(LibraryBinders, WebInterfaceTextsAreEmpty)
+{
+    const c_web_interface_wke web;
+    ASSERT_NE(web.get_url(), nullptr);
+    EXPECT_STREQ(web.get_url(), "");
+    ASSERT_NE(web.get_title(), nullptr);
+    EXPECT_STREQ(web.get_title(), "");
+}

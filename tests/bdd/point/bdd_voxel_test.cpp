@@ -976,3 +976,11 @@ TEST_F(VoxelGl, LedsAsCubesOrSpheresInTheirDisplayColour)
                   calls_of(qgl::entry::glDrawElements, [&] { v->draw_single(); }),
               0u);
 }
+
+TEST_F(Voxel, NewModuleHasNoCachedImageFrame)
+{
+    c_bdd_voxel* v = make();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->image_cached_frame, -42);
+    delete v;
+}
