@@ -97,8 +97,10 @@ void c_dialog_wrapper::run_commands()
         const std::pair<INT32, std::string> c = commands.front();
         commands.pop_front();
         if (c.first == 0) {
-            auto* str = dynamic_cast<c_dialog_wrapper_str*>(this);
-            dlg_item_set_text(&window, str ? str->edit_id : dlg_id::Edit, c.second.c_str());
+            if (auto* str = dynamic_cast<c_dialog_wrapper_str*>(this))
+                str->take_typed(c.second);
+            else
+                dlg_item_set_text(&window, dlg_id::Edit, c.second.c_str());
             repaint();
         } else if (c.first == -1) {
             const INT32 index = std::atoi(c.second.c_str());
@@ -505,6 +507,9 @@ void dialog_wrappers_update()
             print_debug("lua altered change");
             dlg_item_set_text(&str->window, str->edit_id, now.c_str());
             str->text = now.c_str();
+            set_control_str_select(&str->window, str->edit_id, str->previous_start, str->previous_end);
+            if (str->wake_window)
+                str->wake_window();
         }
     }
 }
@@ -577,7 +582,17 @@ void c_dialog_wrapper_str::init_dialog()
     dlg_item_set_text(&window, dlg_str_id::List, lines.c_str());
     set_control_str_select(&window, dlg_str_id::List, -1, -1);
     dlg_item_set_text_crlf(&window, edit_id, opening_text.c_str());
+    get_control_str_select(&window, edit_id, selection_start, selection_end, "WM_INITDIALOG");
+    previous_start = selection_start;
+    previous_end = selection_end;
     do_text_changed("WM_INITDIALOG");
+}
+
+void c_dialog_wrapper_str::take_typed(const std::string& typed)
+{
+    dlg_item_set_text(&window, edit_id, typed.c_str());
+    const INT32 end = static_cast<INT32>(typed.size());
+    set_control_str_select(&window, edit_id, end, end);
 }
 
 namespace {
@@ -700,6 +715,9 @@ void c_dialog_wrapper_str::list_drag(dlg_drag step, INT32 index)
 
 void c_dialog_wrapper_str::repaint()
 {
+    previous_start = selection_start;
+    previous_end = selection_end;
+    get_control_str_select(&window, edit_id, selection_start, selection_end, "WM_CTLCOLOREDIT");
     if (checked(dlg_str_id::Real_time))
         do_text_changed("EN_CHANGE");
 }
@@ -834,7 +852,10 @@ public:
     void typed(int id, const std::string& text) override
     {
         std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
-        dlg_item_set_text(&w->window, id, text.c_str());
+        if (auto* str = dynamic_cast<c_dialog_wrapper_str*>(w); str && id == str->edit_id)
+            str->take_typed(text);
+        else
+            dlg_item_set_text(&w->window, id, text.c_str());
         w->repaint();
     }
     void list_clicked(int id, int index) override

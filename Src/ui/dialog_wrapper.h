@@ -227,6 +227,13 @@ public:
     std::string opening_text;
     std::string text;
     std::vector<std::string> bank_names;  // the list at opening, then as dragged and synced
+    // The edit field's selection as last read, and the one before it: a
+    // text the script hook refuses puts the selection back there.
+    INT32 selection_start = 0, selection_end = 0;
+    INT32 previous_start = 0, previous_end = 0;
+    // The edit field takes a typed text: the caret goes after it, where the
+    // window types.
+    void take_typed(const std::string& typed);
     INT32 drag_start = -1;                // list entries of the running drag
     INT32 drag_current = -1;
 };

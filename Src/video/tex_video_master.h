@@ -33,6 +33,9 @@ public:
     INT32 reader_mp4 = 1;
     INT32 reader_mpg = 1;
     INT32 reader_mov = 1;
+    INT32 get_reader_mov() const { return reader_mov; }
+    INT32 get_reader_mpg() const { return reader_mpg; }
+    INT32 get_reader_mp4() const { return reader_mp4; }
     bool src_aligned_4 = true;
     bool timing_print = false;
 

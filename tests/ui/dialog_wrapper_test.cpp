@@ -427,6 +427,29 @@ TEST_F(StringDialogs, LuaRefusalShowsTheParametersText)
     EXPECT_EQ(item_text(), "hooked");
 }
 
+TEST_F(StringDialogs, LuaRefusalPutsTheSelectionBack)
+{
+    refused_param = item;
+    th_dialog(bank, item, false, nullptr, true, 4, false);
+    // Accepted: the caret stands after "name1x".
+    dialog_post(item, 0, "name1x");
+    settle(item);
+    dialog_wrappers_update();
+    refuse_text = true;
+    dialog_post(item, 0, "name1xyz");
+    settle(item);
+    dialog_wrappers_update();
+    refuse_text = false;
+    std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
+    c_dialog_wrapper* w = dialog_find(item);
+    ASSERT_NE(w, nullptr);
+    INT32 start = -1, end = -1;
+    get_control_str_select(&w->window, dlg_str_id::Edit_multi, start, end, "test");
+    EXPECT_EQ(start, 6);
+    EXPECT_EQ(end, 6);
+    EXPECT_EQ(item_text(), "hooked");
+}
+
 TEST_F(StringDialogs, AClickOnALockedParameterKeepsItsText)
 {
     th_dialog(bank, item, false, nullptr, false, 0, false);

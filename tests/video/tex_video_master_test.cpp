@@ -103,6 +103,9 @@ TEST_F(TexVideoMaster, FileWrittenByHandIsReadAndWrittenBack)
     EXPECT_EQ(master->reader_mpg, 4);
     EXPECT_EQ(master->reader_mov, 2);
     EXPECT_EQ(master->reader_mp4, 1) << "a row the file leaves out stays";
+    EXPECT_EQ(master->get_reader_mpg(), 4);
+    EXPECT_EQ(master->get_reader_mov(), 2);
+    EXPECT_EQ(master->get_reader_mp4(), 1);
 
     const std::string copy = folder + "/copy";
     ASSERT_EQ(c_obj_ui::save_to_file(master, copy.c_str(), master->get_file_ext()), 0);

@@ -74,19 +74,12 @@ void c_bdd_cell_automata::alloc_layers()
         return;
     }
     while (static_cast<INT32>(layers.size()) < nb_axe) {
-        cell_layer l;
-        l.width = w;
-        l.height = h;
-        l.data.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0.f);
-        layers.push_back(std::move(l));
+        layers.push_back(std::make_unique<c_data_2d<FLOAT32>>(w, h));
     }
     layer_count = nb_axe > 0 ? nb_axe : 0;
-    for (cell_layer& l : layers)
-        if (l.width != w || l.height != h) {
-            l.width = w;
-            l.height = h;
-            l.data.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0.f);
-        }
+    for (const std::unique_ptr<c_data_2d<FLOAT32>>& l : layers)
+        if (l->width != w || l->height != h)
+            l->resize(w, h);
 }
 
 void c_bdd_cell_automata::dealloc_layers()
@@ -97,7 +90,7 @@ void c_bdd_cell_automata::dealloc_layers()
 
 void c_bdd_cell_automata::fill_random()
 {
-    cell_layer& l = layers.front();
+    c_data_2d<FLOAT32>& l = *layers.front();
     const INT32 n = l.width * l.height;
     if (n <= 0)
         return;
@@ -120,7 +113,7 @@ void c_bdd_cell_automata::fill_random()
 void c_bdd_cell_automata::sine_pattern()
 {
     for (INT32 i = 0; i < layer_count && i < static_cast<INT32>(layers.size()); i++) {
-        cell_layer& l = layers[static_cast<size_t>(i)];
+        c_data_2d<FLOAT32>& l = *layers[static_cast<size_t>(i)];
         for (INT32 x = 0; x < l.width; x++)
             for (INT32 y = 0; y < l.height; y++) {
                 const FLOAT32 p = sin_turn(0.025f * static_cast<FLOAT32>(y)) *
@@ -158,7 +151,7 @@ void c_bdd_cell_automata::step()
     if (play)
         shift_trig = true;
     if (shift_trig) {
-        cell_layer back = std::move(layers.back());
+        std::unique_ptr<c_data_2d<FLOAT32>> back = std::move(layers.back());
         layers.pop_back();
         layers.push_front(std::move(back));
         shift_trig = false;
@@ -233,7 +226,7 @@ void c_bdd_cell_automata::draw_multiple()
         c_bdd_uv::draw_multiple();
         return;
     }
-    const cell_layer& l = layers[static_cast<size_t>(current_layer % layer_count) % layers.size()];
+    const c_data_2d<FLOAT32>& l = *layers[static_cast<size_t>(current_layer % layer_count) % layers.size()];
     FLOAT32 base[4] = {1, 1, 1, 1};
     if (bdd_layer_service.color && !bdd_layer_service.color(base))
         base[0] = base[1] = base[2] = base[3] = 1;

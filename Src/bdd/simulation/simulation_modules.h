@@ -8,12 +8,14 @@
 #include <cfloat>
 #include <deque>
 #include <list>
+#include <memory>
 #include <vector>
 
 #include "base/o_str.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/bdd_uv.h"
 #include "bdd/simulation/bdd_flex.h"
+#include "bdd/simulation/data_2d.h"
 #include "bdd/simulation/boids.h"
 
 class c_img_2d;
@@ -264,12 +266,6 @@ public:
     std::vector<c_boid> received;  // scratch of the receive
 };
 
-// One layer of cells: width x height floats, cell (x, y) at x + width y.
-struct cell_layer {
-    INT32 width = 0, height = 0;
-    std::vector<FLOAT32> data;
-};
-
 // A stack of cell layers over a u x v grid; the shown layer's live cells
 // become instances of the layer's multiple node. Random cells or a sine
 // pattern fill the layers; the stack rotates on demand or on every update;
@@ -297,7 +293,7 @@ public:
     bool fill_random_trig = false, shift_trig = false, gene_trig = false;
     FLOAT32 shift_freq = 1, phase_offset = 0, phase_out = 0;
 
-    std::deque<cell_layer> layers;  // front first
+    std::deque<std::unique_ptr<c_data_2d<FLOAT32>>> layers;  // front first
     INT32 layer_count = 0;
     FLOAT32 phase = 0;
     INT32 current_layer = 0;

@@ -12,8 +12,12 @@ c_image_flux_buffer::c_image_flux_buffer() : _mutex(new qvk::c_mutex()) {}
 
 c_image_flux_buffer::~c_image_flux_buffer()
 {
+    // The lists are emptied under the mutex: a side still inside an
+    // operation finishes it first.
+    lock_ring();
     delete_images(_images_free);
     delete_images(_images_used);
+    unlock_ring();
     delete _mutex;
 }
 

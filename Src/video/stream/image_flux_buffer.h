@@ -15,8 +15,8 @@ class c_img_2d;
 class c_image_flux_buffer : public c_img_base {
 public:
     c_image_flux_buffer();
-    // Deletes every image of both lists (each taken under its lock), then
-    // the mutex.
+    // Deletes every image of both lists (each taken under its lock) while
+    // holding the mutex, then the mutex.
     ~c_image_flux_buffer() override;
     c_image_flux_buffer(const c_image_flux_buffer&) = delete;
     c_image_flux_buffer& operator=(const c_image_flux_buffer&) = delete;

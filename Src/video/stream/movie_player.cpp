@@ -119,11 +119,11 @@ INT32 c_movie_player::reader_from_extension(C_PCHAR extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const c_tex_video_master* m = c_tex_video_master::instance;
     if (e == "mp4" || e == "m4a")
-        return m != nullptr ? m->reader_mp4 : READER_DIRECTSHOW;
+        return m != nullptr ? m->get_reader_mp4() : READER_DIRECTSHOW;
     if (e == "mpg" || e == "mpeg")
-        return m != nullptr ? m->reader_mpg : READER_DIRECTSHOW;
+        return m != nullptr ? m->get_reader_mpg() : READER_DIRECTSHOW;
     if (e == "mov")
-        return m != nullptr ? m->reader_mov : READER_DIRECTSHOW;
+        return m != nullptr ? m->get_reader_mov() : READER_DIRECTSHOW;
     if (!e.empty() && img_get_file_type(e.c_str()) != 10)
         return READER_FILE_SEQUENCE;
     if (e == "rm")

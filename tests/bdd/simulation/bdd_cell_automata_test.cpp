@@ -48,7 +48,7 @@ protected:
     static void mark(c_bdd_cell_automata* a)
     {
         for (size_t i = 0; i < a->layers.size(); i++)
-            a->layers[i].data[0] = static_cast<FLOAT32>(i + 1);
+            a->layers[i]->data[0] = static_cast<FLOAT32>(i + 1);
     }
     FLOAT64 saved_clock = 0, saved_last = 0;
     UINT32 saved_random = 0;
@@ -78,7 +78,7 @@ TEST_F(CellAutomata, StartAndStopTriggersChangeNothing)
     clock_time = 10.5;
     a->update();
     for (size_t i = 0; i < 3; i++)
-        EXPECT_EQ(a->layers[i].data[0], static_cast<FLOAT32>(i + 1));
+        EXPECT_EQ(a->layers[i]->data[0], static_cast<FLOAT32>(i + 1));
     EXPECT_TRUE(a->start_trig && a->stop_trig);
     delete a;
 }
@@ -93,7 +93,7 @@ TEST_F(CellAutomata, PlayRotatesOnceAnUpdate)
         clock_time += 0.1;
         a->update();
         for (size_t i = 0; i < 3; i++)
-            EXPECT_EQ(a->layers[i].data[0], after[n][i]) << n;
+            EXPECT_EQ(a->layers[i]->data[0], after[n][i]) << n;
     }
     delete a;
 }
@@ -120,7 +120,7 @@ TEST_F(CellAutomata, SinePatternLeavesZeroLayerRowAndColumn)
     EXPECT_FALSE(a->gene_trig);
     INT32 live = 0;
     for (INT32 i = 0; i < 12; i++) {
-        const cell_layer& l = a->layers[static_cast<size_t>(i)];
+        const c_data_2d<FLOAT32>& l = *a->layers[static_cast<size_t>(i)];
         for (INT32 x = 0; x < 40; x++)
             for (INT32 y = 0; y < 40; y++) {
                 const FLOAT32 c = l.data[static_cast<size_t>(x + 40 * y)];
@@ -146,7 +146,7 @@ TEST_F(CellAutomata, RandomFillWritesOnlyOneInTheFrontLayer)
     EXPECT_EQ(c_bdd_cell_automata::random_state, before + 49291499u);
     INT32 ones = 0;
     for (size_t i = 0; i < 3; i++)
-        for (FLOAT32 c : a->layers[i].data) {
+        for (FLOAT32 c : a->layers[i]->data) {
             ASSERT_TRUE(c == 0 || c == 1);
             if (i > 0) {
                 ASSERT_EQ(c, 0.f);
@@ -223,10 +223,10 @@ TEST_F(CellAutomataDraw, LiveCellsOfTheShownLayerBecomeCopiesInTheirColour)
     c_bdd_cell_automata* a = make(4, 3, 2);
     ASSERT_EQ(a->point_nb, 12);
     ASSERT_EQ(a->current_layer, 0);
-    cell_layer& shown = a->layers[0];
+    c_data_2d<FLOAT32>& shown = *a->layers[0];
     shown.data[1 + 4 * 2] = 0.5f;  // cell (1, 2)
     shown.data[3 + 4 * 0] = 1;     // cell (3, 0)
-    a->layers[1].data[0] = 1;      // not shown
+    a->layers[1]->data[0] = 1;      // not shown
     a->draw_multiple();
     ASSERT_EQ(copies.size(), 2u);
     EXPECT_EQ(next_nb, 12) << "the counters advance at every cell";
@@ -259,7 +259,7 @@ TEST_F(CellAutomataDraw, OrientedNodeTakesEveryGridPoint)
         copies.clear();
         aligned_nb = 0;
         c_bdd_cell_automata* a = make(c.u, c.v, 2);
-        a->layers[0].data[0] = 1;
+        a->layers[0]->data[0] = 1;
         orienting = true;
         a->draw_multiple();
         EXPECT_EQ(aligned_nb, c.aligned) << c.u << " x " << c.v;
@@ -298,4 +298,27 @@ TEST_F(CellAutomataDraw, DeformersBendASingleLayerOnly)
         EXPECT_EQ(a->cur_points[0] == a->points[0] + 5, c.bent) << c.layers;
         delete a;
     }
+}
+
+TEST_F(CellAutomata, LayersAreCountedObjectsFreedWithTheStack)
+{
+    c_bdd_cell_automata* a = make(4, 3, 0);
+    const INT32 before = c_obj::nb.load();
+    a->nb_axe = 5;
+    a->update();
+    ASSERT_EQ(a->layers.size(), 5u);
+    EXPECT_EQ(c_obj::nb.load() - before, 5);
+    // A smaller stack keeps its layers; a new size keeps the count.
+    a->nb_axe = 2;
+    a->nb_u = 6;
+    a->update();
+    EXPECT_EQ(c_obj::nb.load() - before, 5);
+    a->dealloc_layers();
+    EXPECT_EQ(c_obj::nb.load(), before);
+    a->nb_axe = 3;
+    a->update();
+    EXPECT_EQ(c_obj::nb.load() - before, 3);
+    const INT32 with_three = c_obj::nb.load();
+    delete a;
+    EXPECT_LE(c_obj::nb.load(), with_three - 3);
 }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/mutex.h"
 #include "base/print_probe.h"
 #include "files/pref/pref.h"
 #include "image/img_2d.h"
@@ -29,6 +30,24 @@ protected:
         c_pref::init_masters();
         ASSERT_NE(c_texture_flux_master::instance, nullptr);
     }
+};
+
+// An image that, as it is deleted, asks from another thread whether the
+// ring's mutex is free.
+class probe_image : public c_img_2d {
+public:
+    probe_image(qvk::c_mutex* m, std::atomic<INT32>* free_nb) : ring_mutex(m), free_seen(free_nb) {}
+    ~probe_image() override
+    {
+        std::thread([this] {
+            if (ring_mutex->try_lock()) {
+                free_seen->fetch_add(1);
+                ring_mutex->unlock();
+            }
+        }).join();
+    }
+    qvk::c_mutex* ring_mutex;
+    std::atomic<INT32>* free_seen;
 };
 
 }  // namespace
@@ -282,4 +301,19 @@ TEST_F(ImageRing, AFrameIsTakenByExchangeOnlyWhenTheImagesAreAlike)
         delete target;
         delete frame;
     }
+}
+
+TEST_F(ImageRing, TeardownEmptiesBothListsUnderTheMutex)
+{
+    std::atomic<INT32> free_seen{0};
+    auto* ring = new c_image_flux_buffer();
+    ring->set_image_nb(4, 2, qvk::RGBA_INT8, 2);
+    ASSERT_NE(ring->get_free_image_locked(), nullptr);  // one image moves to the used list
+    ring->_images_free.push_back(new probe_image(ring->_mutex, &free_seen));
+    ring->_images_used.push_back(new probe_image(ring->_mutex, &free_seen));
+    const INT32 before = c_obj::nb.load();
+    delete ring;
+    EXPECT_EQ(free_seen.load(), 0);
+    // Four images and the mutex are gone (the ring itself too when counted).
+    EXPECT_LE(c_obj::nb.load(), before - 5);
 }
