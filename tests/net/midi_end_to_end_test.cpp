@@ -134,14 +134,37 @@ TEST(MidiEndToEnd, MonitoredValuesAndBankNameFollowTheStoreActiveOrNot)
     EXPECT_EQ(program.exit_code(), 0);
 }
 
+namespace {
+
+// The real program with two MIDI objects and a user script that prints
+// `last` as its last line: the log once that line is in; then a quit that
+// must end the program with 0.
+void run_two_midi_objects(const std::string& script, const std::string& last, std::string* text)
+{
+    QVK_E2E_OPEN(server, folder);
+    write_text(folder.user() + "/default.pref_start", "pref_start ( Version 0 )\n\t{\n\tmidi_nb = 2 ;\n\t}\n");
+    folder.set_script(script);
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
+    // The last line the script prints: the earlier ones are in the log by then.
+    ASSERT_TRUE(log_shows(program, log, last, 60)) << tail_of(read_text(log));
+    *text = read_text(log);
+    int failed_sends = 0;
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 20, 200, 200, &failed_sends))
+        << "did not end after the quit\n" << read_text(log);
+    EXPECT_EQ(failed_sends, 0);
+    EXPECT_EQ(program.exit_code(), 0);
+}
+
+}  // namespace
+
 TEST(MidiEndToEnd, OutGroupsWatchTheirChannelAndTheLogRowsAreShared)
 {
     // Two MIDI objects: the Out groups of each watch channels 1 to 8; the
     // time code, log and global button rows set on the first are the
     // second's too.
-    QVK_E2E_OPEN(server, folder);
-    write_text(folder.user() + "/default.pref_start", "pref_start ( Version 0 )\n\t{\n\tmidi_nb = 2 ;\n\t}\n");
-    folder.set_script(
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_two_midi_objects(
                     "frames = (frames or 0) + 1\n"
                     "local node = qvk.obj.get_root(qvk.obj.get_from_top_by_class('midi'))\n"
                     "local m = qvk.obj.get_branchs_by_class(node, 'midi')\n"
@@ -161,40 +184,20 @@ TEST(MidiEndToEnd, OutGroupsWatchTheirChannelAndTheLogRowsAreShared)
                     "    param.get(b, 'timecode_offset')))\n"
                     "  qvk.print(string.format('GLOBAL %s but_global_c %s', qvk.obj.get_name_ui(b),\n"
                     "    tostring(param.get(b, 'but_global_c'))))\n"
-                    "end\n");
-
-    const std::string log = folder.log();
-    child_process program({binary()}, folder.start(), log, server.name());
-    // The last line the script prints: the earlier ones are in the log by then.
-    ASSERT_TRUE(log_shows(program, log, "GLOBAL Midi_b", 60)) << tail_of(read_text(log));
-    const std::string text = read_text(log);
+                    "end\n",
+                    "GLOBAL Midi_b", &text));
     EXPECT_EQ(count_of(text, "OUTS Midi_a 1 2 8"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "SHARED Midi_b low_out 1 pitchbend 1 offset 7.5"), 1) << tail_of(text);
     // The surface's global button rows are every port's too.
     EXPECT_EQ(count_of(text, "GLOBAL Midi_b but_global_c 1"), 1) << tail_of(text);
-
-    int failed_sends = 0;
-    ASSERT_TRUE(double_escape_until_end(program, server.name(), 20, 200, 200, &failed_sends))
-        << "did not end after the quit\n" << read_text(log);
-    EXPECT_EQ(failed_sends, 0);
-    EXPECT_EQ(program.exit_code(), 0);
 }
 
 TEST(MidiEndToEnd, RecordingRowsAreShared)
 {
     // Two MIDI objects: the "recording..." rows set on the first are the
     // second's too.
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    temp_folder scratch;
-    ASSERT_FALSE(scratch.path().empty());
-    const std::string folder = scratch.path();
-    const std::string start = folder + "/start";
-    ASSERT_TRUE(copy_start_folder(start));
-    const std::string user = user_folder_of(start);
-    write_text(user + "/default.pref_start", "pref_start ( Version 0 )\n\t{\n\tmidi_nb = 2 ;\n\t}\n");
-    set_main_script(user, "recording.lua",
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_two_midi_objects(
                     "frames = (frames or 0) + 1\n"
                     "local node = qvk.obj.get_root(qvk.obj.get_from_top_by_class('midi'))\n"
                     "local m = qvk.obj.get_branchs_by_class(node, 'midi')\n"
@@ -209,17 +212,7 @@ TEST(MidiEndToEnd, RecordingRowsAreShared)
                     "  qvk.print(string.format('RECORDING %s loop %s rec %s clear %s', qvk.obj.get_name_ui(b),\n"
                     "    tostring(param.get(b, 'loop')), tostring(param.get(b, 'rec_trigger')),\n"
                     "    tostring(param.get(b, 'clear_trigger'))))\n"
-                    "end\n");
-
-    const std::string log = folder + "/log.txt";
-    child_process program({binary()}, start, log, server.name());
-    ASSERT_TRUE(log_shows(program, log, "RECORDING Midi_b", 60)) << tail_of(read_text(log));
-    const std::string text = read_text(log);
+                    "end\n",
+                    "RECORDING Midi_b", &text));
     EXPECT_EQ(count_of(text, "RECORDING Midi_b loop 1 rec 1 clear 1"), 1) << tail_of(text);
-
-    int failed_sends = 0;
-    ASSERT_TRUE(double_escape_until_end(program, server.name(), 20, 200, 200, &failed_sends))
-        << "did not end after the quit\n" << read_text(log);
-    EXPECT_EQ(failed_sends, 0);
-    EXPECT_EQ(program.exit_code(), 0);
 }
