@@ -139,6 +139,17 @@ protected:
         link->dst_ip = dst;
         return link;
     }
+    // Link i started as a TCP caller of `server` (listening on loopback),
+    // and the peer's end of the connection it made (null when none came).
+    std::unique_ptr<c_sock> call_from(int i, c_sock& server, c_net_link** caller)
+    {
+        *caller = ready_link(i);
+        (*caller)->tcp = (*caller)->call = true;
+        (*caller)->port_nb = server.port();
+        if ((*caller)->start() != 0)
+            return nullptr;
+        return std::unique_ptr<c_sock>(server.accept());
+    }
     c_net* hub = nullptr;
     net_targets saved_targets;
     // A case may enter its own folder (the hub saves from its net folder).
@@ -395,11 +406,8 @@ TEST_F(NetHub, ASendWithoutAnOpenSocketFails)
     // A calling link whose peer hung up: its socket is closing.
     c_sock server;
     ASSERT_EQ(server.listen(0), 0);
-    c_net_link* caller = ready_link(5);
-    caller->tcp = caller->call = true;
-    caller->port_nb = server.port();
-    ASSERT_EQ(caller->start(), 0);
-    std::unique_ptr<c_sock> peer(server.accept());
+    c_net_link* caller = nullptr;
+    std::unique_ptr<c_sock> peer = call_from(5, server, &caller);
     ASSERT_NE(peer, nullptr);
     peer->close();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -485,11 +493,8 @@ TEST_F(NetHub, LoopbackLinksAndStop)
     // A calling TCP link sends its blocks on its connection.
     c_sock server;
     ASSERT_EQ(server.listen(0), 0);
-    c_net_link* caller = ready_link(5);
-    caller->tcp = caller->call = true;
-    caller->port_nb = server.port();
-    ASSERT_EQ(caller->start(), 0);
-    std::unique_ptr<c_sock> peer(server.accept());
+    c_net_link* caller = nullptr;
+    std::unique_ptr<c_sock> peer = call_from(5, server, &caller);
     ASSERT_NE(peer, nullptr);
     ASSERT_EQ(caller->sendto(0, BLK_HELLO, "hi", 3), 35);
     std::vector<char> buffer(SOCK_RECV_BUFFER_SIZE);
