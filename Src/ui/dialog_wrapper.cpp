@@ -591,8 +591,10 @@ void c_dialog_wrapper_str::init_dialog()
 void c_dialog_wrapper_str::take_typed(const std::string& typed)
 {
     dlg_item_set_text(&window, edit_id, typed.c_str());
-    const INT32 end = static_cast<INT32>(typed.size());
-    set_control_str_select(&window, edit_id, end, end);
+    // The caret after the typed text, where the window types (the
+    // "lua_refuse" setter is the refusal's own).
+    dlg_control& edit = window.controls[edit_id];
+    edit.select_start = edit.select_end = static_cast<INT32>(typed.size());
 }
 
 namespace {

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "base/print.h"
+#include "base/print_probe.h"
+#include "files/ui_settings.h"
 #include "common/case_folder.h"
 #include "common/own_display.h"
 #include "object/object_model_fixture.h"
@@ -431,15 +433,26 @@ TEST_F(StringDialogs, LuaRefusalPutsTheSelectionBack)
 {
     refused_param = item;
     th_dialog(bank, item, false, nullptr, true, 4, false);
+    // The dialog's trace on: the refusal's selection setter says so, a
+    // text taken does not.
+    settle(item);
+    dialog_wrappers_update();
+    const bool saved_verbose = verbose_dialog;
+    verbose_dialog = true;
     // Accepted: the caret stands after "name1x".
+    print_probe accepted;
     dialog_post(item, 0, "name1x");
     settle(item);
     dialog_wrappers_update();
+    EXPECT_EQ(accepted.count("from lua_refuse"), 0) << ::testing::PrintToString(accepted.lines());
+    print_probe refused;
     refuse_text = true;
     dialog_post(item, 0, "name1xyz");
     settle(item);
     dialog_wrappers_update();
     refuse_text = false;
+    verbose_dialog = saved_verbose;
+    EXPECT_GE(refused.count("from lua_refuse"), 1) << ::testing::PrintToString(refused.lines());
     std::lock_guard<std::recursive_mutex> hold(dialog_wrapper_lock);
     c_dialog_wrapper* w = dialog_find(item);
     ASSERT_NE(w, nullptr);

@@ -85,5 +85,6 @@ c_bdd_web::~c_bdd_web()
     web = nullptr;
     delete[] pixels;
     pixels = nullptr;
+    delete pbo;
     pbo = nullptr;
 }

@@ -16,6 +16,7 @@
 #include "base/mutex.h"
 #include "base/o_str.h"
 #include "base/print_repeat.h"
+#include "image/img_pbo.h"
 #include "bdd/bdd.h"
 #include "bdd/object/quandrel.h"
 #include "bdd/hardware/ffgl_instance.h"
@@ -429,7 +430,7 @@ public:
     INT32 frame = 0;
     o_str url, url_cur, title, text_in, text_out;
     UINT8* pixels = nullptr;
-    void* pbo = nullptr;
+    c_pbo* pbo = nullptr;  // owned; none is made here yet
     void* web = nullptr;  // the web interface, not owned
 };
 
