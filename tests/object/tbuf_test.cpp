@@ -286,19 +286,24 @@ TEST_F(TimeBuffer, SwapPollsALockedBuffer)
 {
     tbuf_add_value(4, 1.0f, "draw", nullptr);
     c_tbuf* buffer = master->get(4);
+    const std::string polled = "c_tbuf::swap_data_path() can't lock for 32 times";
+    print_probe probe;
     std::atomic<bool> held{false};
+    // The buffer stays locked until the swap has said it polled 32 times
+    // (at most 30 s), however slowly its polls come.
     std::thread holder([&] {
         buffer->mutex.lock();
         held = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!probe.has(polled) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         buffer->mutex.unlock();
     });
     while (!held)
         std::this_thread::yield();
-    print_probe probe;
     master->update();
     holder.join();
-    EXPECT_TRUE(probe.has("c_tbuf::swap_data_path() can't lock for 32 times"));
+    EXPECT_TRUE(probe.has(polled));
     EXPECT_EQ(buffer->history.size(), 1u);
 }
 
