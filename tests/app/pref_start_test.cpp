@@ -3,6 +3,8 @@
 // rate after a load, the folder-pool link and the file round trip.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 #include <cmath>
@@ -443,6 +445,8 @@ TEST_F(PrefStartTest, TheDialogsStartInTheSavedFolderAndASaveKeepsTheirChoice)
     ASSERT_TRUE(folder.ok());
     const std::string base = folder.path("default");
     const std::string start = folder.path("start"), chosen = folder.path("chosen");
+    // The saved folder is there, as a folder a dialog was left in is.
+    std::filesystem::create_directories(start);
     // A stand-in for the dialog program: its arguments to "args", the
     // chosen folder on its output.
     const std::string program = folder.path("dialog.sh");
