@@ -20,19 +20,48 @@ std::atomic<std::size_t> refuse_size{0};
 
 }  // namespace
 
-// This executable's blocks come from malloc and go back to free, both ways
-// (the compiler can not tell that the two replacements belong together).
+// This executable's blocks come from malloc and go back to free, every
+// plain form of new and delete alike (a block of one form may be freed by
+// another's delete under a sanitizer's checks; the compiler can not tell
+// that the replacements belong together). The aligned forms stay the
+// library's, paired among themselves.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-void* operator new(std::size_t size)
+namespace {
+
+void* block_of(std::size_t size)
 {
     std::size_t armed = size;
     if (size != 0 && refuse_size.compare_exchange_strong(armed, 0))
-        throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1))
+        return nullptr;
+    return std::malloc(size ? size : 1);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (void* p = block_of(size))
         return p;
     throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size)
+{
+    if (void* p = block_of(size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return block_of(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return block_of(size);
 }
 
 void operator delete(void* p) noexcept
@@ -40,7 +69,27 @@ void operator delete(void* p) noexcept
     std::free(p);
 }
 
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
 void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
