@@ -136,14 +136,26 @@ TEST(MidiEndToEnd, MonitoredValuesAndBankNameFollowTheStoreActiveOrNot)
 
 namespace {
 
-// The real program with two MIDI objects and a user script that prints
-// `last` as its last line: the log once that line is in; then a quit that
-// must end the program with 0.
-void run_two_midi_objects(const std::string& script, const std::string& last, std::string* text)
+// The real program with two MIDI objects and a user script that runs
+// `on_first` (with `a`, the first object) at its third frame and
+// `on_second` (with `b`, the second) at its sixth, which prints `last` as
+// its last line: the log once that line is in; then a quit that must end
+// the program with 0.
+void run_two_midi_objects(const std::string& on_first, const std::string& on_second, const std::string& last,
+                          std::string* text)
 {
     QVK_E2E_OPEN(server, folder);
     write_text(folder.user() + "/default.pref_start", "pref_start ( Version 0 )\n\t{\n\tmidi_nb = 2 ;\n\t}\n");
-    folder.set_script(script);
+    folder.set_script("frames = (frames or 0) + 1\n"
+                      "local node = qvk.obj.get_root(qvk.obj.get_from_top_by_class('midi'))\n"
+                      "local m = qvk.obj.get_branchs_by_class(node, 'midi')\n"
+                      "if frames == 3 then\n"
+                      "  local a = m[1]\n" +
+                      on_first +
+                      "end\n"
+                      "if frames == 6 then\n"
+                      "  local b = m[2]\n" +
+                      on_second + "end\n");
     const std::string log = folder.log();
     child_process program({binary()}, folder.start(), log, server.name());
     // The last line the script prints: the earlier ones are in the log by then.
@@ -165,26 +177,17 @@ TEST(MidiEndToEnd, OutGroupsWatchTheirChannelAndTheLogRowsAreShared)
     // second's too.
     std::string text;
     ASSERT_NO_FATAL_FAILURE(run_two_midi_objects(
-                    "frames = (frames or 0) + 1\n"
-                    "local node = qvk.obj.get_root(qvk.obj.get_from_top_by_class('midi'))\n"
-                    "local m = qvk.obj.get_branchs_by_class(node, 'midi')\n"
-                    "if frames == 3 then\n"
-                    "  local a = m[1]\n"
                     "  qvk.print(string.format('OUTS %s %d %d %d', qvk.obj.get_name_ui(a), param.get(a, 'o1_channel_ui'),\n"
                     "    param.get(a, 'o2_channel_ui'), param.get(a, 'o8_channel_ui')))\n"
                     "  param.set(a, 'verbose_low_out', 1)\n"
                     "  param.set(a, 'verbose_pitchbend', 1)\n"
                     "  param.set(a, 'timecode_offset', 7.5)\n"
-                    "  param.set(a, 'but_global_c', 1)\n"
-                    "end\n"
-                    "if frames == 6 then\n"
-                    "  local b = m[2]\n"
+                    "  param.set(a, 'but_global_c', 1)\n",
                     "  qvk.print(string.format('SHARED %s low_out %s pitchbend %s offset %.1f', qvk.obj.get_name_ui(b),\n"
                     "    tostring(param.get(b, 'verbose_low_out')), tostring(param.get(b, 'verbose_pitchbend')),\n"
                     "    param.get(b, 'timecode_offset')))\n"
                     "  qvk.print(string.format('GLOBAL %s but_global_c %s', qvk.obj.get_name_ui(b),\n"
-                    "    tostring(param.get(b, 'but_global_c'))))\n"
-                    "end\n",
+                    "    tostring(param.get(b, 'but_global_c'))))\n",
                     "GLOBAL Midi_b", &text));
     EXPECT_EQ(count_of(text, "OUTS Midi_a 1 2 8"), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "SHARED Midi_b low_out 1 pitchbend 1 offset 7.5"), 1) << tail_of(text);
@@ -198,21 +201,12 @@ TEST(MidiEndToEnd, RecordingRowsAreShared)
     // second's too.
     std::string text;
     ASSERT_NO_FATAL_FAILURE(run_two_midi_objects(
-                    "frames = (frames or 0) + 1\n"
-                    "local node = qvk.obj.get_root(qvk.obj.get_from_top_by_class('midi'))\n"
-                    "local m = qvk.obj.get_branchs_by_class(node, 'midi')\n"
-                    "if frames == 3 then\n"
-                    "  local a = m[1]\n"
                     "  param.set(a, 'loop', 1)\n"
                     "  param.set(a, 'rec_trigger', 1)\n"
-                    "  param.set(a, 'clear_trigger', 1)\n"
-                    "end\n"
-                    "if frames == 6 then\n"
-                    "  local b = m[2]\n"
+                    "  param.set(a, 'clear_trigger', 1)\n",
                     "  qvk.print(string.format('RECORDING %s loop %s rec %s clear %s', qvk.obj.get_name_ui(b),\n"
                     "    tostring(param.get(b, 'loop')), tostring(param.get(b, 'rec_trigger')),\n"
-                    "    tostring(param.get(b, 'clear_trigger'))))\n"
-                    "end\n",
+                    "    tostring(param.get(b, 'clear_trigger'))))\n",
                     "RECORDING Midi_b", &text));
     EXPECT_EQ(count_of(text, "RECORDING Midi_b loop 1 rec 1 clear 1"), 1) << tail_of(text);
 }
