@@ -49,8 +49,11 @@ constexpr int AT_ONCE = 8;
 // A masked line may come this many times more than in the demo's own run.
 constexpr int LINE_EXTRA_MAX = 5;
 // The share of the demo's frame rate a class keeps (the runs share the
-// machine's cores; a failure tried at every frame costs far more).
-constexpr double RATE_SHARE_MIN = 0.3;
+// machine's cores; a failure tried at every frame costs far more). In a
+// sanitizer build a class's own work on the processor is instrumented and
+// runs several times slower, while the demo's frame is mostly Mesa's, which
+// is not: the share there is that many times smaller.
+constexpr double RATE_SHARE_MIN = 0.3 / SANITIZER_SLOWER;
 // The quit bound: a quit that SIGTERM asks is taken within 10 s, then the
 // teardown.
 constexpr double QUIT_SECONDS = 20;
