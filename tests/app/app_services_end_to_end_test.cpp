@@ -218,10 +218,9 @@ TEST(AppServicesEndToEnd, DoubleEscapeInEditModeSavesOnTheMasterOnly)
         child_process program({binary()}, run.start(), run.log(), display);
         ASSERT_TRUE(window_seen(program, display, 60)) << read_text(run.log());
         ASSERT_TRUE(log_shows(program, run.log(), "Jump to main loop", 60)) << read_text(run.log());
-        xdotool(display, {"mousemove", "200", "200"});
-        xdotool(display, {"key", "ctrl+e"});
-        ASSERT_TRUE(log_shows(program, run.log(), "Edit mode", 10)) << read_text(run.log());
-        ASSERT_TRUE(double_escape_until_end(program, display, 30)) << read_text(run.log());
+        ASSERT_TRUE(edit_mode_on(program, display, run.log(), 200, 200, 60 * SANITIZER_SLOWER))
+            << read_text(run.log());
+        ASSERT_TRUE(double_escape_until_end(program, display, 30 * SANITIZER_SLOWER)) << read_text(run.log());
         EXPECT_EQ(program.exit_code(), 0);
         const std::string text = read_text(run.log());
         EXPECT_EQ(count_of(text, "Environment saved"), c.saved ? 1 : 0) << text;
