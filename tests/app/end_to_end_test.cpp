@@ -698,3 +698,27 @@ TEST(EndToEnd, SighupQuitsWithoutSavingLikeSigterm)
         << tail_of(text);
     EXPECT_EQ(count_of(text, "Environment saved"), 0);
 }
+
+// A script's qvk.os.exit ends the run at once: the frame that asked it is
+// the last, however soon the main thread comes to stop the view thread, so
+// no script line of a later frame is printed (a script that writes a file
+// at its exit writes it once).
+TEST(EndToEnd, AScriptsExitIsItsLastFrame)
+{
+    QVK_E2E_OPEN(server, folder);
+    folder.set_script("local n = (rawget(_G, 'e2e_frames') or 0) + 1\n"
+                      "rawset(_G, 'e2e_frames', n)\n"
+                      "if rawget(_G, 'e2e_exit_at') then\n"
+                      "  qvk.print('E2E a frame after the exit ' .. n)\n"
+                      "elseif n == 20 then\n"
+                      "  rawset(_G, 'e2e_exit_at', n)\n"
+                      "  qvk.print('E2E exit asked')\n"
+                      "  qvk.os.exit(false, false)\n"
+                      "end\n");
+    EXPECT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 60 * machine_load_factor()), 0)
+        << tail_of(read_text(folder.log()));
+    const std::string text = read_text(folder.log());
+    EXPECT_EQ(count_of(text, "E2E exit asked"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "E2E a frame after the exit"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "in qvk_exit()"), 1) << tail_of(text);
+}

@@ -154,11 +154,15 @@ void system_view::run()
     if (node)
         node->init_multitouch();
     // A quit asked during a pass (by a script, a key, a signal) runs here,
-    // at the top of the next one, once its caller has returned.
+    // at the top of the next one, once its caller has returned. An exit
+    // (a script's qvk.os.exit) has asked the process to end: the pass that
+    // asked it was the last, however soon the main thread comes to stop
+    // this one.
     while (keep_running("system_view::run")) {
         view_loop_passes.fetch_add(1, std::memory_order_relaxed);
-        if (stop::quit_pending() && stop::quit_pending_run()) {
-            // The environment is gone: no more frames, only the stop.
+        if (app_end_requested.load() || (stop::quit_pending() && stop::quit_pending_run())) {
+            // The process ends (after a quit, the environment is gone too):
+            // no more frames, only the stop.
             stop::quit_at_loop_top = false;
             wait_for_object(&stop_event, WAIT_INFINITE_QVK, "system_view::run");
             break;
