@@ -4,6 +4,7 @@
 // quit by a script once its window is up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -498,9 +499,11 @@ TEST(EndToEnd, IdleMainAndWindowThreadsWait)
     sleep_ms(1000);
     ASSERT_TRUE(program.running());
 
+    const double load_before = machine_load_factor();
     const std::map<int, thread_time> before = thread_times(program.pid());
     sleep_ms(5000);
     const std::map<int, thread_time> after = thread_times(program.pid());
+    const double load = std::max(load_before, machine_load_factor());
     // The main thread has the process's id; the window thread is the first
     // "qvk_window" (the GL library's own threads that it starts take its
     // name after it).
@@ -515,10 +518,14 @@ TEST(EndToEnd, IdleMainAndWindowThreadsWait)
     const double window_share = (after.at(window_tid).ticks - before.at(window_tid).ticks) / ticks_per_second / 5.0;
     // Under the thread sanitizer every memory access of the wake-ups is
     // instrumented (several times slower), so the idle bound there is wider.
+    // On a machine asked for more than its processors, each wake-up costs
+    // more (its caches are cold, its thread waits its turn), so the bound
+    // grows with the load; a thread that polls without waiting still takes
+    // its whole share of a processor, far above it.
 #if defined(__SANITIZE_THREAD__)
-    const double idle_limit = 0.10;
+    const double idle_limit = 0.10 * load;
 #else
-    const double idle_limit = 0.02;
+    const double idle_limit = 0.02 * load;
 #endif
     EXPECT_LT(main_share, idle_limit);
     EXPECT_LT(window_share, idle_limit);
