@@ -245,7 +245,9 @@ void c_light::set_position(const FLOAT32* m)
 
 void c_light::set_psy_position()
 {
-    const double t = static_cast<FLOAT32>(clock_seconds_since_start());
+    // The program clock, so that the animation follows its time factor, steps
+    // and resets as the mapping node's scrolling does.
+    const double t = static_cast<FLOAT32>(clock_time);
     const double i = index;
     const double s = static_cast<FLOAT32>((t + t * i) * 0.002);
     const FLOAT32 p[4] = {4 * sin_frac(s * (8 - i) + 0.25),
@@ -296,7 +298,7 @@ void c_lights::update()
             lights_type_set(k, lights[k]->type);
     apply_light_model();
     if (psy == 1) {
-        const FLOAT32 now = static_cast<FLOAT32>(clock_seconds_since_start());
+        const FLOAT32 now = static_cast<FLOAT32>(clock_time);
         const FLOAT32 d = now - psy_last_time;
         if (d > 0)
             psy_phase += d * psy_frequency;

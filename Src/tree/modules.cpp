@@ -470,7 +470,7 @@ void c_modules::draw_begin()
     layer_service.trs_cur_1 = transfo_trs;
     layer_service.trs_cur_2 = transfo_trs;
     layer_service.three_cur = transfo_three;
-    if (GOL::state_cache.fog_on) {
+    if (GOL::fog_allow && GOL::state_cache.fog_on) {
         qgl::glDisable(GL_FOG);
         GOL::state_cache.fog_on = false;
     }

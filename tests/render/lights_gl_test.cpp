@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "base/print.h"
 #include "base/print_probe.h"
 #include "gol/buffer/gl_buffer.h"
@@ -298,6 +299,41 @@ TEST_F(LightsGl, LightProgramsGlAndReportsBadRecords)
     l.type = 7;
     EXPECT_EQ(l.set_light_for_ssbo(buf), 0u);
     EXPECT_TRUE(probe.has("Unhandled light type 7."));
+}
+
+// The psy animation runs on the program clock (time factor, steps, resets),
+// not on the seconds since the process started.
+TEST_F(LightsGl, PsyAnimationFollowsTheProgramClock)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    struct clock_kept {
+        FLOAT64 time = clock_time;
+        ~clock_kept() { clock_time = time; }
+    } kept;
+    c_lights group;
+    group.psy = 1;
+    group.psy_frequency = 0.5f;
+    clock_time = 2.0;
+    group.update();
+    const FLOAT32 phase = group.psy_phase;
+    clock_time = 6.0;
+    group.update();
+    EXPECT_FLOAT_EQ(group.psy_phase - phase, 2.0f);
+    clock_time = 1.0;  // a clock gone back starts the phase again
+    group.update();
+    EXPECT_FLOAT_EQ(group.psy_phase, 0.0f);
+
+    // At 125 s light 0 stands at (4, 8, 4); at 0 s it would be at (4, 12, 0).
+    qgl::glMatrixMode(GL_MODELVIEW);
+    qgl::glLoadIdentity();
+    clock_time = 125.0;
+    group.lights[0]->set_psy_position();
+    GLfloat v[4] = {};
+    qgl::glGetLightfv(GL_LIGHT0, GL_POSITION, v);
+    EXPECT_NEAR(v[0], 4, 1e-3);
+    EXPECT_NEAR(v[1], 8, 1e-3);
+    EXPECT_NEAR(v[2], 4, 1e-3);
 }
 
 TEST_F(LightsGl, GroupFileKeepsLightsBesideIt)

@@ -204,6 +204,26 @@ TEST_F(Modules, DrawLeavesNoFramebufferNorCurrentNodes)
     list_->set_active(true);
 }
 
+// The modules' draw switches fog off only while the GL preference allows
+// fog; otherwise GL's fog is left as it is, whatever the shadow says.
+TEST_F(Modules, DrawSwitchesFogOffOnlyWhileFogIsAllowed)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const bool allow = GOL::fog_allow;
+    for (bool fog_allow : {true, false}) {
+        GOL::fog_allow = fog_allow;
+        qgl::glEnable(GL_FOG);
+        GOL::state_cache.fog_on = true;
+        list_->draw();
+        EXPECT_EQ(qgl::glIsEnabled(GL_FOG) == GL_TRUE, !fog_allow) << "fog_allow " << fog_allow;
+        EXPECT_EQ(GOL::state_cache.fog_on, !fog_allow) << "fog_allow " << fog_allow;
+    }
+    qgl::glDisable(GL_FOG);
+    GOL::state_cache.fog_on = false;
+    GOL::fog_allow = allow;
+}
+
 // The global traxs are computed by the list's trax update only while
 // Traxs_Global is on.
 TEST_F(Modules, GlobalTraxsUpdateFollowsTheirSwitch)
