@@ -69,7 +69,9 @@ void system_file_dialog_arguments(file_dialog_kind kind, const char* title, cons
         argv.push_back("--separator=;");
         break;
     case file_dialog_kind::save:
+        // A save asks before it overwrites a file that is there.
         argv.push_back("--save");
+        argv.push_back("--confirm-overwrite");
         break;
     case file_dialog_kind::folder:
         argv.push_back("--directory");

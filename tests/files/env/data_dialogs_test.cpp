@@ -688,6 +688,10 @@ TEST(FileDialogArguments, FiltersBecomeDialogFiltersUpTo32Pairs)
     EXPECT_EQ(std::find(argv.begin(), argv.end(), "--file-filter=Kind 32 | *.k32 *"), argv.end());
     EXPECT_NE(std::find(argv.begin(), argv.end(), "--filename=/start/name.k0"), argv.end());
     EXPECT_NE(std::find(argv.begin(), argv.end(), "--title=Save Kind"), argv.end());
+    // A save asks before it overwrites; an open does not.
+    EXPECT_NE(std::find(argv.begin(), argv.end(), "--confirm-overwrite"), argv.end());
+    system_file_dialog_arguments(file_dialog_kind::open, "Open Kind", "", filter.c_str(), argv);
+    EXPECT_EQ(std::find(argv.begin(), argv.end(), "--confirm-overwrite"), argv.end());
 
     // Folder dialogs take no filter; no title or start gives no argument.
     system_file_dialog_arguments(file_dialog_kind::folder, nullptr, "", filter.c_str(), argv);
