@@ -305,6 +305,24 @@ bool c_bdd_mocap::alloc_frames(INT32 frame_count, INT32 node_count)
     return !refused;
 }
 
+void c_bdd_mocap::dealloc()
+{
+    std::vector<FLOAT32>().swap(store);
+    std::vector<FLOAT32>().swap(buffers);
+    std::vector<FLOAT32>().swap(path_lengths);
+    std::vector<INT32>().swap(bind_table);
+    std::vector<UINT8>().swap(bound);
+    frames = node_nb = floats_per_frame = 0;
+    write_index = filled = 0;
+    new_live_frame = false;
+    has_data = false;
+    seq->frames = 0;
+    seq->clamp();
+    std::lock_guard<std::mutex> g(live_input.lock);
+    live_input.frames.clear();
+    publish_live_layout();
+}
+
 bool c_bdd_mocap::setup_native()
 {
     kind = Kind_native;
@@ -518,16 +536,17 @@ void c_bdd_mocap::update_frame(FLOAT32* out, FLOAT32 position, INT32 count)
         return;
     const FLOAT32 *a = nullptr, *b = nullptr;
     FLOAT32 t = 0;
+    // Live, A is the previous live frame and B the newest: each record is
+    // A's, and the channels interpolated take B's values (weight 1).
     frame_pair(position, &a, &b, &t);
     if (live)
-        t = 0;  // the newest live positions are shown through B below
-    const FLOAT32* newest = buffers.data() + 2 * static_cast<size_t>(floats_per_frame);
+        t = 1;
+    // A suit skeleton shows the newest live frame whole.
+    const bool skeleton_live = live && gypsy_skel != nullptr;
     for (INT32 n = 0; n < count; n++) {
         FLOAT32* o = out + static_cast<size_t>(n) * stride;
         const FLOAT32* ra = a + static_cast<size_t>(n) * stride;
         const FLOAT32* rb = b + static_cast<size_t>(n) * stride;
-        if (live)
-            ra = rb = newest + static_cast<size_t>(n) * stride;
         auto mix = [&](INT32 offset, INT32 width) {
             for (INT32 k = 0; k < width; k++)
                 o[offset + k] = ra[offset + k] + (rb[offset + k] - ra[offset + k]) * t;
@@ -539,6 +558,10 @@ void c_bdd_mocap::update_frame(FLOAT32* out, FLOAT32 position, INT32 count)
                 if (interpolate)
                     mix(off_tra, 3);
             }
+            continue;
+        }
+        if (skeleton_live) {
+            std::memcpy(o, rb, sizeof(FLOAT32) * static_cast<size_t>(stride));
             continue;
         }
         std::memcpy(o, ra, sizeof(FLOAT32) * static_cast<size_t>(stride));

@@ -189,6 +189,10 @@ public:
     static constexpr INT64 STORE_FLOATS_MAX = INT64(1) << 28;
     // Whether a store of frames x nodes x stride floats stays within it.
     static bool store_fits(INT32 frame_count, INT32 node_count, INT32 stride);
+    // Frees the store, the frame buffers, the bind table, the bound flags
+    // and the path lengths: no data and no frames, so the next update
+    // allocates nb_frame frames of nb_node nodes again.
+    void dealloc() override;
     // Frees and allocates the store for the given frames and nodes (empty);
     // a store past STORE_FLOATS_MAX is refused with an error line, and is
     // left empty: false.
@@ -306,10 +310,16 @@ public:
     // The point at fraction u along segment k at a time in seconds.
     void segment_point_at(FLOAT32* out, FLOAT32 time, INT32 k, FLOAT32 u) const;
     INT32 random_segment() const;
-    void emission_point(FLOAT32* out, FLOAT32 time) const;
-    // False, both zero, while fewer than 2 live frames were recorded.
-    bool emission_point_velocity(FLOAT32* point, FLOAT32* velocity, FLOAT32 time) const;
-    bool emission_point_velocity_now(FLOAT32* point, FLOAT32* velocity, FLOAT32 offset) const;
+    // The emitters' points: a point at a uniform fraction along a random
+    // segment at a time in seconds; false, (0, 0, 0), without data.
+    bool get_random_point(FLOAT32* xyz, FLOAT32 time) override;
+    // That point and its velocity (the same segment point one frame later,
+    // less the point, times frame_by_sec); false, both zero, while fewer
+    // than 2 live frames were recorded (always so for file data).
+    bool get_random_point_and_velocity(FLOAT32* xyz, FLOAT32* velocity, FLOAT32 time) override;
+    // The same at the time of the current frame plus offset seconds, times
+    // the time factor.
+    bool get_random_point_and_speed(FLOAT32* xyz, FLOAT32* speed, FLOAT32 offset) override;
 
     // --- drawing (bdd_mocap_draw.cpp)
     void draw_single() override;

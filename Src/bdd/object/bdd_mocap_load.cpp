@@ -1006,31 +1006,36 @@ INT32 c_bdd_mocap::random_segment() const
     return k;
 }
 
-void c_bdd_mocap::emission_point(FLOAT32* out, FLOAT32 time) const
+bool c_bdd_mocap::get_random_point(FLOAT32* xyz, FLOAT32 time)
 {
+    xyz[0] = xyz[1] = xyz[2] = 0;
+    if (!has_data || store.empty() || off_tra < 0)
+        return false;
+    // The fraction is drawn before the segment.
     const FLOAT32 u = uniform();
-    segment_point_at(out, time, random_segment(), u);
+    segment_point_at(xyz, time, random_segment(), u);
+    return true;
 }
 
-bool c_bdd_mocap::emission_point_velocity(FLOAT32* point, FLOAT32* velocity, FLOAT32 time) const
+bool c_bdd_mocap::get_random_point_and_velocity(FLOAT32* xyz, FLOAT32* velocity, FLOAT32 time)
 {
     for (INT32 a = 0; a < 3; a++)
-        point[a] = velocity[a] = 0;
-    if (filled < 2)
+        xyz[a] = velocity[a] = 0;
+    if (filled < 2 || !has_data || store.empty() || off_tra < 0)
         return false;
     const FLOAT32 u = uniform();
     const INT32 k = random_segment();
-    segment_point_at(point, time, k, u);
+    segment_point_at(xyz, time, k, u);
     FLOAT32 next[3];
     const FLOAT32 one_frame = frame_by_sec != 0 ? (eff_time_factor != 0 ? eff_time_factor : 1.f) / std::fabs(frame_by_sec) : 0;
     segment_point_at(next, time + one_frame, k, u);
     for (INT32 a = 0; a < 3; a++)
-        velocity[a] = (next[a] - point[a]) * frame_by_sec;
+        velocity[a] = (next[a] - xyz[a]) * frame_by_sec;
     return true;
 }
 
-bool c_bdd_mocap::emission_point_velocity_now(FLOAT32* point, FLOAT32* velocity, FLOAT32 offset) const
+bool c_bdd_mocap::get_random_point_and_speed(FLOAT32* xyz, FLOAT32* speed, FLOAT32 offset)
 {
     const FLOAT32 t = frame_by_sec != 0 ? frame_cur / frame_by_sec : 0;
-    return emission_point_velocity(point, velocity, (t + offset) * eff_time_factor);
+    return get_random_point_and_velocity(xyz, speed, (t + offset) * eff_time_factor);
 }

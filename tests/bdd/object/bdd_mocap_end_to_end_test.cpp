@@ -134,7 +134,8 @@ TEST(MocapEndToEnd, NodePointsFollowTheGlobalSize)
     write_text(user + "/shows/show1/grpA/fx.lua_wrap",
                "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/size.lua\" ;\n\t}\n");
     // The node is written at (0.5, 0.25, 0) every frame and read back from
-    // the current frame and at a time.
+    // the current frame, at a time and as an emitter's point: the only node
+    // stands for every node of the segments, and it does not move.
     write_text(user + "/size.lua",
                "if not m then\n"
                "  m = qvk.obj.get_from_top_by_class('bdd_mocap')\n"
@@ -146,6 +147,7 @@ TEST(MocapEndToEnd, NodePointsFollowTheGlobalSize)
                "    local a, b, c = qvk.bdd.get_point(m, 1)\n"
                "    local d, e, f = qvk.bdd.get_point_s(m, 1, 0)\n"
                "    qvk.print(string.format('E2E sized %g %g %g at %g %g %g', a, b, c, d, e, f))\n"
+               "    qvk.print(string.format('E2E emitted %g %g %g speed %g %g %g', qvk.bdd.get_random_point_and_speed(m)))\n"
                "  end\n"
                "end\n");
 
@@ -159,6 +161,9 @@ TEST(MocapEndToEnd, NodePointsFollowTheGlobalSize)
     const size_t at = text.find("E2E sized");
     EXPECT_EQ(count_of(text, "E2E sized 1 0.5 0 at 1 0.5 0\n"), 1)
         << (at == std::string::npos ? tail_of(text) : text.substr(at, 60));
+    const size_t emitted = text.find("E2E emitted");
+    EXPECT_EQ(count_of(text, "E2E emitted 1 0.5 0 speed 0 0 0\n"), 1)
+        << (emitted == std::string::npos ? tail_of(text) : text.substr(emitted, 60));
 }
 
 TEST(MocapEndToEnd, PreloadedShowReadsItsMarkerFileOnce)

@@ -486,7 +486,7 @@ TEST_F(MocapFiles, EmissionSegments)
     EXPECT_GT(nines, 50);
     // One recorded frame: no velocity.
     FLOAT32 p[3] = {7, 7, 7}, v[3] = {7, 7, 7};
-    EXPECT_FALSE(m->emission_point_velocity(p, v, 0));
+    EXPECT_FALSE(m->get_random_point_and_velocity(p, v, 0));
     EXPECT_EQ(p[0], 0.f);
     EXPECT_EQ(v[0], 0.f);
     delete m;
@@ -494,7 +494,46 @@ TEST_F(MocapFiles, EmissionSegments)
     write(at("a.trc"), trc(3));
     m = make();
     ASSERT_EQ(m->load_data_from_file(at("a.trc").c_str()), 0);
-    EXPECT_FALSE(m->emission_point_velocity_now(p, v, 0));
+    EXPECT_FALSE(m->get_random_point_and_speed(p, v, 0));
+    delete m;
+}
+
+TEST_F(MocapFiles, AFileTakeEmitsOnItsSegmentsWithoutVelocity)
+{
+    // Markers 1 and 3 make the one segment; marker n of frame f is at
+    // (f, n - 1, 1000) mm, 60 frames a second.
+    write(at("a.trc"), trc(3));
+    write(at("a.segment.csv"), "1,3\n");
+    c_bdd_mocap* m = make();
+    ASSERT_EQ(m->load_data_from_file(at("a.trc").c_str()), 0);
+    ASSERT_EQ(m->segments.count, 1);
+    m->update();
+    c_bdd* source = m;
+    struct row {
+        const char* what;
+        FLOAT32 time;
+        FLOAT32 x;
+    };
+    const row rows[] = {{"first frame", 0.f, 0.f}, {"second frame", 1.5f / 60.f, 0.001f}, {"third frame", 2.5f / 60.f, 0.002f}};
+    for (const row& r : rows) {
+        FLOAT32 p[3] = {7, 7, 7};
+        EXPECT_TRUE(source->get_random_point(p, r.time)) << r.what;
+        EXPECT_NEAR(p[0], r.x, 1e-6) << r.what;
+        EXPECT_GE(p[1], 0.f) << r.what;
+        EXPECT_LE(p[1], 0.002f) << r.what;
+        EXPECT_NEAR(p[2], 1.f, 1e-6) << r.what;
+        // A file never records live frames: no velocity, no point.
+        FLOAT32 q[3] = {7, 7, 7}, v[3] = {7, 7, 7};
+        EXPECT_FALSE(source->get_random_point_and_velocity(q, v, r.time)) << r.what;
+        for (INT32 a = 0; a < 3; a++) {
+            EXPECT_EQ(q[a], 0.f) << r.what;
+            EXPECT_EQ(v[a], 0.f) << r.what;
+        }
+        q[0] = v[0] = 7;
+        EXPECT_FALSE(source->get_random_point_and_speed(q, v, r.time)) << r.what;
+        EXPECT_EQ(q[0], 0.f) << r.what;
+        EXPECT_EQ(v[0], 0.f) << r.what;
+    }
     delete m;
 }
 

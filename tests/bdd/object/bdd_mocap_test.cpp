@@ -580,3 +580,128 @@ TEST_F(Mocap, ALayersMultipleNodeThatDrawsCopiesIsCompiledAtEachUpdate)
     delete m;
     bdd_multiple_service = saved;
 }
+
+TEST_F(Mocap, EmittersTakePointsAlongTheSegmentsThroughTheModuleOperations)
+{
+    // 3 frames recorded of 2 nodes, frame k with node n at (k, n, 0), one
+    // segment from node 1 to node 2, 25 frames a second: a point is
+    // (k, 1 + u, 0) for a fraction u, at the frame of the time.
+    enum op { Point, PointVelocity, PointSpeed };
+    struct row {
+        const char* what;
+        INT32 recorded;
+        op call;
+        FLOAT32 time;
+        bool answer;
+        FLOAT32 x, vx;
+    };
+    const row rows[] = {
+        {"point at half a frame", 3, Point, 0.02f, true, 0, 0},
+        {"point in the second frame", 3, Point, 0.06f, true, 1, 0},
+        {"point and velocity", 3, PointVelocity, 0.02f, true, 0, 25},
+        // The current frame (1) is 0.04 s in; the offset adds half a frame.
+        {"point and speed from the current frame", 3, PointSpeed, 0.02f, true, 1, 25},
+        {"one frame recorded: a point", 1, Point, 0, true, 0, 0},
+        {"one frame recorded: no velocity", 1, PointVelocity, 0, false, 0, 0},
+        {"one frame recorded: no speed", 1, PointSpeed, 0, false, 0, 0},
+        {"no data: no point", 0, Point, 0, false, 0, 0},
+        {"no data: no velocity", 0, PointVelocity, 0, false, 0, 0},
+        {"no data: no speed", 0, PointSpeed, 0, false, 0, 0},
+    };
+    for (const row& r : rows) {
+        c_bdd_mocap* m = made(8, 2, r.recorded);
+        const INT32 pair[2] = {1, 2};
+        m->segments.set_pairs(1, pair);
+        m->compute_segment_lengths();
+        m->frame_cur = 1;
+        // As an emitter sees it: any module.
+        c_bdd* source = m;
+        FLOAT32 p[3] = {7, 7, 7}, v[3] = {7, 7, 7};
+        bool answer = false;
+        if (r.call == Point) {
+            answer = source->get_random_point(p, r.time);
+            v[0] = v[1] = v[2] = 0;
+        } else if (r.call == PointVelocity) {
+            answer = source->get_random_point_and_velocity(p, v, r.time);
+        } else {
+            answer = source->get_random_point_and_speed(p, v, r.time);
+        }
+        EXPECT_EQ(answer, r.answer) << r.what;
+        if (r.answer) {
+            EXPECT_NEAR(p[0], r.x, 1e-5) << r.what;
+            EXPECT_GE(p[1], 1.f) << r.what;
+            EXPECT_LE(p[1], 2.f) << r.what;
+            EXPECT_EQ(p[2], 0.f) << r.what;
+        } else {
+            expect_point(p, 0, 0, 0, r.what);
+        }
+        expect_point(v, r.vx, 0, 0, std::string(r.what) + ": velocity");
+        delete m;
+    }
+}
+
+TEST_F(Mocap, LiveCurrentFrameIsThePreviousLiveFrameUnlessInterpolated)
+{
+    // Node 1 written at x 1, then at x 2: the previous live frame holds 1,
+    // the newest 2.
+    struct row {
+        const char* what;
+        INT32 kind;
+        bool interpolate, skeleton;
+        FLOAT32 x;
+    };
+    const row rows[] = {
+        {"not interpolated", c_bdd_mocap::Kind_native, false, false, 1},
+        {"interpolated", c_bdd_mocap::Kind_native, true, false, 2},
+        {"suit skeleton, not interpolated", c_bdd_mocap::Kind_native, false, true, 2},
+        {"suit skeleton, interpolated", c_bdd_mocap::Kind_native, true, true, 2},
+        {"markers, not interpolated", c_bdd_mocap::Kind_trc, false, false, 1},
+        {"markers, interpolated", c_bdd_mocap::Kind_trc, true, false, 2},
+    };
+    for (const row& r : rows) {
+        c_bdd_mocap* m = made(8, 1, 0);
+        m->live = true;
+        m->interpolate = r.interpolate;
+        m->kind = r.kind;
+        if (r.skeleton)
+            m->gypsy_skel = new c_obj();
+        const FLOAT32 first[3] = {1, 0, 0}, second[3] = {2, 0, 0};
+        m->set_live_point(1, first);
+        m->update();
+        m->set_live_point(1, second);
+        m->update();
+        const FLOAT32* previous = m->buffers.data() + m->floats_per_frame;
+        expect_point(previous, 1, 0, 0, std::string(r.what) + ": previous live frame");
+        expect_point(previous + m->floats_per_frame, 2, 0, 0, std::string(r.what) + ": newest live frame");
+        FLOAT32 p[3] = {0, 0, 0};
+        m->get_point(p, 0);
+        expect_point(p, r.x, 0, 0, r.what);
+        delete m;
+    }
+}
+
+TEST_F(Mocap, FreeingTheDataLeavesNoFramesTillTheNextUpdate)
+{
+    c_bdd_mocap* m = made(8, 2, 3);
+    ASSERT_TRUE(m->has_data);
+    m->bind_table = {4, 5};
+    m->bound = {1, 1};
+    static_cast<c_bdd*>(m)->dealloc();
+    EXPECT_TRUE(m->store.empty());
+    EXPECT_TRUE(m->buffers.empty());
+    EXPECT_TRUE(m->path_lengths.empty());
+    EXPECT_TRUE(m->bind_table.empty());
+    EXPECT_TRUE(m->bound.empty());
+    EXPECT_FALSE(m->has_data);
+    EXPECT_EQ(m->filled, 0);
+    FLOAT32 p[3] = {7, 7, 7};
+    m->get_point(p, 0);
+    expect_point(p, 0, 0, 0, "no point once freed");
+    // The next update makes the store asked for again, empty.
+    m->update();
+    EXPECT_EQ(m->frames, 8);
+    EXPECT_EQ(m->get_point_nb(), 2);
+    EXPECT_EQ(m->store.size(), static_cast<size_t>(8 * m->floats_per_frame));
+    EXPECT_FALSE(m->has_data);
+    delete m;
+}
