@@ -8,7 +8,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "base/clock.h"
 #include "base/print.h"
 #include "net/midi_store.h"
 #include "net/net_settings.h"
@@ -36,7 +35,7 @@ void midi_print_event(INT32 channel, INT32 date)
     int n = 0;
     const midi_verbose_switches& v = g_midi.verbose;
     if (v.display_time)
-        n += std::snprintf(prefix + n, sizeof prefix - n, "%8d ", static_cast<INT32>(program_seconds_since_start() * 1000.0));
+        n += std::snprintf(prefix + n, sizeof prefix - n, "%8d ", midi_system_tick_ms());
     if (v.display_count)
         n += std::snprintf(prefix + n, sizeof prefix - n, "%8d ", g_midi.log_count++);
     if (v.display_date)

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "base/clock.h"
 #include "base/mem.h"
 #include "base/print.h"
 #include "files/files_async.h"
@@ -101,7 +100,7 @@ void c_midi::print_event(INT32 channel, INT32 date)
             n += static_cast<size_t>(std::snprintf(line + n, sizeof line - n, format, value));
     };
     if (v.display_time)
-        add("%8d ", static_cast<INT32>(program_seconds_since_start() * 1000.0));
+        add("%8d ", midi_system_tick_ms());
     if (v.display_count)
         add("%8d ", g_midi.log_count++);
     if (v.display_date)

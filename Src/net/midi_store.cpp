@@ -15,6 +15,7 @@
 #include "net/midi_patch.h"
 #include "net/net.h"
 #include "net/net_settings.h"
+#include "platform/event.h"
 
 // Built in this order, destroyed in the reverse.
 c_midi_data midi_store_a;
@@ -72,6 +73,11 @@ std::recursive_mutex& midi_data_mutex()
 INT32 midi_now_ms()
 {
     return static_cast<INT32>(program_seconds_since_start() * 1000.0);
+}
+
+INT32 midi_system_tick_ms()
+{
+    return static_cast<INT32>(static_cast<UINT32>(system_monotonic_ns() / 1000000));
 }
 
 namespace {

@@ -241,6 +241,9 @@ void midi_store_reset();
 
 // Now on the program clock, in milliseconds (truncated).
 INT32 midi_now_ms();
+// The system's millisecond tick count: milliseconds since the system
+// started (the steady clock), a 32-bit count that wraps. Any thread.
+INT32 midi_system_tick_ms();
 
 // ---------------------------------------------------------------- value road
 

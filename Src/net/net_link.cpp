@@ -212,6 +212,8 @@ INT32 c_net_link::start()
     }
     if (running)
         return 0;
+    // A new thread never starts over one that has not been joined.
+    stop_if_ended();
     if (!enabled)
         return ERR_ANY;
     const UINT32 ip = destination_address();
@@ -347,6 +349,14 @@ void c_net_link::stop()
     }
     delete ended_socket;
     socket_id = 0;
+}
+
+void c_net_link::stop_if_ended()
+{
+    // A reading thread clears running as it ends; only this thread starts
+    // and stops the link, so a thread or socket left here has ended.
+    if (!running && !shares_base_socket_ && (receive_thread_.joinable() || receive_socket_))
+        stop();
 }
 
 void c_net_link::connections_reap()
@@ -516,6 +526,8 @@ void c_net_link::loop_receive_tcp(c_sock* sock)
     sock->set_closing();
     print("TCP Receive thread ended.");
     if (sock == receive_socket_ && tcp && call) {
+        // This thread can't join itself: the link's next update (or start)
+        // completes the stop.
         running = false;
         print("This was a calling link so it will stop.");
     }
@@ -547,13 +559,14 @@ bool c_net_link::sends_from_port(UINT16 port)
 {
     if (port == 0)
         return false;
+    // Under the lock: the view thread deletes a stopped link's socket.
+    std::lock_guard<std::mutex> lock(socket_mutex);
     if (receive_socket_ && receive_socket_->descriptor >= 0) {
         if (receive_socket_->port() == port)
             return true;
         if (receive_socket_->stream && ip_socket_local_port(receive_socket_->descriptor) == port)
             return true;
     }
-    std::lock_guard<std::mutex> lock(socket_mutex);
     return port == closed_port_;
 }
 
@@ -856,6 +869,7 @@ INT32 c_net_link::send_raw(const void* data, INT32 len)
 void c_net_link::update()
 {
     receive_active.store(active);
+    stop_if_ended();
     if (start_trig) {
         start_trig = false;
         start();

@@ -70,10 +70,13 @@ public:
     void param_bind() override;
     INT32 load_do_after(C_PCHAR fname) override;
     void param_attach() override;
-    // start_trig and stop_trig, then socket_id.
+    // Completes the stop of a link whose reading thread ended by itself,
+    // then start_trig and stop_trig, then socket_id.
     void update() override;
     // Stop, then start.
     void restart();
+    // The object's restart: the link's.
+    void reset() override { restart(); }
     // "off", " Disabled", " Stopped", then " Tcp" or " UDP", dst_ip, port and
     // the counts.
     C_PCHAR status_text();
@@ -183,6 +186,10 @@ public:
     UINT32 destination_address();
     // Asks the receiving thread to close its socket, and waits for its end.
     void stop();
+    // A link whose reading thread ended by itself (a calling link whose peer
+    // hung up, a UDP socket that failed) is stopped: its thread joined, its
+    // socket deleted. Nothing for a running link. View thread.
+    void stop_if_ended();
     // Whether a listening link keeps a connection just accepted from that
     // peer (network order): only an allowed peer (net_peer.h) is kept; a
     // refused one is told once (until the allow-list changes). Any thread.

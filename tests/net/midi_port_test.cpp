@@ -1,10 +1,13 @@
 // The MIDI object's device pair on the test back-end of the MIDI device
 // layer: labels, opening and closing through the update, the decoder of
-// input messages, the time code, short and system-exclusive output, and a
-// real port over the ALSA sequencer where the machine has one.
+// input messages, the time code, the log lines' time column, short and
+// system-exclusive output, and a real port over the ALSA sequencer where
+// the machine has one.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +18,7 @@
 #include "net/midi_notes.h"
 #include "net/midi_patch.h"
 #include "object/root.h"
+#include "platform/event.h"
 #include "platform/midi_device.h"
 
 using namespace midi_test;
@@ -281,6 +285,39 @@ TEST_F(MidiPort, TimeCodeAndSystemMessages)
     text = printed([&] { midi->update(); });
     EXPECT_FALSE(midi->record_on);
     EXPECT_NE(text.find("Keep recording ?"), std::string::npos) << text;
+}
+
+// With verbose_display_time, the log lines' first column is the system's
+// millisecond tick count (milliseconds since the system started), as the
+// object's line and the module's line write it.
+TEST_F(MidiPort, TheTimeColumnIsTheSystemTickCount)
+{
+    c_midi* midi = make();
+    g_midi.verbose.master = true;
+    g_midi.verbose.display_time = true;
+    g_midi.verbose.display_channel = false;
+    g_midi.verbose.pitchbend = true;
+    g_midi.verbose.control_change = true;
+    const struct {
+        const char* what;
+        UINT32 message;
+        const char* prefix;  // what the line begins with, before the time
+    } cases[] = {
+        {"the object's line (pitch bend)", word(0xE0, 5, 9), "# Midi_a "},
+        {"the module's line (control change)", word(0xB0, 7, 64), "# MIDI "},
+    };
+    for (const auto& c : cases) {
+        const UINT32 before = static_cast<UINT32>(system_monotonic_ns() / 1000000);
+        const std::string text = printed([&] { midi->on_message(c.message, 0); });
+        const UINT32 after = static_cast<UINT32>(system_monotonic_ns() / 1000000);
+        const size_t at = text.find(c.prefix);
+        ASSERT_NE(at, std::string::npos) << c.what << ": " << text;
+        const UINT32 shown = static_cast<UINT32>(std::atoll(text.c_str() + at + strlen(c.prefix)));
+        // Between the two readings, in the count's 32 bits.
+        EXPECT_LE(shown - before, after - before)
+            << c.what << ": shown " << shown << ", system ticks " << before << ".." << after << ": " << text;
+    }
+    g_midi.verbose = {};
 }
 
 TEST_F(MidiPort, ShortAndSystemExclusiveOutput)

@@ -1,5 +1,6 @@
 // The network hub and its links as tree objects: their tables, the link's
-// start (destination, shared socket, failure), loop-back and stop, the
+// start (destination, shared socket, failure), loop-back and stop (a
+// calling link's when its peer hangs up, the object's restart), the
 // block store, the dispatcher by type, the "/qvk/lua" OSC road and the OSC
 // output store, which a liblo oscdump receives at the frame end.
 #include <gtest/gtest.h>
@@ -440,6 +441,81 @@ TEST_F(NetHub, ASendWithoutAnOpenSocketFails)
     }
     shared->stop();
     caller->stop();
+}
+
+// A calling link whose peer hangs up is stopped: its thread joined and its
+// socket let go by its next update, or by the start that comes first; it
+// then starts again (start_trig, or start) and calls the peer anew.
+TEST_F(NetHub, ACallingLinkWhosePeerHungUpIsStoppedAndStartsAgain)
+{
+    const struct {
+        const char* what;
+        bool update_first;  // a frame passes between the hang-up and the start
+        bool by_trig;       // start_trig at the update, else start()
+    } rows[] = {
+        {"an update, then start_trig", true, true},
+        {"start_trig at the first update", false, true},
+        {"start without an update between", false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        c_sock server;
+        ASSERT_EQ(server.listen(0), 0);
+        c_net_link* caller = nullptr;
+        print_probe probe;
+        std::unique_ptr<c_sock> peer = call_from(5, server, &caller);
+        ASSERT_NE(peer, nullptr);
+        peer->close();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!probe.has("This was a calling link so it will stop.") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(probe.has("NET(5) This was a calling link so it will stop."));
+        EXPECT_FALSE(caller->running);
+        if (row.update_first) {
+            hub->update();
+            // Stopped: no socket left.
+            EXPECT_EQ(caller->socket_id, 0);
+            EXPECT_EQ(caller->receive_port(), 0);
+            EXPECT_FALSE(caller->has_socket());
+        }
+        if (row.by_trig) {
+            caller->start_trig = true;
+            hub->update();
+            EXPECT_FALSE(caller->start_trig);
+        } else {
+            EXPECT_EQ(caller->start(), 0);
+        }
+        EXPECT_TRUE(caller->running);
+        EXPECT_EQ(probe.count("TCP call succeeded on port " + std::to_string(server.port())), 2);
+        std::unique_ptr<c_sock> again(server.accept());
+        ASSERT_NE(again, nullptr);
+        ASSERT_EQ(caller->sendto(0, BLK_HELLO, "hi", 3), 35);
+        std::vector<char> buffer(SOCK_RECV_BUFFER_SIZE);
+        ASSERT_EQ(again->recv(buffer.data()), 35);
+        EXPECT_STREQ(buffer.data() + 32, "hi");
+        caller->stop();
+        EXPECT_FALSE(caller->running);
+        EXPECT_EQ(caller->receive_port(), 0);
+    }
+}
+
+// The object's restart (the virtual that follows draw, as the generic
+// restart of scripts reaches it) restarts a link: stop, then start.
+TEST_F(NetHub, TheObjectRestartRestartsALink)
+{
+    c_net_link* udp = ready_link(0);
+    udp->port_nb = 0;
+    udp->start_trig = true;
+    ASSERT_EQ(udp->start(), 0);
+    print_probe probe;
+    c_obj_ui* object = udp;
+    object->reset();
+    EXPECT_TRUE(probe.has("Exit on broadcast net reception."));
+    EXPECT_EQ(probe.count("UDP socket created on port"), 1);
+    EXPECT_TRUE(udp->running);
+    EXPECT_FALSE(udp->start_trig);
+    EXPECT_NE(udp->socket_id, 0);
+    udp->stop();
 }
 
 // UDP and TCP (framing on and off) over loopback, the loop-back of sent

@@ -3,7 +3,8 @@
 // listening link restarted with a peer connected, and the program started
 // again at once on the same port; two instances on one UDP port; two
 // instances with the same host id; a flood of malformed OSC packets; a
-// received script that deletes the hub running it. Each
+// received script that deletes the hub running it; a calling link whose
+// peer hung up started again, and a calling link restarted by a script. Each
 // program runs under an Xvfb of its own on a copy of the start folder whose
 // network files the test writes, with ports the system chose.
 #include <gtest/gtest.h>
@@ -77,6 +78,93 @@ void write_tcp_listener(const start_copy& folder, UINT32 port)
                "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\ttcp = ON ;\n\tdst_ip = "
                "\"localhost\" ;\n\tport_nb = " +
                    std::to_string(port) + " ;\n\t}\n");
+}
+
+// Link 1 calling a TCP port on loopback.
+void write_tcp_caller(const start_copy& folder, UINT32 port)
+{
+    write_text(net_folder(folder) + "/pref_1.net_link",
+               "net_link ( Version 0 )\n\t{\n\tactive = ON ;\n\tenable = ON ;\n\ttcp = ON ;\n\tcall = ON ;\n"
+               "\tdst_ip = \"localhost\" ;\n\tport_nb = " +
+                   std::to_string(port) + " ;\n\t}\n");
+}
+
+// A TCP listener of the test on loopback, on a port the system chose.
+struct loopback_listener {
+    int fd = -1;
+    UINT32 port = 0;
+    loopback_listener()
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd >= 0 && ::bind(fd, (sockaddr*)&address, sizeof address) == 0 && ::listen(fd, 4) == 0 &&
+            ::getsockname(fd, (sockaddr*)&address, &size) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~loopback_listener()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    loopback_listener(const loopback_listener&) = delete;
+    loopback_listener& operator=(const loopback_listener&) = delete;
+    // The next connection that comes while the program runs, within
+    // `seconds`; -1 when none came.
+    int accept_from(child_process& program, double seconds)
+    {
+        int got = -1;
+        wait_until(program, seconds, [&] {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0)
+                got = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+            return got >= 0;
+        }, 1);
+        return got;
+    }
+};
+
+// Whether the peer closed the connection within `seconds` while the
+// program runs (what it sent before is read and dropped).
+bool hung_up(child_process& program, int connection, double seconds)
+{
+    bool closed = false;
+    wait_until(program, seconds, [&] {
+        pollfd p{connection, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0)
+            return false;
+        char buffer[4096];
+        closed = ::recv(connection, buffer, sizeof buffer, 0) <= 0;
+        return closed;
+    }, 1);
+    return closed;
+}
+
+// A main script that finds the calling link (the hub's link whose call row
+// is on: "E2E link found"), then runs `call` on it (as `e2e_link`) once the
+// file `go` exists ("E2E asked").
+std::string calling_link_script(const std::string& go, const std::string& call)
+{
+    return "local hub = qvk.obj.find_first_by_class_name(\"net\")\n"
+           "if hub and not e2e_link then\n"
+           "  for _, l in ipairs(qvk.obj.get_branchs_by_class(hub, \"net_link\")) do\n"
+           "    if param.get_bool(l, \"call\") then e2e_link = l end\n"
+           "  end\n"
+           "  if e2e_link then qvk.print(\"E2E link found\") end\n"
+           "end\n"
+           "if e2e_link and not e2e_asked then\n"
+           "  local f = io.open(\"" + go + "\", \"r\")\n"
+           "  if f then f:close() e2e_asked = true " + call + " qvk.print(\"E2E asked\") end\n"
+           "end\n";
+}
+
+// Sends a script block on a connection of the test.
+bool send_script(int connection, const std::string& script, UINT32 id)
+{
+    const std::string block = lua_block(script, id);
+    return ::send(connection, block.data(), block.size(), MSG_NOSIGNAL) == (ssize_t)block.size();
 }
 
 // A main script run every frame: `body`, then the quit (without saving)
@@ -400,6 +488,71 @@ TEST(NetLinksEndToEnd, AListeningLinkReopensItsPortAtOnce)
     ASSERT_TRUE(send_all(again, lua_block("qvk.print('second program in')", 1), false));
     EXPECT_TRUE(two.shows("second program in", 60)) << tail_of(two.log());
     EXPECT_EQ(two.quit(), 0) << tail_of(two.log());
+}
+
+// A calling link whose peer hangs up stops ("This was a calling link so it
+// will stop."); its start_trig, set by a script, then starts it again: it
+// calls the peer anew, runs what comes on the new connection, and the
+// program goes on and quits.
+TEST(NetLinksEndToEnd, ACallingLinkStartsAgainAfterItsPeerHungUp)
+{
+    program one;
+    loopback_listener listener;
+    ASSERT_GT(listener.port, 0u);
+    write_tcp_caller(one.folder, listener.port);
+    const std::string go = one.folder.path() + "/start.now";
+    ASSERT_TRUE(one.start(calling_link_script(go, "param.set(e2e_link, \"start_trig\", 1)"))) << "could not start";
+    const int first = listener.accept_from(*one.process, 60);
+    ASSERT_GE(first, 0) << tail_of(one.log());
+    const std::string called = "TCP call succeeded on port " + std::to_string(listener.port);
+    ASSERT_TRUE(one.shows(called, 60)) << tail_of(one.log());
+    ::close(first);
+    ASSERT_TRUE(one.shows("This was a calling link so it will stop.", 60)) << tail_of(one.log());
+    ASSERT_TRUE(one.shows("E2E link found", 60)) << tail_of(one.log());
+    write_text(go, "go\n");
+    ASSERT_TRUE(one.shows("E2E asked", 60)) << tail_of(one.log());
+    const int second = listener.accept_from(*one.process, 60);
+    ASSERT_GE(second, 0) << tail_of(one.log());
+    EXPECT_TRUE(one.shows(called, 60, 2)) << tail_of(one.log());
+    ASSERT_TRUE(send_script(second, "qvk.print('E2E over the second call ' .. 6 * 7)", 1));
+    EXPECT_TRUE(one.shows("E2E over the second call 42", 60)) << tail_of(one.log());
+    EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+    ::close(second);
+}
+
+// A script restarts a calling link through the object's generic restart as
+// through the network table's: the link hangs up, calls again, and runs
+// what comes on the new connection.
+TEST(NetLinksEndToEnd, AScriptRestartsACallingLink)
+{
+    const struct {
+        const char* call;
+    } rows[] = {
+        {"qvk.bdd.restart(e2e_link)"},
+        {"qvk.net.restart(1)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        program one;
+        loopback_listener listener;
+        ASSERT_GT(listener.port, 0u);
+        write_tcp_caller(one.folder, listener.port);
+        const std::string go = one.folder.path() + "/restart.now";
+        ASSERT_TRUE(one.start(calling_link_script(go, row.call))) << "could not start";
+        const int first = listener.accept_from(*one.process, 60);
+        ASSERT_GE(first, 0) << tail_of(one.log());
+        ASSERT_TRUE(one.shows("E2E link found", 60)) << tail_of(one.log());
+        write_text(go, "go\n");
+        ASSERT_TRUE(one.shows("E2E asked", 60)) << tail_of(one.log());
+        EXPECT_TRUE(hung_up(*one.process, first, 30)) << tail_of(one.log());
+        ::close(first);
+        const int second = listener.accept_from(*one.process, 30);
+        ASSERT_GE(second, 0) << tail_of(one.log());
+        ASSERT_TRUE(send_script(second, "qvk.print('E2E after the restart ' .. 6 * 7)", 1));
+        EXPECT_TRUE(one.shows("E2E after the restart 42", 60)) << tail_of(one.log());
+        EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
+        ::close(second);
+    }
 }
 
 // The running program's listening link sends its blocks to every peer that
