@@ -10,6 +10,7 @@ PACKAGES=(
   python3  # the check of the folder order (scripts/check_layers.py)
   # tests
   libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
+  libxfixes-dev  # the cursor the X server shows, read by the cursor tests
   locales  # a decimal-comma locale for the tests that numbers stay in the C locale
   # window, GL
   libx11-dev libxext-dev libxtst-dev libxinerama-dev libxrandr-dev libxi-dev libxss-dev

@@ -89,6 +89,8 @@ HOOK_ONE(dialog_window_run)
 HOOK_ONE(dialog_text_bank)
 // ui/multitouch_master.h
 HOOK_ONE(multitouch_viewport)
+// ui/overlay.h
+HOOK_ONE(overlay_cursor_set)
 // ui/overlay_hit.h
 HOOK_ONE(overlay_window_height)
 // ui/power_master.h

@@ -130,6 +130,7 @@
 #include "tree/viewport.h"
 #include "ui/dialog_wrapper.h"
 #include "ui/multitouch_master.h"
+#include "ui/overlay.h"
 #include "ui/overlay_hit.h"
 #include "ui/power_master.h"
 #include "ui/print_master.h"

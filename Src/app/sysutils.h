@@ -81,7 +81,10 @@ enum : INT32 {
     CURSOR_TYPE_HIDDEN = 101,
     CURSOR_TYPE_REFUSED_B = 102,
 };
-// Chooses the cursor type and applies it (posts the cursor message).
+// Chooses the cursor type and applies it (posts the cursor message); called
+// on every mouse move and by every overlay pass. A type equal to the last
+// one chosen stops there, without a request to the display, unless
+// cursur_force_update_always is on.
 void cursor_set();
 // Applies a type to the window under the cursor / to a window.
 void cursor_set_type(INT32 type);

@@ -7,6 +7,7 @@
 #include "app/main_start.h"
 #include "app/image_banks.h"
 #include "app/input/mouse.h"
+#include "app/sysutils.h"
 #include "app/thread/frame_display.h"
 #include "bdd/curve/curve_modules.h"
 #include "bdd/object/bdd_tube_path.h"
@@ -231,6 +232,7 @@ void ui_plug()
         return &g_snap_view;
     };
     overlay_window_height = &window_client_height;
+    overlay_cursor_set = &cursor_set;
     multi_screen_plug();
     // The parameter dialogs: opened by the edit action, written at the frame end.
     param_edit_dialog_open = [](c_param* p) {

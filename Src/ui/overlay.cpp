@@ -37,6 +37,7 @@
 #include "image/img_2d.h"
 
 overlay_state_rec overlay_state;
+void (*overlay_cursor_set)() = nullptr;
 
 namespace {
 
@@ -513,6 +514,11 @@ void dadozidi_render()
         // own state lowers it again for their texts).
         qgl::glAlphaFunc(GL_GREATER, 0.001f);
     }
+    // The cursor is chosen again each frame: hidden once the mouse stood
+    // still long enough, the wait cursor while a box is open. Unchanged, the
+    // choice asks nothing of the display.
+    if (overlay_cursor_set)
+        overlay_cursor_set();
     // Each area names its own step while it draws; the rest is the
     // overlay's.
     if (Draw_Focus && s.focus.shown) {

@@ -61,6 +61,10 @@ void dadozidi_release();
 // The overlay pass, after the scene of each view; its messages are placed
 // in "dadozidi render".
 void dadozidi_render();
+// The cursor's choice, made by every overlay pass so that the cursor
+// follows the settings and the time the mouse stood still without waiting
+// for a move; set by the application at start (null: none).
+extern void (*overlay_cursor_set)();
 // The focus and info areas; each makes its own step ("dadozidi render
 // focus", "dadozidi render info") the place of messages, which the pass
 // sets back after it.

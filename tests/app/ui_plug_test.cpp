@@ -1,20 +1,35 @@
 // The user-interface plugs: the input handling's view of the film object
 // drives the object; the first frame's window request refreshes the display
-// information.
+// information; the overlay pass chooses the cursor.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "app/app_settings.h"
 #include "app/input/mouse.h"
+#include "app/sysutils.h"
 #include "app/thread/frame_display.h"
 #include "app/ui_plug.h"
+#include "base/box.h"
+#include "base/clock.h"
+#include "files/ui_settings.h"
+#include "platform/system_window.h"
+#include "render/frame_pass.h"
+#include "ui/dadozidi.h"
+#include "ui/overlay.h"
 #include "bdd/object/bdd_tube_path.h"
 #include "render/map.h"
 #include "render/map_current.h"
 #include "render/render_state_helpers.h"
+#include "object/factory.h"
 #include "object/object_model_fixture.h"
+#include "object/root.h"
 #include "ui/display_info.h"
 #include "ui/snap.h"
+// After the object headers: the X headers define None and Bool.
+#include "gol/core/gl_test_context.h"
+#undef Bool
+#undef None
 
 namespace {
 
@@ -157,4 +172,121 @@ TEST_F(UiPlug, TheFirstFrameRequestRefreshesTheDisplayInformation)
     EXPECT_GE(info.screen_nb, 0);
     c_display_info::instance = saved_instance;
     frame_service = saved;
+}
+
+namespace {
+
+// The cursor settings and values that the overlay pass's choice reads and
+// writes, put back after the case.
+class UiPlugCursor : public UiPlug {
+protected:
+    void SetUp() override
+    {
+        UiPlug::SetUp();
+        saved_switches_ = {cursor_hide_in_render, cursor_hide_when_static, cursor_locked,
+                           cursur_force_update_always, edit, mouse_button_left};
+        saved_delay_ = cursor_hide_delay;
+        saved_last_ = cursor_type_last;
+        saved_move_ = mouse_last_motion_time;
+        saved_state_ = overlay_state;
+        saved_render_ = render_service;
+        cursor_hide_in_render = cursor_locked = cursur_force_update_always = edit = mouse_button_left = false;
+    }
+    void TearDown() override
+    {
+        cursor_hide_in_render = saved_switches_[0];
+        cursor_hide_when_static = saved_switches_[1];
+        cursor_locked = saved_switches_[2];
+        cursur_force_update_always = saved_switches_[3];
+        edit = saved_switches_[4];
+        mouse_button_left = saved_switches_[5];
+        cursor_hide_delay = saved_delay_;
+        cursor_type_last = saved_last_;
+        mouse_last_motion_time = saved_move_;
+        dialog_in_use.store(false);
+        overlay_state = saved_state_;
+        render_service = saved_render_;
+        system_window::set_main_window(nullptr);
+        UiPlug::TearDown();
+    }
+    // Reads the cursor messages that reached the window thread's queue
+    // (after a round trip, so that every one sent is there); how many.
+    static INT32 cursor_messages_read()
+    {
+        system_x_trap_end(system_x_trap_begin());
+        INT32 n = 0;
+        while (system_window::pending() > 0) {
+            system_native_event event;
+            INT32 message = 0;
+            INT64 a = 0, b = 0;
+            if (system_window::next_event(event) && system_window::read_post(event, message, a, b) &&
+                message == WINDOW_POST_SETCURSOR)
+                n++;
+        }
+        return n;
+    }
+    std::vector<bool> saved_switches_;
+    FLOAT32 saved_delay_ = 0;
+    INT32 saved_last_ = 0;
+    FLOAT64 saved_move_ = 0;
+    overlay_state_rec saved_state_;
+    render_services saved_render_;
+};
+
+}  // namespace
+
+// The overlay pass of each frame chooses the cursor, so that it hides once
+// the mouse stood still past the delay and takes the wait shape while a box
+// is open, with no move of the mouse; a new choice is one message to the
+// window. A frame whose choice is the last one posts nothing and asks
+// nothing of the display.
+TEST_F(UiPlugCursor, TheOverlayPassChoosesTheCursorWithoutAMove)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    // A window under the pointer wherever it is, to which the choice posts.
+    system_window window(0, 0, 4000, 4000);
+    ASSERT_TRUE(window.init());
+    window.set_windowed(0, 0, 4000, 4000);
+    system_window::set_main_window(&window);
+    cursor_messages_read();  // none of an earlier case left
+    ui_plug();
+    ASSERT_NE(render_service.flatland_render, nullptr);
+    overlay_state.object = c_obj_ui::obj_new<c_dadozidi>(c_root::root);
+    ASSERT_NE(overlay_state.object, nullptr);
+    cursor_hide_when_static = true;
+    cursor_hide_delay = 2.0f;
+    cursor_type_last = -1;
+
+    struct frame_case {
+        const char* name;
+        double still;  // seconds since the last mouse move
+        bool box_open;
+        INT32 type;
+    } cases[] = {
+        {"moved just now", 0, false, 7},
+        {"still past the delay", 5, false, CURSOR_TYPE_HIDDEN},
+        {"a box open", 5, true, 7},
+        {"the box closed", 5, false, CURSOR_TYPE_HIDDEN},
+        {"moved again", 0, false, 7},
+    };
+    for (const frame_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mouse_last_motion_time = program_seconds_since_start() - c.still;
+        dialog_in_use.store(c.box_open);
+        const INT32 last = cursor_type_last;
+        const INT32 posts = cursor_post_nb.load();
+        render_service.flatland_render();
+        EXPECT_EQ(cursor_type_last, c.type);
+        EXPECT_EQ(cursor_post_nb.load(), posts + (c.type != last ? 1 : 0));
+        // The frames after, with nothing changed.
+        const UINT64 next_request = system_x_trap_begin();
+        for (INT32 frame = 0; frame < 3; frame++)
+            render_service.flatland_render();
+        for (INT32 frame = 0; frame < 100; frame++)
+            cursor_set();
+        EXPECT_EQ(cursor_post_nb.load(), posts + (c.type != last ? 1 : 0)) << "frames after";
+        EXPECT_EQ(system_x_trap_begin(), next_request) << "requests to the display in the frames after";
+        EXPECT_EQ(cursor_messages_read(), c.type != last ? 1 : 0) << "messages that reached the window";
+    }
 }

@@ -329,3 +329,40 @@ TEST_F(Dadozidi, TheOverlayPassPutsTheFocusStatusIntoTheWindowTitle)
     param_focus_title_set = saved_title;
     overlay_state = saved_state;
 }
+
+// Every overlay pass makes the cursor's choice once, whatever the overlay
+// draws; without the object there is no pass and no choice.
+TEST_F(Dadozidi, EveryOverlayPassChoosesTheCursorOnce)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_dadozidi* obj = make();
+    ASSERT_NE(obj, nullptr);
+    const overlay_state_rec saved_state = overlay_state;
+    void (*const saved_cursor)() = overlay_cursor_set;
+    static int choices = 0;
+    choices = 0;
+    overlay_cursor_set = [] { choices++; };
+
+    struct pass_case {
+        const char* name;
+        bool object;
+        bool areas;  // the focus, info and curve areas switched on
+        int choices;
+    } cases[] = {
+        {"nothing drawn", true, false, 1},
+        {"every area switched on", true, true, 1},
+        {"no overlay object", false, true, 0},
+    };
+    for (const pass_case& c : cases) {
+        overlay_state.object = c.object ? obj : nullptr;
+        Draw_Focus = overlay_pref.Draw_Info = overlay_pref.Draw_Curve = c.areas;
+        choices = 0;
+        dadozidi_render();
+        EXPECT_EQ(choices, c.choices) << c.name;
+        dadozidi_render();
+        EXPECT_EQ(choices, 2 * c.choices) << c.name << ", second pass";
+    }
+    overlay_cursor_set = saved_cursor;
+    overlay_state = saved_state;
+}
