@@ -47,7 +47,7 @@ run_ctest() {
   local folder="$1"
   shift
   # -noreset: the tests share the server (see scripts/test.sh).
-  (cd "$folder" && xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX +render -noreset" \
+  (cd "$folder" && xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX +render -noreset -r" \
     ctest -j "$JOBS" --output-on-failure "$@")
 }
 

@@ -12,6 +12,7 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export QVK_TEST_STRICT=1
 cd build
 # -noreset: the tests share the server; by default it resets whenever its last
-# client leaves, and a test connecting during the reset is refused.
-xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX +render -noreset" \
+# client leaves, and a test connecting during the reset is refused. -r: no key
+# repeats (tests/common/xvfb_server.h says why).
+xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX +render -noreset -r" \
   ctest --output-on-failure --parallel "$(nproc)" "$@"

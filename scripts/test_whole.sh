@@ -62,7 +62,7 @@ echo "test_whole: ${#programs[@]} executables, --gtest_shuffle --gtest_random_se
 # its last client leaves, and a client connecting during the reset is
 # refused. The largest executables start first.
 ls -S "${programs[@]}" |
-  xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX +render -noreset" \
+  xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX +render -noreset -r" \
     xargs -P "$jobs" -I{} bash scripts/test_whole.sh --one {} "$seed" "$logs"
 
 failed=0

@@ -35,7 +35,11 @@ public:
         // -noreset: the server would reset whenever its last client leaves
         // (a program run of the case ending, a probe of the test closing its
         // connection) and refuse the next connection meanwhile.
-        args.insert(args.end(), {"+extension", "GLX", "+render", "-noreset"});
+        // -r: no key repeats. A key's press and release come from the test
+        // tool apart; on a loaded machine they can come more than the repeat
+        // delay apart, and the server would add presses of its own (a menu
+        // walk going one item too far).
+        args.insert(args.end(), {"+extension", "GLX", "+render", "-noreset", "-r"});
         if (xinerama)
             args.push_back("+xinerama");
         if (dies_with_test) {

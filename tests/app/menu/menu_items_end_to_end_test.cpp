@@ -13,6 +13,8 @@
 #include "common/xvfb_server.h"
 #include "common/display_required.h"
 
+#include <X11/Xlib.h>
+
 using namespace qvk_e2e;
 
 TEST(MenuItemsEndToEnd, FrameRateAndDebugItemsFlipTheirSwitches)
@@ -132,4 +134,20 @@ TEST(MenuItemsEndToEnd, AboutShowsAGoodNewsBox)
     EXPECT_EQ(count_of(text, "Unused menu item"), 0) << tail_of(text);
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+// The menu walks send each key as a press and a release from the test tool:
+// the servers of the tests repeat no key, so a release that comes late on a
+// loaded machine adds no press (no walk one item too far).
+TEST(MenuItemsEndToEnd, TheTestServerRepeatsNoKey)
+{
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    Display* d = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(d, nullptr) << server.name();
+    XKeyboardState state = {};
+    XGetKeyboardControl(d, &state);
+    EXPECT_EQ(state.global_auto_repeat, AutoRepeatModeOff);
+    XCloseDisplay(d);
 }
