@@ -17,7 +17,6 @@
 #include "base/print.h"
 #include "bdd/bdd.h"
 #include "bdd/deformer/def_node.h"
-#include "bdd/object/bdd_mocap.h"
 #include "bdd/object/bdd_tri.h"
 #include "bdd/object/bdd_tube.h"
 #include "bdd/point/point_modules.h"
@@ -400,17 +399,15 @@ void motion_module_load(INT32, const o_str& name, c_obj_ui*)
         module->load(name.c_str());
 }
 
-// Types 42 and 57 without a target: the focused layer's module reads it.
+// Types 42 and 57 without a target: the focused layer's module reads it,
+// told which of the two it is (a module that takes neither refuses it and
+// keeps what it holds).
 void data_object_load(INT32 type, const o_str& name, c_obj_ui*)
 {
     c_layer* l = layer_focused();
     if (l == nullptr || l->bdd_sel == nullptr)
         return;
-    // The motion-capture module tells a motion file from an actor file.
-    if (c_bdd_mocap* mocap = dynamic_cast<c_bdd_mocap*>(l->bdd_sel.get()))
-        mocap->load_data_from_filename(name.c_str(), type);
-    else
-        l->bdd_sel->load_data_from_filename(name.c_str());
+    l->bdd_sel->load_data_from_filename(name.c_str(), type);
 }
 
 // Type 43: the sound-wave module loads the wave file.
@@ -421,10 +418,10 @@ void wave_module_load(INT32, const o_str& name, c_obj_ui*)
 }
 
 // Type 83: the curve editor (its reader says it has no such file).
-void curve_module_load(INT32, const o_str& name, c_obj_ui*)
+void curve_module_load(INT32 type, const o_str& name, c_obj_ui*)
 {
     if (c_obj_ui* module = layer_module("bdd_curve_edit"))
-        module->load_data_from_filename(name.c_str());
+        module->load_data_from_filename(name.c_str(), type);
 }
 
 // Type 92: the point module reads the file as its tracking file.
@@ -442,7 +439,7 @@ void scene_module_load(INT32, const o_str& name, c_obj_ui*)
     if (module == nullptr)
         module = layer_module("bdd_mesh_static");
     if (module)
-        module->load_data_from_filename(name.c_str());
+        module->load_data_from_filename(name.c_str(), 102);
 }
 
 struct data_action_row {

@@ -48,7 +48,7 @@ public:
     INT32 load_data_from_filename(C_PCHAR fname) override;
     // For data id 97 `editor_path` takes the path (empty clears it): 0;
     // any other data id: -10.
-    INT32 load_data_from_filename(C_PCHAR fname, INT32 data_id);
+    INT32 load_data_from_filename(C_PCHAR fname, INT32 data_id) override;
 
     // Opens the file in the external editor, at the line when it is 1 or
     // more. The editor is started with an argument vector.

@@ -41,7 +41,7 @@ public:
     INT32 load_data_from_filename(C_PCHAR fname) override;
     // For data id 96 the path becomes `filename` and the file is reloaded at
     // the next update: 0; any other data id: -10.
-    INT32 load_data_from_filename(C_PCHAR fname, INT32 data_id);
+    INT32 load_data_from_filename(C_PCHAR fname, INT32 data_id) override;
 
     // Compiles when needed and runs the chunk once.
     void run();

@@ -1166,6 +1166,11 @@ INT32 c_obj_ui::load_data_from_filename(C_PCHAR)
     return ERR_TYPE_UNUSED;
 }
 
+INT32 c_obj_ui::load_data_from_filename(C_PCHAR fname, INT32)
+{
+    return load_data_from_filename(fname);
+}
+
 void c_obj_ui::osc_process_message(const osc_message_view* message)
 {
     if (message && osc_message_trace)

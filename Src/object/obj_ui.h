@@ -193,7 +193,13 @@ public:
     virtual INT32 load(C_PCHAR fname);
     virtual INT32 save(C_PCHAR fname);
     virtual bool save_when_empty();
+    // A data file handed to the object: "method ... not implemented" and
+    // ERR_TYPE_UNUSED unless the class reads such files.
     virtual INT32 load_data_from_filename(C_PCHAR fname);
+    // The same with the file's data type, as a dropped or opened file comes;
+    // classes that tell data types apart take this form, the others read
+    // the file through the one above.
+    virtual INT32 load_data_from_filename(C_PCHAR fname, INT32 kind);
     virtual void osc_process_message(const osc_message_view* message);
 
     // ------------------------------------------------ fields

@@ -17,6 +17,8 @@
 #include "app/input/mouse.h"
 #include "base/print_probe.h"
 #include "bdd/deformer/def_node.h"
+#include "bdd/gl/bdd_fbx.h"
+#include "bdd/gl/gl_modules.h"
 #include "bdd/object/bdd_tube.h"
 #include "bdd/point/point_modules.h"
 #include "bdd/sound/snd_wave.h"
@@ -342,6 +344,49 @@ TEST_F(DataTypeActions, ModulesAreMadeOnDemandInTheFocusedLayer)
     print_probe probe;
     load(41, file);
     EXPECT_TRUE(probe.has("no focused layer")) << joined(probe);
+}
+
+// A motion or an actor file opened without a target goes to the focused
+// layer's module with its type: a scene module (animated or static) takes
+// neither, so it keeps its file and tries no load.
+TEST_F(DataTypeActions, AMotionOrActorFileIsRefusedByTheLayersSceneModule)
+{
+    const std::string scene = user_ + "/scene.fbx";
+    std::ofstream(scene) << "x\n";
+    const std::string motion = user_ + "/walk.trc";
+    std::ofstream(motion) << "PathFileType\t4\t(X/Y/Z)\twalk.trc\n";
+    const std::string actor = user_ + "/walk.gyp";
+    std::ofstream(actor) << "actor walk\n";
+    struct module_case {
+        C_PCHAR module;
+        std::function<o_str*(c_obj_ui*)> file;
+    } const modules[] = {
+        {"bdd_fbx", [](c_obj_ui* m) { return &dynamic_cast<c_bdd_fbx&>(*m).filename; }},
+        {"bdd_mesh_static", [](c_obj_ui* m) { return &dynamic_cast<c_bdd_mesh_static&>(*m).filename; }},
+    };
+    struct file_case {
+        INT32 type;
+        std::string file;
+    } const files[] = {{42, motion}, {57, actor}};
+    for (const module_case& c : modules) {
+        SCOPED_TRACE(c.module);
+        c_obj_ui* module = layer_->get_sub_obj_of(c_factory_base::get_factory_by_name(c.module));
+        ASSERT_NE(module, nullptr);
+        layer_->bdd_sel = module;
+        // Its file, given as a scene file is.
+        load(102, scene, module);
+        const std::string held = c.file(module)->c_str();
+        ASSERT_NE(held.find("scene.fbx"), std::string::npos) << held;
+        for (const file_case& f : files) {
+            SCOPED_TRACE(f.type);
+            print_probe probe;
+            load(f.type, f.file);
+            EXPECT_EQ(std::string(c.file(module)->c_str()), held);
+            EXPECT_FALSE(probe.has("Loading FBX file")) << joined(probe);
+            EXPECT_FALSE(probe.has("not implemented")) << joined(probe);
+        }
+    }
+    layer_->bdd_sel = nullptr;
 }
 
 // Bank slots and items: the chosen images read into the 2D bank from its

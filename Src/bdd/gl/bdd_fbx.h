@@ -28,7 +28,7 @@ public:
     // Data type 102 (the only one this module takes): the name relative to
     // the current folder, then load_data; 0 whatever the load gave.
     INT32 load_data_from_filename(C_PCHAR name) override;
-    INT32 load_data_from_filename(C_PCHAR name, INT32 kind);
+    INT32 load_data_from_filename(C_PCHAR name, INT32 kind) override;
     void dealloc() override;
     // 0, -1 (no name, or the scene did not load), 1029 (no such file, or a
     // name ending in ".nil": the loaded scene stays).

@@ -742,11 +742,6 @@ bool fbx_load_scene_from_file(c_fbx_scene& scene, C_PCHAR path)
         print_debug("front vector:             %s.", fbx_axis_name(st.front_axis, st.front_sign));
         print_debug("right vector:             %s.", fbx_axis_name(st.third_axis, st.third_sign));
     }
-    // More than the node limit: refused before any table is made.
-    if (st.node_count > FBX_NODE_MAX) {
-        print_error("Too many nodes, should not exceed 256. FBX has %d nodes.", st.node_count);
-        return false;
-    }
     scene.data = fbx_get_scene_data(scene.import, scene.options);
     if (scene.validate) {
         const fbx_scene_checks c = fbx_validate_scene(scene.data);
@@ -763,6 +758,12 @@ bool fbx_load_scene_from_file(c_fbx_scene& scene, C_PCHAR path)
             print_error("Non consistent rotation order has been detected in the scene.");
             return false;
         }
+    }
+    // More than the node limit, once the tables and their checks said what
+    // they found: nothing of the scene is built.
+    if (st.node_count > FBX_NODE_MAX) {
+        print_error("Too many nodes, should not exceed 256. FBX has %d nodes.", st.node_count);
+        return false;
     }
     delete scene.graph;
     scene.graph = new c_fbx_graph(&scene);

@@ -50,7 +50,7 @@ public:
     // Data type 102 only (else -10); the name relative to the current
     // folder, then what load_data gives.
     INT32 load_data_from_filename(C_PCHAR name) override;
-    INT32 load_data_from_filename(C_PCHAR name, INT32 kind);
+    INT32 load_data_from_filename(C_PCHAR name, INT32 kind) override;
     // Releases the scene; fbx_loaded keeps its value.
     void dealloc() override;
     INT32 get_point_dataset_nb() override;

@@ -276,7 +276,7 @@ public:
     // Kind 42 loads a motion file, 57 an actor file, 41 the parameter file;
     // -10 for any other kind. The one-argument form is kind 42.
     INT32 load_data_from_filename(C_PCHAR name) override;
-    INT32 load_data_from_filename(C_PCHAR name, INT32 data_kind);
+    INT32 load_data_from_filename(C_PCHAR name, INT32 data_kind) override;
     // Actor files are never read: 1024, with the lines that say so.
     INT32 load_actor(C_PCHAR name);
     // The layer's data preload: nothing (0) once loaded, else the file of

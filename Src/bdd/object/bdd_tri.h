@@ -60,7 +60,7 @@ public:
     INT32 load_data_from_filename(C_PCHAR fname) override;
     // Kind DATA_KIND_OBJ: the model; DATA_KIND_TRI: the parameter file (-1
     // when the checks refuse it); any other: ERR_TYPE_UNUSED.
-    INT32 load_data_from_filename(C_PCHAR fname, INT32 kind);
+    INT32 load_data_from_filename(C_PCHAR fname, INT32 kind) override;
     // The model named by model_filename when a load is pending; else 0.
     INT32 load_data(C_PCHAR fname) override;
     INT32 get_point_nb() override;

@@ -463,7 +463,7 @@ public:
     using c_bdd_multiple::load_data_from_filename;
     // Kind 92 opens the file as the tracking file (the name is kept also
     // when it fails) and gives 0; any other kind gives ERR_TYPE_UNUSED.
-    INT32 load_data_from_filename(C_PCHAR name, INT32 kind);
+    INT32 load_data_from_filename(C_PCHAR name, INT32 kind) override;
 
     // --- playback of the tracking file, at play times in seconds
     // One command line under the module lock.

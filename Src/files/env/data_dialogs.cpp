@@ -228,13 +228,15 @@ INT32 data_load_by_type()
     switch (kind) {
     case data_action::nothing:
         return QVK_OK;
+    // The target is told the type: an object that reads several kinds of
+    // file (or none of this one) tells them apart.
     case data_action::given_object:
         if (target)
-            target->load_data_from_filename(request.name.c_str());
+            target->load_data_from_filename(request.name.c_str(), type);
         return QVK_OK;
     case data_action::target_first:
         if (target) {
-            target->load_data_from_filename(request.name.c_str());
+            target->load_data_from_filename(request.name.c_str(), type);
             return QVK_OK;
         }
         break;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bdd/gl/fbx_fixtures.h"
+#include "bdd/gl/fbx_show.h"
 #include "common/display_required.h"
 #include "common/main_menu_walk.h"
 #include "common/quorvel_process.h"
@@ -39,15 +40,6 @@ private:
     std::string saved_;
 };
 
-size_t lit(const std::vector<unsigned long>& pixels)
-{
-    size_t n = 0;
-    for (unsigned long p : pixels)
-        if ((p & 0xFFFFFF) == 0xFFFFFF)
-            n++;
-    return n;
-}
-
 }  // namespace
 
 TEST(FbxEndToEnd, ASkinnedFileOpenedAsFbxDataIsDrawnAndMoves)
@@ -70,21 +62,7 @@ TEST(FbxEndToEnd, ASkinnedFileOpenedAsFbxDataIsDrawnAndMoves)
                                     fbx + "' ;;\n  *) exit 1 ;;\nesac\n");
     chmod((bin + "/zenity").c_str(), 0755);
 
-    const std::string grp = user + "/shows/show1/grpA";
-    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
-    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
-    write_text(grp + "/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
-    write_text(grp + "/fx_a.layer",
-               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
-               "\tbdd = \"bdd_fbx\" ;\n\tuse_shading = \"Owner\" ;\n\t}\n");
-    write_text(grp + "/fx_a.shading",
-               "shading ( Version 0 )\n\t{\n\tactive = ON ;\n\tvertex_file_location = \"QVK path\" ;\n"
-               "\tvertex_fname_asked = \"fbx_skin.vert\" ;\n\tfragment_file_location = \"QVK path\" ;\n"
-               "\tfragment_fname_asked = \"fbx_skin.frag\" ;\n\t}\n");
-    // The node reads its files from the kernel folder ("QVK path").
-    write_text(folder.start() + "/QVKKernel/fbx_skin.vert", fbx_fixtures::SKIN_VERTEX);
-    write_text(folder.start() + "/QVKKernel/fbx_skin.frag", fbx_fixtures::SKIN_FRAGMENT);
+    fbx_show::write_skinned(user, folder.start());
 
     const path_first path(bin);
     const std::string log = folder.log();
@@ -105,13 +83,13 @@ TEST(FbxEndToEnd, ASkinnedFileOpenedAsFbxDataIsDrawnAndMoves)
     std::vector<unsigned long> first;
     ASSERT_TRUE(wait_until(quorvel, 30, [&] {
         first = x.pixels(window, width, height);
-        return lit(first) > 200;
+        return fbx_show::white_pixels(first) > 200;
     })) << "the skinned quad is not drawn\n" << tail_of(read_text(log));
     // Time plays on: a later frame shows the arm elsewhere.
     std::vector<unsigned long> later;
     EXPECT_TRUE(wait_until(quorvel, 30, [&] {
         later = x.pixels(window, width, height);
-        return lit(later) > 200 && later != first;
+        return fbx_show::white_pixels(later) > 200 && later != first;
     })) << tail_of(read_text(log));
 
     const std::string text = read_text(log);

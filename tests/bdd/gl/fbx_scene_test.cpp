@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "bdd/gl/fbx_fixtures.h"
 #include "bdd/gl/gl_modules.h"
 #include "common/case_folder.h"
+#include "files/env/data_dialogs.h"
 #include "gol/core/gl_test_context.h"
 #include "gol/core/gol_settings.h"
 #include "gol/buffer/gl_buffer.h"
@@ -876,6 +878,147 @@ mat4 turn_y(FLOAT32 degrees)
 }
 
 }  // namespace
+
+namespace {
+
+// The hand-written quad on its node with pivots (fixtures/pivot_quad.fbx)
+// and `nulls` empty nodes more under the file's root.
+std::string pivot_quad_and_nulls(int nulls)
+{
+    std::ifstream in(std::string(QVK_SOURCE_DIR) + "/tests/bdd/gl/fixtures/pivot_quad.fbx");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string models, links;
+    for (int i = 0; i < nulls; i++) {
+        const std::string id = std::to_string(10000 + i);
+        models += "\tModel: " + id + ", \"Model::n" + std::to_string(i) +
+                  "\", \"Null\" {\n\t\tVersion: 232\n\t\tProperties70:  {\n\t\t}\n\t}\n";
+        links += "\tC: \"OO\"," + id + ",0\n";
+    }
+    const size_t material = text.find("\tMaterial: ");
+    const size_t end = text.rfind('}');
+    if (material == std::string::npos || end == std::string::npos || end < material)
+        return "";
+    return text.substr(0, material) + models + text.substr(material, end - material) + links + text.substr(end);
+}
+
+}  // namespace
+
+// A file of more nodes than the scene takes is refused only after its
+// tables are made and checked: the conversion's line, then (with the checks
+// on) what the checks found in it, then the node count.
+TEST_F(FbxScene, TheNodeLimitIsTestedAfterTheTablesAndTheirChecks)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string text = pivot_quad_and_nulls(300);
+    ASSERT_FALSE(text.empty()) << "the pivot fixture";
+    const std::string path = folder.at("pivots_and_nulls.fbx");
+    write_file(path, text);
+    const std::string too_many = "Too many nodes, should not exceed 256. FBX has 302 nodes.";
+    struct check_case {
+        bool validate;
+        std::vector<std::string> said;  // in this order
+        bool non_srt;                   // the checks' lines are said
+    } const cases[] = {
+        {true,
+         {"rotation order went from", "Non SRT data has been detected in that scene",
+          "  using standard position/scale/rotation will not work,", "  offsets and pivots have to be taken into account.",
+          too_many},
+         true},
+        {false, {"rotation order went from", too_many}, false},
+    };
+    for (const check_case& c : cases) {
+        SCOPED_TRACE(c.validate ? "checks on" : "checks off");
+        c_fbx_scene scene;
+        scene.verbose = false;
+        scene.validate = c.validate;
+        print_probe probe;
+        EXPECT_FALSE(fbx_load_scene_from_file(scene, path.c_str()));
+        EXPECT_FALSE(scene.loaded);
+        // The tables are there (freed by the next load or the release).
+        EXPECT_EQ(scene.data.node_count(), 302);
+        EXPECT_EQ(probe.has("Non SRT data has been detected"), c.non_srt);
+        const std::vector<std::string> lines = probe.lines();
+        size_t at = 0;
+        for (const std::string& want : c.said) {
+            while (at < lines.size() && lines[at].find(want) == std::string::npos)
+                at++;
+            EXPECT_LT(at, lines.size()) << "\"" << want << "\" not said after the lines before it";
+        }
+        EXPECT_EQ(probe.count("Too many nodes"), 1);
+        EXPECT_EQ(scene.graph, nullptr);
+        EXPECT_TRUE(scene.meshes.empty());
+    }
+}
+
+// A motion or an actor file opened onto an FBX module (the module the
+// load's target, as its file row's dialog gives it) is no scene: the module
+// refuses it and keeps the scene it holds. An FBX file opened the same way
+// is loaded.
+TEST_F(FbxScene, AMotionOrActorFileOpenedOntoAnFbxModuleLeavesItsSceneLoaded)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const std::string path = fixture("skin.smd", skinned_smd(), "skin.fbx");
+    const std::string motion = folder.at("walk.trc");
+    write_file(motion, "PathFileType\t4\t(X/Y/Z)\twalk.trc\nDataRate\tCameraRate\tNumFrames\tNumMarkers\n");
+    const std::string actor = folder.at("walk.gyp");
+    write_file(actor, "actor walk\n");
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    c_bdd_fbx* animated = c_obj_ui::obj_new<c_bdd_fbx>(c_root::root);
+    c_bdd_mesh_static* still = c_obj_ui::obj_new<c_bdd_mesh_static>(c_root::root);
+    ASSERT_NE(animated, nullptr);
+    ASSERT_NE(still, nullptr);
+    struct module_case {
+        const char* what;
+        c_obj_ui* module;
+        c_fbx_scene& scene;
+        bool& loaded;
+        o_str& filename;
+    } const modules[] = {
+        {"animated", animated, animated->scene, animated->fbx_loaded, animated->filename},
+        {"static", still, still->scene, still->fbx_loaded, still->filename},
+    };
+    // The file as the load dialog leaves it, applied at the frame start.
+    auto open_onto = [](c_obj_ui* target, INT32 type, const std::string& name) {
+        data_request_load.type = type;
+        data_request_load.name.set(name.c_str());
+        data_request_load.obj_id = target->_id;
+        data_request_load.result_pending = true;
+        data_dialogs_apply();
+    };
+    struct file_case {
+        INT32 type;
+        std::string file;
+    } const refused[] = {{42, motion}, {57, actor}};
+    for (const module_case& m : modules) {
+        SCOPED_TRACE(m.what);
+        {
+            print_probe probe;
+            open_onto(m.module, 102, path);
+            EXPECT_TRUE(probe.has("FBX loaded \""));
+        }
+        ASSERT_TRUE(m.scene.loaded);
+        ASSERT_TRUE(m.loaded);
+        const std::string name = m.filename.c_str();
+        const UINT32 nodes = m.scene.node_count;
+        for (const file_case& f : refused) {
+            SCOPED_TRACE(f.type);
+            print_probe probe;
+            open_onto(m.module, f.type, f.file);
+            EXPECT_FALSE(probe.has("Loading FBX file")) << f.file;
+            EXPECT_FALSE(probe.has("Failed to load FBX")) << f.file;
+            EXPECT_TRUE(m.scene.loaded);
+            EXPECT_TRUE(m.loaded);
+            EXPECT_EQ(m.scene.node_count, nodes);
+            EXPECT_EQ(std::string(m.filename.c_str()), name);
+        }
+    }
+    data_dialogs_release();
+    std::filesystem::current_path(cwd);
+    delete animated;
+    delete still;
+}
 
 // A node with pivots keeps them in its record, and its matrix is the one
 // the file's transform gives (T Roff Rp Rpre R Rp^-1 Sp S Sp^-1), at rest and
