@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -178,7 +179,9 @@ UINT32 c_net_link::destination_address()
         digits = isdigit((unsigned char)text[i]) != 0;
     if (digits && hub) {
         char full[32];
-        snprintf(full, sizeof full, "%d.%d.%d.%s", hub->host_field[0], hub->host_field[1], hub->host_field[2], text);
+        // In decimal: "012" is host 12, as the address check reads it.
+        snprintf(full, sizeof full, "%d.%d.%d.%d", hub->host_field[0], hub->host_field[1], hub->host_field[2],
+                 atoi(text));
         destination_text = full;
     } else {
         destination_text = text;

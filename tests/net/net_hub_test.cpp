@@ -226,7 +226,8 @@ TEST_F(NetHub, DestinationOfALink)
         const char* dst;
         const char* address;  // null: unusable
     } cases[] = {
-        {"12", "192.168.1.12"}, {"1234", nullptr},           {"BroadCast", "255.255.255.255"},
+        {"12", "192.168.1.12"}, {"012", "192.168.1.12"},     {"007", "192.168.1.7"},
+        {"1234", nullptr},      {"BroadCast", "255.255.255.255"},
         {"ALL", "255.255.255.255"}, {"any", "255.255.255.255"}, {"Local_Host", nullptr},
         {"LOCAL", "127.0.0.1"},   {"10.1.2.3", "10.1.2.3"},  {"", nullptr},
     };
