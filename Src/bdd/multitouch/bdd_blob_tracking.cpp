@@ -289,7 +289,9 @@ void c_bdd_blob_tracking::update()
         current = this;
         blob_tracker_id = _id;
     }
-    if (draw_frame_nb <= 1) {
+    // One frame drawn: flat. Otherwise the frames step from -z (with no
+    // frame yet, the step is +z).
+    if (draw_frame_nb == 1) {
         draw_z_start = draw_z_step = 0;
     } else {
         draw_z_start = -model_size[2];

@@ -470,3 +470,28 @@ TEST_F(BlobTracking, RandomPointOnTheLastMove)
     EXPECT_LE(p[0], 0.4f + 1e-6);
     EXPECT_FLOAT_EQ(p[1], 0.2f);
 }
+
+// The depth of the drawn frames: one frame drawn is flat; otherwise they
+// step from -z by -z / (frames - 1), which with no frame kept yet (the first
+// active update) is +z.
+TEST_F(BlobTracking, DrawnFramesStepInDepthFromMinusZ)
+{
+    c_bdd_blob_tracking* m = make();
+    const blob_tracking_services saved = blob_tracking_service;
+    m->model_size[2] = 2;
+    m->frames_nb_to_draw = 3;
+    frame(m, {{0.1f, 0.1f}});
+    ASSERT_EQ(m->draw_frame_nb, 0) << "no frame kept before the first update";
+    EXPECT_FLOAT_EQ(m->draw_z_start, -2);
+    EXPECT_FLOAT_EQ(m->draw_z_step, 2);
+    frame(m, {{0.1f, 0.1f}});
+    ASSERT_EQ(m->draw_frame_nb, 1);
+    EXPECT_FLOAT_EQ(m->draw_z_start, 0);
+    EXPECT_FLOAT_EQ(m->draw_z_step, 0);
+    frame(m, {{0.1f, 0.1f}});
+    frame(m, {{0.1f, 0.1f}});
+    ASSERT_EQ(m->draw_frame_nb, 3);
+    EXPECT_FLOAT_EQ(m->draw_z_start, -2);
+    EXPECT_FLOAT_EQ(m->draw_z_step, -1);
+    blob_tracking_service = saved;
+}
