@@ -304,9 +304,8 @@ void c_picking::apply_pick_matrix()
 c_picking* picking_get_or_create()
 {
     if (g_picking.global == nullptr) {
+        // A failed allocation is said by obj_new itself.
         g_picking.global = c_obj_ui::obj_new<c_picking>(c_root::root);
-        if (g_picking.global == nullptr)
-            print_error("%s() can't allocate object", "c_obj_ui::obj_new");
         pref_links.picking = g_picking.global;
     }
     picking_current = g_picking.global;
