@@ -261,6 +261,8 @@ public:
     void cam_to_world(FLOAT32 p[3]) const;
     void world_to_screen(FLOAT32 p[3]) const;
     void screen_to_world(FLOAT32 p[3]) const;
+    void cam_to_screen(FLOAT32 p[3]) const;
+    void screen_to_cam(FLOAT32 p[3]) const;
 
     // The current camera and the interface camera (links: null once their
     // camera is destroyed), the shared uniform buffer.

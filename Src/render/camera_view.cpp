@@ -1091,6 +1091,16 @@ void c_quorvelcam::screen_to_world(FLOAT32 q[3]) const
     transform(block.proj_view_inv, q, true);
 }
 
+void c_quorvelcam::cam_to_screen(FLOAT32 q[3]) const
+{
+    transform(block.proj, q, true);
+}
+
+void c_quorvelcam::screen_to_cam(FLOAT32 q[3]) const
+{
+    transform(block.proj_inv, q, true);
+}
+
 // ---------------------------------------------------------------- drawing
 
 namespace {

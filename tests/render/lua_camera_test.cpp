@@ -2,6 +2,7 @@
 // (near plane to z -1, far plane to z 1, and back), the camera argument's
 // errors, and the camera pointers.
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "lua/lua_fixture.h"
@@ -79,6 +80,40 @@ TEST_F(lua_camera_test, NearAndFarPlanesAndBack)
                           "local a, b, c = qvk.camera.screen_to_cam(x, y, z) "
                           "return string.format('%.3f %.3f %.3f', a, b, c)"),
               "0.500 0.250 -5.000");
+}
+
+// The camera's own point transforms give what its script table gives: the
+// two through the view and projection, the two through the projection alone.
+TEST_F(lua_camera_test, TheCameraConvertsAsItsScriptTableDoes)
+{
+    c_quorvelcam cam;
+    cam.tra[0] = 1;
+    cam.tra[2] = 3;
+    cam.update_view(0);
+    c_quorvelcam::cur = &cam;
+    const struct {
+        const char* fn;
+        void (c_quorvelcam::*member)(FLOAT32*) const;
+        const char* back;
+        void (c_quorvelcam::*member_back)(FLOAT32*) const;
+    } cases[] = {
+        {"world_to_screen", &c_quorvelcam::world_to_screen, "screen_to_world", &c_quorvelcam::screen_to_world},
+        {"cam_to_screen", &c_quorvelcam::cam_to_screen, "screen_to_cam", &c_quorvelcam::screen_to_cam},
+    };
+    const double points[][3] = {{0.5, 0.25, -5}, {-1.5, 2, -40}};
+    for (const auto& c : cases)
+        for (const auto& p : points) {
+            SCOPED_TRACE(std::string(c.fn) + " " + std::to_string(p[0]));
+            FLOAT32 q[3] = {static_cast<FLOAT32>(p[0]), static_cast<FLOAT32>(p[1]), static_cast<FLOAT32>(p[2])};
+            (cam.*c.member)(q);
+            double lua[3];
+            ASSERT_EQ(std::sscanf(call3(c.fn, p).c_str(), "%lf %lf %lf", &lua[0], &lua[1], &lua[2]), 3);
+            for (int k = 0; k < 3; k++)
+                EXPECT_NEAR(q[k], lua[k], 1e-4) << k;
+            (cam.*c.member_back)(q);
+            for (int k = 0; k < 3; k++)
+                EXPECT_NEAR(q[k], p[k], 1e-3 * std::fabs(p[2])) << k;
+        }
 }
 
 TEST_F(lua_camera_test, ArgumentErrorsAndPointers)
