@@ -373,8 +373,10 @@ INT32 c_capture_dshow::open_specific(INT32 device_index, FLOAT32 frame_rate, con
         use_format_asked = ui->use_format_index;
         format_index_asked = ui->format_index;
     }
+    // The format choice is the pair of the flag and the index, the index
+    // counting even while the flag is off.
     if ((id == nullptr && built_index != -1 && device_index != built_index) ||
-        use_format_asked != use_format_used || (use_format_asked && format_index_asked != format_index_used))
+        use_format_asked != use_format_used || format_index_asked != format_index_used)
         close_specific();
     if (b_open || graph_running)
         return 0;

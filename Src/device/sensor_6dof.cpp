@@ -253,17 +253,10 @@ void c_sensor_6dof::process()
         }
     }
 
-    // The time step, aware of a clock restart.
-    const double now = clock_time;
-    if (now != last_time) {
-        dt = now - last_time;
-        last_time = now;
-        if (dt < 0) {
-            dt = now - time_last;
-            if (dt < 0)
-                dt = 0;
-        }
-    }
+    // The time step: a clock that went back (and the first processing, the
+    // last time starting at the largest float) counts from the clock's last
+    // reset; an unchanged time keeps the last step.
+    clock_step_restart(clock_time, clock_reset_time, last_time, dt);
     const FLOAT32 step = static_cast<FLOAT32>(dt);
 
     c_averager* f = sensor ? sensor->filters : nullptr;

@@ -206,6 +206,43 @@ TEST_F(DshowCapture, FormatIndexPastTheListKeepsTheDeviceFormat)
     EXPECT_EQ(video_test_state("test:0").asked.fourcc, video_fmt::YUYV);
 }
 
+// The format choice is the pair of the flag and the index: a change of
+// either, the flag off, closes the capture at the next open and builds the
+// graph again; the same pair keeps the open graph.
+TEST_F(DshowCapture, AChangedFormatChoiceRebuildsWithTheFlagOff)
+{
+    qvk_e2e::env_hold env("QVK_VIDEO_TEST", "card=Cam,size=80x60");
+    c_ds_cap_ui ui;
+    c_capture_dshow cap;
+    cap.ui = &ui;
+    ui.capture = &cap;
+    CaptureStdout();
+    ASSERT_EQ(cap.open_specific(0, 25.0f, nullptr), 0) << GetCapturedStdout();
+    GetCapturedStdout();
+    const struct {
+        const char* name;
+        bool use_format_index;
+        INT32 format_index;
+        bool rebuilt;
+    } opens[] = {
+        {"same pair", false, 0, false},
+        {"index changed, flag off", false, 3, true},
+        {"same again", false, 3, false},
+        {"index back, flag off", false, 0, true},
+    };
+    for (const auto& o : opens) {
+        ui.use_format_index = o.use_format_index;
+        ui.format_index = o.format_index;
+        CaptureStdout();
+        EXPECT_EQ(cap.open_specific(0, 25.0f, nullptr), 0) << o.name;
+        const std::string out = GetCapturedStdout();
+        EXPECT_EQ(out.find("DirectShow capture shutdown") != std::string::npos, o.rebuilt) << o.name << "\n" << out;
+        EXPECT_EQ(out.find("DirectShow capture graph built") != std::string::npos, o.rebuilt) << o.name << "\n" << out;
+        EXPECT_TRUE(cap.b_open) << o.name;
+    }
+    cap.close_specific();
+}
+
 TEST_F(DshowCapture, VideoProcAmpSendsChangesOnly)
 {
     qvk_e2e::env_hold env("QVK_VIDEO_TEST", "card=Cam");

@@ -104,14 +104,17 @@ protected:
         object_model_test::SetUp();
         saved_time = clock_time;
         saved_last = time_last;
+        saved_reset = clock_reset_time;
         clock_time = 10;
         time_last = 10;
+        clock_reset_time = 10;
     }
     void TearDown() override
     {
         c_quorvelcam::ui = nullptr;
         clock_time = saved_time;
         time_last = saved_last;
+        clock_reset_time = saved_reset;
         object_model_test::TearDown();
     }
     // One processing at clock_time + dt.
@@ -120,7 +123,7 @@ protected:
         clock_time += dt;
         s.process();
     }
-    double saved_time = 0, saved_last = 0;
+    double saved_time = 0, saved_last = 0, saved_reset = 0;
 };
 
 TEST_F(Sensor6dof, ParametersAndInitialValues)
@@ -143,13 +146,44 @@ TEST_F(Sensor6dof, RelativeInputGivesSpeedAndFrameDisplacement)
 {
     c_sensor_6dof s;
     s.translation_in_x = 1;
-    step(s, 0.02);  // first: against the previous frame's time
+    step(s, 0.02);  // first: against the clock's reset
     for (INT32 frame = 0; frame < 3; frame++) {
         step(s, 0.02);
         EXPECT_FLOAT_EQ(s.translation_speed_x, 1);
         EXPECT_NEAR(s.translation_x, 0.02f, 1e-6);
         EXPECT_EQ(s.translation_y, 0);
         EXPECT_EQ(s.rotation_x, 0);
+    }
+}
+
+// The time step over a clock that goes back: the first processing (the last
+// time starts at the largest float) and a clock gone back count from the
+// clock's last reset, not from the previous frame; 0 when the time lies
+// before the reset too; an unchanged time keeps the last step. A row a
+// processing, the relative input 1 giving translation_x = dt.
+TEST_F(Sensor6dof, AClockGoneBackStepsFromItsReset)
+{
+    c_sensor_6dof s;
+    s.translation_in_x = 1;
+    struct step_case {
+        const char* name;
+        double time, previous, reset;  // clock_time, time_last, clock_reset_time
+        double dt;
+    } const cases[] = {
+        {"first, from the reset", 10.5, 10.4, 10.0, 0.5},
+        {"forward", 10.75, 10.5, 10.0, 0.25},
+        {"unchanged: the step stays", 10.75, 10.75, 10.0, 0.25},
+        {"gone back, reset at 2", 3.0, 2.875, 2.0, 1.0},
+        {"on from there", 3.5, 3.0, 2.0, 0.5},
+        {"gone back before the reset", 1.5, 1.25, 2.0, 0.0},
+    };
+    for (const step_case& c : cases) {
+        clock_time = c.time;
+        time_last = c.previous;
+        clock_reset_time = c.reset;
+        s.process();
+        EXPECT_EQ(s.dt, c.dt) << c.name;
+        EXPECT_FLOAT_EQ(s.translation_x, static_cast<FLOAT32>(c.dt)) << c.name;
     }
 }
 

@@ -142,18 +142,22 @@ void c_tex_video::capture_new()
     } else if (capture_type == KIND_FLYCAPTURE2 && count > 0) {
         if (flycap2_ui == nullptr)
             flycap2_ui = c_obj_ui::obj_new<c_flycap2_ui>(this);
-        c_capture_flycap2* flycap2 = new c_capture_flycap2();
-        flycap2->ui = flycap2_ui;
-        camera = flycap2;
+        if (flycap2_ui != nullptr) {
+            c_capture_flycap2* flycap2 = new c_capture_flycap2();
+            flycap2->ui = flycap2_ui;
+            camera = flycap2;
+        }
     } else if (capture_type == KIND_TRICLOPS && triclops_search) {
         if (count > 0) {
             print_good_news("found a triclops compatible camera");
             if (triclops_ui == nullptr)
                 triclops_ui = c_obj_ui::obj_new<c_triclops_ui>(this);
-            c_capture_triclops* triclops = new c_capture_triclops();
-            triclops->ui = triclops_ui;
-            triclops_ui->serial_number = triclops->serial_number;
-            camera = triclops;
+            if (triclops_ui != nullptr) {
+                c_capture_triclops* triclops = new c_capture_triclops();
+                triclops->ui = triclops_ui;
+                triclops_ui->serial_number = triclops->serial_number;
+                camera = triclops;
+            }
         } else {
             print_error("No triclops camera found stop trying");
             triclops_search = false;
@@ -161,15 +165,19 @@ void c_tex_video::capture_new()
     } else if (capture_type == KIND_CENSYS && count > 0) {
         if (censys_ui == nullptr)
             censys_ui = c_obj_ui::obj_new<c_censys_ui>(this);
-        c_capture_censys* censys = new c_capture_censys();
-        censys->ui = censys_ui;
-        camera = censys;
+        if (censys_ui != nullptr) {
+            c_capture_censys* censys = new c_capture_censys();
+            censys->ui = censys_ui;
+            camera = censys;
+        }
     } else if (capture_type == KIND_FLYCAPTURE && count > 0) {
         if (flycap_ui == nullptr)
             flycap_ui = c_obj_ui::obj_new<c_flycap_ui>(this);
-        c_capture_flycapture* flycap = new c_capture_flycapture();
-        flycap->ui = flycap_ui;
-        camera = flycap;
+        if (flycap_ui != nullptr) {
+            c_capture_flycapture* flycap = new c_capture_flycapture();
+            flycap->ui = flycap_ui;
+            camera = flycap;
+        }
     }
     if (camera == nullptr && count > 0)
         camera = industrial_new();

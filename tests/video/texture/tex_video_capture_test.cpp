@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "capture/capture.h"
 #include "capture/capture_display.h"
@@ -540,6 +541,37 @@ TEST_F(TexVideoCapture, CensysAndTriclopsFrameSteps)
     tv->capture_type = tv->capture_last_type = 11;
     tv->update_capture();
     EXPECT_EQ(tv->triclops_ui->serial_number, 7305);
+}
+
+// The kinds whose settings object comes with their camera make the camera
+// only when the object exists: made off the view thread, where no object
+// can be made, a counted device gives no camera (and no crash).
+TEST_F(TexVideoCapture, NoCameraWithoutItsSettingsObject)
+{
+    const struct {
+        const char* name;
+        INT32 type;
+        const void* (*ui)(const c_tex_video&);
+    } kinds[] = {
+        {"FlyCapture2", 10, [](const c_tex_video& t) -> const void* { return t.flycap2_ui; }},
+        {"Triclops", 11, [](const c_tex_video& t) -> const void* { return t.triclops_ui; }},
+        {"Censys 3d", 12, [](const c_tex_video& t) -> const void* { return t.censys_ui; }},
+        {"FlyCapture", 13, [](const c_tex_video& t) -> const void* { return t.flycap_ui; }},
+    };
+    c_obj_ui::tree_thread_set(true);
+    for (const auto& k : kinds) {
+        tv->capture_type = k.type;
+        tv->capture_enum_type = k.type;
+        tv->capture_enum_count = 1;
+        print_probe probe;
+        std::thread worker([&] { tv->capture_new(); });
+        worker.join();
+        EXPECT_EQ(k.ui(*tv), nullptr) << k.name;
+        EXPECT_EQ(tv->camera, nullptr) << k.name;
+        EXPECT_TRUE(probe.has("can't make an object off the view thread")) << k.name;
+        tv->capture_delete();
+    }
+    c_obj_ui::tree_thread_set(false);
 }
 
 // The settings objects of all twelve kinds are saved beside the texture's
