@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
+#include "base/repeat_rule_on.h"
 #include "base/print_repeat.h"
 #include "bdd/multitouch/bdd_blob_tracking.h"
 #include "bdd/multitouch/bdd_tuio.h"
@@ -386,9 +387,9 @@ TEST_F(TouchOsc, TouchesNotFiniteAreDropped)
 // told each kind once, then counted: the log stays bounded.
 TEST_F(TouchOsc, UnknownCommandsFromAFloodAreToldOncePerKind)
 {
-    // The print layer's repeat rule, as the program has it.
-    print_repeats_reset();
-    print_repeats_hold(true);
+    // The print layer's repeat rule, as the program has it, on a clock of
+    // the case's own: however slowly the flood runs, no count is due yet.
+    repeat_rule_on rule;
     print_probe probe;
     for (int i = 0; i < 1000; i++) {
         const std::string n = std::to_string(i);
@@ -416,8 +417,6 @@ TEST_F(TouchOsc, UnknownCommandsFromAFloodAreToldOncePerKind)
     EXPECT_EQ(probe.count("cmd = cmd0"), 1);
     EXPECT_EQ(probe.count("cmd = cmd1"), 0);
     EXPECT_LT(probe.lines().size(), 40u);
-    print_repeats_hold(false);
-    print_repeats_reset();
 }
 
 // The finger receiver says each command it receives and each touch set, at
