@@ -804,12 +804,9 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
         if (old == nullptr)
             continue;
         // The selection moves to the instance just read; the one it replaces
-        // goes, unless it (or a script under it) runs now: then it stays a
-        // child of the layer until the layer goes.
+        // stays a child of the layer, as it was, for whoever holds it.
         if (bdd_sel.get() == old)
             bdd_index_cur = -1;
-        if (old->find_busy() == nullptr && _busy == 0)
-            delete old;
     }
     POP_RANGE_DIRECT();
     POP_RANGE_DIRECT();

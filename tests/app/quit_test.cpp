@@ -455,6 +455,38 @@ TEST_F(Quit, ADeclinedRecordedQuitLeavesTheLoopRecording)
     stop::quit_at_loop_top = false;
 }
 
+// A request made while a recorded quit waits for its confirmation runs at
+// the same loop top when that confirmation is declined, without the save
+// it did not ask; an accepted confirmation leaves it nothing to do.
+class QuitBehindAConfirmation : public Quit, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QuitBehindAConfirmation, RunsAtTheSameTopOnlyWhenDeclined)
+{
+    const int answer = GetParam();
+    stop::quit_at_loop_top = true;
+    stop::quit(true, true, false, false);
+    stop::quit(false, false, false, false);
+    stop::quit(false, true, false, false);
+    ASSERT_TRUE(stop::quit_pending());
+    EXPECT_TRUE(box_texts().empty()) << "nothing is asked before the loop's top";
+    box_answer() = answer;
+    EXPECT_TRUE(stop::quit_pending_run());
+    box_answer() = 0;
+    ASSERT_EQ(box_texts().size(), 1u);
+    EXPECT_NE(box_texts()[0].find("Really quit ?"), std::string::npos);
+    EXPECT_FALSE(qvk_env::alive());
+    EXPECT_EQ(ends(), std::vector<int>{0}) << "one quit";
+    EXPECT_EQ(saved(), answer == BOX_RESULT_OK);
+    EXPECT_FALSE(stop::quit_pending());
+    EXPECT_FALSE(stop::quit_pending_run()) << "nothing left to run";
+    stop::quit_at_loop_top = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuitBehindAConfirmation, ::testing::Values(BOX_RESULT_CANCEL, BOX_RESULT_OK),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == BOX_RESULT_OK ? "Ok" : "Cancel");
+                         });
+
 // A request made from any thread (a signal) waits for the loop whatever the
 // loop's flag says.
 TEST_F(Quit, ARequestWaitsForTheLoop)

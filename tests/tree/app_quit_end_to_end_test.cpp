@@ -2,7 +2,9 @@
 // under an Xvfb of its own: with the forced shutdown and reboot on (the
 // machine is not powered off: shutdown_allow stays off), a quit asked
 // through "quit_no_save_trig" or "quit_no_shutdown_trig" tells the script's
-// hook_quit two false flags, and the program ends with status 0.
+// hook_quit two false flags, and the program ends with status 0. With
+// "quit_trig" and "quit_no_save_trig" set in one frame, the confirmation is
+// asked first, and its Cancel still ends the program, without a save.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +20,16 @@ namespace {
 struct trigger_case {
     const char* trigger;
 };
+
+// The id of the window whose name is exactly `title`, empty while there is none.
+std::string window_id(const std::string& display, const std::string& title)
+{
+    std::string out;
+    if (run_x_tool(display, {"xdotool", "search", "--name", "^" + title + "$"}, &out) != 0)
+        return "";
+    const size_t end = out.find('\n');
+    return end == std::string::npos ? out : out.substr(0, end);
+}
 
 }  // namespace
 
@@ -51,4 +63,45 @@ TEST(AppQuitEndToEnd, QuitTriggersTellTheScriptHookNeitherShutdownNorReboot)
         EXPECT_EQ(count_of(text, "in stop::quit() env_quit() is Done now calling exit."), 1)
             << c.trigger << "\n" << tail_of(text);
     }
+}
+
+// The confirmation's box is shown on the test's display and cancelled with
+// Escape: the quit without save set in the same frame ends the program.
+TEST(AppQuitEndToEnd, ACancelledConfirmationQuitsWithoutSaveThroughTheOtherTrigger)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server;
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const std::string display = server.name();
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    folder.set_script("e2e_n = (e2e_n or 0) + 1\n"
+                      "if e2e_n == 3 then\n"
+                      "  qvk.hook_quit = function(shutdown, reboot)\n"
+                      "    qvk.print('E2E hook_quit ' .. tostring(shutdown) .. ' ' .. tostring(reboot))\n"
+                      "  end\n"
+                      "  local app = qvk.obj.get_from_top_by_class('app')\n"
+                      "  param.set(app, 'quit_trig', 1)\n"
+                      "  param.set(app, 'quit_no_save_trig', 1)\n"
+                      "end\n");
+    child_process program({binary()}, folder.start(), folder.log(),
+                          environment_edited(program_environment(display), {"QVK_BOX"}, {"QVK_BOX=shown"}));
+    ASSERT_TRUE(program.started());
+    std::string id;
+    ASSERT_TRUE(wait_until(program, 90, [&] { return !(id = window_id(display, "Confirmation")).empty(); }, 100))
+        << tail_of(read_text(folder.log()));
+    EXPECT_EQ(count_of(read_text(folder.log()), "E2E hook_quit"), 0) << "nothing runs before the answer";
+    // The pointer over the box gives it the keyboard.
+    ASSERT_TRUE(wait_until(program, 30, [&] {
+        xdotool(display, {"mousemove", "--window", id, "20", "20"});
+        xdotool(display, {"key", "Escape"});
+        return window_id(display, "Confirmation").empty();
+    }, 200)) << tail_of(read_text(folder.log()));
+    ASSERT_TRUE(program.wait(30)) << tail_of(read_text(folder.log()));
+    const std::string text = read_text(folder.log());
+    EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "E2E hook_quit false false"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Environment saved"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "in stop::quit() env_quit() is Done now calling exit."), 1) << tail_of(text);
 }

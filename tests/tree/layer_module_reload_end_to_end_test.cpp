@@ -5,6 +5,9 @@
 // with its rows (the box still drawn where its centre puts it). The user
 // mends the file with another centre and loads the layer again: the box moves
 // there, and the quit with the save writes the module's file with it.
+// A script that holds the module the layer read first still finds it, a
+// child of the layer with its own rows, once a second load of the layer
+// has read the module's file into a new instance.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,4 +86,45 @@ TEST(LayerModuleReloadEndToEnd, BrokenModuleFileOnReloadKeepsTheModuleAndItsRows
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
     const std::string module = read_text(group + "/fx_a.bdd_gene");
     EXPECT_NE(module.find("center_x = -0.25 ;"), std::string::npos) << module;
+}
+
+TEST(LayerModuleReloadEndToEnd, TheFirstModuleStaysAChildOfTheLayerAfterASecondLoad)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string start = folder.start();
+    const std::string user = folder.user();
+    const std::string group = group_show_e2e::write_show(user, "active = ON ;\n\tLayer_A = ON ;\n\t");
+    write_text(group + "/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"Box\" ;\n\t}\n");
+    write_text(group + "/fx_a.bdd_gene", "bdd_gene ( Version 0 )\n\t{\n\tcenter_x = 0.25 ;\n\t}\n");
+
+    const std::string reload_trigger = start + "/reload_now";
+    folder.set_script(group_show_e2e::once_when(
+        reload_trigger, "first",
+        "    local l = qvk.obj.find_first_by_class_name(\"layer\")\n"
+        "    local held = qvk.obj.get_branchs_by_class(l, \"bdd_gene\")\n"
+        "    local first = held[1]\n"
+        "    local r = qvk.obj.load(l, \"" + group + "/fx_a.layer\")\n"
+        "    local kept = qvk.obj.is_ref_no_error(first)\n"
+        "    local now = qvk.obj.get_branchs_by_class(l, \"bdd_gene\")\n"
+        "    qvk.print(string.format(\"second load %d: held %d, kept %s, under the layer %s, center_x %g, "
+        "instances %d\", r or 0, #held, tostring(kept), tostring(kept and qvk.obj.get_root(first) == l), "
+        "kept and param.get(first, 'center_x') or -1, #now))\n"
+        "    qvk.os.quit(false, false, false, false)\n"));
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, start, log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(log_says(quorvel, log, "update layer grpA/fx_a.layer\n", 60, 10)) << tail_of(read_text(log));
+    // The file now holds another centre: the second load reads it into a
+    // new instance.
+    write_text(group + "/fx_a.bdd_gene", "bdd_gene ( Version 0 )\n\t{\n\tcenter_x = -0.5 ;\n\t}\n");
+    write_text(reload_trigger, "now\n");
+    ASSERT_TRUE(wait_until(quorvel, 60, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "# LUA : second load 0: held 1, kept true, under the layer true, center_x 0.25, "
+                             "instances 2"),
+              1)
+        << tail_of(text);
 }

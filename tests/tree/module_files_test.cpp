@@ -485,7 +485,8 @@ TEST_F(ModuleFiles, TheCurrentLayerStaysCurrentAcrossALayerLoad)
 }
 
 // A layer file with bdd -2 shows the warning and loads bdd 0; loading the
-// same layer twice leaves one module instance of a class.
+// same layer twice reads the module's file into a new instance that the
+// layer holds, and the first stays a child of the layer.
 TEST_F(ModuleFiles, LayerFileWarningsAndSecondLoad)
 {
     c_module* m = list_->module_get_always_from_index(0);
@@ -521,19 +522,27 @@ TEST_F(ModuleFiles, LayerFileWarningsAndSecondLoad)
     g->layer_load(2, (def_ + "/grp/fx_c.layer").c_str());
     EXPECT_EQ(deformed->def_node->deformer_count(), 0);
 
-    // A module class file next to the layer: read into one instance.
+    // A module class file next to the layer: each load reads it into a new
+    // instance.
     c_factory_base* f = c_bdd::class_count() > 1 ? c_bdd::class_at(1) : nullptr;
     if (f == nullptr)
         GTEST_SKIP() << "no module class registered";
     write_file(def_ + "/grp/fx_a." + std::string(f->short_name.c_str()),
                std::string(f->class_name.c_str()) + " ( Version 0 )\n\t{\n\t}\n");
     g->layer_load(0, (def_ + "/grp/fx_a.layer").c_str());
+    ASSERT_EQ(layer->bdd_by_class.count(f->class_name.c_str()), 1u);
+    const c_obj_link<c_obj_ui> first(layer->bdd_by_class[f->class_name.c_str()].obj);
     g->layer_load(0, (def_ + "/grp/fx_a.layer").c_str());
-    INT32 instances = 0;
+    std::vector<c_obj_ui*> instances;
     for (INT32 i = 0; i < layer->get_nb_branch(); i++)
         if (c_obj_ui* child = layer->get_branch(i); child && child->_factory == f)
-            instances++;
-    EXPECT_EQ(instances, 1);
+            instances.push_back(child);
+    ASSERT_EQ(instances.size(), 2u);
+    ASSERT_NE(first.get(), nullptr) << "the first instance is not deleted";
+    EXPECT_EQ(first->_root, layer);
+    EXPECT_EQ(instances[0], first.get());
+    EXPECT_NE(layer->bdd_by_class[f->class_name.c_str()].obj, first.get()) << "the map holds the second";
+    EXPECT_EQ(layer->bdd_by_class[f->class_name.c_str()].obj, instances[1]);
 }
 
 // A group bundle written by hand: its first line, then each file after its

@@ -51,7 +51,9 @@ int run_power_command(const char* const* argv, char* error, INT32 error_size)
 }
 
 // A quit recorded for the loop's top: the first request stands until it
-// has run.
+// has run. A request made while one that asks a confirmation waits is kept
+// as its stand-in: it runs at the same top when that confirmation is
+// declined.
 struct quit_record {
     bool asked = false;
     bool confirm = false;
@@ -64,6 +66,7 @@ struct quit_record {
 };
 std::mutex pending_lock;
 quit_record pending;
+quit_record pending_if_declined;
 
 // On from the moment a quit that saves the environment is past its
 // confirmation until it ends: a signal's quit then says that this one goes
@@ -102,11 +105,15 @@ namespace {
 void request_hook_told(bool confirm, bool save, bool shutdown, bool reboot, bool hook_shutdown, bool hook_reboot)
 {
     std::lock_guard<std::mutex> hold(pending_lock);
-    if (pending.asked)
-        return;
+    quit_record* slot = &pending;
+    if (pending.asked) {
+        if (!pending.confirm || pending_if_declined.asked)
+            return;
+        slot = &pending_if_declined;
+    }
     // A request that asks no save reads nothing of the settings (a signal's,
     // from its own thread).
-    pending = {true, confirm, save, shutdown, reboot, hook_shutdown, hook_reboot, save && quit_do_save};
+    *slot = {true, confirm, save, shutdown, reboot, hook_shutdown, hook_reboot, save && quit_do_save};
 }
 
 }  // namespace
@@ -133,16 +140,23 @@ bool quit_pending()
 bool quit_pending_run()
 {
     quit_record taken;
+    quit_record if_declined;
     {
         std::lock_guard<std::mutex> hold(pending_lock);
         taken = pending;
+        if_declined = pending_if_declined;
         pending = {};
+        pending_if_declined = {};
     }
     if (!taken.asked)
         return false;
     // The loop's top: the request runs now, whatever the loop's flag says.
     const bool deferring = quit_at_loop_top.exchange(false);
     quit_hook_told(taken.confirm, taken.save, taken.shutdown, taken.reboot, taken.hook_shutdown, taken.hook_reboot);
+    // Its confirmation declined: the request made after it runs now.
+    if (if_declined.asked && !app_quitting.load())
+        quit_hook_told(if_declined.confirm, if_declined.save, if_declined.shutdown, if_declined.reboot,
+                       if_declined.hook_shutdown, if_declined.hook_reboot);
     // Declined: later quits are recorded again.
     quit_at_loop_top = deferring;
     return app_quitting.load();

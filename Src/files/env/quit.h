@@ -42,7 +42,9 @@ bool quit_hook_told(bool confirm, bool save, bool shutdown, bool reboot, bool ho
 extern std::atomic<bool> quit_at_loop_top;
 
 // Records a quit for the loop's top whatever the caller (the quit asked by
-// a signal). The first request stands until it has run. Any thread.
+// a signal). The first request stands until it has run; while it asks a
+// confirmation, the next request is kept too and runs at the same top when
+// that confirmation is declined. Any thread.
 void quit_request(bool confirm, bool save, bool shutdown, bool reboot);
 
 // True while a recorded quit waits for its loop. Any thread.
@@ -53,8 +55,8 @@ bool quit_pending();
 bool quit_saves();
 
 // Run by the loop at its top: carries out a recorded quit (the whole path
-// of quit); false when none was recorded, or when the recorded one did not
-// quit (declined confirmation).
+// of quit), and after a declined confirmation the request kept behind it;
+// false when none was recorded, or when none of them quit.
 bool quit_pending_run();
 
 // The last steps: the shutdown or reboot request (skipped while SHIFT was
