@@ -397,8 +397,9 @@ void show_bank_name(const c_bind_abstract* bank, INT32 item, const std::string& 
 
 // A text the parameter refused (locked): a name taken from the list is not
 // kept, the field shows what the parameter still holds; a synced bank item
-// takes the parameter's text, in the bank and in every list on it.
-void text_refused(c_dialog_wrapper_str* str, const c_dialog_wrapper::event& ev)
+// takes the parameter's text, in the bank and in every list on it. Gives the
+// parameter's text.
+std::string text_refused(c_dialog_wrapper_str* str, const c_dialog_wrapper::event& ev)
 {
     o_str now;
     str->param->get_value_as_str(now);
@@ -410,9 +411,10 @@ void text_refused(c_dialog_wrapper_str* str, const c_dialog_wrapper::event& ev)
             str->wake_window();
     }
     if (ev.bank_item < 0 || live_bank(str) == nullptr)
-        return;
+        return held;
     str->bank->set_item_name(ev.bank_item, &now);
     show_bank_name(str->bank, ev.bank_item, held);
+    return held;
 }
 
 }  // namespace
@@ -456,8 +458,17 @@ void dialog_wrappers_update()
                 if (w->param->value == nullptr || w->param->is_locked()) {
                     print_error("%s() param is locked", "c_param::set_value_str");
                     auto* str = dynamic_cast<c_dialog_wrapper_str*>(w);
-                    if (str)
-                        text_refused(str, ev);
+                    std::string told = ev.text;
+                    if (str) {
+                        const std::string held = text_refused(str, ev);
+                        // A synced item hands the hook the text it took.
+                        if (ev.bank_item >= 0)
+                            told = held;
+                    }
+                    // The hook hears the field's text all the same; its
+                    // refusal puts the parameter's text back in the field.
+                    if (w->lua_notify && ev.from_field)
+                        out.push_back({w->lua_id, "change_value", told, false, 0, false, w});
                     continue;
                 }
                 w->param->set_value_str(ev.text.c_str());
@@ -466,7 +477,7 @@ void dialog_wrappers_update()
                     const o_str name(ev.text.c_str());
                     str->bank->set_item_name(ev.bank_item, &name);
                 }
-                if (w->lua_notify)
+                if (w->lua_notify && ev.from_field)
                     out.push_back({w->lua_id, "change_value", ev.text, false, 0, false, w});
             } else if (alive && ev.write) {
                 w->param->set_value_num_from_double(ev.value);
@@ -746,7 +757,9 @@ bool c_dialog_wrapper_str::command(INT32 id)
         popen_read_output(buffer.data(), DLG_STRING_BUFFER);
         text = buffer.data();
         dlg_item_set_text_crlf(&window, edit_id, text.c_str());
-        events.push_back({false, 0, text, "", true, -1});
+        c_dialog_wrapper::event ev{false, 0, text, "", true, -1};
+        ev.from_field = false;
+        events.push_back(ev);
         return true;
     }
     case dlg_id::Revert:
@@ -771,7 +784,9 @@ bool c_dialog_wrapper_str::command(INT32 id)
         const size_t n = static_cast<size_t>(start) < bank_names.size() ? static_cast<size_t>(start) : bank_names.size() - 1;
         text = bank_names[n];
         dlg_item_set_text_crlf(&window, edit_id, text.c_str());
-        events.push_back({false, 0, text, "list", true, -1});
+        c_dialog_wrapper::event ev{false, 0, text, "list", true, -1};
+        ev.from_field = false;
+        events.push_back(ev);
         return true;
     }
     default: return false;

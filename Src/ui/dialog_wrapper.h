@@ -101,6 +101,10 @@ public:
         INT32 bank_item = -1;     // with text_write: also name this item of the bank
         INT32 swap_a = -1;        // not -1: swap the names of these two bank items
         INT32 swap_b = -1;
+        // With text_write: the text was applied from the edit field, and the
+        // hook hears it ("change_value"), locked parameter or not; a name
+        // clicked in the list or a generator's output is only written.
+        bool from_field = true;
     };
     std::vector<event> events;
 

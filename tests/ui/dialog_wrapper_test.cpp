@@ -514,6 +514,63 @@ TEST_F(StringDialogs, ListSyncOnALockedParameterKeepsTheBankAndTheListsAlike)
     EXPECT_EQ(list_order(other), "name0 name1 held name3");
 }
 
+// The hook's "change_value" calls heard since the notes were cleared.
+std::vector<std::string> changes_heard()
+{
+    std::vector<std::string> out;
+    for (const std::string& n : notes)
+        if (n.find(" change_value ") != std::string::npos)
+            out.push_back(n);
+    return out;
+}
+
+// Text applied from the field on a locked parameter: the lock message, the
+// parameter unchanged, and the hook still hears the text once.
+TEST_F(StringDialogs, ALockedParameterStillTellsTheHook)
+{
+    th_dialog(bank, item, false, nullptr, true, 7, false);
+    settle(item);
+    dialog_wrappers_update();
+    notes.clear();
+    item->set_lock(true);
+    print_probe probe;
+    dialog_post(item, 0, "blocked");
+    settle(item);
+    dialog_wrappers_update();
+    item->set_lock(false);
+    EXPECT_TRUE(probe.has("c_param::set_value_str() param is locked")) << ::testing::PrintToString(probe.lines());
+    EXPECT_EQ(item_text(), "name1");
+    EXPECT_EQ(changes_heard(), std::vector<std::string>{"7 change_value blocked"});
+}
+
+// A name clicked in the list and a generator's output are written without
+// a word to the hook; Generate and Execute first apply the field's text,
+// which the hook hears.
+TEST_F(StringDialogs, AListClickAndAGeneratorsOutputAreNotHeard)
+{
+    th_dialog(bank, item, false, nullptr, true, 7, false);
+    settle(item);
+    dialog_wrappers_update();
+    notes.clear();
+    dialog_post_list_click(item, 3);
+    settle(item);
+    dialog_wrappers_update();
+    EXPECT_EQ(item_text(), "name3");
+    EXPECT_TRUE(changes_heard().empty()) << ::testing::PrintToString(notes);
+    // No generator folder: the parameter becomes the generator's name.
+    dialog_post(item, dlg_str_id::Generate);
+    settle(item);
+    dialog_wrappers_update();
+    EXPECT_EQ(item_text(), "generate");
+    EXPECT_EQ(changes_heard(), std::vector<std::string>{"7 change_value name3"});
+    notes.clear();
+    dialog_post(item, dlg_str_id::Execute);
+    settle(item);
+    dialog_wrappers_update();
+    EXPECT_EQ(item_text(), "generate");
+    EXPECT_EQ(changes_heard(), std::vector<std::string>{"7 change_value generate"});
+}
+
 TEST_F(StringDialogs, ExecuteRunsNoCommandLine)
 {
     th_dialog(bank, item, false, nullptr, false, 0, false);
