@@ -17,6 +17,7 @@
 #include "draw/sin_table.h"
 #include "draw/text.h"
 #include "draw/text_stroke.h"
+#include "draw/turb_dist_graph.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_error.h"
 #include "gol/core/gol_settings.h"
@@ -539,9 +540,12 @@ void dadozidi_render()
     // window's title.
     param_focus_status_draw();
     GOL::reset_state();
-    // Back to the render area's viewport for what the frame draws after.
+    // Back to the render area's viewport for what the frame draws after;
+    // the turbulence graph spans it, over the areas.
     if (viewport_render)
         viewport_render->apply();
+    if (turb_dist_graph_show)
+        turb_dist_graph_draw();
     if (GOL::b_error_check_frame)
         GOL::check_error(GL_NO_ERROR, "While render::flatland()");
 }
