@@ -17,7 +17,6 @@
 #include "gol/tex/texture.h"
 #include "gol/tex/texturing.h"
 #include "render/map.h"
-#include "draw/turb_dist_graph.h"
 #include "object/bind.h"
 #include "app/input/param_activate.h"
 #include "lua/lua_wrap.h"
@@ -102,8 +101,6 @@ void overlay_geometry_publish()
 
 void overlay_frame()
 {
-    if (turb_dist_graph_show)
-        turb_dist_graph_draw();
     dadozidi_render();
     overlay_geometry_publish();
 }

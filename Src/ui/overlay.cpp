@@ -17,6 +17,7 @@
 #include "draw/sin_table.h"
 #include "draw/text.h"
 #include "draw/text_stroke.h"
+#include "draw/turb_dist_graph.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_error.h"
 #include "gol/core/gol_settings.h"
@@ -29,6 +30,7 @@
 #include "files/ui_settings.h"
 #include "files/pref/pref.h"
 #include "render/frame_pass.h"
+#include "render/frame_services.h"
 #include "tree/app_object.h"
 #include "tree/viewport.h"
 #include "ui/dadozidi.h"
@@ -352,8 +354,11 @@ void dadozidi_render_info()
     text_colors_from_pref();
     text_set_color(5, false, false);
     if (o.Draw_Fps) {
+        // The half-second averages of the render and swap meters: steady
+        // enough to read, where the last frame's rates change every frame.
         char b[64];
-        std::snprintf(b, sizeof b, "FPS %2.1f|%2.1f", frame_per_sec, static_cast<FLOAT32>(1.0 / std::max(frame_time_in_sec, 1e-6f)));
+        std::snprintf(b, sizeof b, "FPS %2.1f|%2.1f", static_cast<double>(get_frame_per_sec_average()),
+                      static_cast<double>(get_frame_per_sec_with_swap_average()));
         print_in_units(b, 2 * f, height / M, L - 17.2f, 0);
     }
     if (o.Draw_Clock) {
@@ -535,9 +540,12 @@ void dadozidi_render()
     // window's title.
     param_focus_status_draw();
     GOL::reset_state();
-    // Back to the render area's viewport for what the frame draws after.
+    // Back to the render area's viewport for what the frame draws after;
+    // the turbulence graph spans it, over the areas.
     if (viewport_render)
         viewport_render->apply();
+    if (turb_dist_graph_show)
+        turb_dist_graph_draw();
     if (GOL::b_error_check_frame)
         GOL::check_error(GL_NO_ERROR, "While render::flatland()");
 }

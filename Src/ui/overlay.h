@@ -58,8 +58,9 @@ std::string overlay_clock_text(double t, INT32 hour, INT32 minute, INT32 second)
 // picture and the three area viewports; frees them.
 void dadozidi_init();
 void dadozidi_release();
-// The overlay pass, after the scene of each view; its messages are placed
-// in "dadozidi render".
+// The overlay pass, after the scene of each view: the focus, curve and info
+// areas, then the turbulence graph over them while it is shown; its
+// messages are placed in "dadozidi render".
 void dadozidi_render();
 // The cursor's choice, made by every overlay pass so that the cursor
 // follows the settings and the time the mouse stood still without waiting

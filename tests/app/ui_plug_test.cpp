@@ -1,6 +1,7 @@
 // The user-interface plugs: the input handling's view of the film object
 // drives the object; the first frame's window request refreshes the display
-// information; the overlay pass chooses the cursor.
+// information; the overlay pass chooses the cursor and draws the turbulence
+// graph over its areas.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +11,11 @@
 #include "app/sysutils.h"
 #include "app/thread/frame_display.h"
 #include "app/ui_plug.h"
+#include "draw/turb_dist_graph.h"
+#include "math/fn1d.h"
+#include "math/noise_tools.h"
 #include "base/box.h"
+#include "base/mem.h"
 #include "base/clock.h"
 #include "files/ui_settings.h"
 #include "platform/system_window.h"
@@ -289,4 +294,122 @@ TEST_F(UiPlugCursor, TheOverlayPassChoosesTheCursorWithoutAMove)
         EXPECT_EQ(system_x_trap_begin(), next_request) << "requests to the display in the frames after";
         EXPECT_EQ(cursor_messages_read(), c.type != last ? 1 : 0) << "messages that reached the window";
     }
+}
+
+namespace {
+
+// The overlay settings, the window's size, the turbulence distribution and
+// its graph's switch that the overlay pass reads, put back after the case.
+class UiPlugOverlay : public UiPlug {
+protected:
+    void SetUp() override
+    {
+        UiPlug::SetUp();
+        saved_state_ = overlay_state;
+        saved_pref_ = overlay_pref;
+        saved_render_ = render_service;
+        saved_geometry_ = render_geometry;
+        saved_cursor_set_ = overlay_cursor_set;
+        saved_draw_focus_ = Draw_Focus;
+        saved_show_ = turb_dist_graph_show;
+        const c_fn1d_periodic_turb_dist& t = turb_dist();
+        saved_dist_ = {t.samples, t.size, t.size_f, t.frequency, t.range_min, t.range_max};
+    }
+    void TearDown() override
+    {
+        c_fn1d_periodic_turb_dist& t = turb_dist();
+        if (t.samples != saved_dist_.samples)
+            mem::free_aligned(t.samples, "UiPlugOverlay");
+        t.samples = saved_dist_.samples;
+        t.size = saved_dist_.size;
+        t.size_f = saved_dist_.size_f;
+        t.frequency = saved_dist_.frequency;
+        t.range_min = saved_dist_.range_min;
+        t.range_max = saved_dist_.range_max;
+        overlay_state = saved_state_;
+        overlay_pref = saved_pref_;
+        render_service = saved_render_;
+        render_geometry = saved_geometry_;
+        overlay_cursor_set = saved_cursor_set_;
+        Draw_Focus = saved_draw_focus_;
+        turb_dist_graph_show = saved_show_;
+        UiPlug::TearDown();
+    }
+    overlay_state_rec saved_state_;
+    overlay_pref_rec saved_pref_;
+    render_services saved_render_;
+    render_area_geometry saved_geometry_;
+    void (*saved_cursor_set_)() = nullptr;
+    bool saved_draw_focus_ = false;
+    bool saved_show_ = false;
+    struct {
+        FLOAT32* samples;
+        INT32 size;
+        FLOAT32 size_f, frequency, range_min, range_max;
+    } saved_dist_ = {};
+};
+
+}  // namespace
+
+// With the turbulence graph shown, the overlay pass draws it after the
+// areas: its red line crosses the opaque info area instead of lying under
+// it.
+TEST_F(UiPlugOverlay, TheTurbulenceGraphLiesOverTheAreas)
+{
+    constexpr int SIZE = 64;
+    gl_test_context ctx(SIZE, SIZE);
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    ui_plug();
+    ASSERT_NE(render_service.flatland_render, nullptr);
+    overlay_cursor_set = nullptr;
+    overlay_state.object = c_obj_ui::obj_new<c_dadozidi>(c_root::root);
+    ASSERT_NE(overlay_state.object, nullptr);
+    render_geometry.window_w = SIZE;
+    render_geometry.window_h = SIZE;
+    // Only the info area, 50 pixels high across the window's bottom, opaque
+    // black and without texts.
+    Draw_Focus = false;
+    overlay_pref = overlay_pref_rec{};
+    overlay_pref.draw_focus_scale_x = 0;
+    overlay_pref.Draw_Info = true;
+    overlay_pref.Draw_Fps = overlay_pref.Draw_Clock = overlay_pref.Draw_mess = false;
+    overlay_pref.Draw_Frame = overlay_pref.Draw_TimeCode = false;
+    overlay_pref.Interface_Back_Focus = true;
+    overlay_pref.Interface_Gradient = false;
+    overlay_pref.Back_line = false;
+    overlay_pref.character_Blend = false;
+    for (FLOAT32& c : overlay_pref.back_color_high)
+        c = 0;
+    // A flat distribution: the graph is a level line a quarter of the way up.
+    c_fn1d_periodic_turb_dist& t = turb_dist();
+    t.samples = nullptr;
+    t.size = 4;
+    t.size_f = 4;
+    t.frequency = 1;
+    t.range_min = 0;
+    t.range_max = 1;
+    ASSERT_TRUE(t.samples_alloc());
+    for (INT32 i = 0; i <= t.size; i++)
+        t.samples[i] = 0.25f;
+    turb_dist_graph_show = true;
+
+    qgl::glViewport(0, 0, SIZE, SIZE);
+    qgl::glClearColor(0.5f, 0.5f, 0.5f, 1);
+    qgl::glClear(GL_COLOR_BUFFER_BIT);
+    render_service.flatland_render();
+    ASSERT_TRUE(overlay_state.info.shown);
+    ASSERT_EQ(overlay_state.info.height, 50);
+
+    // The column down the middle of the window, within the info area.
+    int red = 0, black = 0;
+    for (int y = 0; y < 50; y++) {
+        unsigned char p[4] = {0, 0, 0, 0};
+        qgl::glReadPixels(SIZE / 2, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        if (p[0] > 200 && p[1] < 60 && p[2] < 60)
+            red++;
+        else if (p[0] < 30 && p[1] < 30 && p[2] < 30)
+            black++;
+    }
+    EXPECT_GT(black, 30) << "the info area's background";
+    EXPECT_GE(red, 1) << "the graph's line over it";
 }
