@@ -7,6 +7,7 @@
 
 #include "base/print.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_stack.h"
 #include "gol/tex/texture.h"
 #include "gol/tex/texturing.h"
 #include "math/perpendicular.h"
@@ -172,7 +173,12 @@ void c_bdd_multiple::draw_copies(const FLOAT32* points, INT32 n)
         m.set_grid(node, bdd_multiple_grid_row(n));
     const bdd_layer_services& l = bdd_layer_service;
     const bool random = l.random_colors && l.random_colors() && l.random_color;
-    static INT32 random_counter = 0;
+    // The render node's colour function is taken again at every draw (its
+    // type may have changed, colour material goes on), and the copies count
+    // their colours from 0, so each copy keeps its colour frame after frame.
+    if (random && l.random_colors_begin)
+        l.random_colors_begin();
+    INT32 random_counter = 0;
     for (INT32 i = 0; i < n; ++i) {
         if (random)
             l.random_color(random_counter++);
@@ -189,7 +195,9 @@ void c_bdd_multiple::draw_copies(const FLOAT32* points, INT32 n)
             m.next(node, false);
     }
     if (random) {
-        qgl::glDisable(GL_COLOR_MATERIAL);
+        // Through the GL layer, so that its record says off and the next
+        // draw switches colour material on again.
+        GOL::disable_color_material();
         if (m.material_select)
             m.material_select(-1, -1);
     }

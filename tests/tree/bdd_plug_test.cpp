@@ -4,9 +4,12 @@
 // primitive module's shape from its layer's class index, the class menu's
 // callback choosing a layer's class, and a grid's texture coordinates
 // following the mapping node, and the global clear-screen object plugged
-// into the frame.
+// into the frame; the copies' random colours, the same at every frame.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,8 @@
 #include "bdd/gl/bdd_clear_screen.h"
 #include "draw/draw_context.h"
 #include "draw/points.h"
+#include "gol/core/color_cache.h"
+#include "gol/core/gol_stack.h"
 #include "gol/fbo/fbo_module.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
@@ -31,9 +36,13 @@
 #include "gol/core/gol_settings.h"
 #include "render/materials.h"
 #include "render/node_model.h"
+#include "render/node_render.h"
 #include "render/render_state_helpers.h"
 #include "tree/bdd_plug.h"
 #include "tree/layer.h"
+#include "gol/core/gl_test_context.h"
+#undef Bool
+#undef None
 
 namespace {
 
@@ -520,4 +529,65 @@ TEST_F(BddPlug, InstanceGoesIntoAListOnlyForFixedShapesWhenAllowed)
     EXPECT_FALSE(m.list_drawable());
     render_node_ptrs(render_node_kind::multiple).current = saved_cur;
     GOL::list_in_multiple_allow = saved_allow;
+}
+
+// The copies of a module under a rendering node with random colours: every
+// draw starts its colours again from the first of the node's table, with
+// colour material on through the copies (so lit copies take them) and off
+// through the GL layer's switch afterwards, so the next draw switches it on
+// again; a new colour type is taken at the next draw.
+namespace {
+struct copy_seen {
+    std::array<FLOAT32, 3> color;
+    bool color_material;
+    bool operator==(const copy_seen&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const copy_seen& c)
+{
+    return out << "(" << c.color[0] << ", " << c.color[1] << ", " << c.color[2] << (c.color_material ? " on)" : " off)");
+}
+std::vector<copy_seen> copies_seen;
+}  // namespace
+
+TEST_F(BddPlug, CopiesRandomColoursRestartAtEveryDraw)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const bdd_layer_services saved_layer = bdd_layer_service;
+    const bdd_multiple_services saved_multiple = bdd_multiple_service;
+    layer_plug();
+    bdd_multiple_service.draw_instance = [](void*, const FLOAT32*) {
+        FLOAT32 c[4];
+        qgl::glGetFloatv(GL_CURRENT_COLOR, c);
+        copies_seen.push_back({{c[0], c[1], c[2]}, qgl::glIsEnabled(GL_COLOR_MATERIAL) == GL_TRUE});
+    };
+    for (FLOAT32& v : gl_color_cache)
+        v = -1;
+    GOL::state_cache.color_material_on = false;
+    c_render render;
+    c_render::cur = &render;
+    c_multiple node;
+    node.render = 1;
+    node.prepared = true;
+    render_node_ptrs(render_node_kind::multiple).current = &node;
+    const std::vector<copy_seen> bars = {{{1, 1, 1}, true}, {{1, 1, 0}, true}, {{0, 1, 1}, true}};
+    const std::vector<copy_seen> six = {{{1, 0, 0}, true}, {{0, 1, 0}, true}, {{0, 0, 1}, true}};
+    const struct {
+        INT32 type;
+        const std::vector<copy_seen>& copies;
+    } frames[] = {{6, bars}, {6, bars}, {6, bars}, {7, six}};
+    copies_module m;
+    for (size_t f = 0; f < std::size(frames); ++f) {
+        render.random_on_color = frames[f].type;
+        copies_seen.clear();
+        m.draw();
+        EXPECT_EQ(copies_seen, frames[f].copies) << "frame " << f;
+        EXPECT_FALSE(GOL::state_cache.color_material_on) << "frame " << f;
+        EXPECT_FALSE(qgl::glIsEnabled(GL_COLOR_MATERIAL)) << "frame " << f;
+    }
+    copies_seen.clear();
+    render_node_ptrs(render_node_kind::multiple).current = nullptr;
+    c_render::cur = nullptr;
+    bdd_layer_service = saved_layer;
+    bdd_multiple_service = saved_multiple;
 }
