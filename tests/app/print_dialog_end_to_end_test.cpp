@@ -27,16 +27,6 @@ void write_print_master(const std::string& user, const std::string& trigger)
     write_text(user + "/default.print_master", "print_master ( Version 0 )\n\t{\n\t" + trigger + " = ON ;\n\t}\n");
 }
 
-// The id of the window whose name is exactly `title`, empty while there is none.
-std::string window_id(const std::string& display, const std::string& title)
-{
-    std::string out;
-    if (run_x_tool(display, {"xdotool", "search", "--name", "^" + title + "$"}, &out) != 0)
-        return "";
-    const size_t end = out.find('\n');
-    return end == std::string::npos ? out : out.substr(0, end);
-}
-
 // The program's environment with the print service out of reach, and boxes
 // answered by themselves or shown.
 std::vector<std::string> printing_environment(const std::string& display, const std::string& folder, bool scripted)
@@ -79,7 +69,7 @@ TEST(PrintDialogEndToEnd, ScriptedDialogGoesOnWithTheDefaultPrinter)
         EXPECT_EQ(said_times(text, r.line), 1) << tail_of(text);
         EXPECT_LT(text.find(r.line), text.find("img_print() : No Default Printer Found")) << tail_of(text);
         EXPECT_EQ(count_of(text, "Image Sent to Printer"), 0) << tail_of(text);
-        EXPECT_EQ(window_id(display, "Print"), "") << "a scripted dialog shows no window";
+        EXPECT_EQ(window_titled_id(display, "Print"), "") << "a scripted dialog shows no window";
         ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
         EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
         EXPECT_EQ(count_of(read_text(log), "No Default Printer Found"), 1) << "one print for one trigger";
@@ -111,12 +101,12 @@ TEST(PrintDialogEndToEnd, TheWindowsButtons)
         child_process quorvel({binary()}, folder.start(), log, printing_environment(display, folder.path(), false));
         ASSERT_TRUE(quorvel.started());
         std::string id;
-        ASSERT_TRUE(wait_until(quorvel, 60, [&] { return !(id = window_id(display, "Print")).empty(); }, 100))
+        ASSERT_TRUE(wait_until(quorvel, 60, [&] { return !(id = window_titled_id(display, "Print")).empty(); }, 100))
             << tail_of(read_text(log));
         EXPECT_EQ(count_of(read_text(log), "[box] Print"), 0) << "the window, not the scripted line";
         ASSERT_EQ(xdotool(display, {"mousemove", "--window", id, r.x, "180"}), 0);
         ASSERT_EQ(xdotool(display, {"click", "1"}), 0);
-        ASSERT_TRUE(wait_until(quorvel, 20, [&] { return window_id(display, "Print").empty(); }))
+        ASSERT_TRUE(wait_until(quorvel, 20, [&] { return window_titled_id(display, "Print").empty(); }))
             << tail_of(read_text(log));
         // The frames go on after the dialog: the program's window answers the quit.
         ASSERT_TRUE(window_seen(quorvel, display, 30)) << tail_of(read_text(log));
@@ -144,7 +134,7 @@ TEST(PrintDialogEndToEnd, AQuitSignalClosesThePrintWindow)
     const std::string log = folder.log();
     child_process quorvel({binary()}, folder.start(), log, printing_environment(display, folder.path(), false));
     ASSERT_TRUE(quorvel.started());
-    ASSERT_TRUE(wait_until(quorvel, 60, [&] { return !window_id(display, "Print Setup").empty(); }, 100))
+    ASSERT_TRUE(wait_until(quorvel, 60, [&] { return !window_titled_id(display, "Print Setup").empty(); }, 100))
         << tail_of(read_text(log));
     const auto t0 = clock_type::now();
     ASSERT_TRUE(quorvel.signal(SIGTERM));

@@ -579,6 +579,16 @@ inline int xdotool(const std::string& display, const std::vector<std::string>& a
     return run_x_tool(display, command);
 }
 
+// The id of the first window of a display whose name is exactly `title`
+// (xdotool's search); empty while there is none.
+inline std::string window_titled_id(const std::string& display, const std::string& title)
+{
+    std::string out;
+    if (run_x_tool(display, {"xdotool", "search", "--name", "^" + title + "$"}, &out) != 0)
+        return "";
+    return out.substr(0, out.find('\n'));
+}
+
 // The windows of a display, as "xwininfo -root -tree" lists them.
 inline std::string window_tree(const std::string& display)
 {

@@ -21,14 +21,17 @@ struct trigger_case {
     const char* trigger;
 };
 
-// The id of the window whose name is exactly `title`, empty while there is none.
-std::string window_id(const std::string& display, const std::string& title)
+// The script: at its third run it sets a hook_quit that prints its two
+// flags, then the rows `sets` (Lua lines on the application object `app`).
+std::string quit_hook_script(const std::string& sets)
 {
-    std::string out;
-    if (run_x_tool(display, {"xdotool", "search", "--name", "^" + title + "$"}, &out) != 0)
-        return "";
-    const size_t end = out.find('\n');
-    return end == std::string::npos ? out : out.substr(0, end);
+    return "e2e_n = (e2e_n or 0) + 1\n"
+           "if e2e_n == 3 then\n"
+           "  qvk.hook_quit = function(shutdown, reboot)\n"
+           "    qvk.print('E2E hook_quit ' .. tostring(shutdown) .. ' ' .. tostring(reboot))\n"
+           "  end\n"
+           "  local app = qvk.obj.get_from_top_by_class('app')\n" +
+           sets + "end\n";
 }
 
 }  // namespace
@@ -43,16 +46,9 @@ TEST(AppQuitEndToEnd, QuitTriggersTellTheScriptHookNeitherShutdownNorReboot)
     for (const trigger_case& c : cases) {
         start_copy folder;
         ASSERT_TRUE(folder.ok());
-        folder.set_script("e2e_n = (e2e_n or 0) + 1\n"
-                          "if e2e_n == 3 then\n"
-                          "  qvk.hook_quit = function(shutdown, reboot)\n"
-                          "    qvk.print('E2E hook_quit ' .. tostring(shutdown) .. ' ' .. tostring(reboot))\n"
-                          "  end\n"
-                          "  local app = qvk.obj.get_from_top_by_class('app')\n"
-                          "  param.set(app, 'force_shutdown', 1)\n"
-                          "  param.set(app, 'force_shutdown_reboot', 1)\n"
-                          "  param.set(app, '" + std::string(c.trigger) + "', 1)\n"
-                          "end\n");
+        folder.set_script(quit_hook_script("  param.set(app, 'force_shutdown', 1)\n"
+                                           "  param.set(app, 'force_shutdown_reboot', 1)\n"
+                                           "  param.set(app, '" + std::string(c.trigger) + "', 1)\n"));
         child_process program({binary()}, folder.start(), folder.log(), server.name());
         ASSERT_TRUE(program.started()) << c.trigger;
         ASSERT_TRUE(program.wait(90)) << c.trigger << "\n" << tail_of(read_text(folder.log()));
@@ -76,27 +72,20 @@ TEST(AppQuitEndToEnd, ACancelledConfirmationQuitsWithoutSaveThroughTheOtherTrigg
     const std::string display = server.name();
     start_copy folder;
     ASSERT_TRUE(folder.ok());
-    folder.set_script("e2e_n = (e2e_n or 0) + 1\n"
-                      "if e2e_n == 3 then\n"
-                      "  qvk.hook_quit = function(shutdown, reboot)\n"
-                      "    qvk.print('E2E hook_quit ' .. tostring(shutdown) .. ' ' .. tostring(reboot))\n"
-                      "  end\n"
-                      "  local app = qvk.obj.get_from_top_by_class('app')\n"
-                      "  param.set(app, 'quit_trig', 1)\n"
-                      "  param.set(app, 'quit_no_save_trig', 1)\n"
-                      "end\n");
+    folder.set_script(quit_hook_script("  param.set(app, 'quit_trig', 1)\n"
+                                       "  param.set(app, 'quit_no_save_trig', 1)\n"));
     child_process program({binary()}, folder.start(), folder.log(),
                           environment_edited(program_environment(display), {"QVK_BOX"}, {"QVK_BOX=shown"}));
     ASSERT_TRUE(program.started());
     std::string id;
-    ASSERT_TRUE(wait_until(program, 90, [&] { return !(id = window_id(display, "Confirmation")).empty(); }, 100))
+    ASSERT_TRUE(wait_until(program, 90, [&] { return !(id = window_titled_id(display, "Confirmation")).empty(); }, 100))
         << tail_of(read_text(folder.log()));
     EXPECT_EQ(count_of(read_text(folder.log()), "E2E hook_quit"), 0) << "nothing runs before the answer";
     // The pointer over the box gives it the keyboard.
     ASSERT_TRUE(wait_until(program, 30, [&] {
         xdotool(display, {"mousemove", "--window", id, "20", "20"});
         xdotool(display, {"key", "Escape"});
-        return window_id(display, "Confirmation").empty();
+        return window_titled_id(display, "Confirmation").empty();
     }, 200)) << tail_of(read_text(folder.log()));
     ASSERT_TRUE(program.wait(30)) << tail_of(read_text(folder.log()));
     const std::string text = read_text(folder.log());
