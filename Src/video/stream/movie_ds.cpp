@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -123,6 +124,8 @@ public:
         return r;
     }
     bool ready() const { return buffer != nullptr && dec != nullptr; }
+    // The opened decoder's codec; null before the open.
+    const AVCodec* codec() const { return dec != nullptr ? dec->codec : nullptr; }
     UINT32 frame_bytes() const { return static_cast<UINT32>(channels) * 2u; }
 
     // View thread (the decode thread is waiting or writing; the layer
@@ -608,7 +611,30 @@ INT32 c_movie_ds::open_low()
     // The MPEG and Windows Media ways have no sound.
     if (_sound && _way != WAY_MPG && _way != WAY_WMV)
         open_sound();
+    print_filters();
     return 0;
+}
+
+void c_movie_ds::print_filters() const
+{
+    if (!_pipeline)
+        return;
+    const ds_pipeline& p = *_pipeline;
+    // The stages of the pipeline stand for the graph's filters: the
+    // reader and splitter (the container's reader), the decoders, and the
+    // sound's renderer when the sound plays.
+    auto say = [](C_PCHAR name) {
+        char text[256];
+        std::snprintf(text, sizeof text, "%s", name != nullptr ? name : "");
+        print_prefixed_magenta(PREFIX, "DirectShow Filter : %s", text);
+    };
+    if (p.fmt != nullptr && p.fmt->iformat != nullptr)
+        say(p.fmt->iformat->long_name != nullptr ? p.fmt->iformat->long_name : p.fmt->iformat->name);
+    for (const AVCodec* codec : {p.dec != nullptr ? p.dec->codec : nullptr, p.sound.codec()})
+        if (codec != nullptr)
+            say(codec->long_name != nullptr ? codec->long_name : codec->name);
+    if (p.sound.ready())
+        say("Default DirectSound Device");
 }
 
 void c_movie_ds::open_sound()
@@ -689,8 +715,13 @@ void c_movie_ds::close()
 {
     _sample_time_last.store(NO_SAMPLE);
     _running.store(false);
+    // The decoded pictures' hand-off (the graph's grabber) goes with the
+    // pipeline.
+    const bool grabber = _pipeline && _pipeline->dec != nullptr;
     // The thread is joined inside, before the pipeline's parts go.
     _pipeline.reset();
+    if (grabber)
+        print_good_news("DirectShow callback cleared");
     _callback_set = false;
     _has_picture = false;
 }

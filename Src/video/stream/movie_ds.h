@@ -89,5 +89,7 @@ private:
     INT32 open_low();
     // The sound chain of an open with _sound: decoder, converter, output.
     void open_sound();
+    // Says each stage of the open movie's pipeline, one line each.
+    void print_filters() const;
     std::unique_ptr<ds_pipeline> _pipeline;
 };

@@ -209,6 +209,36 @@ TEST_F(DirectShowMovie, AMissingDecoderOrFileFailsWithItsLine)
     EXPECT_EQ(probe.count("DS VIDEO : Error opening file " + at("broken.avi")), 1);
 }
 
+// An open says each stage of its pipeline, the container's reader and the
+// decoder; a close of a movie with a picture says its hand-off cleared, a
+// sound file's close does not.
+TEST_F(DirectShowMovie, AnOpenSaysItsFiltersAndACloseItsClearedCallback)
+{
+    const std::string clip = movie();
+    {
+        c_movie_ds p(nullptr);
+        print_probe probe;
+        ASSERT_TRUE(p.open(clip.c_str()));
+        EXPECT_EQ(probe.count("DirectShow Filter : "), 2);
+        EXPECT_EQ(probe.count("DirectShow Filter : AVI (Audio Video Interleaved)"), 1);
+        EXPECT_EQ(probe.count("DirectShow Filter : MJPEG (Motion JPEG)"), 1);
+        EXPECT_EQ(probe.count("DirectShow callback cleared"), 0);
+        p.close();
+        EXPECT_EQ(probe.count("DirectShow callback cleared"), 1);
+        p.close();
+        EXPECT_EQ(probe.count("DirectShow callback cleared"), 1) << "nothing is left to clear";
+    }
+    const std::string mp3 = sound("song.mp3");
+    c_movie_ds q(nullptr);
+    print_probe probe;
+    ASSERT_TRUE(q.open(mp3.c_str()));
+    // No sound asked: the container's reader alone.
+    EXPECT_EQ(probe.count("DirectShow Filter : "), 1);
+    EXPECT_EQ(probe.count("DirectShow Filter : MP2/3 (MPEG audio layer 2/3)"), 1);
+    q.close();
+    EXPECT_EQ(probe.count("DirectShow callback cleared"), 0);
+}
+
 TEST_F(DirectShowMovie, SpeedReachesTheDecoderAtMostEveryThreeTenthsOfASecond)
 {
     c_movie_ds p(nullptr);
