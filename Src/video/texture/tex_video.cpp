@@ -317,25 +317,22 @@ c_tex_video::~c_tex_video()
     free_movie_player(true);
     movie_release_all();
     capture_delete();
-    delete display_ui;
-    display_ui = nullptr;
-    delete ds_ui;
-    ds_ui = nullptr;
-    capture_kind_ui_delete();
-    delete realsense_ui;
-    realsense_ui = nullptr;
-    delete duo3d_ui;
-    duo3d_ui = nullptr;
-    delete ps3_eye_ui;
-    ps3_eye_ui = nullptr;
-    delete flycap2_ui;
-    flycap2_ui = nullptr;
-    delete flycap_ui;
-    flycap_ui = nullptr;
+    // The settings objects of the camera kinds, in their fixed order.
     delete censys_ui;
     censys_ui = nullptr;
     delete triclops_ui;
     triclops_ui = nullptr;
+    delete flycap_ui;
+    flycap_ui = nullptr;
+    delete flycap2_ui;
+    flycap2_ui = nullptr;
+    delete ps3_eye_ui;
+    ps3_eye_ui = nullptr;
+    delete duo3d_ui;
+    duo3d_ui = nullptr;
+    capture_kind_ui_delete();
+    delete realsense_ui;
+    realsense_ui = nullptr;
     // The streams belong to their sources: forgotten, not touched.
     for (INT32 i = 0; i < SLOT_NB; i++) {
         flux[i] = nullptr;
@@ -467,10 +464,11 @@ void c_tex_video::print_timing()
 
 void c_tex_video::update()
 {
+    // The profiling range of the whole update, closed on every way out.
+    const spy_range_scope range("Video:update", RANGE_COLOR_VIDEO);
     const c_tex_video_master* master = c_tex_video_master::instance;
     if (master == nullptr || !master->_active)
         return;
-    PUSH_RANGE_DIRECT("Video:update", RANGE_COLOR_VIDEO);
     const bool timing = master->timing_print;
     if (timing)
         stamp_start = clock_counter();
@@ -491,13 +489,11 @@ void c_tex_video::update()
         if (camera != nullptr)
             camera->stop();
         free_movie_player(false);
-        POP_RANGE_DIRECT();
         return;
     }
     if (free_all_trig) {
         free_movie_player(true);
         free_all_trig = false;
-        POP_RANGE_DIRECT();
         return;
     }
     // A second update in one frame is a further draw of the same frame
@@ -507,7 +503,6 @@ void c_tex_video::update()
     last_update_frame = frame_render_index;
     time_reset = timer_delta_restart(timer);
     if (further_draw) {
-        POP_RANGE_DIRECT();
         return;
     }
     flux[1] = flux[2] = nullptr;
@@ -551,5 +546,4 @@ void c_tex_video::update()
         if (timing)
             print_timing();
     }
-    POP_RANGE_DIRECT();
 }

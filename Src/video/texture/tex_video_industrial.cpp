@@ -3,9 +3,11 @@
 // camera, kept as a child), and those settings objects loaded from and
 // saved to the files beside the texture's, so that a show keeps them
 // whether or not a camera is there. View thread only.
+#include "capture/capture_display.h"
 #include "capture/capture_jai.h"
 #include "capture/capture_ueye.h"
 #include "capture/capture_kinect.h"
+#include "capture/ds_cap_ui.h"
 #include "capture/jai_ui.h"
 #include "capture/kinect_ui.h"
 #include "capture/ueye_dll.h"
@@ -102,10 +104,16 @@ void c_tex_video::industrial_ui_rebind()
 
 void c_tex_video::capture_kind_ui_delete()
 {
+    // Between them, the display's and the DirectShow camera's settings go
+    // in the texture's fixed order: ueye, display, kinect, ds_cap, jai.
     delete ueye_ui;
     ueye_ui = nullptr;
-    delete jai_ui;
-    jai_ui = nullptr;
+    delete display_ui;
+    display_ui = nullptr;
     delete kinect_ui;
     kinect_ui = nullptr;
+    delete ds_ui;
+    ds_ui = nullptr;
+    delete jai_ui;
+    jai_ui = nullptr;
 }

@@ -6,6 +6,7 @@
 // with and without pixel buffers; and the values traxs read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -20,6 +21,7 @@
 #include "capture/realsense_ui.h"
 #include "base/print_probe.h"
 #include "base/print_repeat.h"
+#include "base/spy.h"
 #include "files/pref/pref.h"
 #include "gol/core/frame_counter.h"
 #include "gol/core/gol_caps.h"
@@ -233,6 +235,76 @@ TEST_F(TexVideo, InactiveMasterLeavesEverything)
     EXPECT_EQ(t->image_index, 0);
     ASSERT_NE(bank->img_at(2), nullptr);
     EXPECT_EQ(bank->img_at(2)->data[0], 9);
+}
+
+namespace {
+
+// The ranges a test's stand-in profiling library was handed: the names
+// opened, and how many are still open.
+std::vector<std::string> video_ranges_opened;
+INT32 video_ranges_open = 0;
+int video_range_push_ex(const nvtx_event_attributes* r)
+{
+    video_ranges_opened.push_back(r->message ? r->message : "");
+    video_ranges_open++;
+    return 0;
+}
+int video_range_push(const char*)
+{
+    return 0;
+}
+int video_range_pop()
+{
+    video_ranges_open--;
+    return 0;
+}
+void video_range_mark(const char*) {}
+
+}  // namespace
+
+// The update is one profiling range on each of its ways out: the video
+// master off, the texture off, the free-all trigger, a further draw of the
+// same frame and a whole update.
+TEST_F(TexVideo, EachWayOutOfTheUpdateIsOneProfilingRange)
+{
+    make_bank(4);
+    c_image_flux stream(nullptr, false);
+    c_tex_video* t = texture_of(stream, 8, 4, qvk::RGBA_INT8);
+    t->move_to_texture = false;
+    const std::vector<UINT8> pixels = plain(8, 4, 9);
+    stream.got_frame(pixels.data(), "test", 0, false);
+    nsight::bind_entry_points(video_range_push_ex, video_range_push, video_range_pop, video_range_mark);
+    const bool active_saved = nsight_active;
+    nsight_active = true;
+    spy::update_switches();
+    const struct {
+        const char* way;
+        bool master_on, texture_on, free_all, same_frame;
+    } ways[] = {{"the video master off", false, true, false, false},
+                {"the texture off", true, false, false, false},
+                {"the free-all trigger", true, true, true, false},
+                {"a whole update", true, true, false, false},
+                {"a further draw of the frame", true, true, false, true}};
+    for (const auto& w : ways) {
+        master->_active = w.master_on;
+        t->_active = w.texture_on;
+        t->free_all_trig = w.free_all;
+        video_ranges_opened.clear();
+        video_ranges_open = 0;
+        if (w.same_frame)
+            t->update();
+        else
+            frame(t);
+        // The update's range comes first; a whole update opens its steps' ranges inside it.
+        ASSERT_FALSE(video_ranges_opened.empty()) << w.way;
+        EXPECT_EQ(video_ranges_opened.front(), "Video:update") << w.way;
+        EXPECT_EQ(std::count(video_ranges_opened.begin(), video_ranges_opened.end(), "Video:update"), 1) << w.way;
+        EXPECT_EQ(video_ranges_open, 0) << w.way;
+    }
+    nsight_active = active_saved;
+    nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
+    spy::update_switches();
+    EXPECT_EQ(t->image_index, 0) << "the whole update moved the frame";
 }
 
 TEST_F(TexVideo, RateOfTwentyFiveImagesASecond)
