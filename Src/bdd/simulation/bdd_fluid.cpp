@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "base/clock.h"
+#include "base/mem.h"
 #include "base/print.h"
 #include "base/print_repeat.h"
 #include "bdd/bdd_rows.h"
@@ -425,6 +426,8 @@ ofxMSAFluidDrawer::~ofxMSAFluidDrawer()
 {
     print_debug("ofxMSAFluidDrawer::~ofxMSAFluidDrawer()");
     print_debug("ofxMSAFluidDrawer::deleteFluidSolver()");
+    if (pixels != nullptr)
+        mem::free_aligned(pixels, "MALLOC_ALIGNED");
 }
 
 FLOAT32 ofxMSAFluidDrawer::getHeight()
@@ -452,10 +455,18 @@ bool ofxMSAFluidDrawer::isFluidReady()
 
 void ofxMSAFluidDrawer::createTexture()
 {
-    pixels.clear();
+    if (pixels != nullptr)
+        mem::free_aligned(pixels, "MALLOC_ALIGNED");
+    pixels = nullptr;
+    pixels_size = 0;
     if (solver == nullptr || !solver->isInited())
         return;
-    pixels.assign(static_cast<size_t>(solver->NX) * static_cast<size_t>(solver->NY) * 4, 0);
+    const size_t size = static_cast<size_t>(solver->NX) * static_cast<size_t>(solver->NY) * 4;
+    pixels = static_cast<UINT8*>(mem::malloc_aligned(size, 0, "MALLOC_ALIGNED"));
+    if (pixels == nullptr)
+        return;
+    std::memset(pixels, 0, size);
+    pixels_size = size;
 }
 
 bool ofxMSAFluidDrawer::uploadImage()
@@ -464,14 +475,14 @@ bool ofxMSAFluidDrawer::uploadImage()
         image->format != qvk::RGBA_INT8 || image->data == nullptr)
         return false;
     const size_t row = static_cast<size_t>(solver->NX) * 4;
-    if (pixels.size() < row * static_cast<size_t>(solver->NY) ||
+    if (pixels == nullptr || pixels_size < row * static_cast<size_t>(solver->NY) ||
         static_cast<UINT64>(image->data_size) < static_cast<UINT64>(image->stride) * static_cast<UINT64>(image->height))
         return false;
     {
         c_img_lock hold(image);
         for (INT32 j = 0; j < solver->NY; j++)
             std::memcpy(image->data + static_cast<size_t>(j) * static_cast<size_t>(image->stride),
-                        pixels.data() + static_cast<size_t>(j) * row, row);
+                        pixels + static_cast<size_t>(j) * row, row);
         image->file_name.clear();
         image->no_data = 0;
         image->gpu_upload = 1;
@@ -493,10 +504,10 @@ UINT8 to_byte(FLOAT32 c)
 template <class F>
 void ofxMSAFluidDrawer::fill(bool withAlpha, bool invertAlpha, F cell)
 {
-    if (solver == nullptr || !solver->isInited() || pixels.size() < static_cast<size_t>(solver->NX) *
-                                                                         static_cast<size_t>(solver->NY) * 4)
+    if (solver == nullptr || !solver->isInited() || pixels == nullptr ||
+        pixels_size < static_cast<size_t>(solver->NX) * static_cast<size_t>(solver->NY) * 4)
         return;
-    UINT8* p = pixels.data();
+    UINT8* p = pixels;
     for (INT32 j = 1; j <= solver->NY; j++)
         for (INT32 i = 1; i <= solver->NX; i++, p += 4) {
             FLOAT32 c[4];

@@ -2,7 +2,6 @@
 // ofxMSAFluidDrawer: turns the fluid solver's fields into RGBA pixels (dye,
 // motion, speed), copied into a 2D bank image, or draws the velocity as GL
 // lines. It refers to the solver without owning it. View thread only.
-#include <vector>
 
 #include "base/types.h"
 #include "image/img_hold.h"
@@ -48,7 +47,10 @@ public:
     bool isFluidReady();
 
     FLOAT32 brightness = 1;
-    std::vector<UINT8> pixels;  // NX x NY RGBA, row j - 1 holding grid row j
+    // NX x NY RGBA, row j - 1 holding grid row j: an aligned block of the
+    // memory layer, `pixels_size` bytes (null and 0 without a grid).
+    UINT8* pixels = nullptr;
+    size_t pixels_size = 0;
     INT32 drawMode = kFluidDrawColor;
     c_img_hold<c_img_2d> image;          // the bank's, held from the update
     ofxMSAFluidSolver* solver = nullptr;  // not owned

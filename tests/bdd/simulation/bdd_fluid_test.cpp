@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/clock.h"
+#include "base/mem.h"
 #include "base/print_probe.h"
 #include "bdd/img_bank.h"
 #include "bdd/simulation/msa_fluid_drawer.h"
@@ -139,11 +140,17 @@ TEST_F(FluidModule, FirstUpdateMakesSolverAndImage)
     EXPECT_EQ(f->drawer->image->width, 8);
     EXPECT_EQ(f->drawer->image->height, 8);
     EXPECT_EQ(f->drawer->image, bank->img_at(0));
+    // A new grid size takes a new block of the memory layer's aligned kind
+    // and gives the old one back.
+    const INT32 aligned_made = malloc_aligned_count, aligned_freed = free_aligned_count;
     f->size_x = 12;
     clock_time = 1.04;
     f->update();
     EXPECT_EQ(f->solver->NX, 12);
-    EXPECT_EQ(f->drawer->pixels.size(), 12u * 8u * 4u);
+    EXPECT_EQ(f->drawer->pixels_size, 12u * 8u * 4u);
+    ASSERT_NE(f->drawer->pixels, nullptr);
+    EXPECT_GE(malloc_aligned_count - aligned_made, 1);
+    EXPECT_GE(free_aligned_count - aligned_freed, 1);
     EXPECT_FLOAT_EQ(f->solver->deltaT, 0.04f);
     delete f;
 }
