@@ -6,7 +6,8 @@
 // slot read from a file that is then removed keeps its image and the pixel
 // written into it. A script sent over the network (OSC "/qvk/lua") may save
 // inside the user folder but not outside it. The log says what happened and the program
-// ends cleanly.
+// ends cleanly. A picture and a volume read by their absolute names from under
+// the default folder keep, in their slots, the names relative to that folder.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,9 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "common/display_required.h"
+#include "common/png_by_hand.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
-#include "common/display_required.h"
 
 namespace {
 
@@ -38,7 +40,66 @@ void png_size(const std::string& path, unsigned& width, unsigned& height)
     height = be32(20);
 }
 
+// The text a script line printed after `mark` (up to its line end); "<none>"
+// when no line holds it.
+std::string printed_after(const std::string& log, const std::string& mark)
+{
+    const size_t at = log.find(mark);
+    if (at == std::string::npos)
+        return "<none>";
+    const size_t begin = at + mark.size();
+    return log.substr(begin, log.find('\n', begin) - begin);
+}
+
+// A slot table of the scripts and the file one of its slots is read from.
+struct bind_name_case {
+    const char* table;  // qvk.img or qvk.img3d
+    const char* file;   // in the user folder
+};
+
+const bind_name_case bind_name_cases[] = {
+    {"img", "pic.png"},
+    {"img3d", "vol.vtk"},
+};
+
 }  // namespace
+
+// A script reads a picture into a slot of qvk.img and a volume into a slot of
+// qvk.img3d, each by its absolute name in the user folder, which lies under
+// the default folder: each slot's name (get_bind_filename) is the name
+// relative to the default folder, the same form for both tables.
+TEST(LuaImgEndToEnd, ASlotReadByItsAbsoluteNameKeepsItRelativeToTheDefaultFolder)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    // A 2 x 2 picture of 8-bit RGB pixels and a 2 x 2 x 2 volume of bytes.
+    write_text(user + "/pic.png",
+               png_by_hand::file(2, 2, 8, 2, {}, std::string("\0\xff\0\0\0\xff\0\0\0\0\0\xff\xff\xff\xff", 14)));
+    write_text(user + "/vol.vtk",
+               std::string("STRUCTURED_POINTS DIMENSIONS 2 2 2\n") + "\x01\x02\x03\x04\x05\x06\x07\x08");
+
+    std::string body = "qvk.print(\"E2E default \" .. tostring(qvk.dir.get_def()))\n";
+    for (const bind_name_case& c : bind_name_cases)
+        body += std::string("do\n") +
+                "  local ok = qvk." + c.table + ".read(1, \"" + user + "/" + c.file + "\")\n"
+                "  qvk.print(\"E2E read " + c.table + " \" .. tostring(ok))\n"
+                "  qvk.print(\"E2E name " + c.table + " \" .. tostring(qvk." + c.table + ".get_bind_filename(1)))\n"
+                "end\n";
+    ASSERT_EQ(run_script_once(folder, server.name(), body), 0) << tail_of(read_text(folder.log()));
+    const std::string text = read_text(folder.log());
+
+    // The user folder lies under the default folder.
+    const std::string def = printed_after(text, "E2E default ");
+    ASSERT_FALSE(def.empty()) << tail_of(text);
+    ASSERT_EQ(user.compare(0, def.size() + 1, def + "/"), 0) << "default folder " << def << ", user folder " << user;
+    const std::string relative_user = user.substr(def.size() + 1);
+    for (const bind_name_case& c : bind_name_cases) {
+        SCOPED_TRACE(c.table);
+        EXPECT_EQ(printed_after(text, std::string("E2E read ") + c.table + " "), "true") << tail_of(text);
+        EXPECT_EQ(printed_after(text, std::string("E2E name ") + c.table + " "), relative_user + "/" + c.file)
+            << tail_of(text);
+    }
+}
 
 TEST(LuaImgEndToEnd, ScriptReadsWritesSavesAndMovesImages)
 {
