@@ -14,6 +14,7 @@
 //
 // Where the program can say which port it bound (its log), a test rather
 // lets it bind port 0 and reads it there.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/file.h>
@@ -129,6 +130,28 @@ inline int free_port()
         return port;
     }
     return 0;
+}
+
+// A UDP socket bound to the loopback address on a port of the system's
+// choice (a peer of the program in a test); -1 when none could be had. Its
+// port goes to `port`.
+inline int loopback_udp_socket(unsigned short& port)
+{
+    port = 0;
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in here{};
+    here.sin_family = AF_INET;
+    here.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof here;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&here), sizeof here) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&here), &length) != 0) {
+        close(fd);
+        return -1;
+    }
+    port = ntohs(here.sin_port);
+    return fd;
 }
 
 }  // namespace qvk_test

@@ -304,15 +304,9 @@ bool next_datagram(int fd, std::string* bytes, UINT16* from_port)
 // one started before link 0.
 TEST_F(NetHub, UdpSendsLeaveFromTheBoundPort)
 {
-    const int peer = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    UINT16 peer_port = 0;
+    const int peer = qvk_test::loopback_udp_socket(peer_port);
     ASSERT_GE(peer, 0);
-    sockaddr_in any{};
-    any.sin_family = AF_INET;
-    any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(peer, (sockaddr*)&any, sizeof any), 0);
-    socklen_t length = sizeof any;
-    ASSERT_EQ(getsockname(peer, (sockaddr*)&any, &length), 0);
-    const UINT16 peer_port = ntohs(any.sin_port);
 
     c_net_link* shared = ready_link(4);
     shared->port_nb = 0;

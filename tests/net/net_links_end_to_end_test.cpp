@@ -715,15 +715,9 @@ bool datagram_with(int fd, const std::string& text, double seconds, UINT16* from
 TEST(NetLinksEndToEnd, UdpBlocksLeaveFromTheLinkPort)
 {
     program one;
-    const int peer = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    UINT16 peer_port = 0;
+    const int peer = qvk_test::loopback_udp_socket(peer_port);
     ASSERT_GE(peer, 0);
-    sockaddr_in here{};
-    here.sin_family = AF_INET;
-    here.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(peer, (sockaddr*)&here, sizeof here), 0);
-    socklen_t length = sizeof here;
-    ASSERT_EQ(getsockname(peer, (sockaddr*)&here, &length), 0);
-    const UINT16 peer_port = ntohs(here.sin_port);
     const UINT32 port = (UINT32)qvk_test::free_port();
     ASSERT_GT(port, 0u);
     write_hub(one.folder, "",
