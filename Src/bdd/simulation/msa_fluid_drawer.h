@@ -49,7 +49,7 @@ public:
     FLOAT32 brightness = 1;
     // NX x NY RGBA, row j - 1 holding grid row j: an aligned block of the
     // memory layer, `pixels_size` bytes (null and 0 without a grid).
-    UINT8* pixels = nullptr;
+    UINT8* pixels = nullptr;  // owned
     size_t pixels_size = 0;
     INT32 drawMode = kFluidDrawColor;
     c_img_hold<c_img_2d> image;          // the bank's, held from the update
