@@ -290,7 +290,7 @@ bool c_color_mod::create_instance()
         return true;
     instance = new (std::nothrow) c_color_mod();
     if (instance == nullptr) {
-        ::print_error("%s() can't allocate object", "c_color_mod::create_instance");
+        ::print_error("%s() can't allocate object", "c_obj_ui::obj_new");
         return false;
     }
     instance->update();

@@ -148,7 +148,7 @@ bool test_swap_buffers_retrace()
     print_good_news("You should get the monitor frequency just here");
     meter.dirty = true;
     meter.compute();
-    meter.print_rate_line("Frame Rate", meter.last);
+    meter.print_frame_rate();
     check_retrace_on = saved;
     return swapped;
 }

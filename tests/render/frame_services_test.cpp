@@ -103,7 +103,11 @@ TEST_F(FrameServices, RetraceTestLeavesTheSwitchAsItWas)
         EXPECT_EQ(check_retrace_on, before);
         EXPECT_TRUE(probe.has("Starting to test SwapBuffers"));
         EXPECT_TRUE(probe.has("You should get the monitor frequency just here"));
-        EXPECT_TRUE(probe.has("Frame Rate"));
+        // The meter's report of its ten swaps: its heading, then the
+        // slowest, the average and the fastest.
+        EXPECT_EQ(probe.count("Frame Rate"), 1);
+        for (const char* line : {"Slower  : MilSec ", "Average : MilSec ", "Faster  : MilSec "})
+            EXPECT_EQ(probe.count(line), 1) << line;
     }
     swap_this_frame = false;
 }
