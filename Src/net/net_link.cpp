@@ -157,11 +157,10 @@ INT32 c_net_link::thread_refused()
     return start_failed(sock);
 }
 
-INT32 c_net_link::start_failed(c_sock* sock, bool said)
+INT32 c_net_link::start_failed(c_sock* sock)
 {
     delete sock;
-    if (!said)
-        print_error("Can't start.");
+    print_error("Can't start.");
     if (disable_when_connection_failed) {
         print_error("So link is now disabled (param disable_when_connection_failed control this).");
         enabled = false;
@@ -283,7 +282,7 @@ INT32 c_net_link::start()
         print_error("UDP port %d is already taken by another program: link %d can't start (only links that send "
                     "to a broadcast address share a port; set its port_nb).",
                     port, index);
-        return start_failed(sock, true);
+        return start_failed(sock);
     }
     if (opened != 0)
         return start_failed(sock);

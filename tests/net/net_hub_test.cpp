@@ -1408,6 +1408,7 @@ TEST_F(NetHub, UnicastUdpLinksHaveTheirPortToThemselves)
         } else {
             EXPECT_EQ(two->start(), -1);
             EXPECT_EQ(probe.count(line), 1);
+            EXPECT_EQ(probe.count("Can't start."), 1) << "the start's own failure line follows the reason";
             EXPECT_FALSE(probe.has("can't bind broadcast socket"));
             EXPECT_FALSE(two->enabled);  // disable_when_connection_failed
         }
