@@ -15,7 +15,8 @@ void render_params_attach(INT32* index)
         return;
     const INT32 i = *index;
     *index = i + 20;
-    if (app == nullptr || i + 20 > app->_params.nb)
+    // The block's rows are i + 2 .. i + 20: all of them must lie in the table.
+    if (app == nullptr || i < 0 || i + 20 >= app->_params.nb)
         return;
     auto bind = [&](INT32 k, void* value) { app->_params.data[i + k].value = value; };
     bind(2, &sleep_render_before);

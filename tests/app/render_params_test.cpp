@@ -1,6 +1,8 @@
 // The application object's frame parameters bind the frame settings.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/render_params.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
@@ -40,6 +42,28 @@ TEST_F(RenderParams, FrameParametersOfTheApplicationBindTheFrameSettings)
             EXPECT_EQ(app->_params.data[sleep + k].value, before[k]) << app->_params.data[sleep + k].get_name();
         }
     EXPECT_EQ(app->_params.data[sleep + 13].value, static_cast<void*>(&frame_per_sec));
+    delete obj;
+}
+
+// A block that would end past the table's last row binds none of its rows;
+// the index moves on all the same.
+TEST_F(RenderParams, ABlockPastTheTablesEndBindsNothing)
+{
+    c_obj_ui* obj = c_app::get_factory()->create_obj();
+    ASSERT_NE(obj, nullptr);
+    c_app* app = static_cast<c_app*>(obj);
+    const INT32 nb = app->_params.nb;
+    ASSERT_GT(nb, 21);
+    for (INT32 start : {nb - 20, nb - 1}) {
+        std::vector<const void*> before;
+        for (INT32 k = 0; k < nb; k++)
+            before.push_back(app->_params.data[k].value);
+        INT32 index = start;
+        render_params_attach(&index);
+        EXPECT_EQ(index, start + 20);
+        for (INT32 k = 0; k < nb; k++)
+            EXPECT_EQ(app->_params.data[k].value, before[static_cast<size_t>(k)]) << "row " << k << " from " << start;
+    }
     delete obj;
 }
 
