@@ -374,10 +374,6 @@ void c_bdd::release_ui_edit()
 void c_bdd::toggle_ui_intercept()
 {
     if (c_bdd* m = dynamic_cast<c_bdd*>(g.ui.get())) {
-        // A module that says it can't intercept is left as it is (the boxes
-        // take their switch from scripts and rows only).
-        if (!m->can_ui_intercept())
-            return;
         const bool was = m->is_ui_intercept(0, 0, 0);
         m->set_ui_intercept(!was);
         if (!was)

@@ -375,9 +375,10 @@ public:
     // lies over the module; the press (true starts a drag; gives the start
     // pair), each move of the drag, the release (the press pair, y
     // negated) and a wheel turn (true when used). The module reads the
-    // mouse itself (bdd_edit_service.mouse). The base takes nothing.
+    // mouse itself (bdd_edit_service.mouse). The base takes nothing, and
+    // the mouse lies over it while it intercepts.
     virtual bool do_key(INT32 key, UINT8 special, INT32 modifiers, INT32 x, INT32 y);
-    virtual bool ui_is_over() { return false; }
+    virtual bool ui_is_over() { return is_ui_intercept(0, 0, 0); }
     virtual bool ui_mouse_down(FLOAT64& x, FLOAT64& y);
     virtual void ui_mouse_move() {}
     virtual void ui_mouse_up(FLOAT64 x, FLOAT64 y) { (void)x; (void)y; }

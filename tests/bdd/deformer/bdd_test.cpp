@@ -1,6 +1,7 @@
 // The module base: the class branch and the empty module made by the first
 // module, the neutral operations, the edited modules; the motion-capture
-// channels and the curve editors' numbers; the deformer node's in-effect
+// channels and the curve editors' numbers; the mouse over the modules that
+// intercept and the interface module's toggle; the deformer node's in-effect
 // flag and current pointers.
 #include <gtest/gtest.h>
 
@@ -184,6 +185,71 @@ TEST_F(Bdd, EditedModulesAreOfferedKeysLastRegisteredFirst)
     seen.clear();
     EXPECT_FALSE(c_bdd::dispatch_key(1, 0, 0, 0, 0));
     EXPECT_TRUE(seen.empty());
+}
+
+namespace {
+
+// A module that keeps the switch it is given and answers it, saying (as
+// the base does) that it can't intercept.
+class switch_module : public copy_module {
+public:
+    bool set_ui_intercept(bool on) override
+    {
+        given.push_back(on);
+        on_ = on;
+        return true;
+    }
+    bool is_ui_intercept(INT32, INT32, INT32) override { return on_; }
+    bool on_ = false;
+    std::vector<bool> given;
+};
+
+}  // namespace
+
+// The mouse lies over a module while it intercepts, and the edited module
+// picked is the last registered that does.
+TEST_F(Bdd, MouseIsOverTheModulesThatIntercept)
+{
+    switch_module a, b;
+    c_bdd::register_ui_edit(&a);
+    c_bdd::register_ui_edit(&b);
+    EXPECT_FALSE(a.ui_is_over());
+    EXPECT_EQ(c_bdd::find_ui_target(), nullptr);
+    a.on_ = true;
+    EXPECT_TRUE(a.ui_is_over());
+    EXPECT_EQ(c_bdd::find_ui_target(), &a);
+    b.on_ = true;
+    EXPECT_EQ(c_bdd::find_ui_target(), &b);
+    c_bdd::clear_ui_edit();
+}
+
+// The toggle switches the interface's module on alone; when it was on, it
+// goes off and so does every edited module, last registered first. A
+// module that says it can't intercept is switched all the same.
+TEST_F(Bdd, ToggleSwitchesTheInterfaceModuleThenEveryEditedOne)
+{
+    switch_module ui, other;
+    ASSERT_FALSE(ui.can_ui_intercept());
+    c_bdd::register_ui_edit(&other);
+    c_bdd::register_ui_edit(&ui);
+    other.on_ = true;
+    c_bdd::ui = &ui;
+    c_bdd::toggle_ui_intercept();
+    EXPECT_EQ(ui.given, (std::vector<bool>{true}));
+    EXPECT_TRUE(other.given.empty());
+    EXPECT_TRUE(other.on_);
+    c_bdd::toggle_ui_intercept();
+    EXPECT_EQ(ui.given, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(other.given, (std::vector<bool>{false}));
+    EXPECT_FALSE(ui.on_);
+    EXPECT_FALSE(other.on_);
+    // Without an interface module: every edited module off.
+    c_bdd::ui = nullptr;
+    other.on_ = true;
+    c_bdd::toggle_ui_intercept();
+    EXPECT_EQ(other.given, (std::vector<bool>{false, false}));
+    EXPECT_EQ(ui.given.size(), 4u);
+    c_bdd::clear_ui_edit();
 }
 
 TEST_F(Bdd, ChannelsAndNumbersHoldOneModuleEach)
