@@ -611,7 +611,9 @@ INT32 c_movie_ds::open_low()
     // The MPEG and Windows Media ways have no sound.
     if (_sound && _way != WAY_MPG && _way != WAY_WMV)
         open_sound();
-    print_filters();
+    // The graph that renders the file itself is listed as soon as it is built.
+    if (_way == WAY_RENDERFILE)
+        print_filters();
     return 0;
 }
 
@@ -701,6 +703,7 @@ INT32 c_movie_ds::open_specific()
         print_error("DS VIDEO : DirectShow format is not supported %s", _path.c_str());
         return -2;
     }
+    print_filters();
     _duration = static_cast<FLOAT32>(_pipeline->duration);
     set_time_factor(_time_factor);
     _position = std::min(_duration, _position);
@@ -715,9 +718,9 @@ void c_movie_ds::close()
 {
     _sample_time_last.store(NO_SAMPLE);
     _running.store(false);
-    // The decoded pictures' hand-off (the graph's grabber) goes with the
-    // pipeline.
-    const bool grabber = _pipeline && _pipeline->dec != nullptr;
+    // The decoded pictures' hand-off (the graph's grabber) is made with
+    // every pipeline and goes with it.
+    const bool grabber = _pipeline != nullptr;
     // The thread is joined inside, before the pipeline's parts go.
     _pipeline.reset();
     if (grabber)

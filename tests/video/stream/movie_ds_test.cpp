@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -210,33 +211,62 @@ TEST_F(DirectShowMovie, AMissingDecoderOrFileFailsWithItsLine)
 }
 
 // An open says each stage of its pipeline, the container's reader and the
-// decoder; a close of a movie with a picture says its hand-off cleared, a
-// sound file's close does not.
+// decoder, after its format (twice through the way that renders the file
+// itself); a close says its frame hand-off cleared, once; a refused format
+// lists no stage.
 TEST_F(DirectShowMovie, AnOpenSaysItsFiltersAndACloseItsClearedCallback)
 {
-    const std::string clip = movie();
-    {
+    // An AVI file is built by hand, a Matroska one rendered by the graph.
+    const struct {
+        const char* name;
+        int listings;
+    } ways[] = {{"clip.avi", 1}, {"clip.mkv", 2}};
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        const std::string clip = movie(w.name);
         c_movie_ds p(nullptr);
         print_probe probe;
         ASSERT_TRUE(p.open(clip.c_str()));
-        EXPECT_EQ(probe.count("DirectShow Filter : "), 2);
-        EXPECT_EQ(probe.count("DirectShow Filter : AVI (Audio Video Interleaved)"), 1);
-        EXPECT_EQ(probe.count("DirectShow Filter : MJPEG (Motion JPEG)"), 1);
+        EXPECT_EQ(probe.count("DirectShow Filter : "), 2 * w.listings);
+        EXPECT_EQ(probe.count("DirectShow Filter : MJPEG (Motion JPEG)"), w.listings);
+        // The stages come after the format line.
+        const std::vector<std::string> said = probe.lines();
+        const auto format_at = std::find_if(said.begin(), said.end(), [](const std::string& l) {
+            return l.find("DirectShow, format is") != std::string::npos;
+        });
+        const auto last_stage = std::find_if(said.rbegin(), said.rend(), [](const std::string& l) {
+            return l.find("DirectShow Filter : ") != std::string::npos;
+        });
+        ASSERT_NE(format_at, said.end());
+        ASSERT_NE(last_stage, said.rend());
+        EXPECT_LT(format_at - said.begin(), said.rend() - last_stage - 1);
         EXPECT_EQ(probe.count("DirectShow callback cleared"), 0);
         p.close();
         EXPECT_EQ(probe.count("DirectShow callback cleared"), 1);
         p.close();
         EXPECT_EQ(probe.count("DirectShow callback cleared"), 1) << "nothing is left to clear";
     }
+    // A sound file (the way that renders the file itself) without sound
+    // asked: the container's reader alone, listed twice; its hand-off was
+    // made all the same.
     const std::string mp3 = sound("song.mp3");
-    c_movie_ds q(nullptr);
+    {
+        c_movie_ds q(nullptr);
+        print_probe probe;
+        ASSERT_TRUE(q.open(mp3.c_str()));
+        EXPECT_EQ(probe.count("DirectShow Filter : "), 2);
+        EXPECT_EQ(probe.count("DirectShow Filter : MP2/3 (MPEG audio layer 2/3)"), 2);
+        q.close();
+        EXPECT_EQ(probe.count("DirectShow callback cleared"), 1);
+    }
+    // A format refused once the file is rendered: its one listing, then the
+    // refusal, and no second listing.
+    const std::string wav = sound("song.wav");
+    c_movie_ds r(nullptr);
     print_probe probe;
-    ASSERT_TRUE(q.open(mp3.c_str()));
-    // No sound asked: the container's reader alone.
+    EXPECT_FALSE(r.open(wav.c_str()));
     EXPECT_EQ(probe.count("DirectShow Filter : "), 1);
-    EXPECT_EQ(probe.count("DirectShow Filter : MP2/3 (MPEG audio layer 2/3)"), 1);
-    q.close();
-    EXPECT_EQ(probe.count("DirectShow callback cleared"), 0);
+    EXPECT_EQ(probe.count("DirectShow format is not supported"), 1);
 }
 
 TEST_F(DirectShowMovie, SpeedReachesTheDecoderAtMostEveryThreeTenthsOfASecond)
