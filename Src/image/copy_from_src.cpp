@@ -511,8 +511,11 @@ INT32 pick_four_byte(c_img_2d& image, const rows_ctx& c, PIXEL_FORMAT source_for
             !(img_conv_switch::fast() && request.threshold))
             return swapped_when_asked(pick_kit(image, c, u_first, request, name), c, request);
         const bool blue_first = bgra != (request.swap_rb != 0);
-        imgcon::yuv422_to_rgba8(c.source, c.source_stride, c.destination, c.destination_stride, request, order,
-                                blue_first);
+        {
+            img_range rows_range(name);
+            imgcon::yuv422_to_rgba8(c.source, c.source_stride, c.destination, c.destination_stride, request, order,
+                                    blue_first);
+        }
         if (request.lut)
             key_alpha_rows(c, request.width, request.lut, blue_first, name);
         return PICK_ALPHA_WRITTEN;

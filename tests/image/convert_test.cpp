@@ -297,6 +297,50 @@ TEST(ConvertDispatch, PackedYuvRowsTakeTheirAlphaFromTheTable)
     convert_use_SSE = saved_sse;
 }
 
+using ConvertRanges = Spy;
+
+// The packed 4:2:2 rows run inside a range named by their routine, and the
+// keying step in one more: the routine's name opens once for the routine,
+// once for the rows and once for the keying; every range is closed.
+TEST_F(ConvertRanges, PackedRowsAndTheirKeyingAreRangesOfTheirRoutine)
+{
+    UINT8 lut[256] = {};
+    const bool saved_sse = convert_use_SSE;
+    convert_use_SSE = false;
+    const INT32 w = 4, h = 2;
+    const std::vector<UINT8> src = pattern(h, 2 * w);
+    const struct {
+        qvk::PIXEL_FORMAT destination;
+        const char* routine;
+        bool keyed;
+        int routine_ranges;
+    } rows[] = {{qvk::RGBA_INT8, "c_img_2d::copy_src_to_rgba8", false, 2},
+                {qvk::RGBA_INT8, "c_img_2d::copy_src_to_rgba8", true, 3},
+                {qvk::BGRA_INT8, "c_img_2d::copy_src_to_bgra8", false, 2}};
+    start_fakes(true, false);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.routine + std::string(r.keyed ? " keyed" : ""));
+        switches s(false, false, false);
+        c_img_2d image;
+        ASSERT_EQ(image.set_format_and_alloc(w, h, r.destination, "test"), 0);
+        st_img_conv request(w, h, false);
+        if (r.keyed)
+            request.lut = lut;
+        fake_calls.clear();
+        ASSERT_TRUE(image.copy_from_src(src.data(), 2 * w, qvk::YUV_422, request, "test"));
+        int named = 0, open = 0;
+        for (const fake_call& call : fake_calls) {
+            if (call.kind == 'P')
+                open++, named += call.message == r.routine;
+            else if (call.kind == 'p')
+                open--;
+        }
+        EXPECT_EQ(named, r.routine_ranges);
+        EXPECT_EQ(open, 0);
+    }
+    convert_use_SSE = saved_sse;
+}
+
 TEST(Converters, RgbToRgbaVariantsGiveTheSameBytes)
 {
     const INT32 w = 37, h = 3, sstride = 112;
