@@ -599,8 +599,26 @@ void c_dialog_wrapper_str::init_dialog()
     do_text_changed("WM_INITDIALOG");
 }
 
+namespace {
+
+// The notification codes the dialog's traces name: a button's click, an
+// edit field's change, and the drag list's steps.
+constexpr INT32 NOTIFY_CLICKED = 0x0;
+constexpr INT32 NOTIFY_EDIT_CHANGE = 0x300;
+constexpr INT32 NOTIFY_DRAG_BEGIN = 0x485;
+constexpr INT32 NOTIFY_DRAGGING = 0x486;
+constexpr INT32 NOTIFY_DROPPED = 0x487;
+constexpr INT32 NOTIFY_DRAG_CANCEL = 0x488;
+constexpr C_PCHAR CALLBACK_NAME = "c_dialog_wrapper_str::do_callback";
+
+}  // namespace
+
 void c_dialog_wrapper_str::take_typed(const std::string& typed)
 {
+    dialog_trace("%s() VM_COMMAND for control 0x%x with notification 0x%x", CALLBACK_NAME, edit_id,
+                 NOTIFY_EDIT_CHANGE);
+    dialog_trace("%s() IDC_TYPEIN 0x%x", CALLBACK_NAME, NOTIFY_EDIT_CHANGE);
+    dialog_trace("%s() IDC_TYPEIN EN_CHANGE", CALLBACK_NAME);
     dlg_item_set_text(&window, edit_id, typed.c_str());
     // The caret after the typed text, where the window types (the
     // "lua_refuse" setter is the refusal's own).
@@ -711,15 +729,25 @@ void c_dialog_wrapper_str::list_drag(dlg_drag step, INT32 index)
             drag_current = next;
         }
     };
+    static const INT32 codes[] = {NOTIFY_DRAG_BEGIN, NOTIFY_DRAGGING, NOTIFY_DROPPED, NOTIFY_DRAG_CANCEL};
+    const INT32 at = static_cast<INT32>(step);
+    if (at < 0 || at > 3) {
+        dialog_trace("%s() DRAGLISTINFO with uNotification 0x%x", CALLBACK_NAME, at);
+        return;
+    }
+    dialog_trace("%s() DRAG for control 0x%x with notification 0x%x", CALLBACK_NAME, dlg_str_id::List, codes[at]);
     switch (step) {
     case dlg_drag::begin:
         drag_start = drag_current = index;
-        dialog_trace("%s() DL_BEGINDRAG of %d", "c_dialog_wrapper_str::do_callback", index);
+        dialog_trace("%s() DL_BEGINDRAG of %d", CALLBACK_NAME, index);
         break;
-    case dlg_drag::move: walk_to(index); break;
+    case dlg_drag::move:
+        walk_to(index);
+        dialog_trace("%s() DL_DRAGGING", CALLBACK_NAME);
+        break;
     case dlg_drag::drop: drag_start = drag_current = -1; break;
     case dlg_drag::cancel:
-        dialog_trace("%s() DL_CANCELDRAG", "c_dialog_wrapper_str::do_callback");
+        dialog_trace("%s() DL_CANCELDRAG", CALLBACK_NAME);
         walk_to(drag_start);
         drag_start = drag_current = -1;
         break;
@@ -737,6 +765,7 @@ void c_dialog_wrapper_str::repaint()
 
 bool c_dialog_wrapper_str::command(INT32 id)
 {
+    dialog_trace("%s() VM_COMMAND for control 0x%x with notification 0x%x", CALLBACK_NAME, id, NOTIFY_CLICKED);
     switch (id) {
     case dlg_id::Ok:
         do_text_changed("IDOK");
@@ -773,6 +802,7 @@ bool c_dialog_wrapper_str::command(INT32 id)
             do_text_changed("IDC_DIRECT");
         return true;
     case dlg_str_id::List_sync:
+        dialog_trace("%s() IDC_SYNC 0x%x", CALLBACK_NAME, NOTIFY_CLICKED);
         set_checked(id, !checked(id));
         do_text_changed("IDC_SYNC");
         return true;
@@ -789,7 +819,9 @@ bool c_dialog_wrapper_str::command(INT32 id)
         events.push_back(ev);
         return true;
     }
-    default: return false;
+    default:
+        dialog_trace("%s() VM_COMMAND no known control", CALLBACK_NAME);
+        return false;
     }
 }
 

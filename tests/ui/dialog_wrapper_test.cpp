@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -411,6 +412,54 @@ TEST_F(StringDialogs, DraggingMovesAnEntryInTheBankAndEveryList)
         EXPECT_EQ(list_order(item), st.want);
         EXPECT_EQ(list_order(other), st.want);
     }
+}
+
+// With the dialog traces on, each user step names its control and its
+// notification: a typed text, a button, the list's sync box and each drag
+// step; a control the dialog does not know is said as such.
+TEST_F(StringDialogs, EachStepIsTracedWithItsControlAndNotification)
+{
+    const bool saved_verbose = verbose_dialog;
+    verbose_dialog = true;
+    th_dialog(bank, item, false, nullptr, true, 2, false);
+    settle(item);
+    dialog_wrappers_update();
+    const std::string at = "c_dialog_wrapper_str::do_callback() ";
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        std::vector<std::string> said;
+    } steps[] = {
+        {"typing", [this] { dialog_post(item, 0, "typed"); },
+         {"VM_COMMAND for control 0x3ea with notification 0x300", "IDC_TYPEIN 0x300", "IDC_TYPEIN EN_CHANGE"}},
+        {"Apply", [this] { dialog_post(item, dlg_id::Apply); }, {"VM_COMMAND for control 0x3ee with notification 0x0"}},
+        {"List sync", [this] { dialog_post(item, dlg_str_id::List_sync); },
+         {"VM_COMMAND for control 0x3ef with notification 0x0", "IDC_SYNC 0x0"}},
+        {"a drag", [this] { ASSERT_TRUE(dialog_post_list_drag(item, dlg_drag::begin, 0)); },
+         {"DRAG for control 0x407 with notification 0x485", "DL_BEGINDRAG of 0"}},
+        {"a drag's move", [this] { ASSERT_TRUE(dialog_post_list_drag(item, dlg_drag::move, 1)); },
+         {"DRAG for control 0x407 with notification 0x486", "DL_DRAGGING"}},
+        {"a drag's cancel", [this] { ASSERT_TRUE(dialog_post_list_drag(item, dlg_drag::cancel, -1)); },
+         {"DRAG for control 0x407 with notification 0x488", "DL_CANCELDRAG"}},
+        {"an unknown control", [this] { dialog_post(item, 4242); },
+         {"VM_COMMAND for control 0x1092 with notification 0x0", "VM_COMMAND no known control"}},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.name);
+        print_probe probe;
+        st.step();
+        settle(item);
+        dialog_wrappers_update();
+        for (const std::string& line : st.said)
+            EXPECT_EQ(probe.count(at + line), 1) << line;
+    }
+    verbose_dialog = false;
+    print_probe quiet;
+    dialog_post(item, dlg_id::Apply);
+    settle(item);
+    dialog_wrappers_update();
+    EXPECT_EQ(quiet.count(at + "VM_COMMAND"), 0) << "the traces are said only when asked";
+    verbose_dialog = saved_verbose;
 }
 
 TEST_F(StringDialogs, LuaRefusalShowsTheParametersText)
