@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -789,6 +790,28 @@ fbx_scene_stats fbx_read_scene_stats(const void* scene)
     return st;
 }
 
+std::string fbx_texture_name(const std::string& stored, const std::string& scene_file, bool relative)
+{
+    if (stored.empty())
+        return stored;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path folder = fs::path(scene_file).parent_path();
+    if (folder.empty())
+        folder = ".";
+    const fs::path base = fs::absolute(folder, error);
+    if (error)
+        return stored;
+    const fs::path name(stored);
+    if (relative) {
+        if (name.is_relative())
+            return stored;
+        const fs::path from_base = name.lexically_normal().lexically_relative(base.lexically_normal());
+        return from_base.empty() ? stored : from_base.string();
+    }
+    return name.is_absolute() ? stored : (base / name).lexically_normal().string();
+}
+
 fbx_import_result fbx_import_scene(C_PCHAR path, bool load_plugins)
 {
     (void)load_plugins;  // Assimp's readers are built in
@@ -838,6 +861,7 @@ fbx_import_result fbx_import_scene(C_PCHAR path, bool load_plugins)
         return r;
     }
     r.status = 0;
+    r.file = path;
     r.importer = holder;
     r.sdk_scene = s;
     r.stats = fbx_read_scene_stats(s);
@@ -882,7 +906,7 @@ fbx_scene_data fbx_get_scene_data(fbx_import_result& import, const fbx_load_opti
         return fbx_scene_data{};
     }
     for (size_t t = 0; t < textures.size() && t < d.texture_names.size(); t++)
-        d.texture_names[t] = textures[t];
+        d.texture_names[t] = fbx_texture_name(textures[t], import.file, options.relative_texture_names != 0);
     for (UINT32 m = 0; m < s->mNumMaterials; m++) {
         aiString name;
         material_string(s->mMaterials[m], AI_MATKEY_NAME, name);

@@ -212,6 +212,7 @@ struct fbx_import_result {
     void* importer = nullptr;  // the Assimp importer that owns sdk_scene
     fbx_scene_stats stats;
     std::string reason;  // a failed import: why, in the file layer's or the importer's words
+    std::string file;    // the file imported, as it was named
 };
 
 struct fbx_node_record {

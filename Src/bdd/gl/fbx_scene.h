@@ -203,6 +203,10 @@ fbx_scene_stats fbx_read_scene_stats(const void* sdk_scene);
 void fbx_release_import(fbx_import_result& import);
 // The tables of an imported scene, converted as the options ask.
 fbx_scene_data fbx_get_scene_data(fbx_import_result& import, const fbx_load_options& options);
+// A texture's file name as the scene lists it: `relative`, the name relative
+// to the folder of the scene's file (a name stored relative is kept); else
+// the stored name made absolute from that folder.
+std::string fbx_texture_name(const std::string& stored, const std::string& scene_file, bool relative);
 
 struct fbx_scene_checks {
     bool non_srt = false;

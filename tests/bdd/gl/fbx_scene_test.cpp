@@ -232,6 +232,55 @@ TEST_F(FbxScene, AnElementOfUnhandledModesIsLeftOutAndSaid)
     }
 }
 
+// A texture's file name, as the scene lists it, is relative to the folder
+// of the scene's file or absolute from it, as the load asks: a name stored
+// relative stays so, an absolute one under another folder climbs to it.
+TEST(FbxTextureNames, RelativeToTheScenesFolderOrAbsoluteFromIt)
+{
+    const struct {
+        const char* stored;
+        const char* scene;
+        bool relative;
+        const char* listed;
+    } rows[] = {
+        {"tex/wood.png", "/shows/a/scene.fbx", true, "tex/wood.png"},
+        {"/shows/a/tex/wood.png", "/shows/a/scene.fbx", true, "tex/wood.png"},
+        {"/shows/maps/wood.png", "/shows/a/scene.fbx", true, "../maps/wood.png"},
+        {"tex/wood.png", "/shows/a/scene.fbx", false, "/shows/a/tex/wood.png"},
+        {"../maps/./wood.png", "/shows/a/scene.fbx", false, "/shows/maps/wood.png"},
+        {"/shows/a/tex/wood.png", "/shows/a/scene.fbx", false, "/shows/a/tex/wood.png"},
+        {"", "/shows/a/scene.fbx", false, ""},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(fbx_texture_name(r.stored, r.scene, r.relative), r.listed)
+            << r.stored << (r.relative ? " relative" : " absolute");
+    // A scene named without a folder is in the working folder.
+    const std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(fbx_texture_name("wood.png", "scene.fbx", false), here + "/wood.png");
+}
+
+// The scene's texture list follows the load's choice: the module's
+// use_absolute_path row gives the absolute form, off the relative one.
+TEST_F(FbxScene, TheTextureListIsRelativeOrAbsoluteAsTheLoadAsks)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    write_file(folder.at("wood.mtl"), "newmtl m0\nKd 1 1 1\nmap_Kd tex/wood.png\n");
+    const std::string path = fixture("textured.obj", "mtllib wood.mtl\n" + quads_obj(1, true), "textured.fbx");
+    for (bool absolute : {false, true}) {
+        SCOPED_TRACE(absolute ? "absolute" : "relative");
+        c_fbx_scene scene;
+        scene.verbose = false;
+        scene.absolute_texture_names = absolute;
+        ASSERT_TRUE(fbx_load_scene_from_file(scene, path.c_str()));
+        ASSERT_EQ(scene.data.texture_names.size(), 1u);
+        const std::string listed = scene.data.texture_names[0].c_str();
+        const std::filesystem::path under = std::filesystem::absolute(folder.str()) / "tex/wood.png";
+        const std::string want = absolute ? under.lexically_normal().string() : std::string("tex/wood.png");
+        EXPECT_EQ(listed, want);
+    }
+}
+
 // After a release, reset_import leaves the scene as a new one is before its
 // import: load_plugins on, the import not run (status -5), no tables.
 TEST_F(FbxScene, ResetImportLeavesTheSceneReadyForAnImport)
