@@ -252,7 +252,8 @@ void overlay_layout(INT32 window_width, INT32 window_height, INT32 main_view_y)
     overlay_rect& c = s.curve;
     if (o.Draw_Curve) {
         c.x = sum(f.shown ? f.x : o.draw_focus_offset_x, focus_w);
-        c.y = sum(i.y, i.shown ? i.height : 0);
+        // Above the info area's band, shown or not.
+        c.y = sum(i.y, i.height);
         c.width = sum(window_width, -INT64(c.x));
         c.height = sum(main_view_y, -INT64(c.y));
         c.shown = c.width >= 1 && c.height >= 1;
@@ -556,11 +557,19 @@ void dadozidi_draw_logo()
 {
     if (!overlay_pref.Draw_Logo || overlay_state.object == nullptr || overlay_state.logo == nullptr)
         return;
-    const INT32 w = static_cast<INT32>(render_geometry.window_w);
-    const INT32 h = static_cast<INT32>(render_geometry.window_h);
+    // Over the main view's pixels (the whole window without one).
+    INT32 x = 0, y = 0;
+    INT32 w = static_cast<INT32>(render_geometry.window_w);
+    INT32 h = static_cast<INT32>(render_geometry.window_h);
+    if (viewport_render != nullptr) {
+        x = viewport_render->x;
+        y = viewport_render->y;
+        w = viewport_render->size_x;
+        h = viewport_render->size_y;
+    }
     if (w <= 0 || h <= 0)
         return;
-    GOL::set_viewport(0, 0, w, h);
+    GOL::set_viewport(x, y, w, h);
     GOL::set_ortho_2d(static_cast<FLOAT32>(w), static_cast<FLOAT32>(h), 0, 0);
     if (overlay_state.logo_list == 0) {
         overlay_state.logo_list = GOL::gen_lists(1);

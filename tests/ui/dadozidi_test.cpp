@@ -11,11 +11,15 @@
 #include "files/pref/pref.h"
 #include "files/pref_table_check.h"
 #include "files/scratch_folder.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_stack.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 #include "object/param_focus.h"
 #include "image/img_2d.h"
+#include "render/frame_pass.h"
+#include "tree/viewport.h"
 #include "ui/overlay.h"
 #include "ui/dadozidi.h"
 #include "ui/dadozidi_fixture.h"
@@ -294,6 +298,60 @@ TEST_F(Dadozidi, SaveAndLoadRestoreTheSettings)
     EXPECT_EQ(overlay_pref.character_color[OVERLAY_COLOR_ON + 3], 0.25f);
     EXPECT_EQ(overlay_pref.back_line_color[1], 0.5f);
     EXPECT_TRUE(Draw_Focus);
+}
+
+// The logo lies at the lower left of the main view: the same picture,
+// moved by the view's place in the window, and nothing left of or below it.
+TEST_F(Dadozidi, TheLogoLiesAtTheLowerLeftOfTheMainView)
+{
+    const INT32 W = 256, H = 192, VX = 64, VY = 32;
+    gl_test_context ctx(W, H);
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    dadozidi_init();
+    ASSERT_NE(overlay_state.logo, nullptr);
+    const render_area_geometry saved_geometry = render_geometry;
+    c_viewport* const saved_view = viewport_render;
+    render_geometry.window_w = W;
+    render_geometry.window_h = H;
+    overlay_pref.Draw_Logo = true;
+    auto drawn = [&](c_viewport* view) {
+        viewport_render = view;
+        GOL::set_viewport(0, 0, W, H);
+        qgl::glClearColor(0, 0, 0, 0);
+        qgl::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        dadozidi_draw_logo();
+        qgl::glFinish();
+        std::vector<UINT8> rgba(static_cast<size_t>(W) * H * 4);
+        qgl::glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    auto lit = [&](const std::vector<UINT8>& p, INT32 x, INT32 y) {
+        const UINT8* q = &p[(static_cast<size_t>(y) * W + x) * 4];
+        return q[0] != 0 || q[1] != 0 || q[2] != 0;
+    };
+    const std::vector<UINT8> whole = drawn(nullptr);
+    c_viewport view;
+    view.x = VX;
+    view.y = VY;
+    view.size_x = W - VX;
+    view.size_y = H - VY;
+    const std::vector<UINT8> moved = drawn(&view);
+    INT32 lit_pixels = 0, differ = 0, outside = 0;
+    for (INT32 y = 0; y < H; y++)
+        for (INT32 x = 0; x < W; x++) {
+            if (x < VX || y < VY) {
+                outside += lit(moved, x, y);
+                continue;
+            }
+            lit_pixels += lit(whole, x - VX, y - VY);
+            differ += lit(whole, x - VX, y - VY) != lit(moved, x, y);
+        }
+    EXPECT_GT(lit_pixels, 100) << "the logo is drawn";
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(outside, 0);
+    viewport_render = saved_view;
+    render_geometry = saved_geometry;
+    dadozidi_release();
 }
 
 // The overlay pass is where a change of the focus status reaches the window's

@@ -76,6 +76,14 @@ TEST_F(Overlay, CurveAreaFillsTheBandBelowTheMainView)
     EXPECT_EQ(c.y, overlay_state.info.height);
     EXPECT_EQ(c.width, 1000 - fw);
     EXPECT_EQ(c.height, 200 - overlay_state.info.height);
+    // The info area hidden by its width: the curve area still starts above
+    // its band.
+    overlay_pref.draw_info_scale_x = 0;
+    overlay_layout(1000, 800, 200);
+    EXPECT_FALSE(overlay_state.info.shown);
+    EXPECT_EQ(c.y, static_cast<INT32>(12 * 4.2f));
+    EXPECT_EQ(c.height, 200 - static_cast<INT32>(12 * 4.2f));
+    overlay_pref.draw_info_scale_x = 1;
     // The main view at the window's bottom edge: hidden.
     overlay_layout(1000, 800, 0);
     EXPECT_FALSE(overlay_state.curve.shown);
