@@ -317,7 +317,7 @@ void dadozidi_gl_state()
         qgl::glAlphaFunc(GL_GREATER, 0.0001f);
     set_cap(GL_BLEND, true, sc.blend);
     qgl::glBlendEquation(GL_FUNC_ADD);
-    qgl::glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    GOL::set_blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     set_cap(GL_LINE_SMOOTH, o.character_Line_Smooth, sc.line_smooth);
     GOL::set_line_width(o.character_Line_Size > 0 ? o.character_Line_Size : 0.0001f);
     GOL::set_shade_model(o.Interface_Gradient ? GL_SMOOTH : GL_FLAT);
@@ -585,7 +585,7 @@ void dadozidi_draw_logo()
     GOL::state_cache_rec& sc = GOL::state_cache;
     const bool blend = sc.blend, alpha = sc.alpha_test, depth = sc.depth_test;
     set_cap(GL_BLEND, true, sc.blend);
-    qgl::glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    GOL::set_blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     set_cap(GL_ALPHA_TEST, GOL::alpha_test_allow, sc.alpha_test);
     set_cap(GL_DEPTH_TEST, false, sc.depth_test);
     qgl::glCallList(overlay_state.logo_list);

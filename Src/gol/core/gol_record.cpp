@@ -59,6 +59,8 @@ void restore_blend_func(INT32)
     const GLenum dst = static_cast<GLenum>(c_attrib_stack::take_arg_int());
     const GLenum src = static_cast<GLenum>(c_attrib_stack::take_arg_int());
     qgl::glBlendFunc(src, dst);
+    state_cache.blend_src = src;
+    state_cache.blend_dst = dst;
 }
 
 }  // namespace
@@ -154,6 +156,8 @@ void record_blend_func(UINT32 src, UINT32 dst)
     c_attrib_stack::add_arg_int(old_dst);
     c_attrib_stack::add_action(restore_blend_func);
     qgl::glBlendFunc(src, dst);
+    state_cache.blend_src = src;
+    state_cache.blend_dst = dst;
 }
 
 }  // namespace GOL

@@ -15,6 +15,7 @@
 #include "gol/core/gl_fake.h"
 #include "gol/core/gl_test_context.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_record.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_shader.h"
 #include "gol/core/gol_stack.h"
@@ -530,6 +531,36 @@ TEST_F(GolStackTest, UnchangedStateCostsNoGlCall)
     EXPECT_EQ(qgl::call_count(entry::glUseProgram), 0u);
     // The normal is sent by each push.
     EXPECT_EQ(qgl::call_count(entry::glNormal3fv), 1u);
+}
+
+// A blend function recorded on a push, and the one its pop gives back, are
+// the shadow's too: the shadowed setter then sends a pair only when GL
+// holds another.
+TEST_F(GolStackTest, ARecordedBlendFunctionKeepsTheShadowTrue)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    GOL::forget_blend_func();
+    GOL::set_blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl_counting_scope counting;
+    GOL::c_attrib_stack::push();
+    GOL::record_blend_func(GL_ONE, GL_ONE);
+    EXPECT_EQ(counting(entry::glBlendFunc), 1u);
+    GOL::set_blend_func(GL_ONE, GL_ONE);
+    EXPECT_EQ(counting(entry::glBlendFunc), 1u) << "the pair GL holds is not sent again";
+    GOL::c_attrib_stack::pop();
+    EXPECT_EQ(counting(entry::glBlendFunc), 2u);
+    GLint src = 0, dst = 0;
+    qgl::glGetIntegerv(GL_BLEND_SRC, &src);
+    qgl::glGetIntegerv(GL_BLEND_DST, &dst);
+    EXPECT_EQ(src, GL_SRC_ALPHA);
+    EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+    // After the pop the shadow holds the pair given back: asking for the
+    // recorded one again sends it.
+    GOL::set_blend_func(GL_ONE, GL_ONE);
+    EXPECT_EQ(counting(entry::glBlendFunc), 3u);
+    GOL::set_blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    GOL::forget_blend_func();
 }
 
 TEST_F(GolStackTest, LightingLeftAsFoundWhenOffAtPush)
