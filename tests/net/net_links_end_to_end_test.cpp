@@ -636,6 +636,11 @@ TEST(NetLinksEndToEnd, TwoInstancesDoNotShareAUnicastPort)
     EXPECT_NE(first.log().find("to the first"), std::string::npos) << tail_of(first.log());
     EXPECT_EQ(second.log().find("to the first"), std::string::npos);
     EXPECT_EQ(count_of(second.log(), refused), 1);
+    // The refusal ends as every failed start does.
+    const std::string log = second.log();
+    const size_t refused_at = log.find(refused);
+    ASSERT_NE(refused_at, std::string::npos);
+    EXPECT_NE(log.find("Can't start.", refused_at), std::string::npos) << tail_of(log);
     EXPECT_EQ(first.quit(), 0);
     EXPECT_EQ(second.quit(), 0);
 
