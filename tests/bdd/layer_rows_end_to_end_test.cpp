@@ -184,9 +184,9 @@ TEST_F(LayerRowsEndToEnd, ImageModulesSummaryTextsFollowTheirRowsAtEachAttach)
 namespace {
 
 // Rows attached to another object by the class's binding, at each attach:
-// the boxes' and the touch modules' target rows to the receiver the update
-// found, the projector link's "net_link" row to the hub's link it names, a
-// link of its own for each index.
+// the boxes' and a touch module's (PQLabs, active) target rows to the
+// receiver the update found, the projector link's "net_link" row to the
+// hub's link it names, a link of its own for each index.
 const std::string link_rows_script =
     "local p = qvk.obj.create_by_cid('bdd_null')\n"
     "local rx = qvk.obj.create_by_cid('bdd_blob', nil, p) qvk.obj.set_name_symbo(rx, 'rxB')\n"
@@ -194,6 +194,10 @@ const std::string link_rows_script =
     "param.set(bx, 'transfer_bdd_target', 'rxB')\n"
     "qvk.obj.update(bx) qvk.obj.update_params(bx)\n"
     "qvk.print('E2E BOXES TARGET ' .. tostring(param.get_obj_attached(bx, 'transfer_bdd_target') == rx))\n"
+    "local pq = qvk.obj.create_by_cid('bdd_pqlabs', nil, p)\n"
+    "param.set(pq, 'active', 1) param.set(pq, 'transfer_bdd_target', 'rxB')\n"
+    "qvk.obj.update(pq) qvk.obj.update_params(pq)\n"
+    "qvk.print('E2E TOUCH TARGET ' .. tostring(param.get_obj_attached(pq, 'transfer_bdd_target') == rx))\n"
     "local pj = qvk.obj.create_by_cid('bdd_pjlink')\n"
     "local seen = {}\n"
     "for _, index in ipairs({0, 1, 2}) do\n"
@@ -211,6 +215,7 @@ TEST_F(LayerRowsEndToEnd, RowsLinkedByTheBindingShowTheirObjectsAtEachAttach)
     std::string log;
     ASSERT_TRUE(run(link_rows_script, log));
     EXPECT_NE(log.find("E2E BOXES TARGET true"), std::string::npos) << e2e_lines(log);
+    EXPECT_NE(log.find("E2E TOUCH TARGET true"), std::string::npos) << e2e_lines(log);
     for (const char* line : {"E2E NET LINK 0 net_link true", "E2E NET LINK 1 net_link true", "E2E NET LINK 2 net_link true"})
         EXPECT_NE(log.find(line), std::string::npos) << e2e_lines(log);
 }
