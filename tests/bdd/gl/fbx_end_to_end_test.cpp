@@ -6,16 +6,21 @@
 // the layer's animated FBX module loads the file and draws it with the
 // program; two frames at different times show different pixels, and no
 // "not implemented" line is printed. A double Escape quits with status 0.
+// The module's "texture_path" row names the selected texture of a textured
+// file in the user folder relative to the file's folder, and after a reload
+// with "use_absolute_path" on, absolute from that folder.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bdd/gl/fbx_fixtures.h"
 #include "bdd/gl/fbx_show.h"
+#include "common/case_steps.h"
 #include "common/display_required.h"
 #include "common/main_menu_walk.h"
 #include "common/quorvel_process.h"
@@ -39,6 +44,17 @@ public:
 private:
     std::string saved_;
 };
+
+// The rest of the log's first line that holds `head`; "<not said>" when
+// none does.
+std::string said_after(const std::string& text, const std::string& head)
+{
+    const size_t at = text.find(head);
+    if (at == std::string::npos)
+        return "<not said>";
+    const size_t from = at + head.size();
+    return text.substr(from, text.find('\n', from) - from);
+}
 
 }  // namespace
 
@@ -97,4 +113,40 @@ TEST(FbxEndToEnd, ASkinnedFileOpenedAsFbxDataIsDrawnAndMoves)
     EXPECT_EQ(count_of(text, "Mesh load failed."), 0) << tail_of(text);
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 20)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+TEST(FbxEndToEnd, TheTexturePathIsRelativeToTheFilesFolderOrAbsoluteFromItAsTheModuleAsks)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    // An OBJ whose material maps "tex/wood.png", exported to FBX beside it
+    // in a folder of the user folder.
+    const std::string scenes = user + "/scenes";
+    fs::create_directories(scenes);
+    fbx_fixtures::write_file(scenes + "/wood.mtl", "newmtl m0\nKd 1 1 1\nmap_Kd tex/wood.png\n");
+    const std::string fbx = fbx_fixtures::make(scenes, "textured.obj",
+                                               "mtllib wood.mtl\n" + fbx_fixtures::quads_obj(1, true), "textured.fbx");
+    ASSERT_FALSE(fbx.empty()) << "assimp export";
+    fbx_show::write(user);
+    // Ten frames after the file: the row as loaded with use_absolute_path
+    // off, then the switch on and a reload; ten frames later the row again,
+    // and the program quits.
+    folder.set_script(fbx_show::script(fbx, 1 << 30, "") +
+                      "if e2e.given and e2e.n == e2e.given + 10 then\n"
+                      "  qvk.print(\"E2E relative \" .. param.get(m, \"texture_nb\") .. \" [\" ..\n"
+                      "            param.get_str(m, \"texture_path\") .. \"]\")\n"
+                      "  param.set(m, \"use_absolute_path\", true)\n"
+                      "  param.set(m, \"reload_trig\", true)\n"
+                      "end\n"
+                      "if e2e.given and e2e.n == e2e.given + 20 then\n"
+                      "  qvk.print(\"E2E absolute \" .. param.get(m, \"texture_nb\") .. \" [\" ..\n"
+                      "            param.get_str(m, \"texture_path\") .. \"]\")\n"
+                      "  qvk.os.quit(false, false, false, false)\n"
+                      "end\n");
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
+    EXPECT_EQ(count_of(text, "FBX loaded \""), 2) << tail_of(text);
+    const std::string absolute = (fs::path(scenes) / "tex/wood.png").lexically_normal().string();
+    EXPECT_EQ(said_after(text, "E2E relative "), "1 [tex/wood.png]");
+    EXPECT_EQ(said_after(text, "E2E absolute "), "1 [" + absolute + "]");
 }
