@@ -143,6 +143,17 @@ inline int count_of(const std::string& text, const std::string& what)
     return n;
 }
 
+// The rest of the first line of a log that holds `head`, after it;
+// "<not said>" when no line does.
+inline std::string said_after(const std::string& text, const std::string& head)
+{
+    const size_t at = text.find(head);
+    if (at == std::string::npos)
+        return "<not said>";
+    const size_t from = at + head.size();
+    return text.substr(from, text.find('\n', from) - from);
+}
+
 // How many times a line was said in a log: its lines in full and the
 // repeats its count lines tell ("<line> (repeated N times)"), the print
 // layer counting a line that comes again within a minute. `line` is the

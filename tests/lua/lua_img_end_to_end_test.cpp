@@ -40,17 +40,6 @@ void png_size(const std::string& path, unsigned& width, unsigned& height)
     height = be32(20);
 }
 
-// The text a script line printed after `mark` (up to its line end); "<none>"
-// when no line holds it.
-std::string printed_after(const std::string& log, const std::string& mark)
-{
-    const size_t at = log.find(mark);
-    if (at == std::string::npos)
-        return "<none>";
-    const size_t begin = at + mark.size();
-    return log.substr(begin, log.find('\n', begin) - begin);
-}
-
 // A slot table of the scripts and the file one of its slots is read from.
 struct bind_name_case {
     const char* table;  // qvk.img or qvk.img3d
@@ -89,14 +78,14 @@ TEST(LuaImgEndToEnd, ASlotReadByItsAbsoluteNameKeepsItRelativeToTheDefaultFolder
     const std::string text = read_text(folder.log());
 
     // The user folder lies under the default folder.
-    const std::string def = printed_after(text, "E2E default ");
+    const std::string def = said_after(text, "E2E default ");
     ASSERT_FALSE(def.empty()) << tail_of(text);
     ASSERT_EQ(user.compare(0, def.size() + 1, def + "/"), 0) << "default folder " << def << ", user folder " << user;
     const std::string relative_user = user.substr(def.size() + 1);
     for (const bind_name_case& c : bind_name_cases) {
         SCOPED_TRACE(c.table);
-        EXPECT_EQ(printed_after(text, std::string("E2E read ") + c.table + " "), "true") << tail_of(text);
-        EXPECT_EQ(printed_after(text, std::string("E2E name ") + c.table + " "), relative_user + "/" + c.file)
+        EXPECT_EQ(said_after(text, std::string("E2E read ") + c.table + " "), "true") << tail_of(text);
+        EXPECT_EQ(said_after(text, std::string("E2E name ") + c.table + " "), relative_user + "/" + c.file)
             << tail_of(text);
     }
 }

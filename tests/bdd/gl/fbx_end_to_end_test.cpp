@@ -45,17 +45,6 @@ private:
     std::string saved_;
 };
 
-// The rest of the log's first line that holds `head`; "<not said>" when
-// none does.
-std::string said_after(const std::string& text, const std::string& head)
-{
-    const size_t at = text.find(head);
-    if (at == std::string::npos)
-        return "<not said>";
-    const size_t from = at + head.size();
-    return text.substr(from, text.find('\n', from) - from);
-}
-
 }  // namespace
 
 TEST(FbxEndToEnd, ASkinnedFileOpenedAsFbxDataIsDrawnAndMoves)
