@@ -1,4 +1,10 @@
-// What the real program says of a movie it cannot play well.
+// What the real program says of the movies it plays.
+//
+// Through the "DirectShow" kind, each open of a movie says each stage of
+// its pipeline (the container's reader, the video decoder) after the
+// movie's format, and once more as soon as a pipeline that renders the
+// file itself is built (a Matroska file); each close of an opened pipeline
+// says its frame hand-off cleared.
 //
 // A damaged MJPEG movie (bytes of every frame's coded data garbled, at a
 // place of its own in each frame) loops on a layer, through each player
@@ -18,6 +24,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/case_steps.h"
@@ -231,4 +238,113 @@ end
     const size_t second_at = text.find(of_second[0]);
     EXPECT_GT(second_at, first_end) << tail_of(text);
     EXPECT_LT(second_at, second_end) << tail_of(text);
+}
+
+namespace {
+
+// The containers the "DirectShow" kind opens: the AVI's pipeline is built
+// by hand and listed once an open, after the format line; the Matroska
+// file's is rendered by the graph and listed as soon as it is built, then
+// again after the format line.
+const struct {
+    const char* extension;
+    const char* reader;
+    int listings;
+} stage_cases[] = {
+    {"avi", "AVI (Audio Video Interleaved)", 1},
+    {"mkv", "Matroska / WebM", 2},
+};
+
+// Item 1 of the video list plays until five new frames of its 64 x 48 show
+// on the texture's bank image, then item 2 (48 x 32) likewise; then the
+// program quits. The texture closes the player it leaves
+// (direct_show_close_unused), and the program the one it plays at quit.
+const char* const TWO_ITEMS_SCRIPT = R"LUA(
+e2e = e2e or { item = 1, frames = 0, last = -1, sizes = { { 64, 48 }, { 48, 32 } } }
+local t = qvk.obj.find_first_by_class_name("tex_video")
+if not t or e2e.done then return end
+local w, h = qvk.img.get_size(7)
+local want = e2e.sizes[e2e.item]
+local i = param.get(t, "image_index")
+if i >= 0 and i ~= e2e.last and w == want[1] and h == want[2] then e2e.frames = e2e.frames + 1 end
+e2e.last = i
+if e2e.frames >= 5 then
+  qvk.print(string.format("E2E shown %d", e2e.item))
+  e2e.frames = 0
+  if e2e.item == 1 then
+    e2e.item = 2
+    param.set(t, "video_src", 2)
+  else
+    e2e.done = true
+    qvk.os.quit(false, false, false, false)
+  end
+end
+)LUA";
+
+}  // namespace
+
+TEST(MovieLogEndToEnd, EachOpenSaysItsPipelinesStagesAfterItsFormatAndEachCloseItsClearedCallback)
+{
+    for (const auto& c : stage_cases) {
+        SCOPED_TRACE(c.extension);
+        QVK_E2E_OPEN(server, folder);
+        const std::string user = folder.user();
+        ASSERT_TRUE(fs::create_directories(user + "/movies"));
+        const std::string first = user + "/movies/first." + c.extension;
+        const std::string second = user + "/movies/second." + c.extension;
+        for (const auto& [file, size] : {std::pair{first, "64x48"}, std::pair{second, "48x32"}})
+            ASSERT_TRUE(movie_test::run_ffmpeg(std::string("-f lavfi -i testsrc=size=") + size +
+                                               ":rate=25 -t 1 -c:v mjpeg \"" + file + "\""));
+        write_text(user + "/default.video_bind", "bind ( Version 0 )\n\t{\n\tBind_01 = \"" + first +
+                                                     "\" ;\n\tBind_02 = \"" + second + "\" ;\n\t}\n");
+        video_texture_show_write(user, {"\tbind_dst = 7 ;\n\tvideo_lib = \"DirectShow\" ;\n\tvideo_src = 1 ;\n"
+                                        "\tplay = ON ;\n\tloop = ON ;\n\tdirect_show_close_unused = ON ;\n"});
+        folder.set_script(TWO_ITEMS_SCRIPT);
+        std::string text;
+        ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 180 * SANITIZER_SLOWER, text));
+        const size_t shown_first = text.find("E2E shown 1"), shown_second = text.find("E2E shown 2");
+        ASSERT_NE(shown_second, std::string::npos) << tail_of(text);
+        const std::string format = "# MOVIE DS DirectShow, format is ";
+        const std::string reader = std::string("# MOVIE DS DirectShow Filter : ") + c.reader;
+        const std::string decoder = "# MOVIE DS DirectShow Filter : MJPEG (Motion JPEG)";
+        const std::string cleared = "DirectShow callback cleared";
+        // What a failure shows: the player's lines and the script's, in order.
+        std::string said;
+        {
+            std::istringstream in(text);
+            for (std::string line; std::getline(in, line);)
+                if (line.find("# MOVIE DS ") != std::string::npos || line.find(cleared) != std::string::npos ||
+                    line.find("E2E shown ") != std::string::npos)
+                    said += line + "\n";
+        }
+        // Two opens, one for each item: each says its format once and its
+        // two stages at each listing (an equal line said again is the print
+        // layer's to count), and nothing else as a stage.
+        EXPECT_EQ(said_with(text, format), 2) << said;
+        for (const std::string& stage : {reader, decoder})
+            EXPECT_EQ(said_with(text, stage), 2 * c.listings) << said;
+        EXPECT_EQ(said_with(text, "DirectShow Filter : "), 4 * c.listings) << said;
+        // The first open's lines in full, before its frames showed: its
+        // stages after its format (the rendered file's first listing
+        // before it, the second counted).
+        const size_t format_at = text.find(format);
+        ASSERT_LT(format_at, shown_first) << said;
+        for (const std::string& stage : {reader, decoder}) {
+            SCOPED_TRACE(stage);
+            const size_t stage_at = text.find(stage);
+            EXPECT_LT(stage_at, shown_first) << said;
+            if (stage_at == std::string::npos)
+                continue;
+            if (c.listings == 1)
+                EXPECT_GT(stage_at, format_at) << said;
+            else
+                EXPECT_LT(stage_at, format_at) << said;
+        }
+        // Two closes: the first item's when the texture left it, the
+        // second's at quit.
+        EXPECT_EQ(said_with(text, cleared), 2) << said;
+        const size_t cleared_at = text.find(cleared);
+        EXPECT_GT(cleared_at, shown_first) << said;
+        EXPECT_LT(cleared_at, shown_second) << said;
+    }
 }
