@@ -124,11 +124,7 @@ TEST(NetHubEndToEnd, TheHubsOwnLinesCarryItsPrefix)
 {
     for (const hub_line_case& c : hub_line_cases) {
         SCOPED_TRACE(c.name);
-        xvfb_server server;
-        if (server.name().empty())
-            QVK_DISPLAY_MISSING("Xvfb could not be started");
-        start_copy folder;
-        ASSERT_TRUE(folder.ok());
+        QVK_E2E_OPEN(server, folder);
         if (c.hub_rows)
             write_text(hub_file_of(folder), std::string("net ( Version 0 )\n\t{\n") + c.hub_rows + "\t}\n");
         std::string text;
@@ -146,11 +142,7 @@ TEST(NetHubEndToEnd, TheHubsOwnLinesCarryItsPrefix)
 
 TEST(NetHubEndToEnd, TheBroadcastSocketSaysItsOptionsWithoutTheVerboseSwitch)
 {
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
+    QVK_E2E_OPEN(server, folder);
     // Link 0 on a port of the system's choice, sending to loopback, with a
     // time to live of its own.
     write_text(hub_file_of(folder), "net ( Version 0 )\n\t{\n\tactive = ON ;\n\tverbose_socket = OFF ;\n\t}\n");

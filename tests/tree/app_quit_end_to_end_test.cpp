@@ -65,13 +65,8 @@ TEST(AppQuitEndToEnd, QuitTriggersTellTheScriptHookNeitherShutdownNorReboot)
 // Escape: the quit without save set in the same frame ends the program.
 TEST(AppQuitEndToEnd, ACancelledConfirmationQuitsWithoutSaveThroughTheOtherTrigger)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server;
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    QVK_E2E_OPEN(server, folder);
     const std::string display = server.name();
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
     folder.set_script(quit_hook_script("  param.set(app, 'quit_trig', 1)\n"
                                        "  param.set(app, 'quit_no_save_trig', 1)\n"));
     child_process program({binary()}, folder.start(), folder.log(),

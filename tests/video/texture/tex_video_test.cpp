@@ -103,6 +103,16 @@ protected:
         t->bind_flux(&stream, 0);
         return t;
     }
+    // A texture fed by `stream`, kept on the CPU, with one 8 x 4 frame of
+    // bytes 9 waiting in the stream.
+    c_tex_video* texture_with_a_frame(c_image_flux& stream)
+    {
+        c_tex_video* t = texture_of(stream, 8, 4, qvk::RGBA_INT8);
+        t->move_to_texture = false;
+        const std::vector<UINT8> pixels = plain(8, 4, 9);
+        stream.got_frame(pixels.data(), "test", 0, false);
+        return t;
+    }
     // The next frame of the view thread: the counter moves on, then the update.
     static void frame(c_tex_video* t)
     {
@@ -216,10 +226,7 @@ TEST_F(TexVideo, InactiveMasterLeavesEverything)
 {
     make_bank(4);
     c_image_flux stream(nullptr, false);
-    c_tex_video* t = texture_of(stream, 8, 4, qvk::RGBA_INT8);
-    t->move_to_texture = false;
-    const std::vector<UINT8> pixels = plain(8, 4, 9);
-    stream.got_frame(pixels.data(), "test", 0, false);
+    c_tex_video* t = texture_with_a_frame(stream);
     master->_active = 0;
     t->bind_dst = 2;
     frame(t);
@@ -269,10 +276,7 @@ TEST_F(TexVideo, EachWayOutOfTheUpdateIsOneProfilingRange)
 {
     make_bank(4);
     c_image_flux stream(nullptr, false);
-    c_tex_video* t = texture_of(stream, 8, 4, qvk::RGBA_INT8);
-    t->move_to_texture = false;
-    const std::vector<UINT8> pixels = plain(8, 4, 9);
-    stream.got_frame(pixels.data(), "test", 0, false);
+    c_tex_video* t = texture_with_a_frame(stream);
     nsight::bind_entry_points(video_range_push_ex, video_range_push, video_range_pop, video_range_mark);
     const bool active_saved = nsight_active;
     nsight_active = true;
