@@ -6,11 +6,14 @@
 // of the last move, and the links to the deformer node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "base/clock.h"
 #include "base/print_probe.h"
 #include "base/print_repeat.h"
+#include "base/spy.h"
 #include "bdd/img_bank.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/simulation/boids.h"
@@ -263,6 +266,63 @@ TEST_F(BoidDrawing, RepulsionLinesAndLoopsFlockingLinesInWireFrame)
     s.repulse_eff = 1;
     m->draw_single();
     EXPECT_TRUE(rec.draws.empty());
+}
+
+namespace {
+
+// The ranges a stand-in profiling library was handed, by name, and how
+// many are still open.
+std::vector<std::string> boid_ranges;
+INT32 boid_ranges_open = 0;
+int boid_range_push_ex(const nvtx_event_attributes* r)
+{
+    boid_ranges.push_back(r->message ? r->message : "");
+    boid_ranges_open++;
+    return 0;
+}
+int boid_range_push(const char*)
+{
+    return 0;
+}
+int boid_range_pop()
+{
+    boid_ranges_open--;
+    return 0;
+}
+void boid_range_mark(const char*) {}
+
+}  // namespace
+
+// Each kind of force drawn is a profiling range named by what it draws:
+// the repulsion's lines and its loops, each "Repulse Draw", the flocking's
+// lines "Flock Draw"; every range is closed.
+TEST_F(BoidDrawing, EachForceDrawnIsARangeNamedByWhatItDraws)
+{
+    flock(4);
+    c_boids& s = m->boids;
+    s.repulse_eff = 1;
+    s.drawn[0]->repulse_nb = 2;
+    s.drawn[3]->flocking_nb = 1;
+    g_master_boid.repulse_draw = MASTER_BOID_DRAW_FORCE;
+    g_master_boid.flocking_draw = MASTER_BOID_DRAW_FORCE;
+    g_master_boid.distance_scale = 1;
+    g_master_boid.repulse_distance_scale = 1;
+    set("repulse_circle_draw", 1);
+    nsight::bind_entry_points(boid_range_push_ex, boid_range_push, boid_range_pop, boid_range_mark);
+    const bool active_saved = nsight_active;
+    nsight_active = true;
+    spy::update_switches();
+    boid_ranges.clear();
+    boid_ranges_open = 0;
+    m->draw_single();
+    nsight_active = active_saved;
+    nsight::bind_entry_points(nullptr, nullptr, nullptr, nullptr);
+    spy::update_switches();
+    auto named = [](const char* name) { return std::count(boid_ranges.begin(), boid_ranges.end(), name); };
+    EXPECT_EQ(named("Repulse Draw"), 2) << "the lines and the loops";
+    EXPECT_EQ(named("Flock Draw"), 1);
+    EXPECT_EQ(named("Box size Draw"), 0) << "its row is off";
+    EXPECT_EQ(boid_ranges_open, 0);
 }
 
 TEST_F(BoidDrawing, NetPairAtRatioCIsInTheArrayAtAlphaZeroButNotDrawnImmediately)
