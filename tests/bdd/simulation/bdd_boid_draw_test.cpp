@@ -97,6 +97,23 @@ void APIENTRY on_color3fv(const GLfloat*) {}
 
 class BoidDrawing : public object_model_test {
 protected:
+    // Four boids whose set's repulsion ran (two had neighbours) and one of
+    // which flocked, both forces drawn by the master, the loops on.
+    c_boids& repulsed_and_flocked()
+    {
+        flock(4);
+        c_boids& s = m->boids;
+        s.repulse_eff = 1;
+        s.drawn[0]->repulse_nb = 2;
+        s.drawn[2]->repulse_nb = 1;
+        s.drawn[3]->flocking_nb = 1;
+        g_master_boid.repulse_draw = MASTER_BOID_DRAW_FORCE;
+        g_master_boid.flocking_draw = MASTER_BOID_DRAW_FORCE;
+        g_master_boid.distance_scale = 1;
+        g_master_boid.repulse_distance_scale = 1;
+        set("repulse_circle_draw", 1);
+        return s;
+    }
     void SetUp() override
     {
         object_model_test::SetUp();
@@ -214,18 +231,7 @@ TEST_F(BoidDrawing, NothingAtAllWithoutDrawnBoidsEvenTheForces)
 
 TEST_F(BoidDrawing, RepulsionLinesAndLoopsFlockingLinesInWireFrame)
 {
-    flock(4);
-    c_boids& s = m->boids;
-    // The set's repulsion ran; two boids had neighbours, one flocked.
-    s.repulse_eff = 1;
-    s.drawn[0]->repulse_nb = 2;
-    s.drawn[2]->repulse_nb = 1;
-    s.drawn[3]->flocking_nb = 1;
-    g_master_boid.repulse_draw = MASTER_BOID_DRAW_FORCE;
-    g_master_boid.flocking_draw = MASTER_BOID_DRAW_FORCE;
-    g_master_boid.distance_scale = 1;
-    g_master_boid.repulse_distance_scale = 1;
-    set("repulse_circle_draw", 1);
+    c_boids& s = repulsed_and_flocked();
     m->draw_single();
     ASSERT_EQ(rec.draws.size(), 4u);
     EXPECT_EQ(rec.draws[0].mode, (GLenum)GL_LINES);
@@ -298,16 +304,7 @@ void boid_range_mark(const char*) {}
 // lines "Flock Draw"; every range is closed.
 TEST_F(BoidDrawing, EachForceDrawnIsARangeNamedByWhatItDraws)
 {
-    flock(4);
-    c_boids& s = m->boids;
-    s.repulse_eff = 1;
-    s.drawn[0]->repulse_nb = 2;
-    s.drawn[3]->flocking_nb = 1;
-    g_master_boid.repulse_draw = MASTER_BOID_DRAW_FORCE;
-    g_master_boid.flocking_draw = MASTER_BOID_DRAW_FORCE;
-    g_master_boid.distance_scale = 1;
-    g_master_boid.repulse_distance_scale = 1;
-    set("repulse_circle_draw", 1);
+    repulsed_and_flocked();
     nsight::bind_entry_points(boid_range_push_ex, boid_range_push, boid_range_pop, boid_range_mark);
     const bool active_saved = nsight_active;
     nsight_active = true;
