@@ -289,15 +289,9 @@ INT32 c_lights::load_do_after(C_PCHAR fname)
         if (!child_alive(lights[k], light_ids_[k]))
             continue;
         light_file_name(*name, fname, k);
-        if (!c_obj_ui::check_before_file_op(lights[k], name->c_str()))
-            continue;
-        o_str full;
-        full.set(name->c_str());
-        full.add(".");
-        full.add(c_light::get_factory()->short_name.c_str());
-        if (c_file::is_nil(full) || !c_file::is_exist(full.c_str()))
-            continue;
-        lights[k]->load(full.c_str());
+        // A light whose file is missing keeps its values and takes the name,
+        // so that the group's next save writes it.
+        c_obj_ui::load_from_file(lights[k], name->c_str());
     }
     fname_stack_pop();
     return 0;

@@ -1052,6 +1052,16 @@ TEST_F(RenderStateTables, LightsStartValuesNamesAndKeptRows)
     c_lights other;
     ASSERT_EQ(c_obj_ui::load_from_file(&other, (dir / "with_light").string().c_str()), 0);
     EXPECT_FLOAT_EQ(other.lights[3]->intensity, 2.5f);
+    // A light whose file is gone keeps its values and takes its name, so the
+    // group's next save writes it again.
+    std::filesystem::remove(dir / "with_light5.light");
+    c_lights third;
+    third.lights[5]->intensity = 4;
+    ASSERT_EQ(c_obj_ui::load_from_file(&third, (dir / "with_light").string().c_str()), 0);
+    EXPECT_FLOAT_EQ(third.lights[5]->intensity, 4);
+    EXPECT_FLOAT_EQ(third.lights[3]->intensity, 2.5f);
+    const std::string taken = third.lights[5]->_filename.c_str();
+    EXPECT_EQ(std::filesystem::path(taken).filename(), "with_light5.light") << taken;
 
     c_lights_switch sw;
     for (bool on : sw.light_switch)
