@@ -358,33 +358,41 @@ c_layer::~c_layer()
         layer_current_set(nullptr, nullptr);
     if (c_layers::layer_ui == this)
         c_layers::layer_ui = nullptr;
-    if (color != c_color::def)
-        delete color;
-    color = nullptr;
+    // The own nodes, in this order: the deformer node; the render, multiple,
+    // mapping, texturing, shading, stencil, video texture, colour, texture
+    // animation and model nodes (not the defaults of their kinds); the
+    // lights switch; then the fog, the clip and the transforms.
     delete def_node;
     def_node = nullptr;
-    delete shading;
-    shading = nullptr;
-    delete texturing;
-    texturing = nullptr;
-    for (c_obj_ui** p : {&map, &lights_switch, &stencil, &tex_video}) {
-        for (c_obj_ui** named : {&tex_video_cur, &tex_video_ui})
-            if (*p && *named == *p)
-                *named = nullptr;
-        delete *p;
-        *p = nullptr;
-    }
-    delete tex_anim;
-    tex_anim = nullptr;
     if (render != c_render::def)
         delete render;
     render = nullptr;
     if (multiple != multiple_def)
         delete multiple;
     multiple = nullptr;
+    auto delete_node = [](c_obj_ui** p) {
+        for (c_obj_ui** named : {&tex_video_cur, &tex_video_ui})
+            if (*p && *named == *p)
+                *named = nullptr;
+        delete *p;
+        *p = nullptr;
+    };
+    delete_node(&map);
+    delete texturing;
+    texturing = nullptr;
+    delete shading;
+    shading = nullptr;
+    delete_node(&stencil);
+    delete_node(&tex_video);
+    if (color != c_color::def)
+        delete color;
+    color = nullptr;
+    delete tex_anim;
+    tex_anim = nullptr;
     if (model != model_def)
         delete model;
     model = nullptr;
+    delete_node(&lights_switch);
     delete fog;
     fog = nullptr;
     delete clip;
