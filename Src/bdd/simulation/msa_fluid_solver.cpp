@@ -23,8 +23,7 @@ ofxMSAFluidSolver::~ofxMSAFluidSolver()
 
 c_rand_lin& ofxMSAFluidSolver::random()
 {
-    static c_rand_lin generator;
-    return generator;
+    return rand_lin_shared();
 }
 
 void ofxMSAFluidSolver::init(INT32 nx, INT32 ny)

@@ -55,7 +55,8 @@ public:
 
     INT32 index(INT32 i, INT32 j) const { return i + (NX + 2) * j; }
 
-    // The generator of randomizeColor (process-wide).
+    // The generator of randomizeColor: the process-wide linear one, so a
+    // random dye advances the sequence the other modules draw from.
     static c_rand_lin& random();
 
     FLOAT32 *r = nullptr, *rPrev = nullptr;

@@ -146,8 +146,12 @@ TEST(MsaFluidSolver, RandomColorLeavesRowAndColumnZero)
 {
     ofxMSAFluidSolver s;
     still(s, true);
-    ofxMSAFluidSolver::random().state = 8;
+    // The dye comes from the process-wide generator; its state is put back.
+    const c_rand_lin saved = rand_lin_shared();
+    rand_lin_shared().state = 8;
     s.randomizeColor();
+    const UINT32 after = rand_lin_shared().state;
+    rand_lin_shared() = saved;
     INT32 filled = 0;
     for (INT32 j = 0; j <= 9; j++)
         for (INT32 i = 0; i <= 9; i++) {
@@ -166,6 +170,11 @@ TEST(MsaFluidSolver, RandomColorLeavesRowAndColumnZero)
     // The first value goes to cell (9, 9), red.
     c_rand_lin check(8);
     EXPECT_EQ(s.r[s.index(9, 9)], static_cast<FLOAT32>(static_cast<double>(check.next()) * 2.3283064370807974e-10));
+    // Three draws a cell of the 9 x 9 (red, green, blue), the shared
+    // sequence advanced by all of them.
+    for (INT32 k = 1; k < 9 * 9 * 3; k++)
+        check.next();
+    EXPECT_EQ(after, check.state);
 }
 
 TEST(MsaFluidSolver, SizeTooLargeLeavesItNotReady)
