@@ -744,11 +744,10 @@ bool run_action(INT32 n)
         c_tbuf_master* master = g_tbuf_master;
         if (master == nullptr)
             return true;
-        // The master's own flag is flipped (its switch line), and the
-        // writers record while it is on.
+        // The master's own flag is flipped (its switch line); the writers'
+        // switch, a saved row of the master, is left as it is.
         const bool on = !master->_active;
         master->set_active(on);
-        tbuf_active = on;
         print_switch_bool("Time buffer", on);
         return true;
     }

@@ -28,8 +28,10 @@ void locale_separators_read();
 // built-in characters kept, when the locale does not exist.
 bool locale_separators_read_from(C_PCHAR locale_name);
 
-// The overlay's current character width and height (pixels), from the
-// overlay preferences' character_size_x and character_size_y (6 and 12).
+// The overlay's current character width and height (pixels): 6 and 12 at
+// start, the overlay preferences' character_size_x and character_size_y as
+// each overlay pass lays them out (app/ui_plug.cpp); the mouse's list cells
+// read them.
 extern FLOAT32 overlay_char_width;
 extern FLOAT32 overlay_char_height;
 

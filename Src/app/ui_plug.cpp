@@ -7,6 +7,7 @@
 #include "app/main_start.h"
 #include "app/image_banks.h"
 #include "app/input/mouse.h"
+#include "app/registrations.h"
 #include "app/sysutils.h"
 #include "app/thread/frame_display.h"
 #include "bdd/curve/curve_modules.h"
@@ -97,6 +98,10 @@ void overlay_geometry_publish()
     o.list_width = o.focus_width;
     const FLOAT32 lines = 2 * s.char_height;
     o.list_height = o.focus_height > lines ? o.focus_height - lines : 0;
+    // The character cell the overlay laid out with, from its preferences'
+    // character_size_x and character_size_y: the mouse's list cells.
+    overlay_char_width = s.char_width;
+    overlay_char_height = s.char_height;
 }
 
 void overlay_frame()

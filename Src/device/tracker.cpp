@@ -134,13 +134,39 @@ void deinit_print(C_PCHAR text)
 }
 
 // B2 = B + "_b" with its last letter set for entry i.
-std::string letter_name(C_PCHAR base, INT32 i)
-{
-    std::string name = base ? base : "";
-    name += "_";
-    name += static_cast<char>('a' + i);
-    return name;
-}
+// The two names of a settings pass, taken from the calling thread's stack of
+// file names and given back at its end: B, the base, and B2, B followed by
+// "_b", whose last letter names the numbered devices ('a' + i).
+class settings_names {
+public:
+    explicit settings_names(C_PCHAR base)
+        : _b(fname_stack_push(base ? base : "")), _b2(fname_stack_push(base ? base : ""))
+    {
+        _b2->add("_b");
+    }
+    ~settings_names()
+    {
+        fname_stack_pop();
+        fname_stack_pop();
+    }
+    settings_names(const settings_names&) = delete;
+    settings_names& operator=(const settings_names&) = delete;
+
+    C_PCHAR base() const { return _b->c_str(); }
+    // B2 with its last letter set to 'a' + i.
+    C_PCHAR lettered(INT32 i)
+    {
+        if (_b2->data != nullptr && _b2->len > 0)
+            _b2->data[_b2->len - 1] = static_cast<char>('a' + i);
+        return _b2->c_str();
+    }
+    // B2 as it was made, ending in 'b', after a run of lettered devices.
+    void letter_back() { lettered(1); }
+
+private:
+    o_str* _b;
+    o_str* _b2;
+};
 
 // A serial show-control device when its port preference names a port.
 template <class T>
@@ -421,69 +447,77 @@ void midi_patch_read_when_there(C_PCHAR base)
 
 void tracker_settings_load(C_PCHAR base)
 {
-    device_load(headset.get(), base);
-    device_load(sound_master.get(), base);
-    device_load(spaceball.get(), base);
-    device_load(magellan.get(), base);
-    midi_patch_read_when_there(base);
+    settings_names names(base);
+    device_load(headset.get(), names.base());
+    device_load(sound_master.get(), names.base());
+    device_load(spaceball.get(), names.base());
+    device_load(magellan.get(), names.base());
+    midi_patch_read_when_there(names.base());
     for (INT32 i = 0; i < MIDI_OBJECT_NB && midi_objects[i]; i++)
-        c_obj_ui::load_from_file(midi_objects[i], letter_name(base, i).c_str());
-    midi::load_global(letter_name(base, 0).c_str());
-    device_load(joys[0].get(), base);
+        c_obj_ui::load_from_file(midi_objects[i], names.lettered(i));
+    midi::load_global(names.lettered(0));
+    names.letter_back();
+    device_load(joys[0].get(), names.base());
     if (joys[1].get())
-        c_obj_ui::load_from_file(joys[1].get(), letter_name(base, 1).c_str());
-    device_load(isense.get(), base);
-    device_load(pcbird.get(), base);
-    device_load(polhemus.get(), base);
-    device_load(dmx.get(), base);
-    device_load(nvision.get(), base);
-    device_load(analog_way.get(), base);
-    device_load(doremi.get(), base);
-    device_load(toaster.get(), base);
+        c_obj_ui::load_from_file(joys[1].get(), names.lettered(1));
+    device_load(isense.get(), names.base());
+    device_load(pcbird.get(), names.base());
+    device_load(polhemus.get(), names.base());
+    device_load(dmx.get(), names.base());
+    device_load(nvision.get(), names.base());
+    device_load(analog_way.get(), names.base());
+    device_load(doremi.get(), names.base());
+    device_load(toaster.get(), names.base());
     for (INT32 i = 0; i < ftdi_nb && i < 26; i++)
         if (ftdis[i].get())
-            c_obj_ui::load_from_file(ftdis[i].get(), letter_name(base, i).c_str());
+            c_obj_ui::load_from_file(ftdis[i].get(), names.lettered(i));
+    names.letter_back();
     for (INT32 i = 0; i < hid_nb && i < 26; i++)
         if (hids[i].get())
-            c_obj_ui::load_from_file(hids[i].get(), letter_name(base, i).c_str());
-    device_load(wacom.get(), base);
-    device_load(mediapipe.get(), base);
-    device_load(glove_a.get(), base);
+            c_obj_ui::load_from_file(hids[i].get(), names.lettered(i));
+    names.letter_back();
+    device_load(wacom.get(), names.base());
+    device_load(mediapipe.get(), names.base());
+    device_load(glove_a.get(), names.base());
     if (glove_b.get())
-        c_obj_ui::load_from_file(glove_b.get(), letter_name(base, 1).c_str());
+        c_obj_ui::load_from_file(glove_b.get(), names.lettered(1));
 }
 
 void tracker_settings_save(C_PCHAR base)
 {
-    device_save(headset.get(), base);
-    device_save(sound_master.get(), base);
-    device_save(spaceball.get(), base);
-    device_save(magellan.get(), base);
+    settings_names names(base);
+    device_save(headset.get(), names.base());
+    device_save(sound_master.get(), names.base());
+    device_save(spaceball.get(), names.base());
+    device_save(magellan.get(), names.base());
     for (INT32 i = 0; i < MIDI_OBJECT_NB && midi_objects[i]; i++)
-        c_obj_ui::save_to_file(midi_objects[i], letter_name(base, i).c_str(), midi_objects[i]->get_file_ext());
+        c_obj_ui::save_to_file(midi_objects[i], names.lettered(i), midi_objects[i]->get_file_ext());
     midi::save_global(nullptr);
-    device_save(joys[0].get(), base);
+    names.letter_back();
+    device_save(joys[0].get(), names.base());
     if (joys[1].get())
-        c_obj_ui::save_to_file(joys[1].get(), letter_name(base, 1).c_str(), joys[1].get()->get_file_ext());
-    device_save(isense.get(), base);
-    device_save(pcbird.get(), base);
-    device_save(polhemus.get(), base);
-    device_save(dmx.get(), base);
-    device_save(nvision.get(), base);
-    device_save(analog_way.get(), base);
-    device_save(doremi.get(), base);
-    device_save(toaster.get(), base);
+        c_obj_ui::save_to_file(joys[1].get(), names.lettered(1), joys[1].get()->get_file_ext());
+    device_save(isense.get(), names.base());
+    device_save(pcbird.get(), names.base());
+    device_save(polhemus.get(), names.base());
+    device_save(dmx.get(), names.base());
+    device_save(nvision.get(), names.base());
+    device_save(analog_way.get(), names.base());
+    device_save(doremi.get(), names.base());
+    device_save(toaster.get(), names.base());
     for (INT32 i = 0; i < ftdi_nb && i < 26; i++)
         if (ftdis[i].get())
-            c_obj_ui::save_to_file(ftdis[i].get(), letter_name(base, i).c_str(), ftdis[i].get()->get_file_ext());
+            c_obj_ui::save_to_file(ftdis[i].get(), names.lettered(i), ftdis[i].get()->get_file_ext());
+    names.letter_back();
     for (INT32 i = 0; i < hid_nb && i < 26; i++)
         if (hids[i].get())
-            c_obj_ui::save_to_file(hids[i].get(), letter_name(base, i).c_str(), hids[i].get()->get_file_ext());
-    device_save(wacom.get(), base);
-    device_save(mediapipe.get(), base);
-    device_save(glove_a.get(), base);
+            c_obj_ui::save_to_file(hids[i].get(), names.lettered(i), hids[i].get()->get_file_ext());
+    names.letter_back();
+    device_save(wacom.get(), names.base());
+    device_save(mediapipe.get(), names.base());
+    device_save(glove_a.get(), names.base());
     if (glove_b.get())
-        c_obj_ui::save_to_file(glove_b.get(), letter_name(base, 1).c_str(), glove_b.get()->get_file_ext());
+        c_obj_ui::save_to_file(glove_b.get(), names.lettered(1), glove_b.get()->get_file_ext());
 }
 
 void tracker_deinit()

@@ -213,10 +213,9 @@ INT32 read_converted(reader_context& c, INT32 depth)
         c.cursor += need;
         return 0;
     }
-    // The file ends inside the pixels: the rows there are kept, the rest is
-    // black; nothing is read past the end.
-    print_error("IMG : tga file %s is truncated: %lld bytes of pixels, %lld expected", c.name,
-                static_cast<long long>(have), static_cast<long long>(need));
+    // The file ends inside the pixels (the count before sizing said so):
+    // the bytes there are kept, the rest is black; nothing is read past the
+    // end.
     std::vector<UINT8> padded(static_cast<size_t>(need), 0);
     if (have > 0)
         std::memcpy(padded.data(), c.cursor, static_cast<size_t>(have));
@@ -417,11 +416,14 @@ INT32 read(c_img_2d* image, c_file_io& file, C_PCHAR file_name)
                     static_cast<long>(h.type));
         return fail(image, 772);
     }
-    // Every pixel the header claims must be in the bytes after it, or
-    // nothing is allocated for them: no pixel is made up past the file.
+    // A claim more pixels than the bytes after the header could hold in
+    // any packing is refused before anything is allocated for it. Data that
+    // ends early inside the pixels is read as far as it goes: the pixels
+    // read stay, the rest of the picture is cleared.
     const INT32 pixels = check_pixels(h, p, end, name, false);
-    if (pixels != 0)
+    if (pixels != 0 && pixels != 1025)
         return fail(image, pixels);
+    const bool ends_early = pixels == 1025;
     INT32 code = image->set_format_and_alloc(h.width, h.height, format, "tga image");
     if (code != 0)
         return fail(image, code);
@@ -434,6 +436,8 @@ INT32 read(c_img_2d* image, c_file_io& file, C_PCHAR file_name)
                     static_cast<long>(h.type), channels);
         return fail(image, 772);
     }
+    if (ends_early)
+        std::memset(image->data, 0, static_cast<size_t>(image->stride) * static_cast<size_t>(h.height));
     reader_context c{p,     end,          (h.descriptor >> 4) & 3, image->data, channels, h.width, h.height,
                      image->stride, image->format == qvk::BGR_INT8 || image->format == qvk::BGRA_INT8, image,
                      name};
@@ -445,12 +449,12 @@ INT32 read(c_img_2d* image, c_file_io& file, C_PCHAR file_name)
                               : channels == 3 ? pick<3>(h.depth, rle)
                                               : pick<4>(h.depth, rle);
         result = reader(c);
-        if (result == 1025)
-            print_error("IMG : tga file %s ends before its last pixel", name);
     }
     file.cursor = const_cast<char*>(reinterpret_cast<const char*>(c.cursor));
-    // Data that ended early is not an image.
-    if (result != 0)
+    // Whatever the pixel reader reported, the pixels read are the image;
+    // only an early end the count above did not see (none should) leaves
+    // pixels that were never cleared, and refuses the file.
+    if (result != 0 && !ends_early)
         return fail(image, result);
     return 0;
 }

@@ -137,9 +137,10 @@ c_tbuf::~c_tbuf()
     history.delete_all();
 }
 
-void c_tbuf::add_value(FLOAT64 now, FLOAT32 sample_value, C_PCHAR sample_name, void* sample_data)
+void c_tbuf::add_value(FLOAT32 sample_value, C_PCHAR sample_name, void* sample_data)
 {
     std::lock_guard<qvk::c_mutex> hold(mutex);
+    const FLOAT64 now = program_seconds_since_start();
     c_tdata* sample = free_list.pop_front();
     if (sample == nullptr) {
         sample = new (std::nothrow) c_tdata;
@@ -198,7 +199,7 @@ void tbuf_add_value(INT32 index, FLOAT32 value, C_PCHAR name, void* data)
     c_tbuf* buffer = master->get_or_create(index);
     if (buffer == nullptr)
         return;
-    buffer->add_value(program_seconds_since_start(), value, name, data);
+    buffer->add_value(value, name, data);
 }
 
 // ---------------------------------------------------------------------------

@@ -78,8 +78,10 @@ public:
     c_tbuf(const c_tbuf&) = delete;
     c_tbuf& operator=(const c_tbuf&) = delete;
 
-    // Records a sample (any thread).
-    void add_value(FLOAT64 now, FLOAT32 value, C_PCHAR name, void* data);
+    // Records a sample stamped with the program clock read under the mutex,
+    // so that the write side stays in time order whatever the writers'
+    // threads (any thread).
+    void add_value(FLOAT32 value, C_PCHAR name, void* data);
     // Exchanges the sides and recycles the expired samples, under the mutex
     // (polled: the view thread never waits on it).
     void swap_data_path();

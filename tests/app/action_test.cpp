@@ -740,21 +740,24 @@ TEST_F(Action, TimeBufferFlip)
     node->set_name_ui("NODE_PREF");
     c_tbuf_master::c_init();
     ASSERT_NE(g_tbuf_master, nullptr);
-    tbuf_active = false;
     // The master starts active: the first flip turns it off, with its own
-    // line, then the switch line; the second turns both on.
+    // line, then the switch line; the second turns it on. The writers'
+    // switch (the saved "active" row) stays as it was, off or on.
     ASSERT_TRUE(g_tbuf_master->_active);
-    print_probe probe;
-    do_action(142);
-    EXPECT_FALSE(g_tbuf_master->_active);
-    EXPECT_FALSE(tbuf_active);
-    EXPECT_TRUE(probe.has("# Switch Time Buffer Master to Off."));
-    EXPECT_TRUE(probe.has("# Switch Time buffer to Off."));
-    do_action(142);
-    EXPECT_TRUE(g_tbuf_master->_active);
-    EXPECT_TRUE(tbuf_active);
-    EXPECT_TRUE(probe.has("# Switch Time Buffer Master to On."));
-    EXPECT_TRUE(probe.has("# Switch Time buffer to On."));
+    for (const bool writers : {false, true}) {
+        tbuf_active = writers;
+        print_probe probe;
+        do_action(142);
+        EXPECT_FALSE(g_tbuf_master->_active);
+        EXPECT_EQ(tbuf_active, writers);
+        EXPECT_TRUE(probe.has("# Switch Time Buffer Master to Off."));
+        EXPECT_TRUE(probe.has("# Switch Time buffer to Off."));
+        do_action(142);
+        EXPECT_TRUE(g_tbuf_master->_active);
+        EXPECT_EQ(tbuf_active, writers);
+        EXPECT_TRUE(probe.has("# Switch Time Buffer Master to On."));
+        EXPECT_TRUE(probe.has("# Switch Time buffer to On."));
+    }
     tbuf_active = false;
     c_tbuf_master::c_free();
 }

@@ -1,7 +1,8 @@
 // The numbered action "Time buffer" in the real program, asked by a user
 // script: the first use flips the time-buffer master (which starts active)
 // off, with the master's own switch line, then says the switch line "Time
-// buffer"; the second turns it on again. The program quits with status 0.
+// buffer"; the second turns it on again. The writers' switch, the master's
+// saved "active" row, stays off throughout. The program quits with status 0.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,8 +17,10 @@ TEST(TimeBufferActionEndToEnd, TheFirstUseTurnsTheMasterOffWithItsLine)
 {
     QVK_E2E_OPEN(server, folder);
     folder.set_script("e2e_n = (e2e_n or 0) + 1\n"
-                      "if e2e_n == 3 then qvk.print('E2E first') qvk.do_action(142) end\n"
-                      "if e2e_n == 5 then qvk.print('E2E second') qvk.do_action(142) end\n"
+                      "local function row() local m = qvk.obj.find_first_by_class_name('time_buffer_master')\n"
+                      "  return string.format('%d', param.get(m, 'active')) end\n"
+                      "if e2e_n == 3 then qvk.print('E2E first') qvk.do_action(142) qvk.print('E2E row ' .. row()) end\n"
+                      "if e2e_n == 5 then qvk.print('E2E second') qvk.do_action(142) qvk.print('E2E row ' .. row()) end\n"
                       "if e2e_n == 8 then qvk.print('E2E done') qvk.os.exit(false, false) end\n");
     EXPECT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
         << tail_of(read_text(folder.log()));
@@ -34,4 +37,6 @@ TEST(TimeBufferActionEndToEnd, TheFirstUseTurnsTheMasterOffWithItsLine)
     EXPECT_EQ(count_of(after_first, "# Switch Time buffer to Off."), 1) << after_first;
     EXPECT_EQ(count_of(after_second, "# Switch Time Buffer Master to On."), 1) << after_second;
     EXPECT_EQ(count_of(after_second, "# Switch Time buffer to On."), 1) << after_second;
+    EXPECT_EQ(count_of(after_first, "E2E row 0"), 1) << after_first;
+    EXPECT_EQ(count_of(after_second, "E2E row 0"), 1) << after_second;
 }

@@ -1,13 +1,15 @@
 // The user-interface plugs: the input handling's view of the film object
 // drives the object; the first frame's window request refreshes the display
 // information; the overlay pass chooses the cursor and draws the turbulence
-// graph over its areas.
+// graph over its areas and hands the mouse the character size it laid out
+// with.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/app_settings.h"
 #include "app/input/mouse.h"
+#include "app/registrations.h"
 #include "app/sysutils.h"
 #include "app/thread/frame_display.h"
 #include "app/ui_plug.h"
@@ -312,6 +314,8 @@ protected:
         saved_cursor_set_ = overlay_cursor_set;
         saved_draw_focus_ = Draw_Focus;
         saved_show_ = turb_dist_graph_show;
+        saved_char_[0] = overlay_char_width;
+        saved_char_[1] = overlay_char_height;
         const c_fn1d_periodic_turb_dist& t = turb_dist();
         saved_dist_ = {t.samples, t.size, t.size_f, t.frequency, t.range_min, t.range_max};
     }
@@ -333,6 +337,8 @@ protected:
         overlay_cursor_set = saved_cursor_set_;
         Draw_Focus = saved_draw_focus_;
         turb_dist_graph_show = saved_show_;
+        overlay_char_width = saved_char_[0];
+        overlay_char_height = saved_char_[1];
         UiPlug::TearDown();
     }
     overlay_state_rec saved_state_;
@@ -342,6 +348,7 @@ protected:
     void (*saved_cursor_set_)() = nullptr;
     bool saved_draw_focus_ = false;
     bool saved_show_ = false;
+    FLOAT32 saved_char_[2] = {};
     struct {
         FLOAT32* samples;
         INT32 size;
@@ -412,4 +419,35 @@ TEST_F(UiPlugOverlay, TheTurbulenceGraphLiesOverTheAreas)
     }
     EXPECT_GT(black, 30) << "the info area's background";
     EXPECT_GE(red, 1) << "the graph's line over it";
+}
+
+// The overlay pass copies the character cell it lays out with, from the
+// overlay preferences, to the one the mouse's list cells read: with 8 x 16
+// characters a click's column and row come from 8 x 16, as the overlay
+// draws and hit-tests them, not from the start's 6 x 12.
+TEST_F(UiPlugOverlay, TheMouseReadsTheOverlaysCharacterSize)
+{
+    constexpr int SIZE = 64;
+    gl_test_context ctx(SIZE, SIZE);
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    ui_plug();
+    ASSERT_NE(render_service.flatland_render, nullptr);
+    overlay_cursor_set = nullptr;
+    overlay_state.object = c_obj_ui::obj_new<c_dadozidi>(c_root::root);
+    ASSERT_NE(overlay_state.object, nullptr);
+    render_geometry.window_w = SIZE;
+    render_geometry.window_h = SIZE;
+    overlay_char_width = 6;
+    overlay_char_height = 12;
+    const struct {
+        FLOAT32 x, y;
+    } sizes[] = {{8, 16}, {10, 20}, {6, 12}};
+    for (const auto& c : sizes) {
+        overlay_pref.character_size_x = c.x;
+        overlay_pref.character_size_y = c.y;
+        render_service.flatland_render();
+        EXPECT_EQ(overlay_state.char_width, c.x);
+        EXPECT_EQ(overlay_char_width, c.x) << c.x << " x " << c.y;
+        EXPECT_EQ(overlay_char_height, c.y) << c.x << " x " << c.y;
+    }
 }

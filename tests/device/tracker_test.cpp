@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "base/fname_stack.h"
+#include "base/o_str.h"
 #include "base/print_probe.h"
 #include "device/device_settings.h"
 #include "device/glove.h"
@@ -389,6 +391,34 @@ TEST_F(Tracker, NoPatchFileLeavesTheTableNeutralQuietly)
     midi_patcher_in.map(channel, control);
     EXPECT_EQ(channel, 2);
     EXPECT_EQ(control, 3);
+}
+
+// The settings load and save hold their two names on the calling thread's
+// stack of file names and give both back: afterwards the stack is as deep
+// as before, and its first two entries hold what the pass last formed, the
+// base and the base followed by "_b" (nested file reads use the entries
+// past them).
+TEST_F(Tracker, TheSettingsNamesComeFromTheFileNameStack)
+{
+    midi_nb = 1;
+    tracker_init();
+    for (const bool save : {false, true}) {
+        fname_stack_reset();
+        testing::internal::CaptureStdout();
+        if (save)
+            tracker_settings_save(base.c_str());
+        else
+            tracker_settings_load(base.c_str());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(fname_stack_depth(), 0) << save;
+        const o_str* first = fname_stack_push_raw();
+        const o_str* second = fname_stack_push_raw();
+        EXPECT_EQ(std::string(first->c_str()), base) << save;
+        EXPECT_EQ(std::string(second->c_str()), base + "_b") << save;
+        fname_stack_pop();
+        fname_stack_pop();
+    }
+    fname_stack_reset();
 }
 
 // Start-up makes its devices in one fixed order, each taking the parameter

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -354,17 +355,27 @@ TEST_F(TgaFile, RefusedAndShortFiles)
         EXPECT_EQ(image.data, nullptr) << r.what;
         EXPECT_EQ(image.no_data, 1) << r.what;
     }
-    // Files that end inside their pixel data, written by hand: refused with
-    // the reader's error, by the reader and by the check that runs before an
-    // image library; no pixel is made up for the missing bytes.
-    std::vector<UINT8> truncated = header(2, 2, 2, 24);
-    truncated.insert(truncated.end(), {1, 2, 3, 4, 5, 6, 7});
-    // 23 bytes: a 2 x 2 image whose identification field runs past the end.
+    // A 2 x 2 image whose identification field runs past the end (23
+    // bytes): refused by the reader and by the check before a library.
     std::vector<UINT8> id_cut = header(2, 2, 2, 24, 0, 200);
     id_cut.insert(id_cut.end(), 5, 0x40);
+    for (const bool library : {false, true}) {
+        c_img_2d image;
+        print_probe probe;
+        EXPECT_EQ(library ? check_memory(image, id_cut) : read_memory(image, id_cut), 1030) << library;
+        EXPECT_TRUE(probe.has("Can't read tga file : retcode 1030")) << library;
+        EXPECT_EQ(image.data, nullptr) << library;
+    }
+    // Files that end inside their pixel data, written by hand. The reader
+    // keeps the pixels read (a pixel cut inside its bytes keeps the bytes
+    // there) and clears the rest of the picture, and returns 0; the check
+    // in front of an image library refuses them with the reader's error, so
+    // that no library makes up the missing pixels.
+    std::vector<UINT8> truncated = header(2, 2, 2, 24);
+    truncated.insert(truncated.end(), {1, 2, 3, 4, 5, 6, 7});
     // 100 x 100 run-length pixels: a run of 128, then a raw packet of 128
-    // whose 384 bytes of values end after 320 (bytes enough for the
-    // smallest packing of the claim, not for the packets there).
+    // whose 384 bytes of values end after 320 (106 whole pixels; bytes
+    // enough for the smallest packing of the claim, not for the packets).
     std::vector<UINT8> rle_cut = header(10, 100, 100, 24);
     rle_cut.insert(rle_cut.end(), {0xFF, 0x10, 0x20, 0x30, 0x7F});
     rle_cut.insert(rle_cut.end(), 320, 0x55);
@@ -374,22 +385,60 @@ TEST_F(TgaFile, RefusedAndShortFiles)
     // A run-length stream that ends after its first run of two pixels.
     std::vector<UINT8> rle_value_cut = header(10, 2, 2, 32);
     rle_value_cut.insert(rle_value_cut.end(), {0x81, 1, 2, 3, 4});
-    const row early[] = {
-        {"plain pixels cut", truncated, 1025, "ends before its last pixel: 2 of 4 pixels are there"},
-        {"identification field past the end", id_cut, 1030, "Can't read tga file : retcode 1030"},
-        {"run-length data cut", rle_cut, 1025, "ends before its last pixel: 128 of 10000 pixels are there"},
-        {"16-bit pixels cut", short16, 1025, "ends before its last pixel: 1 of 2 pixels are there"},
-        {"stream cut after a run", rle_value_cut, 1025, "ends before its last pixel: 2 of 4 pixels are there"},
+    // 4 x 4 run-length pixels of one raw packet of one pixel.
+    std::vector<UINT8> one_packet = header(10, 4, 4, 24);
+    one_packet.insert(one_packet.end(), {0x00, 10, 20, 30});
+    // 4 x 4 16-bit plain pixels, 5 of them there (0x7C00, red).
+    std::vector<UINT8> five16 = header(2, 4, 4, 16);
+    for (int i = 0; i < 5; i++)
+        five16.insert(five16.end(), {0x00, 0x7C});
+    struct kept {
+        INT32 index;  // row after row from image row 0
+        std::vector<UINT8> value;
     };
-    for (const row& r : early) {
-        for (const bool library : {false, true}) {
+    struct early_row {
+        const char* what;
+        std::vector<UINT8> bytes;
+        const char* line;
+        std::vector<kept> pixels;
+    };
+    const early_row early[] = {
+        {"plain pixels cut", truncated, "ends before its last pixel: 2 of 4 pixels are there",
+         {{0, {3, 2, 1}}, {1, {6, 5, 4}}, {2, {0, 0, 7}}, {3, {0, 0, 0}}}},
+        {"run-length data cut", rle_cut, "ends before its last pixel: 128 of 10000 pixels are there",
+         {{0, {0x30, 0x20, 0x10}}, {127, {0x30, 0x20, 0x10}}, {128, {0x55, 0x55, 0x55}}, {233, {0x55, 0x55, 0x55}},
+          {234, {0, 0, 0}}, {9999, {0, 0, 0}}}},
+        {"16-bit pixels cut", short16, "ends before its last pixel: 1 of 2 pixels are there",
+         {{0, {0, 128, 8}}, {1, {0, 0, 0}}}},
+        {"stream cut after a run", rle_value_cut, "ends before its last pixel: 2 of 4 pixels are there",
+         {{0, {3, 2, 1, 4}}, {1, {3, 2, 1, 4}}, {2, {0, 0, 0, 0}}, {3, {0, 0, 0, 0}}}},
+        {"one run-length packet of sixteen pixels", one_packet, "ends before its last pixel: 1 of 16 pixels are there",
+         {{0, {30, 20, 10}}, {1, {0, 0, 0}}, {15, {0, 0, 0}}}},
+        {"five 16-bit pixels of sixteen", five16, "ends before its last pixel: 5 of 16 pixels are there",
+         {{0, {248, 0, 0}}, {4, {248, 0, 0}}, {5, {0, 0, 0}}, {15, {0, 0, 0}}}},
+    };
+    for (const early_row& r : early) {
+        {
             c_img_2d image;
+            // Bytes left in the allocation before the read are not shown.
+            image.set_format_and_alloc(100, 100, qvk::RGBA_INT8, "tga test");
+            if (image.data)
+                std::memset(image.data, 0xAB, image.data_size);
             print_probe probe;
-            EXPECT_EQ(library ? check_memory(image, r.bytes) : read_memory(image, r.bytes), r.code) << r.what;
-            EXPECT_TRUE(probe.has(r.line)) << r.what << " " << library;
-            EXPECT_TRUE(probe.has("Can't read tga file : retcode " + std::to_string(r.code))) << r.what;
-            EXPECT_EQ(image.data, nullptr) << r.what;
+            EXPECT_EQ(read_memory(image, r.bytes), 0) << r.what;
+            EXPECT_TRUE(probe.has(r.line)) << r.what;
+            EXPECT_FALSE(probe.has("Can't read tga file")) << r.what;
+            ASSERT_NE(image.data, nullptr) << r.what;
+            for (const kept& k : r.pixels)
+                EXPECT_EQ(pixel(image, k.index % image.width, k.index / image.width), k.value)
+                    << r.what << ", pixel " << k.index;
         }
+        c_img_2d image;
+        print_probe probe;
+        EXPECT_EQ(check_memory(image, r.bytes), 1025) << r.what;
+        EXPECT_TRUE(probe.has(r.line)) << r.what;
+        EXPECT_TRUE(probe.has("Can't read tga file : retcode 1025")) << r.what;
+        EXPECT_EQ(image.data, nullptr) << r.what;
     }
     // The check refuses what the reader refuses for its layout, and passes
     // whole files, of types the reader leaves to a library too.

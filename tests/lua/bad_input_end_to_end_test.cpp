@@ -228,10 +228,11 @@ end
     EXPECT_EQ(count_of(log, "C++ exception"), 0) << tail_of(log);
 }
 
-// TGA files that end early are refused with the reader's error by the
-// image library's path (the default) and by the project's own reader; a
-// whole file still loads.
-TEST(BadInputEndToEnd, TgaFilesThatEndEarlyAreRefused)
+// A TGA file that ends early inside its pixels is refused with the reader's
+// error by the image library's path (the default); the project's own reader
+// keeps the pixels read. A file whose identification field runs past its
+// end is refused by both; a whole file loads.
+TEST(BadInputEndToEnd, TgaFilesThatEndEarly)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
@@ -265,11 +266,17 @@ TEST(BadInputEndToEnd, TgaFilesThatEndEarlyAreRefused)
             << tail_of(read_text(folder.log()));
         const std::string log = read_text(folder.log());
         EXPECT_EQ(lines_with(log, "Can't read tga file : retcode 1030"), 1) << custom << tail_of(log);
-        EXPECT_EQ(lines_with(log, "Can't read tga file : retcode 1025"), 1) << custom << tail_of(log);
-        EXPECT_EQ(lines_with(log, "ends before its last pixel: 128 of 10000 pixels are there"), 1)
-            << custom << tail_of(log);
+        EXPECT_EQ(lines_with(log, "Can't read tga file : retcode 1025"), custom ? 0 : 1) << custom << tail_of(log);
+        // The kept image is read again when the image banks load their
+        // slots: the line is then counted by the print layer.
+        if (custom)
+            EXPECT_GE(lines_with(log, "ends before its last pixel: 128 of 10000 pixels are there"), 1)
+                << tail_of(log);
+        else
+            EXPECT_EQ(lines_with(log, "ends before its last pixel: 128 of 10000 pixels are there"), 1)
+                << tail_of(log);
         EXPECT_EQ(lines_with(log, "E2E id_past_end true"), 0) << custom << tail_of(log);
-        EXPECT_EQ(lines_with(log, "E2E rle_cut true"), 0) << custom << tail_of(log);
+        EXPECT_EQ(lines_with(log, "E2E rle_cut true 100x100"), custom ? 1 : 0) << custom << tail_of(log);
         EXPECT_EQ(lines_with(log, "E2E whole true 2x2"), 1) << custom << tail_of(log);
     }
 }

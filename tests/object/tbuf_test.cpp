@@ -2,9 +2,14 @@
 // parameter table and the frame start.
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -305,6 +310,45 @@ TEST_F(TimeBuffer, SwapPollsALockedBuffer)
     holder.join();
     EXPECT_TRUE(probe.has(polled));
     EXPECT_EQ(buffer->history.size(), 1u);
+}
+
+// A writer stamps its sample once it holds the buffer's lock: a writer that
+// waited for the lock gets a time after the moment it was let in, so the
+// write side stays in time order whatever the writers' threads. The writer
+// is known to wait once its thread sleeps (its state in /proc).
+TEST_F(TimeBuffer, ASampleIsStampedUnderTheLock)
+{
+    tbuf_add_value(4, 1.0f, "draw", nullptr);
+    c_tbuf* buffer = master->get(4);
+    ASSERT_NE(buffer, nullptr);
+    buffer->mutex.lock();
+    std::atomic<pid_t> writer_tid{0};
+    std::thread writer([&] {
+        writer_tid = static_cast<pid_t>(syscall(SYS_gettid));
+        tbuf_add_value(4, 2.0f, "late", nullptr);
+    });
+    auto sleeping = [&] {
+        const pid_t tid = writer_tid;
+        if (tid == 0)
+            return false;
+        std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), {});
+        const size_t close = text.rfind(')');
+        return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!sleeping() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(sleeping()) << "the writer never waited for the lock";
+    const FLOAT64 let_in = program_seconds_since_start();
+    buffer->mutex.unlock();
+    writer.join();
+    master->update();
+    ASSERT_EQ(buffer->history.size(), 2u);
+    const c_tdata* late = buffer->history.at(1);
+    EXPECT_STREQ(late->name.c_str(), "late");
+    EXPECT_GE(late->time, let_in);
+    EXPECT_GE(late->time, buffer->history.at(0)->time);
 }
 
 TEST_F(TimeBuffer, WritersOnManyThreads)

@@ -134,14 +134,9 @@ void c_bdd_curve_3d::element_color(bool current, FLOAT32 rgba[4]) const
 
 void c_bdd_curve_3d::draw_single()
 {
-    // In the picking pass only the named control points are drawn: a hit on
-    // a curve would carry the layer's name alone, whose priority would
-    // outweigh every point.
-    if (bdd_pick_service.in_pass && bdd_pick_service.in_pass()) {
-        if (ui_intercept || (draw_on && draw_point))
-            draw_points();
-        return;
-    }
+    // The same in the picking pass: the named control points hit with
+    // priority 2, above a hit of the curves, numbers or marks, which carry
+    // the layer's name alone.
     GOL::c_attrib_stack::push();
     if (ui_intercept && constraint > 0)
         draw_constraint();

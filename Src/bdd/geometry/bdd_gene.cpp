@@ -74,8 +74,10 @@ c_bdd_gene::c_bdd_gene(c_factory_base* factory) : c_bdd(factory)
 {
     (void)registered;
     param_init_with(gene_params, PARAM_NB);
-    // Every instance runs the shared fractal set-up: a new random scene.
-    fractal_init();
+    // The shared fractal set-up runs while this is the class's one live
+    // instance: a new instance beside others leaves the scene they draw.
+    if (get_factory()->nb_obj == 1)
+        fractal_init();
     level_loaded = false;
 }
 

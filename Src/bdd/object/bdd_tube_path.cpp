@@ -23,6 +23,9 @@ using namespace bdd_rows;
 
 // The factory is built before the table, at program start.
 c_factory_base* const factory_at_start = c_bdd_tube_path::get_factory();
+// The shared scratch point set every Tube draws through, made next (a live
+// object from program start), empty until an update grows it.
+c_guf& scratch_at_start = guf_scratch();
 
 const char* const draw_kind_labels[] = {"RING_LINE", "RING_POLYGON", "RING_TRI", "TUBE", nullptr};
 
@@ -71,6 +74,7 @@ c_factory_base* c_bdd_tube_path::get_factory()
 c_bdd_tube_path::c_bdd_tube_path(c_factory_base* factory) : c_bdd_multiple(factory)
 {
     (void)factory_at_start;
+    (void)scratch_at_start;
     param_init_with(params, PARAM_NB);
 }
 

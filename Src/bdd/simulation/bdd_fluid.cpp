@@ -113,7 +113,13 @@ c_img_2d* bank_image(INT32 slot)
     if (bdd_img_bank == nullptr || !bdd_img_bank->is_index_valid(slot))
         return nullptr;
     c_img_2d* image = bdd_img_bank->img_at_loaded(slot);
-    if (image == nullptr || image->data == nullptr || !image->is_valid(UPDATE))
+    if (image == nullptr)
+        return nullptr;
+    // The fluid reads it on the CPU, frame after frame: marked so before the
+    // checks, so that an image whose pixels an upload freed keeps them once
+    // it has them again.
+    image->cpu_keep = 1;
+    if (image->data == nullptr || !image->is_valid(UPDATE))
         return nullptr;
     const UINT64 need = static_cast<UINT64>(image->stride) * static_cast<UINT64>(image->height);
     if (image->data_size < need)
@@ -237,6 +243,9 @@ void c_bdd_fluid::add_image(c_img_2d* image)
 {
     if (image == nullptr || solver == nullptr || !solver->isInited())
         return;
+    // Read on the CPU: an upload keeps its pixels, whatever the "free when
+    // on board" preference.
+    image->cpu_keep = 1;
     ofxMSAFluidSolver& s = *solver;
     const image_window win = window_of(*this, s.NX, s.NY);
     FLOAT32 v = win.v0;
@@ -268,6 +277,7 @@ void c_bdd_fluid::add_gradient(c_img_2d* image)
 {
     if (image == nullptr || solver == nullptr || !solver->isInited())
         return;
+    image->cpu_keep = 1;
     ofxMSAFluidSolver& s = *solver;
     const image_window win = window_of(*this, s.NX, s.NY);
     const FLOAT32 aspect = static_cast<FLOAT32>(s.NX + 2) / static_cast<FLOAT32>(s.NY + 2);

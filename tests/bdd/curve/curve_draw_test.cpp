@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "base/print_probe.h"
+#include "bdd/bdd.h"
 #include "bdd/curve/bdd_curve_edit.h"
 #include "bdd/curve/bdd_line_3d.h"
 #include "bdd/curve/curve_modules.h"
@@ -170,6 +171,45 @@ TEST_F(CurveDraw, ConstraintGuides)
     EXPECT_EQ(lines_of(m).lines, 11);
     m.constraint = 0;
     EXPECT_EQ(lines_of(m).lines, 0) << "no guide for the camera constraint";
+}
+
+// The picking pass draws what the view draws: the curve's line strip (a
+// hit on it names the layer) and the constraint guides as well as the
+// control points, each point between its two names at priority 2.
+TEST_F(CurveDraw, ThePickingPassDrawsTheCurvesAndGuidesToo)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    struct restore {
+        bdd_pick_services kept = bdd_pick_service;
+        ~restore() { bdd_pick_service = kept; }
+    } restored;
+    static INT32 named = 0;
+    bdd_pick_service.items_begin = [] {};
+    bdd_pick_service.item_set = [](INT32) {};
+    bdd_pick_service.sub_item_begin = [](INT32, INT32 priority) { named += priority == 2; };
+    bdd_pick_service.sub_item_end = [] {};
+    bdd_pick_service.items_end = [] {};
+    c_bdd_curve_3d m;
+    for (INT32 k = 0; k < 5; k++) {
+        const FLOAT32 p[3] = {static_cast<FLOAT32>(2 * k - 4), 0, 0};
+        m.push_control_point_back(1, p);
+    }
+    m.infos.make(1)->curve_type = c_curve_3d::TYPE_CATMULL_ROM;
+    m.draw_dataset_begin = m.draw_dataset_end = 1;
+    m.ui_intercept = true;
+    m.constraint = 4;  // X: one guide line
+    m.update();
+    ASSERT_TRUE(m.cur_curve->valid);
+    bdd_pick_service.in_pass = nullptr;
+    const x_range view = lines_of(m);
+    ASSERT_GT(view.lines, 1);
+    bdd_pick_service.in_pass = [] { return true; };
+    named = 0;
+    const x_range picking = lines_of(m);
+    EXPECT_EQ(picking.lines, view.lines) << "the curve and its guide in the picking pass";
+    EXPECT_NEAR(picking.lo, -5, 1e-3);
+    EXPECT_NEAR(picking.hi, 5, 1e-3);
+    EXPECT_EQ(named, 5) << "each control point named";
 }
 
 TEST_F(CurveDraw, GraduationMarksAlongTheLength)

@@ -157,8 +157,8 @@ std::vector<unsigned long> window_pixels(const std::string& display)
 }
 
 // The layer shows the fractal tree; when the file "again" appears the
-// script makes another instance of the module (the scene is shared: the
-// layer shows what the new instance draws).
+// script makes another instance of the module beside the layer's (the scene
+// is shared: the layer shows the scene as it stands).
 std::string again_script(const std::string& folder)
 {
     return "frames = (frames or 0) + 1\n"
@@ -184,9 +184,10 @@ std::string ref_of(const std::string& text, const std::string& line)
 
 }  // namespace
 
-// Each new instance of the module draws a scene of its own: the second
-// instance's first frames differ from the first one's.
-TEST(BddGeneEndToEnd, ANewInstanceDrawsANewFractalScene)
+// The fractal scene is set up by the module's one live instance: a second
+// instance made beside it, in a later second (the scene is seeded with the
+// time), leaves the scene the layer shows as it was, pixel for pixel.
+TEST(BddGeneEndToEnd, ASecondInstanceLeavesTheFractalScene)
 {
     QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
@@ -222,7 +223,7 @@ TEST(BddGeneEndToEnd, ANewInstanceDrawsANewFractalScene)
     size_t differ = 0;
     for (size_t i = 0; i < first.size(); i++)
         differ += first[i] != second[i];
-    EXPECT_GT(differ, 100u) << "the second instance shows the first one's scene";
+    EXPECT_EQ(differ, 0u) << "the second instance rolled the scene again";
     EXPECT_EQ(count_of(read_text(log), "Stack Empty"), 0);
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));

@@ -114,14 +114,25 @@ protected:
 
 }  // namespace
 
-TEST_F(GeneDraw, EveryInstanceRefillsTheFractalScene)
+// The shared fractal scene is set up by an instance made while it is the
+// class's only live one: a second instance beside it leaves the random
+// table and the tree's start value as they were; once the first is gone, a
+// new one alone fills them again.
+TEST_F(GeneDraw, OnlyTheOneLiveInstanceSetsUpTheFractalScene)
 {
     GL_TEST_CONTEXT_OR_SKIP(ctx);
-    c_bdd_gene first;
-    ASSERT_NE(fractal_state.list_base, 0u);
-    fractal_state.table[0] = 42;
-    fractal_state.tree_start = -1;
-    c_bdd_gene second;
+    {
+        c_bdd_gene first;
+        ASSERT_EQ(c_bdd_gene::get_factory()->nb_obj, 1);
+        ASSERT_NE(fractal_state.list_base, 0u);
+        fractal_state.table[0] = 42;
+        fractal_state.tree_start = -1;
+        c_bdd_gene second;
+        EXPECT_EQ(fractal_state.table[0], 42);
+        EXPECT_EQ(fractal_state.tree_start, -1);
+    }
+    ASSERT_EQ(c_bdd_gene::get_factory()->nb_obj, 0);
+    c_bdd_gene alone;
     EXPECT_NE(fractal_state.table[0], 42);
     EXPECT_NE(fractal_state.tree_start, -1);
 }
@@ -191,9 +202,6 @@ TEST_F(GeneDraw, ResolutionCountsDustAndFaces)
 
 // Faces, the level, the teapot, the box and the cube send texture
 // coordinates; the other kinds do not, and a kind past the list answers yes.
-// Every new instance runs the fractal set-up: the random table and the
-// tree's start value are filled again, so a second instance draws a new
-// scene.
 TEST_F(BddGene, KindsThatSendTextureCoordinatesSayYes)
 {
     struct row {

@@ -1,10 +1,24 @@
 // The drawing code's shared scratch arrays, which every Tube grows and
 // draws its strips through: they grow to the largest count asked and never
-// shrink, keeping what they hold.
+// shrink, keeping what they hold; they exist from program start.
 #include <gtest/gtest.h>
 
+#include "base/obj_base.h"
 #include "bdd/object/bdd_tube_path.h"
 #include "draw/guf.h"
+
+// The shared point set is made during static initialisation with the Tube
+// factory, counted as a live object from then on: asking for it makes no
+// object (a case run first or alone shows a set made at its first use).
+TEST(BddTubePath, SharedPointSetIsMadeAtProgramStart)
+{
+    const INT32 created = c_obj::nb_created.load();
+    const INT32 live = c_obj::nb.load();
+    const c_guf& set = c_bdd_tube_path::scratch();
+    EXPECT_EQ(c_obj::nb_created.load(), created);
+    EXPECT_EQ(c_obj::nb.load(), live);
+    EXPECT_TRUE(set.owner);
+}
 
 TEST(BddTubePath, SharedPointSetOnlyGrows)
 {

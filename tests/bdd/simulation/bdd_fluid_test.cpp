@@ -227,6 +227,26 @@ TEST_F(FluidModule, ImageThresholdUsesGreenOnly)
     }
 }
 
+// The image and gradient sources read their bank images on the CPU: each
+// image is marked so by the update that reads it, so that an upload of an
+// image a layer also shows keeps its pixels with "free when on board" on.
+TEST_F(FluidModule, SourceImagesAreMarkedAsReadOnTheCpu)
+{
+    const UINT8 green[4] = {0, 200, 0, 255};
+    for (const bool gradient : {false, true}) {
+        c_bdd_fluid* f = quiet();
+        c_img_2d* image = put_image(gradient ? 3 : 2, 16, 16, green);
+        image->cpu_keep = 0;
+        f->image_src = !gradient;
+        f->gradient_src = gradient;
+        f->image_src_bind = 2;
+        f->gradient_src_bind = 3;
+        f->update();
+        EXPECT_EQ(image->cpu_keep, 1) << (gradient ? "gradient" : "image");
+        delete f;
+    }
+}
+
 TEST_F(FluidModule, GradientNeverTouchesTheLastColumn)
 {
     c_bdd_fluid* f = quiet();

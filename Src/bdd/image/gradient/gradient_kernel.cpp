@@ -126,20 +126,31 @@ void c_bdd_img_gradient::compute_low(c_img_2d* image)
             }
             break;
         case 3: {
-            // Inside the inner rectangle lx and ly are 0: a row's pixels
-            // there share one colour, worked out once.
             const FLOAT32 ay = std::fabs(dv) * factor_use;
-            const FLOAT64 ly = ay > av ? (ay - av) * kvr : 0.0;
-            FLOAT32 inner[4];
-            colour_of(fold((ly + phi) * k), inner);
+            if (ay > av) {
+                // A band row: its pixels inside the inner rectangle's width
+                // share the row colour, worked out once.
+                const FLOAT64 ly = (ay - av) * kvr;
+                FLOAT32 band[4];
+                colour_of(fold((phi + ly) * k), band);
+                for (INT32 x = 0; x < w; x++) {
+                    const FLOAT32 ax = std::fabs(std::fma(centre(x), inv_w, -offset_u_use)) * factor_use;
+                    if (ax > au) {
+                        const FLOAT64 lx = (ax - au) * ku;
+                        put(row, x, fold((std::sqrt(lx * lx + ly * ly) + phi) * k));
+                    } else {
+                        store_pixel<CHANNELS, KIND>(row + static_cast<size_t>(x) * pixel_bytes, band);
+                    }
+                }
+                break;
+            }
+            // A row across the inner rectangle: the horizontal distance
+            // alone, whatever its sign; inside the rectangle it is negative
+            // and the fold mirrors it, so the ramp comes back towards the
+            // centre column.
             for (INT32 x = 0; x < w; x++) {
                 const FLOAT32 ax = std::fabs(std::fma(centre(x), inv_w, -offset_u_use)) * factor_use;
-                if (ax > au) {
-                    const FLOAT64 lx = (ax - au) * ku;
-                    put(row, x, fold((std::sqrt(lx * lx + ly * ly) + phi) * k));
-                } else {
-                    store_pixel<CHANNELS, KIND>(row + static_cast<size_t>(x) * pixel_bytes, inner);
-                }
+                put(row, x, fold((phi + (ax - au) * ku) * k));
             }
             break;
         }

@@ -253,8 +253,12 @@ TEST_F(Gradient, FoldsAndStopsInOrder)
     EXPECT_EQ(module->stop_rgba[0][0], 0.9f);
 }
 
-// Mode 3 with the defaults: the inner rectangle |du|, |dv| <= 0.25 is the
-// start colour; the radial mode folds back beyond distance 1.
+// Mode 3 with the defaults (inner rectangle |du|, |dv| <= 0.25, both
+// scales 4): a band row (|dv| above 0.25) takes its row colour over the
+// rectangle's width and the rounded distance beyond it; a row across the
+// rectangle takes the horizontal distance alone, negative inside, so the
+// fold mirrors the ramp back up to the stop colour at the centre columns.
+// The radial mode folds back beyond distance 1.
 TEST_F(Gradient, RoundedSquareAndRadial)
 {
     module->start_color.grey = 0;  // black start, white stop
@@ -262,16 +266,42 @@ TEST_F(Gradient, RoundedSquareAndRadial)
     module->apply_settings();
     c_img_2d* img = image(16, 16, qvk::RGBA_INT8);
     module->compute(img);
+    auto fold = [](double p) {
+        double d = p - 2 * std::trunc(p * 0.5);
+        if (d < 0)
+            d += 2;
+        return d < 1 ? d : 2 - d;
+    };
+    auto shape = [&](double lx, double ly) {
+        if (ly > 0.25) {
+            const double band = (ly - 0.25) * 4;
+            if (lx <= 0.25)
+                return fold(band);
+            const double across = (lx - 0.25) * 4;
+            return fold(std::sqrt(across * across + band * band));
+        }
+        return fold((lx - 0.25) * 4);
+    };
     for (INT32 y = 0; y < 16; y++)
         for (INT32 x = 0; x < 16; x++) {
             const FLOAT32 du = (x + 0.5f) / 16 - 0.5f, dv = (y + 0.5f) / 16 - 0.5f;
             const UINT8* p = img->data + y * img->stride + 4 * x;
-            if (std::fabs(du) <= 0.25f && std::fabs(dv) <= 0.25f)
-                EXPECT_EQ(p[0], 0) << x << " " << y;
-            else
-                EXPECT_GT(p[0], 0) << x << " " << y;
+            const double want = std::fmin(255.0, std::floor(256 * shape(std::fabs(du), std::fabs(dv))));
+            EXPECT_NEAR(p[0], want, 1) << x << " " << y;
             EXPECT_EQ(p[3], 255);
         }
+    // Across the rectangle the ramp rises to the centre: columns 4 to 7 of
+    // row 7 hold 32, 96, 160 and 224; a band row's inner pixels share one
+    // value.
+    const UINT8* row7 = img->data + 7 * img->stride;
+    EXPECT_EQ(row7[4 * 4], 32);
+    EXPECT_EQ(row7[5 * 4], 96);
+    EXPECT_EQ(row7[6 * 4], 160);
+    EXPECT_EQ(row7[7 * 4], 224);
+    EXPECT_EQ(row7[8 * 4], 224);
+    const UINT8* row3 = img->data + 3 * img->stride;
+    for (INT32 x = 4; x < 12; x++)
+        EXPECT_EQ(row3[4 * x], 32) << x;
     module->type = 2;
     module->apply_settings();
     c_img_2d* radial = image(64, 64, qvk::RGBA_INT8);

@@ -5,6 +5,7 @@
 // user's script reads the slots' pixels and change stamps: the gradient's
 // pixels are those of its shape, its stamp stays put once drawn, the
 // water's moves every frame; the functions' image holds 64 and alpha 255.
+// Colour bars in the image's own channels; a rounded square's rows.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -152,4 +153,45 @@ TEST(GradientEndToEnd, ColourBarsAreDrawnInTheImagesOwnChannels)
     }
     EXPECT_EQ(count_of(text, "implemented only for"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "img->get_data() failed"), 0) << tail_of(text);
+}
+
+// A rounded square of the first kind (16 x 16, black to white, the inner
+// rectangle the middle half): across the rectangle a row ramps back up to
+// the stop colour at the centre columns, the fold mirroring the distance
+// inside it; a band row above it holds one colour over the rectangle's
+// width.
+TEST(GradientEndToEnd, TheRoundedSquareRampsBackUpInsideItsInnerRectangle)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
+    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.layers_param",
+               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.layer",
+               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update ;\n\tbdd = \"Image Gradient\" ;\n"
+               "\tbank_2d = 0 ;\n\tbind_2d = 3 ;\n\tbind_2d_offset = 0 ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx_a.image_gradient",
+               "bdd_img_gradient ( Version 0 )\n\t{\n\tsize_asked_x = 16 ;\n\tsize_asked_y = 16 ;\n"
+               "\tchannel_nb = 4 ;\n\ttype = \"radial_square_rounded\" ;\n\tstart_color_grey = 0 ;\n\t}\n");
+    write_text(user + "/shows/show1/grpA/fx.lua_wrap",
+               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/look.lua\" ;\n\t}\n");
+    write_text(user + "/look.lua",
+               "frames = (frames or 0) + 1\n"
+               "if frames == 20 then\n"
+               "  local function reds(y)\n"
+               "    local s = {}\n"
+               "    for x = 4, 8 do\n"
+               "      local r = qvk.img.get_color_xy(3, x, y)\n"
+               "      s[#s + 1] = math.floor((r or -1) * 255 + 0.5)\n"
+               "    end\n"
+               "    return table.concat(s, \" \")\n"
+               "  end\n"
+               "  qvk.print(\"E2E ROUNDED across \" .. reds(7) .. \" band \" .. reds(3))\n"
+               "  qvk.os.exit(false, false)\n"
+               "end\n");
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
+    EXPECT_EQ(count_of(text, "E2E ROUNDED across 32 96 160 224 224 band 32 32 32 32 32"), 1) << tail_of(text);
 }
