@@ -128,7 +128,7 @@ public:
     // Where
     FLOAT32 position[3] = {0, 0, 0};
     FLOAT32 center[3] = {0, 0, 0};
-    bool center_offset_use = false;
+    bool center_offset_use = true;
     FLOAT32 center_offset[3] = {0, 0, 0};
     FLOAT32 sca[3] = {1, 1, 1};
     FLOAT32 sca_factor = 1;
@@ -136,7 +136,7 @@ public:
     FLOAT32 rot[3] = {0, 0, 0};
     FLOAT32 rot_offset[3] = {0, 0, 0};
     FLOAT32 tra[3] = {0, 0, -3.33f};
-    bool tra_offset_use = false;
+    bool tra_offset_use = true;
     FLOAT32 tra_offset[3] = {0, 0, 0};
     INT32 euler_order = 5;  // "XYZ", "YZX", "ZXY", "XZY", "YXZ", "ZYX"
     FLOAT32 pitch = 0, yaw = 0, roll = 0;

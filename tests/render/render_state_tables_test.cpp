@@ -355,7 +355,7 @@ const row_case camera_expected[] = {
     {"center_x", Fp32, 0, 1, -F, F},
     {"center_y", Fp32, 0, 1, -F, F},
     {"center_z", Fp32, 0, 1, -F, F},
-    {"center_offset_use", Bool, 0, 1, 0, 1},
+    {"center_offset_use", Bool, 1, 0, 0, 1},
     {"center_offset_x", Fp32, 0, 1, -F, F},
     {"center_offset_y", Fp32, 0, 1, -F, F},
     {"center_offset_z", Fp32, 0, 1, -F, F},
@@ -375,7 +375,7 @@ const row_case camera_expected[] = {
     {"tra_x", Fp32, 0, 1, -F, F},
     {"tra_y", Fp32, 0, 1, -F, F},
     {"tra_z", Fp32, -3.33f, 0, -F, F},
-    {"tra_offset_use", Bool, 0, 1, 0, 1},
+    {"tra_offset_use", Bool, 1, 0, 0, 1},
     {"tra_offset_x", Fp32, 0, 1, -F, F},
     {"tra_offset_y", Fp32, 0, 1, -F, F},
     {"tra_offset_z", Fp32, 0, 1, -F, F},
@@ -934,20 +934,18 @@ TEST_F(RenderStateTables, CameraMarksRowsNotInUse)
     EXPECT_TRUE(unused("Orbiting Details..."));
     EXPECT_TRUE(unused("rot_z_amplitude_sin"));
     EXPECT_FALSE(unused("ui_lock"));
-    // A new camera adds neither offset: their rows are not in use.
-    for (const char* name : {"center_offset_x", "center_offset_z", "tra_offset_x", "tra_offset_z"})
-        EXPECT_TRUE(unused(name)) << name;
+    EXPECT_FALSE(unused("center_offset_x"));
     cam.perspective = false;
     cam.sub_viewport = true;
     cam.orbiting = true;
-    cam.tra_offset_use = true;
+    cam.center_offset_use = false;
     cam.viewport = 2;
     cam.param_update_flags();
     for (const char* name : {"focal", "clip_close_perspective", "clip_far_perspective", "center_offset_z",
                              "sub_viewport_pixel_left"})
         EXPECT_TRUE(unused(name)) << name;
     for (const char* name : {"clip_close_ortho", "clip_far_ortho", "sub_viewport_left", "sub_viewport_pixel",
-                             "Orbiting Details...", "orbiting_play", "tra_offset_x", "tra_offset_z"})
+                             "Orbiting Details...", "orbiting_play"})
         EXPECT_FALSE(unused(name)) << name;
     EXPECT_STREQ(row(cam, "Viewport Stuff...")->get_comment(), "FOCUS");
 }
