@@ -279,7 +279,7 @@ void c_lua_master::update()
     // The lock is taken whatever do_lock says: no other thread may be in the
     // state while the collector runs.
     lua_lock hold;
-    lua_State* L = lua_state;
+    lua_State* L = hold.state();
     if (L == nullptr)
         return;
     if (pause_due) {
