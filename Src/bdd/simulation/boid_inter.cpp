@@ -13,7 +13,11 @@
 // partner per pair; by contact, and also under "No", which would otherwise
 // lose updates: both per pair), with atomic counts and its worker's own
 // jitter generator; a row only waits for boids before its own, so the holds
-// never wait in a circle. The passes against other sets run in order on the
+// never wait in a circle. The script's contact function is only ever called
+// on the calling thread (the view thread): rows in order call it pair by
+// pair; rows on the pool gather their pairs, the calling thread asks the
+// script about them in row order, and the rows go on with the answers
+// (run_rows_asking). The passes against other sets run in order on the
 // calling thread: each boid takes the other set's boids in the order of
 // their cluster keys, from a window of keys around its own.
 #include <tbb/enumerable_thread_specific.h>
