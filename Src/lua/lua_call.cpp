@@ -494,8 +494,8 @@ void lua_report_error(const lua_context& context, C_PCHAR text, bool editor_allo
     C_PCHAR prefix = lua_print_prefix_next();
     print_line_prefixed(prefix, "%s", text ? text : "");
     const bool taken = print_message_lines(context.L, prefix);
-    // The dialog and the editor are the view thread's: an error of a hook a
-    // worker thread runs (a flock's contact hook) is printed only.
+    // The dialog and the editor are the view thread's, where every script
+    // runs (an entry from elsewhere is refused before it runs).
     c_lua_master* master = g_lua_master;
     if (master && master->error_trig_dialog && c_obj_ui::on_tree_thread())
         show_error_dialog(text, taken, editor_allowed);

@@ -1,18 +1,15 @@
 // Calls into Lua by name: the hooks that scripts may define and the functions
-// that scripts hand to objects.
+// that scripts hand to objects. View thread only (lua_lock refuses any other).
 #include <lua.hpp>
 
 #include <cstring>
-#include <mutex>
 
-#include "base/mutex.h"
 #include "base/o_str.h"
 #include "base/print.h"
 #include "lua/lua_call.h"
 #include "lua/lua_check.h"
 #include "lua/lua_master.h"
 #include "lua/lua_state.h"
-#include "lua/lua_worker.h"
 #include "lua/lua_wrap.h"
 
 namespace {
@@ -21,17 +18,6 @@ namespace {
 constexpr size_t PATH_SEGMENT_MAX = 255;
 // The reference that means "no function".
 constexpr INT32 NO_REF = -2;
-
-qvk::c_mutex& central_mutex()
-{
-    static qvk::c_mutex* mutex = new qvk::c_mutex();  // lives for the whole process
-    return *mutex;
-}
-
-// Calls by reference running on this thread: a contact function that
-// updates another module whose own contact function runs meanwhile calls
-// again on the thread that holds the central mutex already.
-thread_local INT32 central_depth = 0;
 
 enum class find_kind { path, member, global };
 
@@ -187,7 +173,7 @@ bool call_lua(const call_plan& caller_plan, Push push_args, Read read)
     plan.where = where.c_str();
     plan.member = caller_plan.member ? member.c_str() : nullptr;
     lua_lock hold;
-    lua_State* L = lua_state;
+    lua_State* L = hold.state();
     if (L == nullptr)
         return false;
     const int top = lua_gettop(L);
@@ -419,13 +405,10 @@ FLOAT32 c_lua_wrap::do_table_fn_central(INT32 reference, INT32 i, INT32 j)
 {
     if (reference == NO_REF)
         return 1.0f;
-    const lua_central_hold central;
     lua_lock hold;
-    lua_State* L = lua_state;
+    lua_State* L = hold.state();
     if (L == nullptr)
         return 1.0f;
-    // Off the view thread, the function runs as a worker's.
-    const lua_worker_scope worker;
     const int top = lua_gettop(L);
     const lua_context context{L, "c_lua_wrap::do_table_fn_central"};
     lua_rawgeti(L, LUA_REGISTRYINDEX, reference);
@@ -446,45 +429,10 @@ FLOAT32 c_lua_wrap::do_table_fn_central(INT32 reference, INT32 i, INT32 j)
     return answer;
 }
 
-// The outermost hold of the thread takes the mutex; a nested one runs under
-// it (the mutex is not recursive).
-lua_central_hold::lua_central_hold()
-{
-    if (central_depth == 0) {
-        central_mutex().lock();
-        taken_ = true;
-    }
-    ++central_depth;
-}
-
-lua_central_hold::~lua_central_hold()
-{
-    --central_depth;
-    if (taken_)
-        central_mutex().unlock();
-}
-
-lua_central_lend::lua_central_lend()
-{
-    if (central_depth == 0)
-        return;
-    depth_ = central_depth;
-    central_depth = 0;
-    central_mutex().unlock();
-}
-
-lua_central_lend::~lua_central_lend()
-{
-    if (depth_ == 0)
-        return;
-    central_mutex().lock();
-    central_depth = depth_;
-}
-
 INT32 c_lua_wrap::get_table_fn_as_ref()
 {
     lua_lock hold;
-    lua_State* L = lua_state;
+    lua_State* L = hold.state();
     if (L == nullptr)
         return NO_REF;
     const int top = lua_gettop(L);
@@ -502,7 +450,7 @@ void c_lua_wrap::release_table_fn_ref(INT32 reference)
     if (reference == NO_REF)
         return;
     lua_lock hold;
-    lua_State* L = lua_state;
+    lua_State* L = hold.state();
     if (L != nullptr)
         luaL_unref(L, LUA_REGISTRYINDEX, reference);
 }
@@ -510,7 +458,7 @@ void c_lua_wrap::release_table_fn_ref(INT32 reference)
 bool lua_fn_exists(C_PCHAR path)
 {
     lua_lock hold;
-    lua_State* L = lua_state;
+    lua_State* L = hold.state();
     if (L == nullptr || path == nullptr)
         return false;
     const int top = lua_gettop(L);

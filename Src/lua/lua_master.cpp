@@ -276,10 +276,10 @@ void c_lua_master::update()
     const bool step_due = gc_step_multiplier != gc_step_multiplier_applied;
     if (!pause_due && !step_due && !gc_do && !lua_memory_report)
         return;
-    // The lock is taken whatever do_lock says: no other thread may be in the
-    // state while the collector runs.
+    // The entry is checked whatever do_lock says: the collector runs on the
+    // view thread, as every script.
     lua_lock hold;
-    lua_State* L = lua_state;
+    lua_State* L = hold.state();
     if (L == nullptr)
         return;
     if (pause_due) {

@@ -4,10 +4,10 @@
 // stack dumps, tracebacks, error dialogs and the external text editor, the
 // collector of the Lua state, and the error and reference counters.
 //
-// The lock around calls into Lua is the state lock of lua/lua_state.h. It is
-// taken by every entry into the state whatever `do_lock` says: with the
-// option off, a dialog thread or a worker thread still never runs in the
-// state while the view thread does. `do_lock` is kept (shown and saved).
+// Every entry into the state goes through the view-thread check of
+// lua/lua_state.h whatever `do_lock` says: scripts run on the view thread
+// only, and an entry from any other thread is refused. `do_lock` is kept
+// (shown and saved).
 #include <string>
 #include <vector>
 

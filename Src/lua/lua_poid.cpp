@@ -10,7 +10,6 @@
 #include "lua/lua_check.h"
 #include "lua/lua_register.h"
 #include "lua/lua_state.h"
-#include "lua/lua_worker.h"
 #include "lua/lua_wrap.h"
 
 namespace {
@@ -91,13 +90,10 @@ int poid_kill_all(lua_State* L)
     CONTEXT("kill_all");
     lua_check_count(c, 1);
     c_bdd_boid* module = boid_module(c);
-    // The kill hooks run and the pool changes now: on the view thread only
-    // (not from a contact function that a worker runs).
-    if (c_obj_ui::refuse_off_tree_thread("poid.kill_all", "kill the boids of", module->get_label()))
-        return 0;
-    // The kill hooks run now: the module is not updated nor drawn from
-    // inside them, as while its own update runs (when it does, the count
-    // is already taken and this one does not enter).
+    // The kill hooks run now (or when the step that runs on the flock
+    // ends): the module is not updated nor drawn from inside them, as while
+    // its own update runs (when it does, the count is already taken and
+    // this one does not enter).
     const c_obj_script_depth depth(module);
     module->boids.kill_all();
     return 0;
@@ -204,19 +200,25 @@ void on_killed(c_boids* set, c_boid* b)
     c_lua_wrap::do_fn_pass_ii_in_table(set->owner, "hook_do_kill", set->id, (INT32)b->id);
 }
 
-// The contact function of a pair: the pair becomes the script's a and b and
-// the function runs, both under the central mutex and the state lock (taken
-// in that order, as every call of a contact function takes them), so that
-// the rows of a parallel pass see their own pair.
+// The contact function of a pair, on the view thread: the pair is the
+// script's a and b for the call only. The pair it finds is put back after
+// (a hook that updates another flock finds its own pair again), unless a set
+// freed its pool meanwhile: its entries are cleared in the kept copy.
 FLOAT32 on_contact(INT32 ref, c_boids* set_a, c_boid* a, c_boids* set_b, c_boid* b)
 {
-    const lua_central_hold central;
-    lua_lock hold;
+    boid_script_context kept = boid_script_now;
+    boid_script_keep(&kept);
     boid_script_now.a = a;
     boid_script_now.set_a = set_a;
     boid_script_now.b = b;
     boid_script_now.set_b = set_b;
-    return c_lua_wrap::do_table_fn_central(ref, (INT32)a->id, (INT32)b->id);
+    const FLOAT32 answer = c_lua_wrap::do_table_fn_central(ref, (INT32)a->id, (INT32)b->id);
+    boid_script_unkeep(&kept);
+    boid_script_now.a = kept.a;
+    boid_script_now.set_a = kept.set_a;
+    boid_script_now.b = kept.b;
+    boid_script_now.set_b = kept.set_b;
+    return answer;
 }
 
 void on_set_universe(c_boids* set, INT32 universe)
@@ -227,27 +229,6 @@ void on_set_universe(c_boids* set, INT32 universe)
 FLOAT32 on_is_repulse(c_boids* set, INT32 i, INT32 j)
 {
     return c_lua_wrap::do_fn_r_pass_ii(set->owner, i, j);
-}
-
-// A pass whose rows call the contact function, started from inside one
-// (a script's update of another flock): the rows' threads take the central
-// mutex, then the state lock, so both are lent, and taken back in that
-// order. The pair of the script that waits is its own again after.
-void with_lock_lent(void (*run)(void*), void* data)
-{
-    // The copy is kept where a set that frees its pool meanwhile clears its
-    // entries, so that what comes back names no freed boid.
-    boid_script_context kept = boid_script_now;
-    boid_script_keep(&kept);
-    {
-        lua_lock_lend lend;
-        const lua_central_lend central;
-        // Every row of the pass runs its contact function as a worker's.
-        const lua_parallel_pass_scope pass;
-        run(data);
-    }
-    boid_script_unkeep(&kept);
-    boid_script_now = kept;
 }
 
 }  // namespace
@@ -267,5 +248,4 @@ void poid_lua_plug()
     boid_script_service.contact = on_contact;
     boid_script_service.set_universe = on_set_universe;
     boid_script_service.is_repulse = on_is_repulse;
-    boid_script_service.lent = with_lock_lent;
 }

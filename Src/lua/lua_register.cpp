@@ -11,7 +11,6 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "lua/lua_print.h"
-#include "lua/lua_worker.h"
 
 bool (*lua_action_run)(INT32 action) = nullptr;
 
@@ -319,6 +318,4 @@ void lua_register_all(lua_State* L)
     run_slot(L, "watchdog");
     run_slot(L, "poid");
     run_slot(L, "process");
-    // 33: every function of every table above is guarded on workers.
-    lua_worker_guard_install(L);
 }

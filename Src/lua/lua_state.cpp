@@ -1,17 +1,14 @@
-// The one Lua state: its lock, its creation with the registered tables and
-// its release, and the start-up that makes it. Any thread under the lock.
+// The one Lua state: its entry check, its creation with the registered tables and
+// its release, and the start-up that makes it. View thread only: an entry
+// from any other thread is refused (lua_lock).
 #include "lua/lua_state.h"
 
 #include <lua.hpp>
 
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 #include "base/box.h"
 #include "base/print.h"
-#include "gol/core/gl_dispatch.h"
 #include "lua/lua_call.h"
 #include "lua/lua_env_plug.h"
 #include "lua/lua_master.h"
@@ -32,96 +29,12 @@ C_PCHAR lua_mime_core_file = "liblua5.1-mime.so.2";
 void (*lua_release_output_streams)() = nullptr;
 
 // ---------------------------------------------------------------------------
-// The state lock: a recursive lock whose owner can lend it (release every
-// level and take them back).
+// The entry into the state: scripts run on the view thread only.
 
 namespace {
 
-// A thread other than the view thread that holds the lock runs a script (a
-// hook a worker thread runs): its GL calls are refused while it does.
-void mark_script_thread(bool on)
-{
-    qgl::mark_thread(on && !c_obj_ui::on_tree_thread());
-}
-
-class state_lock {
-public:
-    void lock()
-    {
-        std::unique_lock<std::mutex> hold(_mutex);
-        const std::thread::id me = std::this_thread::get_id();
-        if (_depth > 0 && _owner == me) {
-            _depth++;
-            return;
-        }
-        _free.wait(hold, [this] { return _depth == 0; });
-        _owner = me;
-        _depth = 1;
-        mark_script_thread(true);
-    }
-    bool try_lock()
-    {
-        std::lock_guard<std::mutex> hold(_mutex);
-        const std::thread::id me = std::this_thread::get_id();
-        if (_depth > 0 && _owner != me)
-            return false;
-        _owner = me;
-        if (_depth++ == 0)
-            mark_script_thread(true);
-        return true;
-    }
-    void unlock()
-    {
-        std::lock_guard<std::mutex> hold(_mutex);
-        if (_depth == 0 || _owner != std::this_thread::get_id())
-            return;
-        if (--_depth == 0) {
-            _owner = std::thread::id();
-            mark_script_thread(false);
-            _free.notify_one();
-        }
-    }
-    bool held()
-    {
-        std::lock_guard<std::mutex> hold(_mutex);
-        return _depth > 0 && _owner == std::this_thread::get_id();
-    }
-    // Releases every level held by the calling thread; gives their number.
-    INT32 lend()
-    {
-        std::lock_guard<std::mutex> hold(_mutex);
-        if (_depth == 0 || _owner != std::this_thread::get_id())
-            return 0;
-        const INT32 levels = _depth;
-        _depth = 0;
-        _owner = std::thread::id();
-        mark_script_thread(false);
-        _free.notify_one();
-        return levels;
-    }
-    void take_back(INT32 levels)
-    {
-        if (levels <= 0)
-            return;
-        std::unique_lock<std::mutex> hold(_mutex);
-        _free.wait(hold, [this] { return _depth == 0; });
-        _owner = std::this_thread::get_id();
-        _depth = levels;
-        mark_script_thread(true);
-    }
-
-private:
-    std::mutex _mutex;
-    std::condition_variable _free;
-    std::thread::id _owner;
-    INT32 _depth = 0;
-};
-
-state_lock& the_lock()
-{
-    static state_lock* lock = new state_lock();  // lives for the whole process
-    return *lock;
-}
+// Entries of the view thread under way (lua_lock scopes).
+INT32 entry_depth = 0;
 
 // The LuaSocket cores stay loaded for the life of the process.
 void* socket_core_library = nullptr;
@@ -228,31 +141,27 @@ void open_optimizer(lua_State* L)
 
 }  // namespace
 
-void lua_state_lock()
+bool lua_state_enter()
 {
-    the_lock().lock();
+    if (!c_obj_ui::on_tree_thread()) {
+        // Said through the repeat rule of the print layer: one line, then
+        // counted, whatever thread keeps asking.
+        print_error("%s() can't run a script off the view thread: refused", "lua_state_enter");
+        return false;
+    }
+    ++entry_depth;
+    return true;
 }
 
-void lua_state_unlock()
+void lua_state_leave()
 {
-    the_lock().unlock();
+    if (entry_depth > 0)
+        --entry_depth;
 }
 
-bool lua_state_try_lock()
+bool lua_state_entered()
 {
-    return the_lock().try_lock();
-}
-
-bool lua_state_lock_held()
-{
-    return the_lock().held();
-}
-
-lua_lock_lend::lua_lock_lend() : _levels(the_lock().lend()) {}
-
-lua_lock_lend::~lua_lock_lend()
-{
-    the_lock().take_back(_levels);
+    return entry_depth > 0 && c_obj_ui::on_tree_thread();
 }
 
 // ---------------------------------------------------------------------------
@@ -262,6 +171,8 @@ bool lua_state_init()
 {
     lua_env_plug();
     lua_lock hold;
+    if (hold.refused())
+        return false;
     if (lua_state)
         return true;
     lua_State* L = luaL_newstate();
@@ -290,7 +201,7 @@ bool lua_state_init()
 void lua_state_release()
 {
     lua_lock hold;
-    lua_State* L = lua_state;
+    lua_State* L = hold.state();
     if (L == nullptr)
         return;
     // The counts of repeated errors not told yet are told now.

@@ -1,9 +1,9 @@
 #pragma once
 // The single Lua state of the process: its creation with the standard
 // libraries, the LuaSocket cores, the optimiser and the global tables; its
-// release; the lock that serialises every entry into it; and the start-up
-// that makes the Lua master, the network wrapper and runs the built-in
-// chunks.
+// release; the check that keeps every entry into it on the view thread;
+// and the start-up that makes the Lua master, the network wrapper and runs
+// the built-in chunks.
 #include "base/types.h"
 
 struct lua_State;
@@ -26,38 +26,38 @@ extern C_PCHAR lua_mime_core_file;
 extern void (*lua_release_output_streams)();
 
 // ---------------------------------------------------------------------------
-// The state lock. Every entry into the state (script runs, compiles, hooks,
-// the collector step) holds it, from whatever thread, so that no two threads
-// are ever inside the state at once. The owning thread may take it again.
+// The entry into the state. Scripts run on the view thread only (the tree
+// thread, or any thread before one is set): every entry (script runs,
+// compiles, hooks, the collector step) goes through lua_lock, which refuses
+// an entry from any other thread with one line and leaves the state
+// untouched. No lock is taken: nothing else ever runs in the state.
 
-void lua_state_lock();
-void lua_state_unlock();
-bool lua_state_try_lock();
-// True when the calling thread holds the lock.
-bool lua_state_lock_held();
+// True (and counted) on the view thread; false, with the refusal's line,
+// elsewhere.
+bool lua_state_enter();
+// Ends an entry that lua_state_enter admitted.
+void lua_state_leave();
+// True while the calling thread is inside an admitted entry.
+bool lua_state_entered();
 
-// Holds the state lock for a scope.
+// One entry into the state for a scope. A refused one (refused() true)
+// gives no state: the caller returns its failure value at once.
 class lua_lock {
 public:
-    lua_lock() { lua_state_lock(); }
-    ~lua_lock() { lua_state_unlock(); }
+    lua_lock() : _refused(!lua_state_enter()) {}
+    ~lua_lock()
+    {
+        if (!_refused)
+            lua_state_leave();
+    }
     lua_lock(const lua_lock&) = delete;
     lua_lock& operator=(const lua_lock&) = delete;
-};
-
-// Lends the state lock for a scope: when the calling thread holds it, every
-// level is released, and taken back at the end of the scope. Code that waits
-// for other threads which call into Lua (a parallel loop of hooks) waits
-// inside such a scope.
-class lua_lock_lend {
-public:
-    lua_lock_lend();
-    ~lua_lock_lend();
-    lua_lock_lend(const lua_lock_lend&) = delete;
-    lua_lock_lend& operator=(const lua_lock_lend&) = delete;
+    bool refused() const { return _refused; }
+    // The state, or null when the entry was refused or there is none.
+    lua_State* state() const { return _refused ? nullptr : lua_state; }
 
 private:
-    INT32 _levels;
+    bool _refused;
 };
 
 // ---------------------------------------------------------------------------

@@ -104,7 +104,7 @@ FLOAT64 lua::do_trax(c_obj_ui* trax, C_PCHAR trax_name)
     const o_str name_copy(trax_name);
     C_PCHAR name = name_copy.c_str();
     lua_lock hold;
-    lua_State* L = lua_state;
+    lua_State* L = hold.state();
     if (L == nullptr)
         return 0.0;
     const int top = lua_gettop(L);

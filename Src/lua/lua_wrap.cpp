@@ -130,7 +130,7 @@ c_lua_wrap::c_lua_wrap(c_factory_base* factory) : c_obj_ui(factory)
 c_lua_wrap::~c_lua_wrap()
 {
     lua_lock hold;
-    if (fn_key.len > 0 && state && *state) {
+    if (!hold.refused() && fn_key.len > 0 && state && *state) {
         lua_State* L = *state;
         push_chunk_table(L);
         lua_pushstring(L, fn_key.c_str());
@@ -306,6 +306,8 @@ void c_lua_wrap::compile()
     if (L == nullptr)
         return;
     lua_lock hold;
+    if (hold.refused())
+        return;
     const lua_context context{L, "c_lua_wrap::compile"};
     const int top = lua_gettop(L);
     PUSH_RANGE_DIRECT("lua compile", RANGE_COLOR_LUA);
@@ -353,6 +355,8 @@ void c_lua_wrap::run()
     if (L == nullptr)
         return;
     lua_lock hold;
+    if (hold.refused())
+        return;
     const c_obj_busy busy(this);
     if (!compiled) {
         compile();
@@ -424,6 +428,8 @@ bool c_lua_wrap::set_script(C_PCHAR text_in, C_PCHAR name)
     // The switch is read under the lock it changes under (set_script_from), so
     // a script of another thread never slips in while it is lifted.
     lua_lock hold;
+    if (hold.refused())
+        return false;
     if (origin_required) {
         ::print_error("%s() script \"%.64s\" without origin refused", "c_lua_wrap::set_script", name ? name : "");
         return false;
@@ -450,6 +456,8 @@ bool c_lua_wrap::set_script_from(C_PCHAR text_in, C_PCHAR name, C_PCHAR sender)
     if (!net_peer_is_allowed(c_net::instance, sender))
         return false;
     lua_lock hold;
+    if (hold.refused())
+        return false;
     const c_obj_busy busy(this);
     const bool required = origin_required;
     origin_required = false;

@@ -87,7 +87,7 @@ public:
     static c_lua_wrap* last_updated;
 
     // ------------------------------------------------------------------
-    // Calls into Lua by name (lua_hooks.cpp). Each takes the state lock,
+    // Calls into Lua by name (lua_hooks.cpp). Each enters the state (lua_lock),
     // finds the function (a dotted global path, a member of a fixed global
     // table, or a global name; a missing function is silent), pushes its
     // arguments, runs it through the protected call with the given object on
@@ -120,47 +120,15 @@ public:
     static FLOAT32 do_fn_r_pass_ii(c_obj_ui* obj, INT32 i, INT32 j);
     // name(i) -> four reals into out[0..3] (all 0); true when read.
     static bool do_fn_fn_pass_i(C_PCHAR name, INT32 i, FLOAT32* out);
-    // registry[reference](i, j) -> real (1.0); -2 answers 1.0 at once. Holds
-    // the central mutex (lua_central_hold), then the state lock, so that the
-    // worker threads of a parallel loop enter one at a time. Code that
-    // starts such a loop while it may hold them waits for the loop inside a
-    // lua_lock_lend scope, then a lua_central_lend one.
+    // registry[reference](i, j) -> real (1.0); -2 answers 1.0 at once. Called
+    // one at a time on the view thread: a parallel pass gathers its pairs,
+    // asks them here between its phases, then goes on with the answers.
     static FLOAT32 do_table_fn_central(INT32 reference, INT32 i, INT32 j);
     // A new registry reference to poid.hook_do_contact, or -2; the caller
     // releases it (release_table_fn_ref) at the end of its step.
     static INT32 get_table_fn_as_ref();
     // Releases a reference of get_table_fn_as_ref; -2 releases nothing.
     static void release_table_fn_ref(INT32 reference);
-};
-
-// The central mutex of the contact functions, for a scope: the outermost
-// scope of a thread takes it, a nested one runs under it. A thread that
-// takes it with the state lock takes it first, the state lock after, so
-// that no two threads wait for each other's.
-class lua_central_hold {
-public:
-    lua_central_hold();
-    ~lua_central_hold();
-    lua_central_hold(const lua_central_hold&) = delete;
-    lua_central_hold& operator=(const lua_central_hold&) = delete;
-
-private:
-    bool taken_ = false;
-};
-
-// Lends the central mutex for a scope, as lua_lock_lend the state lock:
-// when the calling thread holds it, it is released and taken back at the
-// end. Made after the lua_lock_lend of the same wait, so that the end takes
-// the central mutex back first and the state lock after it.
-class lua_central_lend {
-public:
-    lua_central_lend();
-    ~lua_central_lend();
-    lua_central_lend(const lua_central_lend&) = delete;
-    lua_central_lend& operator=(const lua_central_lend&) = delete;
-
-private:
-    INT32 depth_ = 0;
 };
 
 // Forgets the references made in a state that is being closed.

@@ -10,7 +10,9 @@
 #include "base/print_probe.h"
 #include "lua/lua_call.h"
 #include "lua/lua_fixture.h"
+#include "lua/lua_state.h"
 #include "lua/lua_wrap.h"
+#include "object/obj_ui.h"
 
 namespace {
 
@@ -216,27 +218,22 @@ TEST_F(LuaHooks, ContactHookByReference)
     EXPECT_TRUE(probe.has("c_lua_wrap::get_table_fn_as_ref() can't find table poid so neither member hook_do_contact"));
     EXPECT_EQ(lua_gettop(L), 0);
 
-    // Reference -2 answers without waiting for the state.
-    std::atomic<bool> holding{false};
-    std::atomic<bool> release{false};
-    std::thread holder([&] {
-        lua_lock hold;
-        holding = true;
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
-    while (!holding)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(c_lua_wrap::do_table_fn_central(-2, 1, 2), 1.0f);
-    release = true;
-    holder.join();
+    // Reference -2 answers without entering the state, from any thread.
+    c_obj_ui::tree_thread_set(true);
+    float answer = 0;
+    {
+        print_probe quiet;
+        std::thread([&answer] { answer = c_lua_wrap::do_table_fn_central(-2, 1, 2); }).join();
+        EXPECT_FALSE(quiet.has("refused"));
+    }
+    c_obj_ui::tree_thread_set(false);
+    EXPECT_EQ(answer, 1.0f);
 }
 
 // A contact function that, through a call of its own, has another contact
-// function called on the same thread (a contact hook updating another boid
-// module) runs it under the mutex its thread holds, and the thread's next
-// call takes the mutex again.
-TEST_F(LuaHooks, AContactCallNestedOnItsThreadRunsUnderTheHeldMutex)
+// function called (a contact hook updating another boid module) runs it on
+// the same thread, inside its own call.
+TEST_F(LuaHooks, AContactCallNestedInAnotherRunsInsideIt)
 {
     static INT32 inner = -2;
     ASSERT_EQ(lua_run(L, "inner_contact = function(i, j) return i + j end"), "");
@@ -250,112 +247,60 @@ TEST_F(LuaHooks, AContactCallNestedOnItsThreadRunsUnderTheHeldMutex)
     ASSERT_EQ(lua_run(L, "poid.hook_do_contact = function(i, j) return call_inner() * i end"), "");
     const INT32 ref = c_lua_wrap::get_table_fn_as_ref();
     ASSERT_GT(ref, 0);
-    std::atomic<float> answer{0.0f};
-    std::thread caller([&] { answer = c_lua_wrap::do_table_fn_central(ref, 3, 0); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (answer == 0.0f && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (answer == 0.0f) {
-        caller.detach();  // it waits for ever for the mutex its own thread holds
-        FAIL() << "the nested call did not end";
-    }
-    caller.join();
-    EXPECT_EQ(answer, 21.0f);
+    EXPECT_EQ(c_lua_wrap::do_table_fn_central(ref, 3, 0), 21.0f);
     EXPECT_EQ(c_lua_wrap::do_table_fn_central(inner, 1, 1), 2.0f);
+    EXPECT_FALSE(lua_state_entered());
+    c_lua_wrap::release_table_fn_ref(ref);
     luaL_unref(L, LUA_REGISTRYINDEX, inner);
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
-// Every entry into the state from any thread is serialised: a Lua function
-// that notices a second thread inside it counts a collision.
+// Every entry into the state from a thread other than the view thread is
+// refused before it touches the state, whatever the master's do_lock says:
+// the calls answer their failure values, the view thread's own entries
+// meanwhile run whole.
 class LuaThreads : public lua_test, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(LuaThreads, EntriesFromManyThreadsNeverOverlap)
+TEST_P(LuaThreads, EntriesFromOtherThreadsAreRefused)
 {
     master->do_lock = GetParam();
-    ASSERT_EQ(lua_run(L, "inside = 0 collisions = 0 total = 0\n"
-                         "function work(n)\n"
-                         "  inside = inside + 1\n"
-                         "  if inside ~= 1 then collisions = collisions + 1 end\n"
-                         "  local s = 0 for k = 1, 3000 do s = s + k % 7 end\n"
-                         "  total = total + 1\n"
-                         "  inside = inside - 1\n"
-                         "end\n"
+    ASSERT_EQ(lua_run(L, "total = 0\n"
+                         "function work(n) total = total + 1 end\n"
                          "function qvk.dialog_hook(id, what, v) work(id) return true end\n"
-                         "poid.hook_do_contact = function(i, j) work(i) return 1 end\n"
+                         "poid.hook_do_contact = function(i, j) work(i) return 2 end\n"
                          "poid.hook_is_repulse = function(i, j) work(i) return 0.5 end"),
               "");
     const INT32 ref = c_lua_wrap::get_table_fn_as_ref();
     c_lua_wrap* wrapper = new c_lua_wrap();
-    constexpr int ROUNDS = 1000;
+    c_obj_ui::tree_thread_set(true);
+    constexpr int ROUNDS = 200;
     std::vector<std::thread> threads;
-    std::atomic<int> failures{0};
-    // All threads start together.
-    std::atomic<int> ready{0};
-    auto gate = [&ready] {
-        ready++;
-        while (ready < 9)
-            std::this_thread::yield();
-    };
-    threads.emplace_back([&] {
-        gate();
-        for (int i = 0; i < ROUNDS; i++)
-            wrapper->set_script("work(0)", "threaded");
-    });
+    std::atomic<int> answered{0};
     for (int t = 0; t < 3; t++)
         threads.emplace_back([&, t] {
-            gate();
-            for (int i = 0; i < ROUNDS; i++)
-                if (!c_lua_wrap::do_fn_b_pass_isi(t, i))
-                    failures++;
-        });
-    for (int t = 0; t < 3; t++)
-        threads.emplace_back([&, t] {
-            gate();
-            for (int i = 0; i < ROUNDS; i++)
+            for (int i = 0; i < ROUNDS; i++) {
+                if (c_lua_wrap::do_fn_b_pass_isi(t, i))
+                    answered++;
                 if (c_lua_wrap::do_table_fn_central(ref, t, i) != 1.0f)
-                    failures++;
+                    answered++;
+                if (c_lua_wrap::do_fn_r_pass_ii(nullptr, i, 1) != 1.0f)
+                    answered++;
+                if (wrapper->set_script("work(0)", "threaded"))
+                    answered++;
+            }
         });
-    threads.emplace_back([&] {
-        gate();
-        for (int i = 0; i < ROUNDS; i++)
-            if (c_lua_wrap::do_fn_r_pass_ii(nullptr, i, 1) != 0.5f)
-                failures++;
-    });
-    threads.emplace_back([&] {
-        gate();
-        for (int i = 0; i < ROUNDS / 10; i++)
-            master->update();
-    });
+    // The view thread's own entries meanwhile.
+    for (int i = 0; i < ROUNDS; i++)
+        EXPECT_EQ(c_lua_wrap::do_table_fn_central(ref, 1, i), 2.0f);
     for (std::thread& thread : threads)
         thread.join();
-    EXPECT_EQ(failures, 0);
-    EXPECT_EQ(lua_number(L, "return collisions"), 0);
-    EXPECT_EQ(lua_number(L, "return total"), ROUNDS * 8);
+    c_obj_ui::tree_thread_set(false);
+    EXPECT_EQ(answered, 0);
+    EXPECT_EQ(lua_number(L, "return total"), ROUNDS);
     EXPECT_EQ(master->error_total, 0);
     EXPECT_EQ(lua_gettop(L), 0);
+    c_lua_wrap::release_table_fn_ref(ref);
+    delete wrapper;
 }
 
 INSTANTIATE_TEST_SUITE_P(DoLock, LuaThreads, ::testing::Values(true, false));
-
-TEST_F(LuaHooks, LentLockLetsWorkersInWhileTheOwnerWaits)
-{
-    ASSERT_EQ(lua_run(L, "hits = 0 poid.hook_do_contact = function(i, j) hits = hits + 1 return 2 end"), "");
-    const INT32 ref = c_lua_wrap::get_table_fn_as_ref();
-    lua_lock outer;  // as a script run that starts a parallel loop would
-    EXPECT_TRUE(lua_state_lock_held());
-    {
-        lua_lock_lend lend;
-        EXPECT_FALSE(lua_state_lock_held());
-        std::vector<std::thread> workers;
-        for (int t = 0; t < 4; t++)
-            workers.emplace_back([ref] {
-                for (int i = 0; i < 50; i++)
-                    c_lua_wrap::do_table_fn_central(ref, i, i);
-            });
-        for (std::thread& worker : workers)
-            worker.join();
-    }
-    EXPECT_TRUE(lua_state_lock_held());
-    EXPECT_EQ(lua_number(L, "return hits"), 200);
-}

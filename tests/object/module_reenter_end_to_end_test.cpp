@@ -7,13 +7,12 @@
 // module), a hook is not called again by the walk it runs in, the show goes
 // on drawing frames and quits with status 0. A contact hook may update
 // another boid module, whose own contact hook then runs on the same thread.
-// A contact hook the parallel boid pass runs on a worker thread makes,
-// deletes, updates and draws no object, calls no GL and changes nothing of
-// the program's state (each such function raises one line there) while it
-// reads rows and its pair, acts on its pair, and opens and removes no file:
-// on every thread of the pass, the view thread's rows too; another parallel
-// flock's update is refused there, and the frames go on. Each case runs
-// on a show of its own under one Xvfb.
+// A contact hook of a parallel boid pass runs on the view thread like any
+// script: it makes, deletes, updates and draws objects, calls Lua's own
+// libraries and the program's tables, opens and removes files and acts on
+// its pair, for every pair of the pass, and another parallel flock's update
+// runs inside it; nothing is refused for its thread, and the frames go on.
+// Each case runs on a show of its own under one Xvfb.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,18 +94,20 @@ std::string parallel_flock(const std::string& name, bool hooked)
 }
 
 // A parallel flock whose contact hook updates another parallel flock
-// (OTHER, its own contact hook on or off) once a frame: inside the parallel
-// pass the update is refused on every thread, the view thread's rows too.
+// (OTHER, its own contact hook on or off) once a frame: the update runs
+// inside the hook, on the view thread, its own pass parallel.
 std::vector<std::pair<std::string, std::string>> flock_updating_flock(bool other_hooked)
 {
     return module_show("bdd_boid",
                        parallel_flock("MODULE", true) + "    OTHER = qvk.obj.create_by_cid(\"bdd_boid\")\n" +
                            parallel_flock("OTHER", other_hooked),
                        "  TOLD = false\n"
+                       "  LAST = 0\n"
                        "  poid.hook_do_contact = function(a, b)\n"
+                       "    if LAST == frames then return 1 end\n"
+                       "    LAST = frames\n"
                        "    local ok, why = pcall(qvk.obj.update, OTHER)\n"
-                       "    if ok then qvk.print(\"E2E other updated\") end\n"
-                       "    if not ok and not TOLD then TOLD = true qvk.print(\"E2E \" .. why) end\n"
+                       "    if not TOLD then TOLD = true qvk.print(\"E2E other updated \" .. tostring(ok) .. \" \" .. tostring(why)) end\n"
                        "    return 1\n"
                        "  end\n",
                        "");
@@ -207,30 +208,22 @@ const module_case module_cases[] = {
      {}},
     {"a parallel contact hook making and deleting objects",
      module_show("bdd_boid", parallel_flock("MODULE", true),
-                 // Made on the view thread, it is asked to go only where a
-                 // make was refused (a worker thread), so it lives on. The
-                 // run goes on until a hook ran on a worker: the rows are
-                 // shared out, but a loaded machine may run them all on the
-                 // view thread for a while.
-                 "  KEPT = qvk.obj.create_by_cid(\"bdd_null\")\n"
+                 "  TOLD = false\n"
                  "  E2E_WAIT = true\n"
                  "  poid.hook_do_contact = function(a, b)\n"
-                 "    local ok, made = pcall(qvk.obj.create_by_cid, \"bdd_null\")\n"
-                 "    if ok then qvk.obj.delete(made) return 1 end\n"
-                 "    local deleted, why = pcall(qvk.obj.delete, KEPT)\n"
-                 "    if E2E_WAIT then\n"
-                 "      E2E_WAIT = false\n"
-                 "      qvk.print(\"E2E \" .. made)\n"
-                 "      qvk.print(\"E2E \" .. tostring(why))\n"
-                 "    end\n"
+                 "    if TOLD then return 1 end\n"
+                 "    TOLD = true\n"
+                 "    E2E_WAIT = false\n"
+                 "    local made = qvk.obj.create_by_cid(\"bdd_null\")\n"
+                 "    qvk.obj.delete(made)\n"
+                 "    qvk.print(\"E2E made \" .. tostring(made ~= nil) .. \" deleted \" ..\n"
+                 "      tostring(not pcall(qvk.obj.get_name, made)))\n"
                  "    return 1\n"
                  "  end\n",
                  ""),
-     {"E2E qvk.obj.create_by_cid() can't be called from a worker thread",
-      "E2E qvk.obj.delete() can't be called from a worker thread", "E2E frame 10",
-      "E2E quit"},
-     {}},
-    {"a parallel contact hook updating and drawing another flock and calling GL",
+     {"E2E made true deleted true", "E2E frame 10", "E2E quit"},
+     {{"worker thread", 0}, {"off the view thread", 0}}},
+    {"a parallel contact hook updating and drawing another flock",
      module_show("bdd_boid",
                  parallel_flock("MODULE", true) + "    OTHER = qvk.obj.create_by_cid(\"bdd_boid\")\n" +
                      "    param.set(OTHER, \"nb_allocated\", 32)\n"
@@ -239,42 +232,35 @@ const module_case module_cases[] = {
                  "  TOLD = false\n"
                  "  E2E_WAIT = true\n"
                  "  poid.hook_do_contact = function(a, b)\n"
-                 "    local ok, why = pcall(qvk.obj.update, OTHER)\n"
-                 "    if ok then return 1 end\n"
+                 "    if TOLD then return 1 end\n"
+                 "    TOLD = true\n"
+                 "    E2E_WAIT = false\n"
+                 "    local updated, why = pcall(qvk.obj.update, OTHER)\n"
                  "    local drawn, why_draw = pcall(qvk.obj.draw, OTHER)\n"
-                 "    local vertex, why_gl = pcall(gol.vertex, 0, 0, 0)\n"
-                 "    if not TOLD then\n"
-                 "      TOLD = true\n"
-                 "      E2E_WAIT = false\n"
-                 "      qvk.print(\"E2E \" .. why)\n"
-                 "      qvk.print(\"E2E \" .. tostring(why_draw))\n"
-                 "      qvk.print(\"E2E \" .. tostring(why_gl))\n"
-                 "    end\n"
+                 "    qvk.print(\"E2E updated \" .. tostring(updated) .. \" drawn \" .. tostring(drawn) .. \" \" ..\n"
+                 "      tostring(why) .. \" \" .. tostring(why_draw))\n"
                  "    return 1\n"
                  "  end\n",
                  ""),
-     {"E2E qvk.obj.update() can't be called from a worker thread",
-      "E2E qvk.obj.draw() can't be called from a worker thread",
-      "E2E gol.vertex() can't be called from a worker thread", "E2E frame 10", "E2E quit"},
-     {}},
-    {"a parallel contact hook changing the program's state",
-     module_show("bdd_boid",
-                 parallel_flock("MODULE", true) + "    KEPT = qvk.obj.create_by_cid(\"bdd_null\")\n",
-                 // Each ask is made only where qvk.get_caller was refused,
-                 // on a worker; the view thread's hooks leave them alone.
-                 "  E2E_WAIT = true\n"
+     {"E2E updated true drawn true", "E2E frame 10", "E2E quit"},
+     {{"worker thread", 0}, {"off the view thread", 0}}},
+    {"a parallel contact hook calling the built-ins and the tables",
+     module_show("bdd_boid", parallel_flock("MODULE", true),
+                 "  TOLD = false\n"
                  "  PROBES = {\n"
-                 "    {\"qvk.img.set_size_channel\", function() qvk.img.set_size_channel(1, 8, 8, 4) end},\n"
-                 "    {\"qvk.obj.set_root\", function() qvk.obj.set_root(KEPT) end},\n"
-                 "    {\"qvk.layer.set_bdd_external\", function() qvk.layer.set_bdd_external(LAYER, KEPT) end},\n"
-                 "    {\"param.set\", function() param.set(LAYER, \"bdd\", \"bdd_null\") end},\n"
-                 "    {\"qvk.save\", function() qvk.save() end},\n"
+                 "    {\"print\", function() print(\"E2E printed\") end},\n"
+                 "    {\"os.clock\", function() return os.clock() >= 0 end},\n"
+                 "    {\"rawset\", function() return rawset({}, 1, 2)[1] end},\n"
+                 "    {\"coroutine\", function() return coroutine.wrap(function() coroutine.yield(5) end)() end},\n"
+                 "    {\"debug.traceback\", function() return debug.traceback(\"t\"):find(\"traceback\") ~= nil end},\n"
+                 "    {\"qvk.obj.get_name\", function() return qvk.obj.get_name(MODULE) ~= nil end},\n"
+                 "    {\"qvk.get_caller\", function() return qvk.get_caller() ~= nil end},\n"
                  "    {\"param.get\", function() return param.get(MODULE, \"nb_alive_max\") end},\n"
                  "    {\"poid.get_pos_a\", function() return poid.get_pos_a() end},\n"
                  "  }\n"
                  "  poid.hook_do_contact = function(a, b)\n"
-                 "    if not E2E_WAIT or pcall(qvk.get_caller) then return 1 end\n"
-                 "    E2E_WAIT = false\n"
+                 "    if TOLD then return 1 end\n"
+                 "    TOLD = true\n"
                  "    for _, p in ipairs(PROBES) do\n"
                  "      local ok, why = pcall(p[2])\n"
                  "      qvk.print(\"E2E probe \" .. p[1] .. \" \" .. (ok and (\"ran \" .. tostring(why)) or why))\n"
@@ -282,33 +268,30 @@ const module_case module_cases[] = {
                  "    return 1\n"
                  "  end\n",
                  ""),
-     {"E2E probe qvk.img.set_size_channel ", "qvk.img.set_size_channel() can't be called from a worker thread",
-      "qvk.obj.set_root() can't be called from a worker thread",
-      "qvk.layer.set_bdd_external() can't be called from a worker thread",
-      "param.set() can't be called from a worker thread", "qvk.save() can't be called from a worker thread",
+     {"E2E probe print ran", "E2E probe os.clock ran true", "E2E probe rawset ran 2", "E2E probe coroutine ran 5",
+      "E2E probe debug.traceback ran true", "E2E probe qvk.obj.get_name ran true", "E2E probe qvk.get_caller ran",
       "E2E probe param.get ran 200", "E2E probe poid.get_pos_a ran ", "E2E frame 10", "E2E quit"},
-     {{"Environment saved", 0}}},
+     {{"worker thread", 0}, {"off the view thread", 0}}},
     {"a parallel contact hook updating another parallel flock with a contact hook", flock_updating_flock(true),
-     {"E2E qvk.obj.update() can't be called from a worker thread", "E2E frame 10", "E2E quit"},
-     {{"E2E other updated", 0}}},
+     {"E2E other updated true", "E2E frame 10", "E2E quit"},
+     {{"worker thread", 0}, {"off the view thread", 0}}},
     {"a parallel contact hook updating another parallel flock without a contact hook", flock_updating_flock(false),
-     {"E2E qvk.obj.update() can't be called from a worker thread", "E2E frame 10", "E2E quit"},
-     {{"E2E other updated", 0}}},
-    {"a parallel contact hook on every thread of the pass",
+     {"E2E other updated true", "E2E frame 10", "E2E quit"},
+     {{"worker thread", 0}, {"off the view thread", 0}}},
+    {"a parallel contact hook on every pair of the pass",
      module_show("bdd_boid",
                  parallel_flock("MODULE", true) +
                      "    local kept = io.open(\"e2e_kept.txt\", \"w\") kept:write(\"kept\") kept:close()\n",
-                 // Every call of the hook, whichever thread runs its row,
-                 // is refused the state-changing call and the files, and
-                 // acts on its pair.
+                 // Every call of the hook, whichever row its pair is of,
+                 // opens and removes files and acts on its pair.
                  "  E2E_WAIT = true\n"
                  "  CALLS, RAN, REMOVED, OPENED, FIXED = 0, 0, 0, 0, 0\n"
                  "  poid.hook_do_contact = function(a, b)\n"
                  "    CALLS = CALLS + 1\n"
-                 "    if pcall(qvk.obj.get_root) then RAN = RAN + 1 end\n"
+                 "    if pcall(qvk.obj.get_root, MODULE) then RAN = RAN + 1 end\n"
                  "    if pcall(os.remove, \"e2e_kept.txt\") then REMOVED = REMOVED + 1 end\n"
                  "    local ok, f = pcall(io.open, \"e2e_made.txt\", \"w\")\n"
-                 "    if ok then OPENED = OPENED + 1 if f then f:close() end end\n"
+                 "    if ok and f then OPENED = OPENED + 1 f:close() end\n"
                  "    if pcall(poid.set_fix_a, 0) then FIXED = FIXED + 1 end\n"
                  "    return 1\n"
                  "  end\n",
@@ -318,14 +301,14 @@ const module_case module_cases[] = {
                  "    poid.hook_do_contact = nil\n"
                  "    local kept = io.open(\"e2e_kept.txt\", \"r\")\n"
                  "    local made = io.open(\"e2e_made.txt\", \"r\")\n"
-                 "    qvk.print(\"E2E ran \" .. RAN .. \" removed \" .. REMOVED .. \" opened \" .. OPENED ..\n"
-                 "      \" unfixed \" .. (CALLS - FIXED) .. \" kept \" .. tostring(kept ~= nil) .. \" made \" ..\n"
+                 "    qvk.print(\"E2E every call ran \" .. tostring(RAN == CALLS and REMOVED == CALLS and\n"
+                 "      OPENED == CALLS and FIXED == CALLS) .. \" kept \" .. tostring(kept ~= nil) .. \" made \" ..\n"
                  "      tostring(made ~= nil))\n"
                  "    if kept then kept:close() end\n"
                  "    if made then made:close() end\n"
                  "  end\n"),
-     {"E2E ran 0 removed 0 opened 0 unfixed 0 kept true made false", "E2E frame 10", "E2E quit"},
-     {}},
+     {"E2E every call ran true kept false made true", "E2E frame 10", "E2E quit"},
+     {{"worker thread", 0}, {"off the view thread", 0}}},
 };
 
 TEST(ModuleReenterEndToEnd, AModuleIsNotUpdatedNorDrawnInsideItsOwnUpdateOrDraw)

@@ -27,7 +27,7 @@ inline std::string with_user(std::string text, const std::string& user)
 // The main script runs every frame: `body` at frame 5, then a line at
 // frames 10 and 20 (the frames go on) and the quit at frame 20, or later
 // while a case's script holds E2E_WAIT set for something that may take
-// frames to come (a hook run on a worker thread), at frame 2000 at most.
+// frames to come (the calls of a hook, counted), at frame 2000 at most.
 inline std::string frames_script(const std::string& body)
 {
     return "e2e_n = (e2e_n or 0) + 1\n"
@@ -114,7 +114,7 @@ void run_show_cases(const std::string& display, const Case (&cases)[N], double s
         EXPECT_EQ(codes[i], 0) << c.name << "\n" << tail_of(logs[i]);
         for (const std::string& line : c.lines)
             EXPECT_NE(logs[i].find(line), std::string::npos) << c.name << ": no \"" << line << "\"\n"
-                                                             << tail_of(logs[i]);
+                                                             << unexpected_error_lines(logs[i]) << tail_of(logs[i]);
         for (const auto& [line, times] : c.counted)
             EXPECT_EQ(times_said(logs[i], line), times) << c.name << ": \"" << line << "\"\n"
                                                                << tail_of(logs[i]);

@@ -467,17 +467,18 @@ void c_bdd_boid::write_group_comments()
 void c_bdd_boid::alloc()
 {
     // A count that could not be had is not tried again until it changes.
-    // While another set's pass runs over the pool, it waits.
-    if (boids.pass_hold > 0)
-        return;
-    if (nb_allocated > boids.allocated_nb && nb_allocated != alloc_failed_nb)
-        alloc_failed_nb = boids.alloc(nb_allocated) ? -1 : nb_allocated;
+    // While a step runs on the set (another set's pass over its boids), the
+    // new pool is made when that step ends.
+    if (nb_allocated > boids.allocated_nb && nb_allocated != boids.alloc_refused_nb)
+        boids.alloc(nb_allocated);
 }
 
 void c_bdd_boid::dealloc()
 {
-    if (boids.pass_hold > 0)
+    if (boids.step_depth > 0) {
+        boids.after_step([this] { dealloc(); });
         return;
+    }
     c_boid_universe::remove_set_everywhere(&boids);
     boids.delete_dots();
     boids.dealloc();

@@ -13,7 +13,11 @@
 // partner per pair; by contact, and also under "No", which would otherwise
 // lose updates: both per pair), with atomic counts and its worker's own
 // jitter generator; a row only waits for boids before its own, so the holds
-// never wait in a circle. The passes against other sets run in order on the
+// never wait in a circle. The script's contact function is only ever called
+// on the calling thread (the view thread): rows in order call it pair by
+// pair; rows on the pool gather their pairs, the calling thread asks the
+// script about them in row order, and the rows go on with the answers
+// (run_rows_asking). The passes against other sets run in order on the
 // calling thread: each boid takes the other set's boids in the order of
 // their cluster keys, from a window of keys around its own.
 #include <tbb/enumerable_thread_specific.h>
@@ -384,14 +388,23 @@ struct grid_side {
     FLOAT32* steer() const { return sums->steering_sum; }
 };
 
+template <bool self, INT32 mode, class side>
+void pair_apply(c_boids& S, const side& A, const side& B, const FLOAT32 d[3], FLOAT32 q, FLOAT32 s, bool a_sees,
+                bool b_sees, INT32 seen_a, INT32 seen_b, INT32 locks, bool records, std::vector<c_boid_contact>* batch);
+
 // One pair within reach, d and q from pair_delta: A of the set S (the
 // row), B its partner, of S itself (self) or of another set (one-sided:
 // only A takes the force and the count). Taken from both sides, only the
 // side that `records` counts the contact, into its row's `batch`, which
-// the row hands over at its end with one step of contact_last.
+// the row hands over at its end with one step of contact_last. With
+// `gather`, the pair stops after its counts and its surface distance
+// (steps 2 to 5) and goes into that list for the script's answer; else
+// the script's contact function is asked here, which only the rows in
+// order on the calling thread do.
 template <bool self, INT32 mode, class side>
 [[gnu::noinline]] void pair_law(c_boids& S, c_boids& O, const side& A, const side& B, FLOAT32 d[3], FLOAT32 q, c_rand_lin& rand,
-              INT32 locks, bool records = true, std::vector<c_boid_contact>* batch = nullptr)
+              INT32 locks, bool records = true, std::vector<c_boid_contact>* batch = nullptr,
+              std::vector<c_boid_candidate>* gather = nullptr)
 {
     constexpr bool both = self && mode != PAIR_GATHER;  // B's accumulators written here
     // 2. Coincident boids separate in a random direction. A pair taken from
@@ -458,10 +471,42 @@ template <bool self, INT32 mode, class side>
     } else if (s == 0) {
         s = S.inter_reach * 0.001f;
     }
-    // 6. The script's contact function may keep the pair from interacting.
-    if (S.contact_fn_ref != -2 && boid_script_service.contact != nullptr &&
-        !(boid_script_service.contact(S.contact_fn_ref, &S, A.rec, &O, B.rec) >= 0.5f))
+    // The counts after this pair's, which its choking reads.
+    const INT32 seen_a = read_count(A.seen());
+    const INT32 seen_b = both ? read_count(B.seen()) : 0;
+    if (gather != nullptr) {
+        c_boid_candidate c;
+        c.a = A.rec;
+        c.b = B.rec;
+        for (INT32 a = 0; a < 3; ++a)
+            c.d[a] = d[a];
+        c.q = q;
+        c.s = s;
+        c.seen_a = seen_a;
+        c.seen_b = seen_b;
+        c.a_sees = a_sees;
+        c.b_sees = b_sees;
+        gather->push_back(c);
         return;
+    }
+    // 6. The script's contact function may keep the pair from interacting:
+    // asked here by rows in order on the calling thread only.
+    if constexpr (mode == PAIR_ONCE) {
+        if (S.contact_fn_ref != -2 && boid_script_service.contact != nullptr &&
+            !(boid_script_service.contact(S.contact_fn_ref, &S, A.rec, &O, B.rec) >= 0.5f))
+            return;
+    }
+    pair_apply<self, mode>(S, A, B, d, q, s, a_sees, b_sees, seen_a, seen_b, locks, records, batch);
+}
+
+// Steps 7 to 11 of a pair that interacts: the repulsion, flocking and
+// steering sums and the choking, from what steps 2 to 5 gave (seen_a and
+// seen_b: the counts just after the pair's own).
+template <bool self, INT32 mode, class side>
+void pair_apply(c_boids& S, const side& A, const side& B, const FLOAT32 d[3], FLOAT32 q, FLOAT32 s, bool a_sees,
+                bool b_sees, INT32 seen_a, INT32 seen_b, INT32 locks, bool records, std::vector<c_boid_contact>* batch)
+{
+    constexpr bool both = self && mode != PAIR_GATHER;  // B's accumulators written here
     // 7. The boids this pair writes are held until the end of the pair.
     if (locks == PAIR_BOTH)
         hold(*A.rec);
@@ -544,9 +589,9 @@ template <bool self, INT32 mode, class side>
     }
     // 11. Choking.
     if (S.death_by_choking) {
-        if (read_count(A.seen()) >= S.death_by_choking_nb)
+        if (seen_a >= S.death_by_choking_nb)
             A.rec->flags |= BOID_KILL;
-        if (mode != PAIR_GATHER && read_count(B.seen()) >= S.death_by_choking_nb)
+        if (mode != PAIR_GATHER && seen_b >= S.death_by_choking_nb)
             B.rec->flags |= BOID_KILL;
     }
     if (locks != PAIR_NONE)
@@ -567,6 +612,60 @@ void pair_step(c_boids& S, c_boids& O, c_boid& A, c_boid& B, c_rand_lin& rand, I
 bool row_full(const c_boids& S, INT32& seen)
 {
     return S.visibility_max_seen > 0 && read_count(seen) >= S.visibility_max_seen;
+}
+
+// The pass asks the script's contact function about its pairs.
+bool script_asked(const c_boids& S)
+{
+    return S.contact_fn_ref != -2 && boid_script_service.contact != nullptr;
+}
+
+// The rows 1 .. n - 1 of a pass within the set whose pairs the script's
+// contact function decides on, on the parallel-for pool, in three phases:
+// 1. the rows gather their pairs within reach, each with the first steps of
+//    the pair law (the counts come before the script's answer, so the
+//    pairs a row meets and where it stops do not depend on it);
+// 2. the calling thread (the view thread) asks the script about each pair,
+//    one at a time, row after row in order and each row's pairs in the
+//    order it met them;
+// 3. the rows apply the rest of the law to the pairs the script let
+//    interact, holding what each pair writes (by boid: the row for the
+//    whole row and the partner per pair; otherwise both per pair).
+// No row runs the script, so it never waits for the calling thread, and
+// what the script does between the phases (a kill, a fix, another flock's
+// update) meets no row running.
+template <class gather_row>
+void run_rows_asking(c_boids& S, INT32 n, gather_row gather)
+{
+    std::vector<std::vector<c_boid_candidate>>& lists = S.candidates;
+    if (lists.size() < (size_t)n)
+        lists.resize((size_t)n);
+    tbb::parallel_for(1, n, [&](INT32 i) {
+        std::vector<c_boid_candidate>& list = lists[(size_t)i];
+        list.clear();
+        gather(i, kernel_rands().local().r, list);
+    });
+    const boid_script_services& script = boid_script_service;
+    for (INT32 i = 1; i < n; ++i)
+        for (c_boid_candidate& c : lists[(size_t)i])
+            c.go = S.contact_fn_ref != -2 && script.contact != nullptr
+                       ? script.contact(S.contact_fn_ref, &S, c.a, &S, c.b) >= 0.5f
+                       : true;
+    const bool by_boid = S.lock_mode == 2;
+    tbb::parallel_for(1, n, [&](INT32 i) {
+        const std::vector<c_boid_candidate>& list = lists[(size_t)i];
+        if (list.empty())
+            return;
+        if (by_boid)
+            hold(*list.front().a);
+        for (const c_boid_candidate& c : list)
+            if (c.go)
+                pair_apply<true, PAIR_ONCE_SHARED>(S, record_side{c.a}, record_side{c.b}, c.d, c.q, c.s, c.a_sees,
+                                                   c.b_sees, c.seen_a, c.seen_b, by_boid ? PAIR_PARTNER : PAIR_BOTH,
+                                                   true, nullptr);
+        if (by_boid)
+            release(*list.front().a);
+    });
 }
 
 }  // namespace
@@ -656,7 +755,6 @@ void c_boids::run_self_pass()
         }
     };
     using once = std::integral_constant<INT32, PAIR_ONCE>;
-    using once_shared = std::integral_constant<INT32, PAIR_ONCE_SHARED>;
     using gather = std::integral_constant<INT32, PAIR_GATHER>;
     // Each boid's counts and sums go back into its record.
     auto add_back = [&](INT32 p) {
@@ -679,7 +777,7 @@ void c_boids::run_self_pass()
             add_back(p);
         return;
     }
-    if ((contact_fn_ref == -2 || boid_script_service.contact == nullptr) && visibility_max_seen <= 0) {
+    {
         // Without the script's contact function and without a bound on the
         // partners seen (a row that stops early would leave its pairs to the
         // other side alone), each row takes its own side of its pairs and
@@ -702,28 +800,8 @@ void c_boids::run_self_pass()
         });
         return;
     }
-    // Otherwise each pair is taken once (the script hears it once, both
-    // boids count it) and holds the boids it writes.
-    const bool by_boid = lock_mode == 2;
-    auto rows = [&] {
-        tbb::parallel_for(1, alive_nb, [&](INT32 p) {
-            c_rand_lin& rand = kernel_rands().local().r;
-            if (by_boid) {
-                hold(*grid.order[(size_t)p]);
-                row(p, rand, PAIR_PARTNER, once_shared{}, nullptr);
-                release(*grid.order[(size_t)p]);
-            } else {
-                row(p, rand, PAIR_BOTH, once_shared{}, nullptr);
-            }
-        });
-    };
-    // Rows that call the script wait for one another on its lock: the
-    // calling thread lends it while they run.
-    if (boid_script_service.lent != nullptr)
-        boid_script_service.lent([](void* data) { (*static_cast<decltype(rows)*>(data))(); }, &rows);
-    else
-        rows();
-    tbb::parallel_for(0, alive_nb, [&](INT32 p) { add_back(p); });
+    // With the script's contact function or a bound on the partners seen
+    // the pass went to run_self_ordered above.
 }
 
 void c_boids::run_self_ordered()
@@ -742,7 +820,8 @@ void c_boids::run_self_ordered()
     const INT32 nb_axes = grid.nb_axes;
     const INT32 reach1 = nb_axes >= 2 ? 1 : 0;
     const INT32 reach2 = nb_axes >= 3 ? 1 : 0;
-    auto row = [&](INT32 i, c_rand_lin& rand, INT32 locks, auto mode, std::vector<INT32>& thread_list) {
+    auto row = [&](INT32 i, c_rand_lin& rand, INT32 locks, auto mode, std::vector<INT32>& thread_list,
+                   std::vector<c_boid_candidate>* gather) {
         constexpr INT32 MODE = decltype(mode)::value;
         // The contact hook may update another flock from inside this row,
         // on this thread: its rows find the thread's list empty, and this
@@ -787,7 +866,8 @@ void c_boids::run_self_ordered()
             c_boid& P = *alive[(size_t)j];
             FLOAT32 d[3], q;
             if (pair_delta(*this, R, P, d, q))
-                pair_law<true, MODE>(*this, *this, record_side{&R}, record_side{&P}, d, q, rand, locks);
+                pair_law<true, MODE>(*this, *this, record_side{&R}, record_side{&P}, d, q, rand, locks, true,
+                                     nullptr, gather);
             if (row_full(*this, R.seen_nb))
                 return;
         }
@@ -797,7 +877,13 @@ void c_boids::run_self_ordered()
     if (!parallel_used || visibility_with_box || n <= 2) {
         std::vector<INT32>& partners = kernel_rands().local().partners;
         for (INT32 i = 1; i < n; ++i)
-            row(i, boid_rand_kernel, PAIR_NONE, once{}, partners);
+            row(i, boid_rand_kernel, PAIR_NONE, once{}, partners, nullptr);
+        return;
+    }
+    if (script_asked(*this)) {
+        run_rows_asking(*this, n, [&](INT32 i, c_rand_lin& rand, std::vector<c_boid_candidate>& list) {
+            row(i, rand, PAIR_NONE, once_shared{}, kernel_rands().local().partners, &list);
+        });
         return;
     }
     // Rows on several threads: a row holds what each pair writes (by boid:
@@ -805,24 +891,16 @@ void c_boids::run_self_ordered()
     // per pair). A row waits only for boids before its own, so the holds
     // never wait in a circle.
     const bool by_boid = lock_mode == 2;
-    auto rows = [&] {
-        tbb::parallel_for(1, n, [&](INT32 i) {
-            kernel_rand& local = kernel_rands().local();
-            if (by_boid) {
-                hold(*alive[(size_t)i]);
-                row(i, local.r, PAIR_PARTNER, once_shared{}, local.partners);
-                release(*alive[(size_t)i]);
-            } else {
-                row(i, local.r, PAIR_BOTH, once_shared{}, local.partners);
-            }
-        });
-    };
-    // Rows that call the script wait for one another on its lock: the
-    // calling thread lends it while they run.
-    if (boid_script_service.lent != nullptr)
-        boid_script_service.lent([](void* data) { (*static_cast<decltype(rows)*>(data))(); }, &rows);
-    else
-        rows();
+    tbb::parallel_for(1, n, [&](INT32 i) {
+        kernel_rand& local = kernel_rands().local();
+        if (by_boid) {
+            hold(*alive[(size_t)i]);
+            row(i, local.r, PAIR_PARTNER, once_shared{}, local.partners, nullptr);
+            release(*alive[(size_t)i]);
+        } else {
+            row(i, local.r, PAIR_BOTH, once_shared{}, local.partners, nullptr);
+        }
+    });
 }
 
 void c_boids::run_self_walk()
@@ -838,7 +916,7 @@ void c_boids::run_self_walk()
     const FLOAT64 cells = std::floor(width * std::fabs((FLOAT64)cluster_by_unit)) + 1;
     const INT64 window = cells < 8589934592.0 ? (INT64)cells : (INT64)8589934592;  // not finite: every key
     const bool plane = dimension >= 2;
-    auto row = [&](INT32 i, c_rand_lin& rand, INT32 locks, auto mode) {
+    auto row = [&](INT32 i, c_rand_lin& rand, INT32 locks, auto mode, std::vector<c_boid_candidate>* gather) {
         constexpr INT32 MODE = decltype(mode)::value;
         c_boid& R = *alive[(size_t)i];
         for (INT32 j = i - 1; j >= 0; --j) {
@@ -851,7 +929,8 @@ void c_boids::run_self_walk()
             }
             FLOAT32 d[3], q;
             if (pair_delta(*this, R, P, d, q))
-                pair_law<true, MODE>(*this, *this, record_side{&R}, record_side{&P}, d, q, rand, locks);
+                pair_law<true, MODE>(*this, *this, record_side{&R}, record_side{&P}, d, q, rand, locks, true,
+                                     nullptr, gather);
             if (row_full(*this, R.seen_nb))
                 return;
         }
@@ -860,7 +939,13 @@ void c_boids::run_self_walk()
     using once_shared = std::integral_constant<INT32, PAIR_ONCE_SHARED>;
     if (!parallel_used || !bounded || alive_nb <= 2) {
         for (INT32 i = 1; i < alive_nb; ++i)
-            row(i, boid_rand_kernel, PAIR_NONE, once{});
+            row(i, boid_rand_kernel, PAIR_NONE, once{}, nullptr);
+        return;
+    }
+    if (script_asked(*this)) {
+        run_rows_asking(*this, alive_nb, [&](INT32 i, c_rand_lin& rand, std::vector<c_boid_candidate>& list) {
+            row(i, rand, PAIR_NONE, once_shared{}, &list);
+        });
         return;
     }
     // Rows on several threads: a row holds what each pair writes (by boid:
@@ -868,24 +953,16 @@ void c_boids::run_self_walk()
     // per pair). A row waits only for boids before its own, so the holds
     // never wait in a circle.
     const bool by_boid = lock_mode == 2;
-    auto rows = [&] {
-        tbb::parallel_for(1, alive_nb, [&](INT32 i) {
-            c_rand_lin& rand = kernel_rands().local().r;
-            if (by_boid) {
-                hold(*alive[(size_t)i]);
-                row(i, rand, PAIR_PARTNER, once_shared{});
-                release(*alive[(size_t)i]);
-            } else {
-                row(i, rand, PAIR_BOTH, once_shared{});
-            }
-        });
-    };
-    // Rows that call the script wait for one another on its lock: the
-    // calling thread lends it while they run.
-    if (boid_script_service.lent != nullptr)
-        boid_script_service.lent([](void* data) { (*static_cast<decltype(rows)*>(data))(); }, &rows);
-    else
-        rows();
+    tbb::parallel_for(1, alive_nb, [&](INT32 i) {
+        c_rand_lin& rand = kernel_rands().local().r;
+        if (by_boid) {
+            hold(*alive[(size_t)i]);
+            row(i, rand, PAIR_PARTNER, once_shared{}, nullptr);
+            release(*alive[(size_t)i]);
+        } else {
+            row(i, rand, PAIR_BOTH, once_shared{}, nullptr);
+        }
+    });
 }
 
 namespace {
@@ -924,17 +1001,17 @@ private:
 };
 
 // Holds the other set of a pass for its length: its module is busy (not
-// deleted nor replaced) and its pool is neither made again nor freed.
+// deleted nor replaced) and the pass is a step on it (a pool made again or
+// freed, a kill of every boid, waits for the pass's end).
 class other_set_hold {
 public:
-    explicit other_set_hold(c_boids& set) : set_(set), busy_(set.owner) { ++set_.pass_hold; }
-    ~other_set_hold() { --set_.pass_hold; }
+    explicit other_set_hold(c_boids& set) : busy_(set.owner), step_(set) {}
     other_set_hold(const other_set_hold&) = delete;
     other_set_hold& operator=(const other_set_hold&) = delete;
 
 private:
-    c_boids& set_;
     const c_obj_busy busy_;
+    const c_boids_step step_;
 };
 
 bool key_before(const keyed_boid& x, const keyed_boid& y)
@@ -1068,7 +1145,23 @@ void c_boids::update_interactions()
     visibility_flocking = visibility_on && flocking_visibility_use;
     visibility_steering = visibility_on && steering_visibility_use;
     // The script's pair: this set on both sides, without boids until a
-    // contact names them (a boid is only ever named with its own set).
+    // contact names them (a boid is only ever named with its own set). It
+    // is this step's: the pair found before (a contact hook of another set
+    // that updates this one) is put back at the end, but for the entries of
+    // a set that freed its pool meanwhile.
+    boid_script_context kept = boid_script_now;
+    boid_script_keep(&kept);
+    struct put_back {
+        boid_script_context& kept;
+        ~put_back()
+        {
+            boid_script_unkeep(&kept);
+            boid_script_now.a = kept.a;
+            boid_script_now.set_a = kept.set_a;
+            boid_script_now.b = kept.b;
+            boid_script_now.set_b = kept.set_b;
+        }
+    } const back{kept};
     boid_script_now.a = boid_script_now.b = nullptr;
     boid_script_now.set_a = boid_script_now.set_b = this;
     const boid_script_services& script = boid_script_service;

@@ -94,6 +94,9 @@ c_boids::c_boids() = default;
 c_boids::~c_boids()
 {
     c_boid_universe::remove_set_everywhere(this);
+    // Nothing is put off past the set's own end.
+    after_steps.clear();
+    step_depth = 0;
     dealloc();
     if (placer_impl != nullptr && boid_point_service.placer_free != nullptr)
         boid_point_service.placer_free(placer_impl);
@@ -153,23 +156,57 @@ void c_boids::error(C_PCHAR format, ...)
         ::print_error("%s", line);
 }
 
+c_boids_step::c_boids_step(c_boids& set) : _set(set)
+{
+    ++_set.step_depth;
+}
+
+c_boids_step::~c_boids_step()
+{
+    if (--_set.step_depth > 0)
+        return;
+    // What the steps put off, in the order asked; what that asks in turn
+    // comes after, for a bounded number of rounds.
+    for (INT32 round = 0; round < 16 && !_set.after_steps.empty(); ++round) {
+        std::vector<std::function<void()>> now;
+        now.swap(_set.after_steps);
+        for (std::function<void()>& fn : now)
+            fn();
+    }
+    _set.after_steps.clear();
+}
+
+void c_boids::after_step(std::function<void()> fn)
+{
+    if (step_depth > 0)
+        after_steps.push_back(std::move(fn));
+    else
+        fn();
+}
+
 bool c_boids::alloc(INT32 n)
 {
     if (n < 0)
         n = 0;
     if (n == allocated_nb)
         return true;
+    if (step_depth > 0) {
+        after_step([this, n] { alloc(n); });
+        return true;
+    }
     dealloc();
     kill_all();
     death_nb = birth_nb = 0;
     id_counter = 0;
     contact_nb = 0;
+    alloc_refused_nb = -1;
     const INT32 m = std::min(n, CONTACT_BOIDS_MAX);
     const size_t capacity = (size_t)m * (size_t)(m > 0 ? m - 1 : 0) / 2;
     const size_t per_boid = sizeof(c_boid) + 2 * sizeof(c_boid*) + 9 * sizeof(FLOAT32) + 2 * sizeof(c_boid*);
     const size_t needed = (size_t)n * per_boid + capacity * sizeof(c_boid_contact);
     if (needed > memory_bytes()) {
         error("%s() can't allocate %d boids: the set stays empty", "c_boids::alloc", n);
+        alloc_refused_nb = n;
         return false;
     }
     try {
@@ -183,10 +220,12 @@ bool c_boids::alloc(INT32 n)
     } catch (const std::bad_alloc&) {
         dealloc();
         error("%s() can't allocate %d boids: the set stays empty", "c_boids::alloc", n);
+        alloc_refused_nb = n;
         return false;
     } catch (const std::length_error&) {
         dealloc();
         error("%s() can't allocate %d boids: the set stays empty", "c_boids::alloc", n);
+        alloc_refused_nb = n;
         return false;
     }
     for (c_boid& b : server) {
@@ -201,6 +240,10 @@ bool c_boids::alloc(INT32 n)
 
 void c_boids::dealloc()
 {
+    if (step_depth > 0) {
+        after_step([this] { dealloc(); });
+        return;
+    }
     auto forget = [this](boid_script_context& now) {
         if (now.cur_set == this)
             now.cur = nullptr, now.cur_set = nullptr;
@@ -217,6 +260,8 @@ void c_boids::dealloc()
     to_kill.clear();
     kill_all();
     alive_nb = 0;
+    nb_draw = 0;
+    contact_nb = 0;
     // Freed, not only emptied: a large pool gives its memory back.
     std::vector<c_boid_contact>().swap(contacts);
     std::vector<FLOAT32>().swap(positions);
@@ -233,6 +278,9 @@ void c_boids::kill_one(c_boid* b)
 {
     if (b == nullptr || (b->flags & BOID_ALIVE) == 0)
         return;
+    // The hook may ask for every boid's kill, or a new pool: done once this
+    // boid has gone to the spare list.
+    const c_boids_step step(*this);
     if (boid_script_service.killed) {
         make_current(this, b);
         boid_script_service.killed(this, b);
@@ -245,9 +293,15 @@ void c_boids::kill_one(c_boid* b)
 
 void c_boids::kill_all()
 {
+    // Asked by a kill hook of this very walk: the line of the run-once rule.
+    if (step_depth > 0 && !killing_all.load()) {
+        after_step([this] { kill_all(); });
+        return;
+    }
     const c_run_once once(killing_all, "c_boids::kill_all", "the kill of every boid");
     if (!once.entered())
         return;
+    const c_boids_step step(*this);
     void* const dots = living.empty() ? nullptr : feed();
     for (c_boid* b : std::vector<c_boid*>(living.begin(), living.end())) {
         if ((b->flags & BOID_ALIVE) == 0)
@@ -429,6 +483,9 @@ void c_boids::create_one(c_boid* b)
 
 void c_boids::update(FLOAT32 step_dt, bool record)
 {
+    // What the hooks of the update ask of the pool and the lists waits for
+    // its end.
+    const c_boids_step whole(*this);
     // 1. The universe, for the other sets of this frame.
     c_boid_universe::select(universe);
     c_boid_universe::register_set(this);
@@ -544,9 +601,12 @@ void c_boids::update(FLOAT32 step_dt, bool record)
         if (check_duplicate > 1)
             clean_dup("before kill");
         const sim_range range("to_kill");
-        for (c_boid* b : to_kill)
+        // The kill hooks may ask for more kills: those wait for the next
+        // update, the walk goes over the set as it was.
+        std::set<c_boid*> walked;
+        walked.swap(to_kill);
+        for (c_boid* b : walked)
             kill_one(b);
-        to_kill.clear();
         if (check_duplicate > 1)
             clean_dup("after kill");
     }
@@ -595,10 +655,9 @@ void c_boids::update(FLOAT32 step_dt, bool record)
     const INT32 min_alive = g_master_boid.parallel_min_nb_force ? g_master_boid.parallel_min_nb_alive : parallel_min_nb_alive;
     parallel_used = g_master_boid.parallel_allow && parallel_asked && use_parallel && alive_nb >= min_alive;
     lock_mode = parallel_used ? (parallel_lock_method != 0 ? parallel_lock_method : g_master_boid.parallel_lock_method) : 1;
-    // 31 to 33 run isolated: a contact hook may update another flock from
-    // inside a row, and a thread that waits there for that flock's parallel
-    // rows runs only those, never another row of this pass, whose boids it
-    // may hold already.
+    // 31 to 33 run isolated: the view thread, waiting for rows of this
+    // update, runs only those (the script's contact function is asked
+    // between the pass's phases, on the view thread, never inside a row).
     tbb::this_task_arena::isolate([&] {
         // 31. The living boids of this update, by cell when they interact.
         update_clusters((FLOAT32)dt, parallel_used);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -40,18 +41,15 @@ struct boid_script_services {
     // Releases a reference of contact_ref at the end of the step.
     void (*contact_release)(INT32 ref) = nullptr;
     // Calls the contact function by reference with the ids of a (of set_a)
-    // and b (of set_b), made the script's pair for the call; both steps
-    // under the script lock, so that the rows of a parallel pass enter one
-    // at a time. The answer (1 when the call fails).
+    // and b (of set_b), made the script's pair for the call (the pair found
+    // before is put back after). On the view thread only, never from a row
+    // on the parallel-for pool: a parallel pass gathers its pairs first and
+    // asks them between its phases. The answer (1 when the call fails).
     FLOAT32 (*contact)(INT32 ref, c_boids* set_a, c_boid* a, c_boids* set_b, c_boid* b) = nullptr;
     // Tells the script the universe of the set's interaction step.
     void (*set_universe)(c_boids* set, INT32 universe) = nullptr;
     // Whether set i repulses set j (0: no), the set's owner current.
     FLOAT32 (*is_repulse)(c_boids* set, INT32 i, INT32 j) = nullptr;
-    // Runs run(data) with the script lock lent, when the calling thread
-    // holds it: the workers of a parallel pass that call into the script
-    // can then take it.
-    void (*lent)(void (*run)(void* data), void* data) = nullptr;
 };
 extern boid_script_services boid_script_service;
 
@@ -141,6 +139,20 @@ struct c_boid_contact {
     FLOAT32 ratio = 0;  // contact distance / repulse distance in use
     UINT8 flag_a = 1;
     UINT8 flag_b = 1;
+};
+
+// A pair of a parallel pass within reach, waiting for the script's answer:
+// what the pair's first steps gave (the delta made the surface's, its
+// square and length, who sees whom, both counts just after this pair's) and
+// the answer (go: the pair interacts).
+struct c_boid_candidate {
+    c_boid* a = nullptr;
+    c_boid* b = nullptr;
+    FLOAT32 d[3] = {0, 0, 0};
+    FLOAT32 q = 0, s = 0;
+    INT32 seen_a = 0, seen_b = 0;
+    bool a_sees = true, b_sees = true;
+    bool go = true;
 };
 
 // The living box of an update, prepared from the settings.
@@ -238,10 +250,13 @@ public:
     c_boids& operator=(const c_boids&) = delete;
 
     // Reallocates the pool when n differs from the count (living boids
-    // vanish without kill calls). False, with the set left empty and a line,
-    // when the pool cannot be allocated.
+    // vanish without kill calls); the counts (nb_draw, alive_nb, contact_nb)
+    // start again from 0. False, with the set left empty and a line, when
+    // the pool cannot be allocated. Asked while a step runs on the set, it
+    // is done when that step ends (true meanwhile).
     bool alloc(INT32 n);
-    // Frees the pool and every per-boid array.
+    // Frees the pool and every per-boid array; the counts go to 0. Asked
+    // while a step runs on the set, done when that step ends.
     void dealloc();
     // Takes the dot of every living boid out of the dots module (when the
     // feed is on), running no hook; the boids stay as they are.
@@ -250,6 +265,8 @@ public:
     void update(FLOAT32 dt, bool record);
     // Kills every living boid now, each with its hook; asked again by one
     // of those hooks, it prints a line and leaves the walk to the first ask.
+    // Asked while another step runs on the set (its update, a kill's hook,
+    // another set's pass over it), it is done when that step ends.
     void kill_all();
     void kill_one(c_boid* b);
     // kill_all, then the accumulated births and deaths, the id counter and
@@ -311,10 +328,18 @@ public:
     c_influence target;
     c_influence death;
     c_obj_ui* owner = nullptr;  // the boid module: target of the error lines
-    // Passes of other sets running over this set's boids: while above 0
-    // the module neither makes its pool again nor frees it (it does at its
-    // next update after). View thread.
-    INT32 pass_hold = 0;
+    // Steps running on the set now: its update, its kill walks and the kill
+    // hooks, another set's pass over its boids. A pool made again or freed
+    // and a kill of every boid asked while one runs wait in `after_steps`,
+    // done in the order asked when the outermost step ends (at once when
+    // none runs). View thread.
+    INT32 step_depth = 0;
+    std::vector<std::function<void()>> after_steps;
+    // fn now, or when the outermost step running on the set ends.
+    void after_step(std::function<void()> fn);
+    // The count whose pool could not be had (-1: none): not tried again
+    // until the count asked changes.
+    INT32 alloc_refused_nb = -1;
 
     // --- settings (bound to the module's parameters of the same names)
     INT32 id = 0;
@@ -437,6 +462,10 @@ public:
     std::vector<std::pair<UINT64, c_boid*>> sort_keys;  // scratch of the cluster sort: the cells as one key
     c_boid_grid grid;
     std::vector<INT32> grid_place_of;  // per row of alive, its entry in the grid
+    // Per row of alive, the pairs a parallel pass with the script's contact
+    // function gathered (the rows fill their own, the view thread answers
+    // them in row order); scratch kept between updates.
+    std::vector<std::vector<c_boid_candidate>> candidates;
     bool target_on = false;
     FLOAT32 field_factor = 0;
     // The repulse distances of this update come from the field node: each
@@ -469,4 +498,17 @@ private:
     // The dots module when the feed is on, else null.
     void* feed() const;
     void move_row(INT32 row, const c_influence* influence, c_rand_lin& step_rand, c_rand_lin& box_rand);
+};
+
+// A step on a set for a scope (c_boids::step_depth): the outermost one's end
+// does what was put off while it ran.
+class c_boids_step {
+public:
+    explicit c_boids_step(c_boids& set);
+    ~c_boids_step();
+    c_boids_step(const c_boids_step&) = delete;
+    c_boids_step& operator=(const c_boids_step&) = delete;
+
+private:
+    c_boids& _set;
 };

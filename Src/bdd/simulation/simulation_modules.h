@@ -207,7 +207,6 @@ public:
     // --- module parameters
     bool restart_trig = false;
     INT32 nb_allocated = 1;
-    INT32 alloc_failed_nb = -1;  // a count the set could not be had at (said once)
     INT32 nb_current = 0;
     FLOAT32 birth_nb_trig = 0, death_nb_trig = 0;
     bool real_time = true;

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "base/parallel.h"
@@ -49,8 +50,15 @@ INT32 placer_token = 0;
 struct fake_script {
     FLOAT32 contact_answer = 1;
     std::map<std::pair<INT32, INT32>, FLOAT32> repulse;
-    INT32 contacts = 0, universes = 0, lends = 0;
+    INT32 contacts = 0, universes = 0;
     INT32 last_universe = -1;
+    // The contact calls made off the thread that runs the test, and the
+    // row boid of each call in order.
+    INT32 off_thread = 0;
+    std::thread::id main_thread;
+    std::vector<const c_boid*> rows_asked;
+    // Done by the contact function at its first call (the hook's work).
+    void (*first_contact)(c_boids* set, c_boid* a, c_boid* b) = nullptr;
     std::vector<INT32> released;  // the references released, in order
     std::set<std::pair<INT32, INT32>> asked;
 };
@@ -147,7 +155,12 @@ protected:
             EXPECT_EQ(ref, 7);
             EXPECT_EQ(a->boids, sa);
             EXPECT_EQ(b->boids, sb);
-            std::atomic_ref<INT32>(script.contacts).fetch_add(1);
+            if (std::this_thread::get_id() != script.main_thread)
+                std::atomic_ref<INT32>(script.off_thread).fetch_add(1);
+            else
+                script.rows_asked.push_back(a);
+            if (std::atomic_ref<INT32>(script.contacts).fetch_add(1) == 0 && script.first_contact != nullptr)
+                script.first_contact(sa, a, b);
             return script.contact_answer;
         };
         s.set_universe = [](c_boids*, INT32 u) {
@@ -159,10 +172,7 @@ protected:
             auto it = script.repulse.find({i, j});
             return it != script.repulse.end() ? it->second : 1.f;
         };
-        s.lent = [](void (*run)(void*), void* data) {
-            script.lends++;
-            run(data);
-        };
+        script.main_thread = std::this_thread::get_id();
     }
     // A 3D set repulsing within t, its boids created at the points.
     static std::unique_ptr<c_boids> make_set(const std::vector<std::array<FLOAT32, 3>>& at, FLOAT32 t,
@@ -479,23 +489,57 @@ TEST_F(BoidServices, TheScriptDecidesContactsAndPasses)
     EXPECT_EQ(other->get(0)->repulse_nb, 0);
 }
 
-TEST_F(BoidServices, ParallelRowsCallTheScriptWithItsLockLent)
+TEST_F(BoidServices, ParallelRowsHaveTheScriptAskedOnTheCallingThreadInRowOrder)
 {
-    plug_script();
-    std::vector<std::array<FLOAT32, 3>> at;
-    for (INT32 i = 0; i < 400; ++i)
-        at.push_back({(FLOAT32)(i % 20) * 0.3f, (FLOAT32)(i / 20) * 0.3f, 0});
-    use_parallel = true;
-    auto s = make_set(at, 0.5f);
-    s->parallel_asked = true;
-    s->parallel_min_nb_alive = 8;
-    s->contact_do_lua = true;
-    s->update(0.1f, false);
-    ASSERT_TRUE(s->parallel_used);
-    EXPECT_EQ(script.lends, 1);
-    // Each neighbour pair within 0.5 on the grid of 0.3: 2 x 19 x 20 edges
-    // and 2 x 19 x 19 diagonals (0.42).
-    const INT32 contacts = std::atomic_ref<INT32>(script.contacts).load();
-    EXPECT_EQ(contacts, 2 * 19 * 20 + 2 * 19 * 19);
-    EXPECT_EQ(s->contact_nb, contacts);
+    // Rows on the pool, the contact function on the thread that updates the
+    // set (the view thread), one pair after the other, row after row in
+    // alive's order; what it does to its pair (a fix, a kill of every boid)
+    // meets no row running, and the kill waits for the update's end.
+    const struct {
+        const char* name;
+        INT32 lock;
+        FLOAT32 answer;
+    } cases[] = {{"no lock", 1, 1}, {"by boid", 2, 1}, {"by contact", 3, 1}, {"no pair interacts", 2, 0.4f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        script = fake_script{};
+        plug_script();
+        script.contact_answer = c.answer;
+        script.first_contact = [](c_boids* set, c_boid*, c_boid* b) {
+            b->flags |= BOID_FIXED;
+            set->kill_all();
+            // Put off: the pool and the lists are as the pass found them.
+            EXPECT_EQ((INT32)set->living.size(), 400);
+        };
+        std::vector<std::array<FLOAT32, 3>> at;
+        for (INT32 i = 0; i < 400; ++i)
+            at.push_back({(FLOAT32)(i % 20) * 0.3f, (FLOAT32)(i / 20) * 0.3f, 0});
+        use_parallel = true;
+        auto s = make_set(at, 0.5f);
+        s->parallel_asked = true;
+        s->parallel_min_nb_alive = 8;
+        s->parallel_lock_method = c.lock;
+        s->contact_do_lua = true;
+        s->update(0.1f, false);
+        ASSERT_TRUE(s->parallel_used);
+        EXPECT_EQ(script.off_thread, 0);
+        // Each neighbour pair within 0.5 on the grid of 0.3: 2 x 19 x 20
+        // edges and 2 x 19 x 19 diagonals (0.42).
+        const INT32 contacts = script.contacts;
+        EXPECT_EQ(contacts, 2 * 19 * 20 + 2 * 19 * 19);
+        ASSERT_EQ((INT32)script.rows_asked.size(), contacts);
+        // Row after row in alive's order: the row boids asked follow it.
+        std::map<const c_boid*, INT32> rank;
+        for (INT32 i = 0; i < s->alive_nb; ++i)
+            rank[s->alive[(size_t)i]] = i;
+        for (size_t k = 1; k < script.rows_asked.size(); ++k)
+            ASSERT_LE(rank[script.rows_asked[k - 1]], rank[script.rows_asked[k]]) << k;
+        EXPECT_EQ(s->contact_nb, c.answer >= 0.5f ? contacts : 0);
+        // The kill asked in the pass came at the update's end: every boid
+        // dead, each record once in the spare list.
+        EXPECT_TRUE(s->living.empty());
+        std::set<c_boid*> spare(s->spare.begin(), s->spare.end());
+        EXPECT_EQ(spare.size(), s->spare.size());
+        EXPECT_EQ((INT32)s->spare.size(), 400);
+    }
 }

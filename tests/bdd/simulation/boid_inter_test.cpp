@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/parallel.h"
@@ -532,8 +533,13 @@ TEST_F(BoidInter, TheNeighbourSearchFindsWhatEveryPairGives)
         {"3D parallel with the contact function, by boid", 3, false, false, true, 2, true},
         {"3D parallel with the contact function, by contact", 3, true, false, true, 3, true},
     };
-    // The contact function's calls, from any worker.
+    // The contact function's calls, and those made off the thread that
+    // updates the set (there are none: the rows never call it).
     static std::atomic<INT64> calls;
+    static std::atomic<INT64> off_caller;
+    static std::thread::id caller;
+    caller = std::this_thread::get_id();
+    off_caller = 0;
     const boid_script_services saved_script = boid_script_service;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -570,9 +576,10 @@ TEST_F(BoidInter, TheNeighbourSearchFindsWhatEveryPairGives)
             boid_script_service.contact_ref = [] { return (INT32)7; };
             boid_script_service.contact = [](INT32, c_boids*, c_boid*, c_boids*, c_boid*) {
                 calls.fetch_add(1);
+                if (std::this_thread::get_id() != caller)
+                    off_caller.fetch_add(1);
                 return 1.f;
             };
-            boid_script_service.lent = nullptr;
         }
         for (INT32 i = 0; i < n; ++i) {
             c_boid& b = *s->get(i);
@@ -619,8 +626,10 @@ TEST_F(BoidInter, TheNeighbourSearchFindsWhatEveryPairGives)
         }
         std::sort(recorded.begin(), recorded.end());
         EXPECT_EQ(std::adjacent_find(recorded.begin(), recorded.end()), recorded.end());
-        // The script hears each pair within reach once.
+        // The script hears each pair within reach once, on the thread
+        // that updates the set.
         EXPECT_EQ(calls.load(), c.hook ? seen / 2 : 0);
+        EXPECT_EQ(off_caller.load(), 0);
     }
 }
 
