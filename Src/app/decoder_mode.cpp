@@ -5,11 +5,13 @@
 #include <cstring>
 #include <iterator>
 
+#include "image/img_picture_decode.h"
+
 namespace {
 
 // Each row's handler lives in its subsystem.
 const decoder_handler_rec decoder_handlers[] = {
-    {"", nullptr},  // no kind: never matched (a request's kind is never empty)
+    {"picture", img_picture_decode_handler},
 };
 
 }  // namespace

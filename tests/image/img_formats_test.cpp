@@ -132,7 +132,7 @@ TEST_F(ImageFormats, SgiRefusals)
         print_probe probe;
         EXPECT_EQ(read_sgi_file(image, path), 772);
         EXPECT_TRUE(probe.has("is coded using RLE : not implemented yet."));
-        EXPECT_EQ(image.width, 8);  // the header was applied
+        EXPECT_EQ(image.width, 0);  // a refused file leaves the image as it was
     }
     {
         write_bytes(path, sgi_file(2, 1, 3, 8, 4, 3, {}));
