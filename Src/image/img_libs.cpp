@@ -220,12 +220,16 @@ INT32 c_img_2d::read_freeimage(C_PCHAR path, bool as_tga)
     const INT32 bpp = static_cast<INT32>(picture.bpp);
     const INT32 scan = static_cast<INT32>(picture.pitch);
     const FREE_IMAGE_TYPE pixel_type = static_cast<FREE_IMAGE_TYPE>(picture.pixel_type);
-    if (pixel_type == FIT_UINT16 || pixel_type == FIT_RGB16 || pixel_type == FIT_RGBA16) {
-        // 16-bit files keep their depth and their channels (red first, as
-        // the library holds them): grey in one channel, RGB, RGBA.
-        const qvk::PIXEL_FORMAT deep = pixel_type == FIT_UINT16 ? qvk::RED_INT16
+    if (pixel_type != FIT_BITMAP) {
+        // 16-bit and float files (HDR, PFM) keep their depth and their
+        // channels (red first, as the library holds them): grey in one
+        // channel, RGB, RGBA.
+        const qvk::PIXEL_FORMAT deep = pixel_type == FIT_UINT16  ? qvk::RED_INT16
                                        : pixel_type == FIT_RGB16 ? qvk::RGB_INT16
-                                                                 : qvk::RGBA_INT16;
+                                       : pixel_type == FIT_RGBA16 ? qvk::RGBA_INT16
+                                       : pixel_type == FIT_FLOAT  ? qvk::RED_FP32
+                                       : pixel_type == FIT_RGBF   ? qvk::RGB_FP32
+                                                                  : qvk::RGBA_FP32;
         if (!init_from_buffer(picture.pixels(), scan, deep, deep, w, h, false)) {
             img_read_failure_set("its pixels could not be stored");
             return -1;

@@ -89,6 +89,12 @@ bool layout_read(UINT32 pixel_type, UINT32 bpp)
         return bpp == 48;
     if (pixel_type == FIT_RGBA16)
         return bpp == 64;
+    if (pixel_type == FIT_FLOAT)
+        return bpp == 32;
+    if (pixel_type == FIT_RGBF)
+        return bpp == 96;
+    if (pixel_type == FIT_RGBAF)
+        return bpp == 128;
     return false;
 }
 
