@@ -12,6 +12,7 @@ namespace {
 // Each row's handler lives in its subsystem.
 const decoder_handler_rec decoder_handlers[] = {
     {"picture", img_picture_decode_handler},
+    {"exr", img_exr_decode_handler},
 };
 
 }  // namespace

@@ -15,7 +15,6 @@
 
 #include "base/dll_linker.h"
 #include "base/print.h"
-#include "base/print_repeat.h"
 #include "files/file_io.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"
@@ -82,17 +81,9 @@ c_dll_freeimage* freeimage_linker()
 std::atomic<bool> freeimage_ok{false};
 std::atomic<bool> gfl_ok{false};
 
-// The line of a chosen library that gives way, with its count lines.
-c_print_repeat& fallback_rule()
-{
-    static c_print_repeat rule;
-    return rule;
-}
-
-void tell_fallback(C_PCHAR site, C_PCHAR text, INT32 repeats)
-{
-    print_bad_news("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
-}
+// The line of a chosen library that gives way has been said: once for the
+// process.
+std::atomic<bool> fallback_said{false};
 
 // FreeImage's start-up, once for the process: run by the image libraries'
 // start-up (img_libs_init); a read, write or listing in a process that ran
@@ -154,20 +145,16 @@ INT32 img_library_in_use()
     const bool other_usable = other == 0 ? gfl_ok.load() : img_freeimage_usable();
     if (!other_usable)
         return chosen;
-    // Said at each use, a rule of the print layer counting the repeats: the
-    // reads of one load are one report to the print layer, which would say
-    // each of them.
-    char line[128];
-    std::snprintf(line, sizeof line, "IMG : image library %s is not available here, %s is used instead",
-                  chosen == 0 ? "GflSDK" : "FreeImage", other == 0 ? "GflSDK" : "FreeImage");
-    if (fallback_rule().admit(line, tell_fallback, line))
-        print_bad_news("%s", line);
+    // Said once for the process: what is there does not change while it runs.
+    if (!fallback_said.exchange(true))
+        print_bad_news("IMG : image library %s is not available here, %s is used instead",
+                       chosen == 0 ? "GflSDK" : "FreeImage", other == 0 ? "GflSDK" : "FreeImage");
     return other;
 }
 
 void img_library_fallback_forget()
 {
-    fallback_rule().reset();
+    fallback_said = false;
 }
 
 INT32 img_freeimage_init()

@@ -51,3 +51,7 @@ UINT32 img_picture_side_max();
 // Helper side: the handler of "picture" requests.
 bool img_picture_decode_handler(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply,
                                 std::string& error);
+
+// Helper side: the handler of "exr" requests (image/img_exr.cpp): the file
+// read by OpenEXR here, each side bounded, its pixels handed back.
+bool img_exr_decode_handler(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply, std::string& error);

@@ -80,6 +80,10 @@ TEST(PictureCorpusEndToEnd, EveryRealFileIsReadWithItsPixels)
     std::string text;
     ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
     EXPECT_EQ(lines_with(unexpected_error_lines(text), "IMG : "), 0) << unexpected_error_lines(text);
+    // The chosen library (GflSDK) is not here: said once for the process,
+    // not counted at each of the reads.
+    EXPECT_EQ(lines_with(text, "IMG : image library GflSDK is not available here, FreeImage is used instead"), 1);
+    EXPECT_EQ(lines_with(text, "is not available here, FreeImage is used instead (repeated"), 0);
     // Bottom row first: bottom-left blue, bottom-right white, top-left red,
     // top-right green.
     const colour want[4] = {BLUE, WHITE, RED, GREEN};
