@@ -193,15 +193,22 @@ INT32 c_img_2d::read_freeimage(C_PCHAR path, bool as_tga)
         img_read_failure_set("it could not be read");
         return -1;
     }
-    decoded_picture picture;
     const UINT8* start = reinterpret_cast<const UINT8*>(file.cursor);
     const size_t size = static_cast<size_t>(file.end - file.cursor);
-    if (!img_picture_decode(path, start, size, as_tga, img_picture_side_max(), picture, why)) {
+    const picture_taker take = [this](const decoded_picture& picture, std::string& why) {
+        return take_freeimage(picture, why);
+    };
+    if (!img_picture_decode(path, start, size, as_tga, img_picture_side_max(), take, why)) {
         if (decoder_call_ended_helper())
             ended_helper_note(stamp, why);
         img_read_failure_set(why.c_str());
         return -1;
     }
+    return 0;
+}
+
+bool c_img_2d::take_freeimage(const decoded_picture& picture, std::string& why)
+{
     const INT32 w = static_cast<INT32>(picture.width);
     const INT32 h = static_cast<INT32>(picture.height);
     const INT32 bpp = static_cast<INT32>(picture.bpp);
@@ -217,11 +224,11 @@ INT32 c_img_2d::read_freeimage(C_PCHAR path, bool as_tga)
                                        : pixel_type == FIT_FLOAT  ? qvk::RED_FP32
                                        : pixel_type == FIT_RGBF   ? qvk::RGB_FP32
                                                                   : qvk::RGBA_FP32;
-        if (!init_from_buffer(picture.pixels(), scan, deep, deep, w, h, false)) {
-            img_read_failure_set("its pixels could not be stored");
-            return -1;
+        if (!init_from_buffer(picture.pixels, scan, deep, deep, w, h, false)) {
+            why = "its pixels could not be stored";
+            return false;
         }
-        return 0;
+        return true;
     }
     const INT32 B = (bpp > 8 ? bpp : 8) / 8;
     qvk::PIXEL_FORMAT source = qvk::BGRA_INT8;
@@ -252,13 +259,14 @@ INT32 c_img_2d::read_freeimage(C_PCHAR path, bool as_tga)
         destination = pixel_format_get(destination).swapped_format;
     if (destination == qvk::UNKNOWN) {
         debug_break("%s() dst is an unknown format", "convert_from_freeimage");
-        return -1;
+        why = "its pixel format is not one we read";
+        return false;
     }
-    if (!init_from_buffer(picture.pixels(), scan, source, destination, w, h, false)) {
-        img_read_failure_set("its pixels could not be stored");
-        return -1;
+    if (!init_from_buffer(picture.pixels, scan, source, destination, w, h, false)) {
+        why = "its pixels could not be stored";
+        return false;
     }
-    return 0;
+    return true;
 }
 
 namespace {

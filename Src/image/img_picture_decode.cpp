@@ -260,16 +260,16 @@ bool img_picture_decode_handler(const std::vector<uint8_t>& request, std::vector
         return false;
     }
     const size_t pixel_bytes = static_cast<size_t>(answer.pitch) * answer.height;
-    reply.resize(sizeof answer + pixel_bytes);
-    std::memcpy(reply.data(), &answer, sizeof answer);
-    std::memcpy(reply.data() + sizeof answer, pixels, pixel_bytes);
+    reply.reserve(sizeof answer + pixel_bytes);
+    const UINT8* head_bytes = reinterpret_cast<const UINT8*>(&answer);
+    reply.assign(head_bytes, head_bytes + sizeof answer);
+    reply.insert(reply.end(), pixels, pixels + pixel_bytes);
     return true;
 }
 
 bool img_picture_decode(C_PCHAR name, const UINT8* bytes, size_t size, bool as_tga, UINT32 max_side,
-                        decoded_picture& picture, std::string& error)
+                        const picture_taker& take, std::string& error)
 {
-    picture = decoded_picture();
     const size_t name_size = name ? std::strlen(name) : 0;
     picture_request_head head = {};
     head.max_side = max_side;
@@ -282,33 +282,36 @@ bool img_picture_decode(C_PCHAR name, const UINT8* bytes, size_t size, bool as_t
         std::memcpy(request.data() + sizeof head, name, name_size);
     if (size > 0)
         std::memcpy(request.data() + sizeof head + name_size, bytes, size);
-    std::vector<uint8_t> reply;
+    // What the helper hands back is checked as any outside bytes are: its
+    // head copied out first (the pixels lie in memory the helper shares).
+    const decoder_reply_view view = [&](const uint8_t* reply, size_t reply_size, std::string& why) {
+        picture_reply_head answer = {};
+        if (reply_size < sizeof answer) {
+            why = "its decoder broke its reply";
+            return false;
+        }
+        std::memcpy(&answer, reply, sizeof answer);
+        const UINT64 row_least = (static_cast<UINT64>(answer.width) * answer.bpp + 7) / 8;
+        if (!size_fits(answer.width, answer.height, max_side, PICTURE_PIXELS_MAX, why))
+            return false;
+        if (!layout_read(answer.pixel_type, answer.bpp) || answer.pitch < row_least ||
+            static_cast<UINT64>(answer.pitch) * answer.height != reply_size - sizeof answer) {
+            why = "its decoder broke its reply";
+            return false;
+        }
+        decoded_picture picture;
+        picture.width = answer.width;
+        picture.height = answer.height;
+        picture.bpp = answer.bpp;
+        picture.pitch = answer.pitch;
+        picture.pixel_type = answer.pixel_type;
+        picture.pixels = reply + sizeof answer;
+        return take(picture, why);
+    };
     std::string why;
-    if (!decoder_call("picture", request, reply, why, PICTURE_DECODE_SECONDS)) {
+    if (!decoder_call_view("picture", request, view, why, PICTURE_DECODE_SECONDS)) {
         error = decoder_call_ended_helper() ? "its decoder " + why : why;
         return false;
     }
-    // What the helper hands back is checked as any outside bytes are.
-    picture_reply_head answer = {};
-    if (reply.size() < sizeof answer) {
-        error = "its decoder broke its reply";
-        return false;
-    }
-    std::memcpy(&answer, reply.data(), sizeof answer);
-    const UINT64 row_least = (static_cast<UINT64>(answer.width) * answer.bpp + 7) / 8;
-    if (!size_fits(answer.width, answer.height, max_side, PICTURE_PIXELS_MAX, error))
-        return false;
-    if (!layout_read(answer.pixel_type, answer.bpp) || answer.pitch < row_least ||
-        static_cast<UINT64>(answer.pitch) * answer.height != reply.size() - sizeof answer) {
-        error = "its decoder broke its reply";
-        return false;
-    }
-    picture.width = answer.width;
-    picture.height = answer.height;
-    picture.bpp = answer.bpp;
-    picture.pitch = answer.pitch;
-    picture.pixel_type = answer.pixel_type;
-    picture.offset = sizeof answer;
-    picture.bytes.swap(reply);
     return true;
 }

@@ -6,6 +6,7 @@
 // header and the pixels. Parent side: any thread. Helper side: the helper's
 // handler.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,18 +27,21 @@ struct decoded_picture {
     UINT32 bpp = 0;
     UINT32 pitch = 0;
     UINT32 pixel_type = 0;
-    std::vector<uint8_t> bytes;  // the reply: its head, then the pixels
-    size_t offset = 0;           // where the pitch x height bytes of pixels begin
-    const uint8_t* pixels() const { return bytes.data() + offset; }
+    const uint8_t* pixels = nullptr;  // pitch x height bytes, valid while the taker runs
 };
 
-// Parent side: decodes the file's bytes in a helper. `name` is the file's
-// name (the format its extension names when its bytes name none); as_tga
-// reads them as a TGA file. max_side is each side's bound. True with the
-// picture; false with why in `error` (one clause, without the file's name:
-// "its size 30000 x 30000 is past ...", "its decoder crashed (signal 11)").
+// Takes a decoded picture (converts its pixels into an image); false with
+// why in `error` when it can't.
+typedef std::function<bool(const decoded_picture& picture, std::string& error)> picture_taker;
+
+// Parent side: decodes the file's bytes in a helper and hands the picture,
+// checked, to `take`. `name` is the file's name (the format its extension
+// names when its bytes name none); as_tga reads them as a TGA file. max_side
+// is each side's bound. True when the picture was taken; false with why in
+// `error` (one clause, without the file's name: "its size 30000 x 30000 is
+// past ...", "its decoder crashed (signal 11)", or the taker's why).
 bool img_picture_decode(C_PCHAR name, const UINT8* bytes, size_t size, bool as_tga, UINT32 max_side,
-                        decoded_picture& picture, std::string& error);
+                        const picture_taker& take, std::string& error);
 
 // Why the calling thread's read of a picture failed, for the read's one
 // line: set by the reader that failed, taken (and cleared) by the line.

@@ -16,11 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -34,8 +36,14 @@ extern char** environ;
 
 namespace {
 
-// The helper's end of the socket pair.
+// The helper's end of the socket pair, and the memory file its large
+// replies go through (the pages stay mapped in both processes between
+// calls; the program seals it against shrinking, so that a mapping never
+// loses its pages under a read).
 constexpr int HELPER_FD = 3;
+constexpr int SHARED_FD = 4;
+// Replies from this size on go through the memory file.
+constexpr size_t SHARED_FROM = 256u << 10;
 constexpr uint32_t REQUEST_MAGIC = 0x444b5651u;  // "QVKD"
 constexpr uint32_t REPLY_MAGIC = 0x524b5651u;    // "QVKR"
 constexpr uint32_t KIND_MAX = 64;
@@ -56,7 +64,7 @@ struct request_header {
 };
 struct reply_header {
     uint32_t magic;
-    uint32_t status;  // 0 the reply, 1 a refusal's text
+    uint32_t status;  // 0 the reply, 1 a refusal's text, 2 the reply in the memory file
     uint64_t size;
 };
 
@@ -165,9 +173,12 @@ bool write_fully(int fd, const void* data, size_t size)
 // ------------------------------------------------------------ the pool
 
 struct helper_rec {
-    pid_t pid = -1;     // the running helper, or -1
-    int fd = -1;        // our end of its socket pair
-    bool busy = false;  // a call holds it
+    pid_t pid = -1;             // the running helper, or -1
+    int fd = -1;                // our end of its socket pair
+    int shared = -1;            // the memory file of its large replies
+    const uint8_t* map = nullptr;  // our mapping of it (read only), map_size bytes
+    size_t map_size = 0;
+    bool busy = false;          // a call holds it
 };
 
 // Any thread, under `mutex`; a helper's pid and fd are its holder's while
@@ -220,8 +231,37 @@ void helper_forget(helper_rec& helper)
 {
     if (helper.fd >= 0)
         close(helper.fd);
+    if (helper.map != nullptr)
+        munmap(const_cast<uint8_t*>(helper.map), helper.map_size);
+    if (helper.shared >= 0)
+        close(helper.shared);
     helper.fd = -1;
+    helper.shared = -1;
+    helper.map = nullptr;
+    helper.map_size = 0;
     helper.pid = -1;
+}
+
+// The first `size` bytes of the helper's memory file, mapped; null when the
+// file is smaller or cannot be mapped.
+const uint8_t* shared_bytes(helper_rec& helper, size_t size)
+{
+    struct stat about = {};
+    if (helper.shared < 0 || fstat(helper.shared, &about) != 0 || about.st_size < 0 ||
+        static_cast<uint64_t>(about.st_size) < size)
+        return nullptr;
+    if (helper.map_size < size) {
+        if (helper.map != nullptr)
+            munmap(const_cast<uint8_t*>(helper.map), helper.map_size);
+        helper.map = nullptr;
+        helper.map_size = 0;
+        void* at = mmap(nullptr, static_cast<size_t>(about.st_size), PROT_READ, MAP_SHARED, helper.shared, 0);
+        if (at == MAP_FAILED)
+            return nullptr;
+        helper.map = static_cast<const uint8_t*>(at);
+        helper.map_size = static_cast<size_t>(about.st_size);
+    }
+    return helper.map;
 }
 
 // Kills the helper at once and waits for it.
@@ -247,6 +287,10 @@ bool helper_start(helper_rec& helper, std::string& error)
         error = std::string("could not start: ") + std::strerror(errno);
         return false;
     }
+    // Without a memory file, every reply goes through the socket.
+    const int shared = memfd_create("qvk-decoder", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (shared >= 0)
+        fcntl(shared, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_SEAL);
     const char* named = std::getenv(DECODER_PROGRAM_VARIABLE);
     const char* program = named != nullptr && named[0] != 0 ? named : "/proc/self/exe";
 
@@ -257,8 +301,10 @@ bool helper_start(helper_rec& helper, std::string& error)
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], HELPER_FD);
+    if (shared >= 0)
+        posix_spawn_file_actions_adddup2(&actions, shared, SHARED_FD);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    posix_spawn_file_actions_addclosefrom_np(&actions, HELPER_FD + 1);
+    posix_spawn_file_actions_addclosefrom_np(&actions, SHARED_FD + 1);
 #endif
     sigset_t none;
     sigemptyset(&none);
@@ -283,11 +329,14 @@ bool helper_start(helper_rec& helper, std::string& error)
     close(fds[1]);
     if (result != 0) {
         close(fds[0]);
+        if (shared >= 0)
+            close(shared);
         error = std::string("could not start: ") + program + ": " + std::strerror(result);
         return false;
     }
     helper.pid = pid;
     helper.fd = fds[0];
+    helper.shared = shared;
     return true;
 }
 
@@ -328,7 +377,7 @@ void helper_give_back(helper_rec* helper)
 
 // The call on a helper this thread holds.
 bool call_on(helper_rec& helper, const char* kind, const std::vector<uint8_t>& request, std::vector<uint8_t>& reply,
-             std::string& error, double timeout_seconds)
+             const decoder_reply_view* view, std::string& error, double timeout_seconds)
 {
     // A helper that ended while it was idle is not this request's fault:
     // its socket is closed (or it has ended already).
@@ -363,8 +412,25 @@ bool call_on(helper_rec& helper, const char* kind, const std::vector<uint8_t>& r
                            receive_all(helper.fd, &answer, sizeof answer, deadline, &late);
     bool broken = false;
     if (exchanged) {
-        if (answer.magic != REPLY_MAGIC || answer.status > 1 || answer.size > FRAME_MAX) {
+        if (answer.magic != REPLY_MAGIC || answer.status > 2 || answer.size > FRAME_MAX) {
             broken = true;
+        } else if (answer.status == 2) {
+            const uint8_t* bytes = shared_bytes(helper, static_cast<size_t>(answer.size));
+            if (bytes == nullptr) {
+                broken = true;
+            } else {
+                if (view != nullptr)
+                    return (*view)(bytes, static_cast<size_t>(answer.size), error);
+                try {
+                    reply.assign(bytes, bytes + answer.size);
+                } catch (const std::bad_alloc&) {
+                    t_call_ended_helper = true;
+                    helper_kill(helper);
+                    error = "its reply does not fit in memory";
+                    return false;
+                }
+                return true;
+            }
         } else {
             std::vector<uint8_t> bytes;
             try {
@@ -377,6 +443,8 @@ bool call_on(helper_rec& helper, const char* kind, const std::vector<uint8_t>& r
             }
             if (receive_all(helper.fd, bytes.data(), bytes.size(), deadline, &late)) {
                 if (answer.status == 0) {
+                    if (view != nullptr)
+                        return (*view)(bytes.data(), bytes.size(), error);
                     reply.swap(bytes);
                     return true;
                 }
@@ -479,8 +547,45 @@ void request_cpu_limit(double timeout_seconds)
     setrlimit(RLIMIT_CPU, &cpu);
 }
 
+// The helper's mapping of its memory file (grown, never shrunk).
+struct helper_shared_context {
+    bool usable = false;   // the program gave one
+    uint8_t* map = nullptr;
+    size_t size = 0;
+};
+helper_shared_context g_helper_shared;
+
+// The reply copied into the memory file; false when it can't be (the
+// socket carries it then).
+bool shared_write(const void* data, size_t size)
+{
+    if (!g_helper_shared.usable)
+        return false;
+    if (g_helper_shared.size < size) {
+        // Grown in steps of 8 MiB, so that a few sizes cover a show's pictures.
+        const size_t grown = (size + (8u << 20) - 1) / (8u << 20) * (8u << 20);
+        if (ftruncate(SHARED_FD, static_cast<off_t>(grown)) != 0)
+            return false;
+        if (g_helper_shared.map != nullptr)
+            munmap(g_helper_shared.map, g_helper_shared.size);
+        g_helper_shared.map = nullptr;
+        g_helper_shared.size = 0;
+        void* at = mmap(nullptr, grown, PROT_READ | PROT_WRITE, MAP_SHARED, SHARED_FD, 0);
+        if (at == MAP_FAILED)
+            return false;
+        g_helper_shared.map = static_cast<uint8_t*>(at);
+        g_helper_shared.size = grown;
+    }
+    std::memcpy(g_helper_shared.map, data, size);
+    return true;
+}
+
 bool send_reply(uint32_t status, const void* data, size_t size)
 {
+    if (status == 0 && size >= SHARED_FROM && shared_write(data, size)) {
+        const reply_header head = {REPLY_MAGIC, 2, size};
+        return write_fully(HELPER_FD, &head, sizeof head);
+    }
     const reply_header head = {REPLY_MAGIC, status, size};
     return write_fully(HELPER_FD, &head, sizeof head) && write_fully(HELPER_FD, data, size);
 }
@@ -519,7 +624,27 @@ bool decoder_call(const char* kind, const std::vector<uint8_t>& request, std::ve
         return false;
     }
     helper_rec* helper = helper_take();
-    const bool done = call_on(*helper, kind, request, reply, error, timeout_seconds);
+    const bool done = call_on(*helper, kind, request, reply, nullptr, error, timeout_seconds);
+    helper_give_back(helper);
+    return done;
+}
+
+bool decoder_call_view(const char* kind, const std::vector<uint8_t>& request, const decoder_reply_view& view,
+                       std::string& error, double timeout_seconds)
+{
+    error.clear();
+    t_call_ended_helper = false;
+    if (kind == nullptr || kind[0] == 0 || std::strlen(kind) > KIND_MAX) {
+        error = "no such kind of request";
+        return false;
+    }
+    if (request.size() > FRAME_MAX) {
+        error = "the request is too large";
+        return false;
+    }
+    std::vector<uint8_t> unused;
+    helper_rec* helper = helper_take();
+    const bool done = call_on(*helper, kind, request, unused, &view, error, timeout_seconds);
     helper_give_back(helper);
     return done;
 }
@@ -544,6 +669,9 @@ int decoder_host_main()
     if (fstat(HELPER_FD, &about) != 0 || !S_ISSOCK(about.st_mode))
         return 1;
     fcntl(HELPER_FD, F_SETFD, FD_CLOEXEC);
+    g_helper_shared.usable = fstat(SHARED_FD, &about) == 0 && S_ISREG(about.st_mode);
+    if (g_helper_shared.usable)
+        fcntl(SHARED_FD, F_SETFD, FD_CLOEXEC);
     helper_limits();
     std::vector<uint8_t> request;
     std::vector<uint8_t> reply;

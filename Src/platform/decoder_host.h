@@ -9,6 +9,7 @@
 // Parent side: any thread. Child side: the helper's main thread.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,17 @@ inline constexpr const char* DECODER_PROGRAM_VARIABLE = "QVK_DECODER_PROGRAM";
 // waits while every one is busy (at most decoder_pool_size() run at once).
 bool decoder_call(const char* kind, const std::vector<uint8_t>& request, std::vector<uint8_t>& reply,
                   std::string& error, double timeout_seconds);
+
+// The taker of a reply where it lies (the helper's memory file or the bytes
+// received), called while the helper is held: the bytes are valid during
+// the call only. False with why in `error` when it does not take them.
+typedef std::function<bool(const uint8_t* reply, size_t size, std::string& error)> decoder_reply_view;
+
+// decoder_call without the copy of a large reply: `view` is given the
+// reply's bytes. True when the helper answered and `view` took them; false
+// with `error` as decoder_call says it, or as `view` gave it.
+bool decoder_call_view(const char* kind, const std::vector<uint8_t>& request, const decoder_reply_view& view,
+                       std::string& error, double timeout_seconds);
 
 // True when the calling thread's last decoder_call failed because its
 // helper ended (crashed, ended, timed out, broke its reply), false when it
