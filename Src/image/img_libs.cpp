@@ -183,7 +183,7 @@ INT32 c_img_2d::read_freeimage(C_PCHAR path, bool as_tga)
     c_file::vfile_pop();
     std::string why;
     if (ended_helper_before(stamp, why)) {
-        img_read_failure_set(("it ended its decoder before (" + why + ") and has not changed since").c_str());
+        img_read_failure_set((why + " at an earlier read, and the file has not changed since").c_str());
         return -1;
     }
     // The bytes are read once here and decoded in a helper: the bytes that
