@@ -675,6 +675,14 @@ INT32 c_bind_img<T>::load_texture(INT32 index, C_PCHAR file_name, bool no_ui, UI
         return -4;
     T* image = reading_fresh ? nullptr : take_for_read(mutex, slots, static_cast<size_t>(slot));
     T* result = nullptr;
+    // A failed read names the slot it was for, unless its asker does.
+    std::string who;
+    if (img_read_asker::current() == nullptr) {
+        who = list_asker(slot);
+        if (who.empty())
+            who = "slot " + std::to_string(slot);
+    }
+    const img_read_asker asker(who.empty() ? img_read_asker::current() : who.c_str());
     try {
         result = read_with_options(image, file_name, option_a, option_b, option_c);
     } catch (const std::exception& e) {
@@ -689,7 +697,9 @@ INT32 c_bind_img<T>::load_texture(INT32 index, C_PCHAR file_name, bool no_ui, UI
         std::lock_guard<qvk::c_mutex> hold(mutex);
         store_read(slots, retired, static_cast<size_t>(slot), image, result, [this](T* p) { retire(p); });
     }
-    if (result == nullptr)
+    // A slot's image given back after a failed read holds no data of the
+    // file: the read failed.
+    if (result == nullptr || result->no_data)
         return -1;
     if (!no_ui) {
         if (bind_alive(bind_ui, bind_ui_id)) {

@@ -2,9 +2,11 @@
 // c_img_2d: the 2D image, and the hook through which the image layer's file
 // reader fills one from a file.
 #include <cstdio>
+#include <string>
 
 #include "image/img_base.h"
 
+struct decoded_picture;
 struct st_img_conv;
 struct st_img_send;
 
@@ -175,6 +177,9 @@ public:
     // 0, 773 (file not created), 256 or -2 (pixels refused: header only).
     INT32 write_tga(C_PCHAR name, bool rle, bool grey);
     INT32 read_freeimage(C_PCHAR path, bool as_tga = false);
+    // The pixels of a picture the decoder helper handed back, converted into
+    // this image; false with why (image/img_libs.cpp).
+    bool take_freeimage(const decoded_picture& picture, std::string& why);
     INT32 read_gflsdk(C_PCHAR path);
     // SGI image from an open file at its start (verbatim storage, 8-bit
     // channels kept, 16-bit ones by their high byte): the image becomes

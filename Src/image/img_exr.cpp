@@ -2,16 +2,23 @@
 // picked by name into a half-float or float image, and writing half-float or
 // float images as R, G, B, A channels. Both go through a row-flipped buffer
 // and the conversion entry. The library is reached through its module
-// (exr_calls.h), loaded by the first EXR file. Caller's thread; the library
-// runs its own pool.
+// (exr_calls.h), loaded by the first EXR file. Reading runs in a decoder
+// helper (the "exr" handler): a file can drive the library past its
+// buffers. Caller's thread; the library runs its own pool.
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/mem.h"
 #include "base/print.h"
 #include "image/convert/img_conv_request.h"
 #include "image/exr_calls.h"
 #include "image/img_2d.h"
+#include "image/img_picture_decode.h"
+#include "platform/decoder_host.h"
 
 namespace {
 
@@ -27,6 +34,39 @@ C_PCHAR exr_type_name(INT32 type)
 
 // The largest reading buffer: the image's sizes are 32-bit.
 constexpr INT64 EXR_BYTES_MAX = 0x7FFFFFFFll;
+
+// The helper's reading state: set by the "exr" handler, in the helper
+// process only (its main thread).
+struct exr_helper_context {
+    bool here = false;     // this process is the helper: the library is called here
+    UINT32 max_side = 0;   // each side's bound, 0 for none
+    std::string why;       // why the last read failed
+};
+exr_helper_context g_exr_helper;
+
+// The request: this head, then the path. The reply: its head, then stride x
+// height bytes of pixels.
+struct exr_request_head {
+    UINT32 max_side;
+    UINT32 reserved;
+};
+struct exr_reply_head {
+    INT32 width;
+    INT32 height;
+    INT32 format;
+    INT32 stride;
+};
+
+bool exr_format_read(INT32 format)
+{
+    switch (format) {
+    case qvk::RED_FP16: case qvk::RG_FP16: case qvk::RGB_FP16: case qvk::RGBA_FP16:
+    case qvk::RED_FP32: case qvk::RG_FP32: case qvk::RGB_FP32: case qvk::RGBA_FP32:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // Slot names from the names present (R, G, B, A, Y, C) and the first four
 // channels in the library's order.
@@ -64,6 +104,44 @@ void pick_slot_names(INT32 slots, const bool present[6], const std::string first
 INT32 c_img_2d::read_exr(C_PCHAR path)
 {
     static const C_PCHAR fn = "c_img_2d::read_exr";
+    if (!g_exr_helper.here) {
+        // The file goes to a helper, which reads it and hands back its pixels.
+        const size_t name_size = path ? std::strlen(path) : 0;
+        std::vector<uint8_t> request(sizeof(exr_request_head) + name_size);
+        const exr_request_head head = {img_picture_side_max(), 0};
+        std::memcpy(request.data(), &head, sizeof head);
+        if (name_size > 0)
+            std::memcpy(request.data() + sizeof head, path, name_size);
+        std::vector<uint8_t> reply;
+        std::string why;
+        if (!decoder_call("exr", request, reply, why, PICTURE_DECODE_SECONDS)) {
+            img_read_failure_set((decoder_call_ended_helper() ? "its decoder " + why : why).c_str());
+            return 771;
+        }
+        exr_reply_head answer = {};
+        if (reply.size() >= sizeof answer)
+            std::memcpy(&answer, reply.data(), sizeof answer);
+        const bool sound = reply.size() >= sizeof answer && exr_format_read(answer.format) && answer.width > 0 &&
+                           answer.height > 0 && static_cast<UINT32>(answer.width) <= head.max_side &&
+                           static_cast<UINT32>(answer.height) <= head.max_side && answer.stride > 0 &&
+                           static_cast<UINT64>(answer.stride) * static_cast<UINT64>(answer.height) ==
+                               reply.size() - sizeof answer;
+        if (!sound || set_format_and_alloc(answer.width, answer.height, static_cast<qvk::PIXEL_FORMAT>(answer.format),
+                                           "c_img_2d::copy_from_src") != 0 ||
+            data == nullptr || stride < row_stride(answer.width, static_cast<qvk::PIXEL_FORMAT>(answer.format))) {
+            img_read_failure_set(sound ? "its pixels could not be stored" : "its decoder broke its reply");
+            return 771;
+        }
+        const INT64 row = std::min<INT64>(stride, answer.stride);
+        for (INT32 y = 0; y < answer.height; y++)
+            mem::memcpy(data + static_cast<INT64>(y) * stride,
+                        reply.data() + sizeof answer + static_cast<INT64>(y) * answer.stride,
+                        static_cast<UINT64>(row));
+        stamp();
+        no_data = 0;
+        return 0;
+    }
+    g_exr_helper.why = "the EXR reader can't read it";
     static const qvk::PIXEL_FORMAT half_formats[4] = {qvk::RED_FP16, qvk::RG_FP16, qvk::RGB_FP16, qvk::RGBA_FP16};
     static const qvk::PIXEL_FORMAT float_formats[4] = {qvk::RED_FP32, qvk::RG_FP32, qvk::RGB_FP32, qvk::RGBA_FP32};
     UINT8* buffer = nullptr;
@@ -99,7 +177,12 @@ INT32 c_img_2d::read_exr(C_PCHAR path)
             ++n;
         }
         const INT32 slots = n <= 4 ? n : n / 2;
-        if (slots >= 1 && slots <= 4 && w > 0 && h > 0) {
+        if (g_exr_helper.max_side > 0 && (w > g_exr_helper.max_side || h > g_exr_helper.max_side)) {
+            char text[160];
+            std::snprintf(text, sizeof text, "its size %lld x %lld is past this machine's texture limit of %u a side",
+                          static_cast<long long>(w), static_cast<long long>(h), g_exr_helper.max_side);
+            g_exr_helper.why = text;
+        } else if (slots >= 1 && slots <= 4 && w > 0 && h > 0) {
             const qvk::PIXEL_FORMAT pixel_format = floats ? float_formats[slots - 1] : half_formats[slots - 1];
             std::string names[4];
             pick_slot_names(slots, present, first, names);
@@ -144,6 +227,30 @@ INT32 c_img_2d::read_exr(C_PCHAR path)
         return 771;
     }
     return 0;
+}
+
+bool img_exr_decode_handler(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply, std::string& error)
+{
+    exr_request_head head = {};
+    if (request.size() < sizeof head) {
+        error = "its request is broken";
+        return false;
+    }
+    std::memcpy(&head, request.data(), sizeof head);
+    const std::string path(reinterpret_cast<const char*>(request.data()) + sizeof head, request.size() - sizeof head);
+    g_exr_helper.here = true;
+    g_exr_helper.max_side = head.max_side;
+    c_img_2d image;
+    if (image.read_exr(path.c_str()) != 0 || image.data == nullptr || !exr_format_read(image.format)) {
+        error = g_exr_helper.why;
+        return false;
+    }
+    const exr_reply_head answer = {image.width, image.height, static_cast<INT32>(image.format), image.stride};
+    const size_t bytes = static_cast<size_t>(image.stride) * static_cast<size_t>(image.height);
+    reply.resize(sizeof answer + bytes);
+    std::memcpy(reply.data(), &answer, sizeof answer);
+    std::memcpy(reply.data() + sizeof answer, image.data, bytes);
+    return true;
 }
 
 INT32 c_img_2d::write_exr(C_PCHAR path)

@@ -21,6 +21,7 @@
 #include "image/img_2d.h"
 #include "image/img_libs.h"
 #include "image/img_master.h"
+#include "image/img_picture_decode.h"
 #include "image/img_tga.h"
 
 namespace {
@@ -423,6 +424,7 @@ c_img_2d* img_file_read_2d(c_img_2d* image, C_PCHAR name, UINT8 free_when_on_boa
     if (created)
         image = new c_img_2d();
     INT32 result = 0;
+    img_read_failure_take();
     {
         c_img_lock hold(image);
         image->loading = 1;
@@ -437,8 +439,19 @@ c_img_2d* img_file_read_2d(c_img_2d* image, C_PCHAR name, UINT8 free_when_on_boa
         }
         if (result != 0) {
             image->no_data = 1;
-            if (read_failure_note(file_stamp, true))
-                print_error("IMG : Failed to read %s", name);
+            // One line: the file, why when the reader said it, and who asked.
+            const std::string why = img_read_failure_take();
+            C_PCHAR who = img_read_asker::current();
+            if (read_failure_note(file_stamp, true)) {
+                if (!why.empty() && who != nullptr)
+                    print_error("IMG : Failed to read %s: %s (%s)", name, why.c_str(), who);
+                else if (!why.empty())
+                    print_error("IMG : Failed to read %s: %s", name, why.c_str());
+                else if (who != nullptr)
+                    print_error("IMG : Failed to read %s (%s)", name, who);
+                else
+                    print_error("IMG : Failed to read %s", name);
+            }
         } else {
             if (premultiply && image->channel_nb == 4)
                 c_img_2d::premultiply_alpha(image);

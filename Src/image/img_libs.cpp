@@ -8,18 +8,20 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "base/dll_linker.h"
 #include "base/print.h"
-#include "base/print_repeat.h"
 #include "files/file_io.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_master.h"
-#include "image/img_picture_check.h"
-#include "image/img_tga.h"
+#include "files/file.h"
+#include "image/img_picture_decode.h"
+#include "platform/decoder_host.h"
 #include "platform/freeimage_calls.h"
 
 namespace {
@@ -79,17 +81,9 @@ c_dll_freeimage* freeimage_linker()
 std::atomic<bool> freeimage_ok{false};
 std::atomic<bool> gfl_ok{false};
 
-// The line of a chosen library that gives way, with its count lines.
-c_print_repeat& fallback_rule()
-{
-    static c_print_repeat rule;
-    return rule;
-}
-
-void tell_fallback(C_PCHAR site, C_PCHAR text, INT32 repeats)
-{
-    print_bad_news("%s (repeated %d times)", c_print_repeat::named(site, text), repeats);
-}
+// The line of a chosen library that gives way has been said: once for the
+// process.
+std::atomic<bool> fallback_said{false};
 
 // FreeImage's start-up, once for the process: run by the image libraries'
 // start-up (img_libs_init); a read, write or listing in a process that ran
@@ -100,130 +94,33 @@ void freeimage_start()
     std::call_once(once, [] { img_freeimage_init(); });
 }
 
-// The library's reader of a picture whose header is checked here.
-FREE_IMAGE_FORMAT library_format(picture_check::kind format)
-{
-    switch (format) {
-    case picture_check::kind::png:
-        return FIF_PNG;
-    case picture_check::kind::jpeg:
-        return FIF_JPEG;
-    case picture_check::kind::tiff:
-        return FIF_TIFF;
-    case picture_check::kind::bmp:
-        return FIF_BMP;
-    case picture_check::kind::gif:
-        return FIF_GIF;
-    case picture_check::kind::none:
-        break;
-    }
-    return FIF_UNKNOWN;
-}
-
-// The header check in front of a library reader; none for the readers
-// whose files go to the library as they are.
-picture_check::kind checked_format(FREE_IMAGE_FORMAT format)
-{
-    switch (format) {
-    case FIF_PNG:
-        return picture_check::kind::png;
-    case FIF_JPEG:
-        return picture_check::kind::jpeg;
-    case FIF_TIFF:
-        return picture_check::kind::tiff;
-    case FIF_BMP:
-        return picture_check::kind::bmp;
-    case FIF_GIF:
-        return picture_check::kind::gif;
-    default:
-        break;
-    }
-    return picture_check::kind::none;
-}
-
-// A FreeImage image read from a file, unloaded on every path.
-struct freeimage_picture {
-    FIBITMAP* bitmap = nullptr;
-    ~freeimage_picture()
-    {
-        if (bitmap != nullptr)
-            freeimage().FreeImage_Unload(bitmap);
-    }
-    // How a load ends: read, failed (the caller says so), or refused by a
-    // check that printed its own line.
-    enum class outcome { read, failed, refused };
-    // The file's bytes, read once, as the format they name, or, when they
-    // name none the library knows, as the format the file's name names
-    // (a caller's TGA read is read as a TGA file). A PNG, JPEG, TIFF, BMP,
-    // GIF or TGA file is read only once its header passed the checks of
-    // what the library's readers cannot take; any other format the library
-    // reads goes to its reader as it is. The library reads the bytes the
-    // checks passed, not the file again: a file written anew between the
-    // two reads is never read unchecked.
-    outcome load(C_PCHAR path, int flags, bool as_tga)
-    {
-        const freeimage_call_table& f = freeimage();
-        c_file_io bytes;
-        if (bytes.read_file(o_str(path)) != 0)
-            return outcome::failed;
-        const UINT8* start = reinterpret_cast<const UINT8*>(bytes.cursor);
-        const size_t size = static_cast<size_t>(bytes.end - bytes.cursor);
-        FIMEMORY* memory = f.FreeImage_OpenMemory(const_cast<BYTE*>(start), static_cast<DWORD>(size));
-        if (memory == nullptr)
-            return outcome::failed;
-        FREE_IMAGE_FORMAT format = FIF_TARGA;
-        if (!as_tga) {
-            format = library_format(picture_check::of_content(start, size));
-            if (format == FIF_UNKNOWN)
-                format = f.FreeImage_GetFileTypeFromMemory(memory, 0);
-            if (format == FIF_UNKNOWN)
-                format = f.FreeImage_GetFIFFromFilename(path);
-        }
-        outcome checked = outcome::read;
-        if (format == FIF_UNKNOWN || !f.FreeImage_FIFSupportsReading(format)) {
-            checked = outcome::failed;
-        } else if (format == FIF_TARGA) {
-            c_img_2d header;
-            if (tga::check(&header, bytes, path) != 0)
-                checked = outcome::refused;
-        } else if (picture_check::check_file(checked_format(format), start, size, path) != 0) {
-            checked = outcome::refused;
-        }
-        if (checked == outcome::read)
-            bitmap = f.FreeImage_LoadFromMemory(format, memory, flags);
-        f.FreeImage_CloseMemory(memory);
-        if (checked != outcome::read)
-            return checked;
-        return bitmap != nullptr ? outcome::read : outcome::failed;
-    }
-    // A picture of 8 bits or fewer a pixel whose values are indices into
-    // its palette becomes the colours they stand for: 32 bits when it
-    // carries transparency, else 24; a grey picture of another depth than
-    // 8 and 1, or with white at 0, becomes 8-bit grey. Plain 8-bit and
-    // 1-bit grey stay as they are. False when the conversion fails.
-    bool expand_indices()
-    {
-        const freeimage_call_table& f = freeimage();
-        if (f.FreeImage_GetImageType(bitmap) != FIT_BITMAP || f.FreeImage_GetBPP(bitmap) > 8)
-            return true;
-        const unsigned bpp = f.FreeImage_GetBPP(bitmap);
-        const FREE_IMAGE_COLOR_TYPE colours = f.FreeImage_GetColorType(bitmap);
-        FIBITMAP* made = nullptr;
-        if (f.FreeImage_IsTransparent(bitmap))
-            made = f.FreeImage_ConvertTo32Bits(bitmap);
-        else if (colours == FIC_PALETTE)
-            made = f.FreeImage_ConvertTo24Bits(bitmap);
-        else if (colours == FIC_MINISWHITE || (bpp != 8 && bpp != 1))
-            made = f.FreeImage_ConvertToGreyscale(bitmap);
-        else
-            return true;
-        if (made == nullptr)
-            return false;
-        f.FreeImage_Unload(bitmap);
-        bitmap = made;
-        return true;
-    }
+// The files whose decoding ended a helper (crash, time-out), with why: not
+// decoded again until their stamp changes. Any thread, under `mutex`.
+struct ended_helper_context {
+    std::mutex mutex;
+    std::map<std::string, std::pair<c_file::stamp, std::string>> files;
 };
+ended_helper_context g_ended_helper;
+
+bool ended_helper_before(const c_file::stamp& stamp, std::string& why)
+{
+    std::lock_guard<std::mutex> hold(g_ended_helper.mutex);
+    const auto found = g_ended_helper.files.find(stamp.name);
+    if (found == g_ended_helper.files.end())
+        return false;
+    if (!(found->second.first == stamp)) {
+        g_ended_helper.files.erase(found);
+        return false;
+    }
+    why = found->second.second;
+    return true;
+}
+
+void ended_helper_note(const c_file::stamp& stamp, const std::string& why)
+{
+    std::lock_guard<std::mutex> hold(g_ended_helper.mutex);
+    g_ended_helper.files[stamp.name] = {stamp, why};
+}
 
 }  // namespace
 
@@ -248,20 +145,16 @@ INT32 img_library_in_use()
     const bool other_usable = other == 0 ? gfl_ok.load() : img_freeimage_usable();
     if (!other_usable)
         return chosen;
-    // Said at each use, a rule of the print layer counting the repeats: the
-    // reads of one load are one report to the print layer, which would say
-    // each of them.
-    char line[128];
-    std::snprintf(line, sizeof line, "IMG : image library %s is not available here, %s is used instead",
-                  chosen == 0 ? "GflSDK" : "FreeImage", other == 0 ? "GflSDK" : "FreeImage");
-    if (fallback_rule().admit(line, tell_fallback, line))
-        print_bad_news("%s", line);
+    // Said once for the process: what is there does not change while it runs.
+    if (!fallback_said.exchange(true))
+        print_bad_news("IMG : image library %s is not available here, %s is used instead",
+                       chosen == 0 ? "GflSDK" : "FreeImage", other == 0 ? "GflSDK" : "FreeImage");
     return other;
 }
 
 void img_library_fallback_forget()
 {
-    fallback_rule().reset();
+    fallback_said = false;
 }
 
 INT32 img_freeimage_init()
@@ -284,39 +177,58 @@ INT32 c_img_2d::read_freeimage(C_PCHAR path, bool as_tga)
 {
     if (!img_freeimage_usable())
         return -1;
-    const freeimage_call_table& f = freeimage();
-    freeimage_picture picture;
-    const freeimage_picture::outcome loaded = picture.load(path, 0, as_tga);
-    if (loaded == freeimage_picture::outcome::refused)
-        return -1;
-    if (loaded == freeimage_picture::outcome::failed) {
-        print_error("FreeImage can't read image %s", path);
-        return -1;
-    }
-    if (!picture.expand_indices()) {
-        print_error("FreeImage can't read image %s: its palette could not be applied", path);
+    // A file that ended a helper is tried again once it changed.
+    c_file::vfile_push_off();
+    const c_file::stamp stamp = c_file::stamp_of(path);
+    c_file::vfile_pop();
+    std::string why;
+    if (ended_helper_before(stamp, why)) {
+        img_read_failure_set((why + " at an earlier read, and the file has not changed since").c_str());
         return -1;
     }
-    const INT32 w = static_cast<INT32>(f.FreeImage_GetWidth(picture.bitmap));
-    const INT32 h = static_cast<INT32>(f.FreeImage_GetHeight(picture.bitmap));
-    const INT32 bpp = static_cast<INT32>(f.FreeImage_GetBPP(picture.bitmap));
-    const INT32 scan = static_cast<INT32>(f.FreeImage_GetPitch(picture.bitmap));
-    const FREE_IMAGE_TYPE pixel_type = f.FreeImage_GetImageType(picture.bitmap);
-    if (pixel_type == FIT_UINT16 || pixel_type == FIT_RGB16 || pixel_type == FIT_RGBA16) {
-        // 16-bit files keep their depth and their channels (red first, as
-        // the library holds them): grey in one channel, RGB, RGBA.
-        const qvk::PIXEL_FORMAT deep = pixel_type == FIT_UINT16 ? qvk::RED_INT16
-                                       : pixel_type == FIT_RGB16 ? qvk::RGB_INT16
-                                                                 : qvk::RGBA_INT16;
-        BYTE* deep_pixels = f.FreeImage_GetBits(picture.bitmap);
-        if (deep_pixels == nullptr || !init_from_buffer(deep_pixels, scan, deep, deep, w, h, false))
-            return -1;
-        return 0;
+    // The bytes are read once here and decoded in a helper: the bytes that
+    // are bounded are the bytes decoded.
+    c_file_io file;
+    if (file.read_file(o_str(path)) != 0) {
+        img_read_failure_set("it could not be read");
+        return -1;
     }
+    const UINT8* start = reinterpret_cast<const UINT8*>(file.cursor);
+    const size_t size = static_cast<size_t>(file.end - file.cursor);
+    const picture_taker take = [this](const decoded_picture& picture, std::string& why) {
+        return take_freeimage(picture, why);
+    };
+    if (!img_picture_decode(path, start, size, as_tga, img_picture_side_max(), take, why)) {
+        if (decoder_call_ended_helper())
+            ended_helper_note(stamp, why);
+        img_read_failure_set(why.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+bool c_img_2d::take_freeimage(const decoded_picture& picture, std::string& why)
+{
+    const INT32 w = static_cast<INT32>(picture.width);
+    const INT32 h = static_cast<INT32>(picture.height);
+    const INT32 bpp = static_cast<INT32>(picture.bpp);
+    const INT32 scan = static_cast<INT32>(picture.pitch);
+    const FREE_IMAGE_TYPE pixel_type = static_cast<FREE_IMAGE_TYPE>(picture.pixel_type);
     if (pixel_type != FIT_BITMAP) {
-        print_error("FreeImage can't read image %s: its pixel type %d is not one we read", path,
-                    static_cast<INT32>(pixel_type));
-        return -1;
+        // 16-bit and float files (HDR, PFM) keep their depth and their
+        // channels (red first, as the library holds them): grey in one
+        // channel, RGB, RGBA.
+        const qvk::PIXEL_FORMAT deep = pixel_type == FIT_UINT16  ? qvk::RED_INT16
+                                       : pixel_type == FIT_RGB16 ? qvk::RGB_INT16
+                                       : pixel_type == FIT_RGBA16 ? qvk::RGBA_INT16
+                                       : pixel_type == FIT_FLOAT  ? qvk::RED_FP32
+                                       : pixel_type == FIT_RGBF   ? qvk::RGB_FP32
+                                                                  : qvk::RGBA_FP32;
+        if (!init_from_buffer(picture.pixels, scan, deep, deep, w, h, false)) {
+            why = "its pixels could not be stored";
+            return false;
+        }
+        return true;
     }
     const INT32 B = (bpp > 8 ? bpp : 8) / 8;
     qvk::PIXEL_FORMAT source = qvk::BGRA_INT8;
@@ -347,13 +259,14 @@ INT32 c_img_2d::read_freeimage(C_PCHAR path, bool as_tga)
         destination = pixel_format_get(destination).swapped_format;
     if (destination == qvk::UNKNOWN) {
         debug_break("%s() dst is an unknown format", "convert_from_freeimage");
-        return -1;
+        why = "its pixel format is not one we read";
+        return false;
     }
-    BYTE* pixels = f.FreeImage_GetBits(picture.bitmap);
-    if (pixels == nullptr)
-        return -1;
-    init_from_buffer(pixels, scan, source, destination, w, h, false);
-    return 0;
+    if (!init_from_buffer(picture.pixels, scan, source, destination, w, h, false)) {
+        why = "its pixels could not be stored";
+        return false;
+    }
+    return true;
 }
 
 namespace {

@@ -34,8 +34,8 @@ INT32 img_gflsdk_exit();
 bool img_gflsdk_usable();
 
 // The library that reads and writes: lib_used, except that a chosen library
-// that is not usable gives way to the other one (said at each use, its
-// repeats counted). The setting keeps its value.
+// that is not usable gives way to the other one (said once for the
+// process). The setting keeps its value.
 INT32 img_library_in_use();
-// Forgets the lines of img_library_in_use said and counted (a new state, tests).
+// Forgets that img_library_in_use said its line (a new state, tests).
 void img_library_fallback_forget();

@@ -59,7 +59,6 @@ INT32 c_img_2d::read_sgi(FILE* file, C_PCHAR name)
         debug_break("%s() channel_nb %d not supported", "qvk::c_pixel_format::make_format_from_channel_type", z_size);
         break;
     }
-    set_header(x_size, y_size, pixel_format);
     if (std::fseek(file, 512, SEEK_SET) != 0) {
         print_error("c_file::FREAD error");
         return 771;
@@ -95,6 +94,9 @@ INT32 c_img_2d::read_sgi(FILE* file, C_PCHAR name)
             return 771;
         }
     }
+    // The image takes the file's size only once the file is taken: a
+    // refused file leaves it as it was.
+    set_header(x_size, y_size, pixel_format);
     const UINT64 header_size = static_cast<UINT64>(stride) * static_cast<UINT64>(height);
     const UINT64 wanted = samples > header_size ? samples : header_size;
     if (alloc_data(static_cast<UINT32>(wanted), pixel_format, fn) != 0 || data == nullptr) {

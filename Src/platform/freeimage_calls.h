@@ -37,7 +37,9 @@
     F(FreeImage_GetColorType)         \
     F(FreeImage_IsTransparent)        \
     F(FreeImage_ConvertTo32Bits)      \
-    F(FreeImage_ConvertToGreyscale)
+    F(FreeImage_ConvertToGreyscale)   \
+    F(FreeImage_FIFSupportsNoPixels)  \
+    F(FreeImage_HasPixels)
 
 struct freeimage_call_table {
     FREEIMAGE_CALLS(LIBRARY_CALL_MEMBER)

@@ -161,16 +161,6 @@ TEST_F(RepeatSites, AFaultIsSaidOnceABurstThenCountedAndSaidAgainWhenItComesBack
          std::string("c_bdd::update() call with bdd_empty (layer \"") + (get_print_where() ? get_print_where() : "") +
              "\", class bdd_empty)",
          [&] { c_bdd::empty->update(); }, [] {}},
-        {"a chosen image library that is not there",
-         "IMG : image library GflSDK is not available here, FreeImage is used instead",
-         [&] {
-             img_lib_used = 0;
-             img_library_in_use();
-         },
-         [&] {
-             img_lib_used = 1;
-             img_library_in_use();
-         }},
         {"an X display that can't be opened", "system_display() can't open the X display \":987\"",
          [&] {
              display.name(":987");

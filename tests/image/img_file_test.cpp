@@ -362,14 +362,16 @@ TEST_F(ImageFile, AMissingFileIsSaidOnceUntilItAppears)
     }
 }
 
-// The line is said, its repeats counted by the print layer's rule, and said
-// in full again after a quiet minute.
+// The line is said once for the process, not again at later reads nor
+// after a quiet minute.
 TEST_F(ImageFile, AbsentLibraryGivesWayAndTheSettingStays)
 {
     ASSERT_FALSE(img_gflsdk_usable());
     img_library_fallback_forget();
     repeat_rule_on rule;
     img_lib_used = 0;
+    const std::string line = "IMG : image library GflSDK is not available here, FreeImage is used instead";
+    print_probe probe;
     c_img_2d image;
     ASSERT_EQ(image.set_format_and_alloc(4, 4, qvk::RGB_INT8, "test"), 0);
     pattern(image);
@@ -379,18 +381,13 @@ TEST_F(ImageFile, AbsentLibraryGivesWayAndTheSettingStays)
     delete back;
     EXPECT_EQ(img_lib_used, 0);
     EXPECT_EQ(img_library_in_use(), 1);
-    const std::string line = "IMG : image library GflSDK is not available here, FreeImage is used instead";
-    {
-        print_probe probe;
-        EXPECT_EQ(img_library_in_use(), 1);
-        EXPECT_EQ(repeat_rule_on::in_full(probe.lines(), line), 0);
-        rule.pass(1.5);
-        EXPECT_EQ(repeat_rule_on::counts(probe.lines(), line), 1);
-    }
-    rule.pass(61);
-    print_probe probe;
-    EXPECT_EQ(img_library_in_use(), 1);
     EXPECT_EQ(repeat_rule_on::in_full(probe.lines(), line), 1);
+    rule.pass(1.5);
+    EXPECT_EQ(img_library_in_use(), 1);
+    rule.pass(61);
+    EXPECT_EQ(img_library_in_use(), 1);
+    EXPECT_EQ(repeat_rule_on::in_full(probe.lines(), line), 1) << ::testing::PrintToString(probe.lines());
+    EXPECT_EQ(repeat_rule_on::counts(probe.lines(), line), 0) << ::testing::PrintToString(probe.lines());
     img_library_fallback_forget();
 }
 

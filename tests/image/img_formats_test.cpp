@@ -20,6 +20,7 @@
 #include "base/print_probe.h"
 #include "files/file.h"
 #include "image/img_2d.h"
+#include "image/img_picture_decode.h"
 #include "image/img_print.h"
 
 namespace fs = std::filesystem;
@@ -132,7 +133,7 @@ TEST_F(ImageFormats, SgiRefusals)
         print_probe probe;
         EXPECT_EQ(read_sgi_file(image, path), 772);
         EXPECT_TRUE(probe.has("is coded using RLE : not implemented yet."));
-        EXPECT_EQ(image.width, 8);  // the header was applied
+        EXPECT_EQ(image.width, 0);  // a refused file leaves the image as it was
     }
     {
         write_bytes(path, sgi_file(2, 1, 3, 8, 4, 3, {}));
@@ -349,10 +350,10 @@ TEST_F(ImageFormats, ExrReadingPicksSlotsByName)
     // lists them A, B, G, R.
     const std::string rgba = file("rgba.exr");
     write_exr_by_hand(rgba, Imath::Box2i({0, 0}, {1, 0}), {"A", "B", "G", "R"}, half_of_name_order);
+    // The library reads in a decoder helper: its own lines are the
+    // helper's, the read's failure comes back as why.
     c_img_2d image;
-    print_probe probe;
     ASSERT_EQ(image.read(o_str(rgba.c_str())), 0);
-    EXPECT_TRUE(probe.has("Channel 0 A is HALF"));
     EXPECT_EQ(image.format, qvk::RGBA_FP16);
     const UINT16* p = half_at(image, 0, 0);
     EXPECT_EQ(p[0], 0x3C00);
@@ -387,28 +388,25 @@ TEST_F(ImageFormats, ExrReadingPicksSlotsByName)
     write_exr_by_hand(ten, Imath::Box2i({0, 0}, {0, 0}), {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"},
                       half_of_channel);
     c_img_2d none;
-    print_probe refused;
+    img_read_failure_take();
     EXPECT_EQ(none.read(o_str(ten.c_str())), 771);
-    EXPECT_TRUE(refused.has("Can't read EXR file"));
+    EXPECT_EQ(img_read_failure_take(), "the EXR reader can't read it");
 
     // Not an EXR file.
     write_bytes(file("bad.exr"), {1, 2, 3, 4});
-    print_probe bad;
     EXPECT_EQ(none.read(o_str(file("bad.exr").c_str())), 771);
-    EXPECT_TRUE(bad.has("Error reading EXR image"));
+    EXPECT_EQ(img_read_failure_take(), "the EXR reader can't read it");
 
     // A file cut inside its pixels, at its last byte or half way: refused
-    // by the library's reading, with the reader's line.
+    // by the library's reading.
     const std::string big = file("big.exr");
     write_exr_by_hand(big, Imath::Box2i({0, 0}, {63, 63}), {"R", "G", "B", "A"}, half_of_channel);
     const std::vector<UINT8> whole = read_bytes(big);
     const size_t cuts[] = {whole.size() - 1, whole.size() / 2};
     for (size_t cut : cuts) {
         write_bytes(file("cut.exr"), std::vector<UINT8>(whole.begin(), whole.begin() + static_cast<long>(cut)));
-        print_probe probe;
         EXPECT_EQ(none.read(o_str(file("cut.exr").c_str())), 771) << cut;
-        EXPECT_TRUE(probe.has("Error reading EXR image")) << cut;
-        EXPECT_TRUE(probe.has("Can't read EXR file")) << cut;
+        EXPECT_EQ(img_read_failure_take(), "the EXR reader can't read it") << cut;
     }
 }
 

@@ -1,9 +1,8 @@
 // The real program and the pictures it hands the image library: a file is
 // read as the format its bytes name, whatever its name says, any format the
-// library reads; the name says the format only when the bytes name none. A
-// PNG, JPEG, TIFF, BMP or GIF file whose header claims more pixels than the
-// file holds, or gives no size, is refused with one line and the program
-// runs on.
+// library reads; the name says the format only when the bytes name none.
+// Nothing in front of the library counts a file's bytes: what the library
+// cannot read is refused with one line and the program runs on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -79,7 +78,7 @@ TEST(ImagePictureCheckEndToEnd, APictureIsReadAsTheFormatItsBytesName)
         const char* name;
         std::vector<unsigned char> bytes;
         const char* size;  // what the script sees
-        const char* line;  // after "IMG : <path>", null when read
+        const char* line;  // after "IMG : Failed to read <path>: ", null when read
     };
     const std::string not_a_picture = "not a picture at all, only words";
     const row rows[] = {
@@ -90,26 +89,26 @@ TEST(ImagePictureCheckEndToEnd, APictureIsReadAsTheFormatItsBytesName)
         {"grey.pgm", pgm(3, 2), "3x2", nullptr},
         {"small.bmp", bmp(2, 1), "2x1", nullptr},
         {"small.dat", bmp(2, 1), "2x1", nullptr},
-        // The header checks stay in front of the formats they check.
-        {"tall.bmp", bmp(4096, 4096), "0x0",
-         " is a BMP file that is not read: its header claims more pixels than the file holds"},
-        {"tall.png", bmp(4096, 4096), "0x0",
-         " is a BMP file that is not read: its header claims more pixels than the file holds"},
-        // Bytes that name nothing: the name's format, its check first.
+        // Nothing counts a file's bytes in front of the library: a header
+        // that claims more rows than the file holds is the library's to read.
+        {"tall.bmp", bmp(4096, 4096), "4096x4096", nullptr},
+        {"tall.png", bmp(4096, 4096), "4096x4096", nullptr},
+        // Bytes that name nothing, under a name the library reads: refused
+        // by the library, in one line that says why.
         {"words.png", std::vector<unsigned char>(not_a_picture.begin(), not_a_picture.end()), "0x0",
-         " is a PNG file that is not read: its header gives no size"},
+         "the image library can't read its header"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         std::string file, text;
         ASSERT_NO_FATAL_FAILURE(picture_row_case(r.name, r.bytes, r.size, file, text));
+        const std::string errors = unexpected_error_lines(text);
         if (r.line != nullptr) {
-            EXPECT_EQ(count_of(text, "IMG : " + file + r.line), 1) << tail_of(text);
-            // A refusal is its one line: the library's own failure is not said too.
-            EXPECT_EQ(count_of(text, "FreeImage can't read image " + file), 0) << tail_of(text);
+            EXPECT_EQ(lines_with(errors, std::string("IMG : Failed to read ") + file + ": " + r.line), 1) << errors;
+            // The library's own failure is not said besides.
+            EXPECT_EQ(lines_with(errors, "FreeImage"), 0) << errors;
         } else {
-            EXPECT_EQ(count_of(text, "IMG : " + file), 0) << tail_of(text);
-            EXPECT_EQ(count_of(text, "not read"), 0) << tail_of(text);
+            EXPECT_EQ(lines_with(errors, file), 0) << errors;
         }
     }
 }

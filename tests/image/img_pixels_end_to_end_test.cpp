@@ -63,16 +63,25 @@ void started_until(child_process& program, const std::string& log, const std::st
 
 }  // namespace
 
-TEST(ImagePixelsEndToEnd, ATgaRunPastItsPictureIsRefusedInFrontOfTheLibrary)
+TEST(ImagePixelsEndToEnd, ATgaRunPastItsPictureIsRefusedByTheTgaCheckAndEndsOnlyTheLibrarysHelperUnderAnotherName)
 {
-    // The file by its extension, and the same bytes under a name the
-    // program does not know, which the library tells by their content.
-    for (const char* name : {"run.tga", "run.pic"}) {
-        SCOPED_TRACE(name);
+    // The file by its extension goes through the TGA layout check; the same
+    // bytes under a name the program does not know go to the library as
+    // they are, whose reader they drive past its buffer: that ends its
+    // helper, which is one line, and the program runs on.
+    struct row {
+        const char* name;
+        const char* line;  // the one error line's start, after the file
+        bool refused;      // by the TGA check
+    };
+    const row rows[] = {{"run.tga", " has a packet of 7 pixels past its last pixel (pixel 0 of 4)", true},
+                        {"run.pic", ": its decoder crashed (signal ", false}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
         QVK_E2E_OPEN(server, folder);
         // 20 bytes written by hand: grey run-length (type 11), 2 x 2, 8
         // bits, then one run of 7 pixels of 0xC8.
-        const std::string file = folder.path() + "/" + name;
+        const std::string file = folder.path() + "/" + r.name;
         write_bytes(file, grey_tga(11, 2, 2, {0x86, 0xC8}));
         // With the default settings a TGA file goes to the picture library.
         folder.set_script("e2e = e2e or { n = 0 }\n"
@@ -86,11 +95,10 @@ TEST(ImagePixelsEndToEnd, ATgaRunPastItsPictureIsRefusedInFrontOfTheLibrary)
                           "end\n");
         std::string text;
         ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
-        EXPECT_EQ(count_of(text, "E2E done"), 1) << tail_of(text);
-        EXPECT_EQ(count_of(text, "IMG : tga file " + file +
-                                     " has a packet of 7 pixels past its last pixel (pixel 0 of 4)"),
-                  1)
-            << tail_of(text);
+        const std::string errors = unexpected_error_lines(text);
+        EXPECT_EQ(count_of(text, "E2E done false"), 1) << errors;
+        const std::string line = (r.refused ? "IMG : tga file " : "IMG : Failed to read ") + file + r.line;
+        EXPECT_EQ(lines_with(errors, line), 1) << errors;
     }
 }
 

@@ -42,7 +42,9 @@ inline void picture_row_case(const char* name, const std::vector<unsigned char>&
     QVK_E2E_OPEN(server, folder);
     file = folder.path() + "/" + name;
     ASSERT_NO_FATAL_FAILURE(read_picture_case(folder, server.name(), file, bytes, text));
-    EXPECT_EQ(count_of(text, std::string("E2E size ") + size + "\n"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, std::string("E2E size ") + size + "\n"), 1)
+        << text.substr(text.find("E2E size") == std::string::npos ? text.size() : text.find("E2E size"), 40)
+        << unexpected_error_lines(text);
 }
 
 }  // namespace qvk_e2e

@@ -288,6 +288,8 @@ TEST(StartedPrograms, EveryPlaceThatStartsAProgramIsReviewed)
                                 "fixed places"}},
         {"ui/text_generate.cpp", {"a generator program of the user's generator folder"}},
         {"base/heap_check.cpp", {"a forked copy of the process itself, no other program"}},
+        {"platform/decoder_host.cpp", {"the program itself as a decoder helper (/proc/self/exe), or the one "
+                                       "QVK_DECODER_PROGRAM names (the tests: the program built beside them)"}},
     };
     const fs::path src = fs::path(source_dir()) / "Src";
     ASSERT_TRUE(fs::is_directory(src)) << src;

@@ -1,0 +1,29 @@
+// The decoder helper's handler table: one row per kind of outside file that
+// a subsystem decodes away from the program. Main thread of the helper.
+#include "app/decoder_mode.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "image/img_picture_decode.h"
+
+namespace {
+
+// Each row's handler lives in its subsystem.
+const decoder_handler_rec decoder_handlers[] = {
+    {"picture", img_picture_decode_handler},
+    {"exr", img_exr_decode_handler},
+};
+
+}  // namespace
+
+bool decoder_mode_asked(int argc, char** argv)
+{
+    return argc > 1 && argv != nullptr && argv[1] != nullptr && std::strcmp(argv[1], DECODER_ARGUMENT) == 0;
+}
+
+int decoder_mode_main()
+{
+    decoder_handlers_set(decoder_handlers, std::size(decoder_handlers));
+    return decoder_host_main();
+}
