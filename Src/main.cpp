@@ -1,5 +1,7 @@
-// The program's entry point: hands argc, argv and envp to quorvel_main.
+// The program's entry point: the decoder helper when asked, else argc, argv
+// and envp go to quorvel_main.
 // Main thread; before it, the quit signals are caught for the whole process.
+#include "app/decoder_mode.h"
 #include "app/main_start.h"
 #include "platform/library.h"
 #include "platform/process_signals.h"
@@ -21,5 +23,8 @@ __attribute__((constructor(101))) void before_main()
 
 int main(int argc, char** argv, char** envp)
 {
+    // A decoder helper runs nothing of the program but its handlers.
+    if (decoder_mode_asked(argc, argv))
+        return decoder_mode_main();
     return quorvel_main(argc, argv, envp);
 }

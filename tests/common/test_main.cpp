@@ -4,12 +4,19 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 // The print layer's switch of its repeat rule (base/print.h), declared weak:
 // the platform's tests link nothing above the platform, and there it is
 // absent (and nothing prints through the print layer).
 void print_repeats_hold(bool on) __attribute__((weak));
+
+// A test executable that serves as its own decoder helper (the decoder
+// layer's tests, with handlers of their own) defines this: started with the
+// helper argument it runs the helper's loop instead of the tests. Every
+// other test executable has the program itself decode, as the program does.
+int test_decoder_host_main() __attribute__((weak));
 
 namespace {
 
@@ -38,6 +45,14 @@ void keep_the_server()
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--decoder") == 0 && test_decoder_host_main != nullptr)
+        return test_decoder_host_main();
+    // The decoder helpers: this executable when it serves, else the program
+    // built beside the tests.
+    if (test_decoder_host_main != nullptr)
+        setenv("QVK_DECODER_PROGRAM", "/proc/self/exe", 1);
+    else
+        setenv("QVK_DECODER_PROGRAM", QVK_BINARY_DIR "/quorvel", 1);
     // Message boxes never wait for a user under tests.
     setenv("QVK_BOX", "auto", 1);
     // Each case sees every line the part under test prints: the print
