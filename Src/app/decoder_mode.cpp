@@ -5,11 +5,14 @@
 #include <cstring>
 #include <iterator>
 
+#include "bdd/object/scene_decode.h"
+
 namespace {
 
 // Each row's handler lives in its subsystem.
 const decoder_handler_rec decoder_handlers[] = {
     {"", nullptr},  // no kind: never matched (a request's kind is never empty)
+    {"scene", &scene_decode},  // scene files through Assimp (bdd/object/scene_decode.h)
 };
 
 }  // namespace

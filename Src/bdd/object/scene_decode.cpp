@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "bdd/object/scene_wire.h"
+#include "platform/decoder_host.h"
 
 namespace {
 
@@ -141,10 +142,15 @@ struct log_sink_scope {
 
 // ------------------------------------------------------------ this side
 
-// The decoder's call. The helper is started and held by the process layer.
+// The longest a scene's decoding may take (its import and post-processing;
+// a large scene takes a few seconds).
+constexpr double SCENE_DECODE_SECONDS = 120;
+
+// The decoder's call: a helper of the process layer's pool, started again
+// when it dies.
 bool call_decoder(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply, std::string& error)
 {
-    return scene_decode(request, reply, error);
+    return decoder_call("scene", request, reply, error, SCENE_DECODE_SECONDS);
 }
 
 // The file's bytes, read once; false with why.
