@@ -1,7 +1,7 @@
 // Real scene files of every kind the modules are handed (OBJ, binary and
-// ASCII STL, COLLADA, BVH, SMD, an ASCII FBX made by the assimp
-// tool; its binary FBX and COLLADA exports of it are ones its own reader
-// refuses), read end to end through the scene decoder's helper: each comes
+// ASCII STL, COLLADA, BVH, SMD, a binary FBX written by hand and an ASCII
+// FBX made by the assimp tool, whose binary FBX and COLLADA exports are
+// ones its own reader refuses), read end to end through the scene decoder's helper: each comes
 // back whole (the counts a user sees checked, and every record the same as
 // Assimp's own read of the file in this process).
 #include <gtest/gtest.h>
@@ -10,9 +10,11 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bdd/gl/fbx_fixtures.h"
@@ -78,6 +80,88 @@ std::string triangle_dae()
            "<scene><instance_visual_scene url=\"#s\"/></scene>\n</COLLADA>\n";
 }
 
+// A binary FBX record (version 7400): its name, its properties' bytes and
+// its children.
+struct fbx_record {
+    std::string name;
+    std::string properties;
+    uint32_t property_count = 0;
+    std::vector<fbx_record> children;
+
+    fbx_record(std::string n, std::vector<fbx_record> c = {}) : name(std::move(n)), children(std::move(c)) {}
+    fbx_record& i32(int32_t v)
+    {
+        properties += 'I';
+        properties.append(reinterpret_cast<const char*>(&v), 4);
+        property_count++;
+        return *this;
+    }
+    fbx_record& i64(int64_t v)
+    {
+        properties += 'L';
+        properties.append(reinterpret_cast<const char*>(&v), 8);
+        property_count++;
+        return *this;
+    }
+    fbx_record& text(const std::string& v)
+    {
+        const uint32_t n = static_cast<uint32_t>(v.size());
+        properties += 'S';
+        properties.append(reinterpret_cast<const char*>(&n), 4);
+        properties += v;
+        property_count++;
+        return *this;
+    }
+    template <class T>
+    fbx_record& array(char kind, const std::vector<T>& v)
+    {
+        const uint32_t head[3] = {static_cast<uint32_t>(v.size()), 0, static_cast<uint32_t>(v.size() * sizeof(T))};
+        properties += kind;
+        properties.append(reinterpret_cast<const char*>(head), 12);
+        properties.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
+        property_count++;
+        return *this;
+    }
+    // The record's bytes, written at offset `at` of the file.
+    std::string bytes(uint32_t at) const
+    {
+        std::string body;
+        const uint32_t head = 13 + static_cast<uint32_t>(name.size() + properties.size());
+        for (const fbx_record& c : children)
+            body += c.bytes(at + head + static_cast<uint32_t>(body.size()));
+        if (!children.empty())
+            body.append(13, '\0');
+        const uint32_t fields[3] = {at + head + static_cast<uint32_t>(body.size()), property_count,
+                                    static_cast<uint32_t>(properties.size())};
+        std::string out(reinterpret_cast<const char*>(fields), 12);
+        out += static_cast<char>(name.size());
+        return out + name + properties + body;
+    }
+};
+
+// A binary FBX written by hand: one model holding a triangle's geometry.
+std::string triangle_fbx()
+{
+    const std::string geometry("tri\0\1Geometry", 13), model("tri\0\1Model", 10);
+    std::vector<fbx_record> top;
+    top.push_back(fbx_record("FBXHeaderExtension",
+                             {fbx_record("FBXHeaderVersion").i32(1003), fbx_record("FBXVersion").i32(7400)}));
+    fbx_record geo("Geometry", {fbx_record("Vertices").array<double>('d', {0, 0, 0, 1, 0, 0, 0, 1, 0}),
+                                fbx_record("PolygonVertexIndex").array<int32_t>('i', {0, 1, -3})});
+    geo.i64(10).text(geometry).text("Mesh");
+    fbx_record mod("Model", {fbx_record("Version").i32(232)});
+    mod.i64(20).text(model).text("Mesh");
+    top.push_back(fbx_record("Objects", {geo, mod}));
+    top.push_back(fbx_record("Connections", {fbx_record("C").text("OO").i64(10).i64(20),
+                                             fbx_record("C").text("OO").i64(20).i64(0)}));
+    std::string out("Kaydara FBX Binary  \0\x1a\0", 23);
+    const uint32_t version = 7400;
+    out.append(reinterpret_cast<const char*>(&version), 4);
+    for (const fbx_record& r : top)
+        out += r.bytes(static_cast<uint32_t>(out.size()));
+    return out + std::string(13, '\0');
+}
+
 struct corpus_file {
     const char* name;
     std::string (*make)(const std::string& folder);  // writes the file; its path ("" when it can't be made)
@@ -111,6 +195,7 @@ const corpus_file corpus[] = {
     // The importer's BVH reader makes a mesh of the skeleton (16 faces).
     {"walk.bvh", [](const std::string& f) { return written(f, "walk.bvh", walk_bvh()); }, 1, 16, 1},
     {"skin.smd", [](const std::string& f) { return written(f, "skin.smd", fbx_fixtures::skinned_smd()); }, 1, 2, 1},
+    {"triangle.fbx", [](const std::string& f) { return written(f, "triangle.fbx", triangle_fbx()); }, 1, 1, 0},
     {"skin_text.fbx", [](const std::string& f) { return exported(f, "skin_text.fbx", "fbxa"); }, 1, 2, 1},
 };
 

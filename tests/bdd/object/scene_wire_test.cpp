@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -593,6 +594,36 @@ TEST_F(SceneWire, AFileChangedBetweenTwoReadsIsReadAsItIsAtTheSecond)
     ASSERT_NE(second, nullptr) << why;
     EXPECT_EQ(assimp_find_node(second->mRootNode, ai("Spine")), nullptr);
     EXPECT_NE(assimp_find_node(second->mRootNode, ai("Chest")), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The seed of the reader's fuzz target, written by hand outside the
+// program: a whole reply of one of each record.
+TEST_F(SceneWire, TheFuzzSeedIsAWholeReply)
+{
+    std::ifstream in(std::string(QVK_SOURCE_DIR) + "/tests/bdd/object/fuzz/seeds/scene_wire/scene", std::ios::binary);
+    const bytes seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(seed.empty());
+    std::string why;
+    scene_wire_result r = read_of(seed, &why);
+    ASSERT_NE(r.scene, nullptr) << why;
+    const aiScene* s = r.scene.get();
+    EXPECT_STREQ(s->mName.C_Str(), "seed");
+    ASSERT_EQ(s->mRootNode->mNumChildren, 1u);
+    EXPECT_STREQ(s->mRootNode->mChildren[0]->mName.C_Str(), "tri");
+    ASSERT_EQ(s->mNumMeshes, 1u);
+    EXPECT_EQ(s->mMeshes[0]->mNumBones, 1u);
+    EXPECT_EQ(s->mMeshes[0]->mNumAnimMeshes, 1u);
+    EXPECT_TRUE(s->mMeshes[0]->HasTextureCoords(0));
+    aiString name;
+    ASSERT_EQ(assimp().aiGetMaterialString(s->mMaterials[0], AI_MATKEY_NAME, &name), aiReturn_SUCCESS);
+    EXPECT_STREQ(name.C_Str(), "paint");
+    EXPECT_EQ(s->mAnimations[0]->mNumMorphMeshChannels, 1u);
+    EXPECT_EQ(s->mNumTextures, 1u);
+    EXPECT_EQ(r.log_lines, std::vector<std::string>{"Info,  T0: Load seed"});
 }
 
 }  // namespace
