@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "bdd/gl/fbx_show.h"
@@ -129,16 +130,26 @@ struct hostile_case {
     const char* what;
     const char* file;
     std::string (*make)();
-    bool take;  // a BVH: read by the motion-capture module too
+    bool take;          // a BVH: read by the motion-capture module too
+    const char* words;  // the reason's words; "" for the decoder's end or a bound
 };
 
 const hostile_case hostile_cases[] = {
-    {"50,000 joints each named }", "braces.bvh", [] { return brace_named_bvh(50000); }, true},
+    {"50,000 joints each named }", "braces.bvh", [] { return brace_named_bvh(50000); }, true, ""},
     {"100,000 nested COLLADA nodes, a zero byte after", "nested.dae", [] { return nested_collada(100000); },
-     false},
-    {"100,000 SMD bones chained by parent index", "chain.smd", [] { return chained_smd(100000); }, false},
-    {"a binary FBX 150,000 records deep", "deep.fbx", [] { return deep_binary_fbx(150000); }, false},
+     false, ""},
+    {"100,000 SMD bones chained by parent index", "chain.smd", [] { return chained_smd(100000); }, false, ""},
+    {"a binary FBX 150,000 records deep", "deep.fbx", [] { return deep_binary_fbx(150000); }, false, ""},
+    // Deeper than the program takes, but not past the importer: the bound
+    // measured on what it built.
+    {"600 nested COLLADA nodes", "six_hundred.dae", [] { return nested_collada(600); }, false,
+     "its node tree goes more than 512 levels deep, more than the scene reader takes"},
 };
+
+void PrintTo(const hostile_case& c, std::ostream* out)
+{
+    *out << c.file;
+}
 
 // The FBX module's show reading `file`; its script prints the module's
 // node count and quits.
@@ -155,31 +166,43 @@ std::string fbx_run(const start_copy& folder, const xvfb_server& server, const s
 
 }  // namespace
 
-TEST(SceneDecoderEndToEnd, AHostileSceneIsOneLineNamingItAndTheProgramRunsOn)
+class HostileScene : public ::testing::TestWithParam<hostile_case> {};
+
+TEST_P(HostileScene, IsOneLineNamingItAndTheProgramRunsOn)
 {
-    for (const hostile_case& c : hostile_cases) {
-        SCOPED_TRACE(c.what);
-        QVK_E2E_OPEN(server, folder);
-        const std::string file = folder.path() + "/" + c.file;
-        write_text(file, c.make());
-        const std::string text = fbx_run(folder, server, file);
-        if (HasFatalFailure())
-            return;
-        EXPECT_EQ(count_of(text, "E2E done nodes 0 meshes 0"), 1) << tail_of(text);
-        EXPECT_EQ(count_of(text, "FBX loaded"), 0) << tail_of(text);
-        EXPECT_EQ(count_of(text, "Failed to load FBX \"" + file + "\"."), 1) << tail_of(text);
-        // One line names the file and says what the decoder met.
-        const std::string head = "FBX \"" + file + "\": ";
-        ASSERT_EQ(count_of(text, head), 1) << tail_of(text);
-        const size_t at = text.find(head);
-        const std::string line = text.substr(at, text.find('\n', at) - at);
+    const hostile_case& c = GetParam();
+    SCOPED_TRACE(c.what);
+    QVK_E2E_OPEN(server, folder);
+    const std::string file = folder.path() + "/" + c.file;
+    write_text(file, c.make());
+    const std::string text = fbx_run(folder, server, file);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(count_of(text, "E2E done nodes 0 meshes 0"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "FBX loaded"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Failed to load FBX \"" + file + "\"."), 1) << tail_of(text);
+    // One line names the file and says what the decoder met.
+    const std::string head = "FBX \"" + file + "\": ";
+    ASSERT_EQ(count_of(text, head), 1) << tail_of(text);
+    const size_t at = text.find(head);
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    if (c.words[0] != 0)
+        EXPECT_EQ(line, head + c.words);
+    else
         EXPECT_TRUE(line.find("the scene decoder: crashed (signal ") != std::string::npos ||
                     line.find("levels deep, more than the scene reader takes") != std::string::npos ||
                     line.find("pass the ") != std::string::npos)
             << line;
-        std::printf("%s: %s\n", c.what, line.c_str());
-    }
+    std::printf("%s: %s\n", c.what, line.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(SceneDecoderEndToEnd, HostileScene, ::testing::ValuesIn(hostile_cases),
+                         [](const ::testing::TestParamInfo<hostile_case>& info) {
+                             std::string name = info.param.file;
+                             for (char& ch : name)
+                                 if (ch == '.')
+                                     ch = '_';
+                             return name;
+                         });
 
 TEST(SceneDecoderEndToEnd, AHostileTakeIsOneLineOfTheMotionCaptureModule)
 {
