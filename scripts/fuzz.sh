@@ -68,6 +68,7 @@ TARGETS=(
   bdd/object/fuzz_mocap_bvh:mocap_bvh
   bdd/object/fuzz_svg_path:svg_path
   bdd/object/fuzz_scene:scene
+  bdd/object/fuzz_scene_wire:scene_wire
 )
 
 if [ ! -f "$BUILD/build.ninja" ]; then

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "bdd/object/scene_decode.h"
 #include "image/img_picture_decode.h"
 
 namespace {
@@ -13,6 +14,7 @@ namespace {
 const decoder_handler_rec decoder_handlers[] = {
     {"picture", img_picture_decode_handler},
     {"exr", img_exr_decode_handler},
+    {"scene", &scene_decode},  // scene files through Assimp (bdd/object/scene_decode.h)
 };
 
 }  // namespace

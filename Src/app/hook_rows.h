@@ -880,6 +880,7 @@ NOT_HOOK(cv_video_io, "bdd/image/cv_video_io.h: entries of the video I/O module 
 NOT_HOOK(cv_extra_calls, "bdd/image/cv_extra.h: entries of the OpenCV extra module opened at run time")
 NOT_HOOK(dlib_face_calls, "bdd/image/dlib_face.h: entries of the dlib face module opened at run time")
 NOT_HOOK(bullet_calls, "bdd/simulation/bullet_calls.h: entries of the Bullet module opened at run time")
+NOT_HOOK(assimp_constructors, "bdd/object/assimp_calls.h: constructors of the Assimp library opened at run time")
 NOT_HOOK(exr_calls, "image/exr_calls.h: entries of the OpenEXR module opened at run time")
 NOT_HOOK(c_dll_fftw3, "sound/dll_fftw3.h: the FFTW functions the spectra call, gathered in one binder")
 NOT_HOOK(c_dll_bass, "sound/dll_bass.h: entries of a library opened at run time")

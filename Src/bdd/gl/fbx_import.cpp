@@ -20,6 +20,7 @@
 #include "bdd/gl/fbx_animation.h"
 #include "bdd/gl/fbx_scene.h"
 #include "bdd/object/assimp_calls.h"
+#include "bdd/object/scene_decode.h"
 
 namespace qvk {
 
@@ -836,28 +837,24 @@ fbx_import_result fbx_import_scene(C_PCHAR path, bool load_plugins)
     // some), so that the node records carry them.
     const assimp_int_property properties[] = {{AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, 1}};
     auto* holder = new import_holder;
+    // The decoder reads the file, then makes the normals and tangents the
+    // meshes lack, saying which ones had their own.
+    assimp_read_steps asked;
+    asked.steps = aiProcess_ValidateDataStructure;
+    asked.post_steps = aiProcess_GenSmoothNormals | aiProcess_CalcTangentSpace;
+    asked.properties = properties;
+    asked.count = 1;
     assimp_set_log_sink(&element_modes_check, nullptr);
-    holder->scene = assimp_read(path, aiProcess_ValidateDataStructure, properties, 1, &why);
+    assimp_read_result read = assimp_read(path, asked, &why);
     assimp_set_log_sink(nullptr, nullptr);
+    holder->scene = std::move(read.scene);
+    holder->had_normals = std::move(read.had_normals);
+    holder->had_tangents = std::move(read.had_tangents);
     const aiScene* s = holder->scene.get();
     if (s == nullptr || s->mRootNode == nullptr) {
         delete holder;
         r.status = -4;
         r.reason = s == nullptr ? why : "the file holds no scene";
-        return r;
-    }
-    for (UINT32 m = 0; m < s->mNumMeshes; m++) {
-        holder->had_normals.push_back(s->mMeshes[m]->HasNormals());
-        holder->had_tangents.push_back(s->mMeshes[m]->HasTangentsAndBitangents());
-    }
-    s = assimp().aiApplyPostProcessing(s, aiProcess_GenSmoothNormals | aiProcess_CalcTangentSpace);
-    if (s == nullptr) {
-        // A scene whose post-processing fails is let go by Assimp itself.
-        (void)holder->scene.release();
-        delete holder;
-        r.status = -4;
-        const char* failed = assimp().aiGetErrorString();
-        r.reason = failed != nullptr && failed[0] != 0 ? failed : "its post-processing failed";
         return r;
     }
     r.status = 0;

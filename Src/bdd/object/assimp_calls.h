@@ -4,6 +4,7 @@
 // loaded the first time such a file is read, not at every start of the
 // program. The scenes' own structures and their inline helpers come from
 // Assimp's headers.
+#include <assimp/cexport.h>
 #include <assimp/cimport.h>
 #include <assimp/material.h>
 #include <assimp/scene.h>
@@ -18,6 +19,7 @@
     F(aiApplyPostProcessing)              \
     F(aiAttachLogStream)                  \
     F(aiCreatePropertyStore)              \
+    F(aiFreeScene)                        \
     F(aiGetErrorString)                   \
     F(aiGetMaterialColor)                 \
     F(aiGetMaterialFloatArray)            \
@@ -48,33 +50,34 @@ const assimp_call_table& assimp();
 // library's log is opened once, when the library is loaded.
 typedef void (*assimp_log_sink)(C_PCHAR line, void* user);
 void assimp_set_log_sink(assimp_log_sink sink, void* user);
+// The calling thread's sink now (null when none).
+void assimp_log_sink_now(assimp_log_sink* sink, void** user);
+// Hands a line to the calling thread's sink as if the library wrote it
+// (the lines the decoder sends back); dropped without a sink.
+void assimp_log(C_PCHAR line);
 
-// A scene read by Assimp, released through it.
+// A scene rebuilt from the decoder's reply (its records made through the
+// library's constructors above), freed through the library.
 struct assimp_scene_release {
     void operator()(const aiScene* scene) const;
 };
 using assimp_scene = std::unique_ptr<const aiScene, assimp_scene_release>;
 
-// The deepest nesting a file handed to the reader may hold: its readers
-// and its walks of the node tree go down one call per level.
+// The deepest nesting of a scene's node tree the program takes: the
+// importer's readers and the walks of the node tree go down one call per
+// level. Measured on the scene the importer built (scene_wire.h).
 constexpr INT64 ASSIMP_NESTING_MAX = 512;
 
-// Whether the file's nesting stays within ASSIMP_NESTING_MAX: braces that
-// stand alone as words in any file and, in a file without a zero byte,
-// every brace and bracket and the elements of XML. False, with why, when
-// it goes deeper; true for a file that cannot be opened.
-bool assimp_nesting_fits(C_PCHAR path, std::string* why);
-
-// Reads a file with the given post-processing steps and integer import
-// properties (name, value; none when count is 0): null when the library
-// cannot be loaded, the file is nested deeper than the bound above or it
-// cannot be read, with why in *error.
-struct assimp_int_property {
-    C_PCHAR name;
-    int value;
+// The library's own constructors of the records it does not make inline
+// (each takes the record's memory, from ::operator new of its size), and
+// the node's destructor; bound with the calls above.
+struct assimp_constructors {
+    void (*scene)(void*) = nullptr;
+    void (*node)(void*) = nullptr;
+    void (*material)(void*) = nullptr;
+    void (*node_end)(void*) = nullptr;  // aiNode's destructor (the memory stays)
 };
-assimp_scene assimp_read(C_PCHAR path, unsigned int steps, const assimp_int_property* properties, size_t count,
-                         std::string* error);
+const assimp_constructors& assimp_made();
 
 // A node of the tree under `root` (root included) by name, or null.
 const aiNode* assimp_find_node(const aiNode* root, const aiString& name);

@@ -259,59 +259,17 @@ void c_bvh_data::dealloc()
     node_nb = anim_nb = 0;
 }
 
-bool bvh_counts_fit(C_PCHAR name, std::string* why)
-{
-    std::ifstream in(name ? name : "", std::ios::binary);
-    if (!in)
-        return true;  // the importer says why it can't open it
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string bytes = text.str();
-    std::istringstream words(bytes);
-    long long channels = 0, frames = -1;
-    bool in_motion = false;
-    for (std::string word; words >> word;) {
-        if (!in_motion && word == "CHANNELS") {
-            long long n = -1;
-            if (!(words >> n) || n < 0 || n > 64) {
-                *why = "a CHANNELS count that is not 0 to 64";
-                return false;
-            }
-            channels += n;
-        } else if (word == "MOTION") {
-            in_motion = true;
-        } else if (in_motion && word == "Frames:") {
-            if (!(words >> frames) || frames < 0) {
-                *why = "a Frames: count that is not a whole number from 0";
-                return false;
-            }
-            break;
-        }
-    }
-    if (frames < 0)
-        return true;  // no MOTION part: the importer says what is missing
-    const long long size = static_cast<long long>(bytes.size());
-    if (frames > size || (channels > 0 && frames > size / (2 * channels))) {
-        *why = "its " + std::to_string(frames) + " frames of " + std::to_string(channels) +
-               " channels are more than its " + std::to_string(size) + " bytes hold";
-        return false;
-    }
-    return true;
-}
-
 bool c_bvh_data::importFromAssimp(C_PCHAR name)
 {
     if (loaded)
         dealloc();
     std::string why;
-    if (!bvh_counts_fit(name, &why)) {
-        print_error("mocap::BVHFormat::importFromAssimp() scene failed to load with error : %s", why.c_str());
-        return false;
-    }
     assimp_scene read = assimp_read(name, 0, nullptr, 0, &why);
     const aiScene* s = read.get();
     if (s == nullptr) {
-        print_error("mocap::BVHFormat::importFromAssimp() scene failed to load with error : %s", why.c_str());
+        // One line, naming the file before the decoder's words.
+        print_error("mocap::BVHFormat::importFromAssimp() scene failed to load with error : %s: %s",
+                    name != nullptr ? name : "", why.c_str());
         return false;
     }
     if (s->mAnimations == nullptr || s->mNumAnimations == 0 || s->mRootNode == nullptr)

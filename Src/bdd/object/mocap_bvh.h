@@ -14,6 +14,7 @@
 
 #include "base/types.h"
 #include "bdd/object/assimp_calls.h"
+#include "bdd/object/scene_decode.h"
 
 namespace mocap {
 
@@ -69,12 +70,6 @@ public:
 private:
     st_bvh_segment* create_node_tree(INT32& counter, const aiNode* node, st_bvh_segment* parent);
 };
-
-// The file's own counts before the importer reads it: the channels its
-// hierarchy declares and the frames its MOTION part says, which its bytes
-// must be able to hold (a value takes at least two bytes). False, with the
-// reason, for a negative or missing count or one past the file's size.
-bool bvh_counts_fit(C_PCHAR name, std::string* why);
 
 class c_bvh_data {
 public:

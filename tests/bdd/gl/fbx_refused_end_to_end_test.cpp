@@ -4,7 +4,7 @@
 // the module takes (refused after the import), and any file while the scene
 // library found is not Assimp ("Failed to create FBX manager.", the library's
 // absence said once), and a skeleton nested deeper than the importer takes
-// (refused before it reads it). "FBX loaded" is said only of the one whose
+// (the decoder's end or its bound, one line naming the file). "FBX loaded" is said only of the one whose
 // import succeeded (the scene of too many nodes), before its refusal; the
 // program runs on and quits cleanly.
 #include <gtest/gtest.h>
@@ -36,8 +36,8 @@ struct refused_case {
 const refused_case refused_cases[] = {
     {"not a scene", "broken.fbx", "Failed to load scene.", "\": ", "", false},
     {"too many nodes", "chain.fbx", "", "", "Too many nodes, should not exceed 256. FBX has ", false},
-    {"nested deeper than the importer takes", "deep.bvh", "Failed to load scene.",
-     "its nesting goes 50001 levels deep, more than the 512 the scene reader takes", "", false},
+    {"nested deeper than the importer takes", "deep.bvh", "Failed to load scene.", "the scene decoder: ", "",
+     false},
     {"no scene file library", "broken.fbx", "Failed to create FBX manager.", "", "", true},
 };
 

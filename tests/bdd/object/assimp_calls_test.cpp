@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bdd/object/assimp_calls.h"
+#include "bdd/object/scene_decode.h"
 #include "common/case_folder.h"
 
 namespace {

@@ -403,33 +403,26 @@ TEST_F(MocapFiles, BvhThroughAssimp)
     data.animator->evaluate(150);
     EXPECT_FLOAT_EQ(data.animator->order[0]->global.m[3], 99.f);
 
-    // Counts the file's bytes can't hold are refused before the importer
-    // sizes anything from them (a negative count once asked it for some
-    // hundred gigabytes), each with its reason.
+    // Counts the file's bytes can't hold (a negative count once asked the
+    // importer for some hundred gigabytes) are the decoder's to meet: the
+    // load fails with one line naming the file, and the data stays empty.
     const std::string head = "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0 0\n"
                              "\tCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
                              "\tEnd Site\n\t{\n\t\tOFFSET 0 1 0\n\t}\n}\nMOTION\n";
-    struct counts_row {
-        std::string text;
-        const char* why;
+    const std::string refused[] = {
+        head + "Frames: -2\nFrame Time: 0.04\n0 0 0 0 0 0\n",
+        head + "Frames: 1000000\nFrame Time: 0.04\n0 0 0 0 0 0\n",
+        std::string("HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0 0\n\tCHANNELS 99999 X\n}\nMOTION\nFrames: 1\n"),
     };
-    const counts_row refused[] = {
-        {head + "Frames: -2\nFrame Time: 0.04\n0 0 0 0 0 0\n", "a Frames: count that is not a whole number"},
-        {head + "Frames: 1000000\nFrame Time: 0.04\n0 0 0 0 0 0\n", "frames of 6 channels are more than its"},
-        {std::string("HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0 0\n\tCHANNELS 99999 X\n}\nMOTION\nFrames: 1\n"),
-         "a CHANNELS count that is not 0 to 64"},
-    };
-    for (const counts_row& r : refused) {
-        write(at("counts.bvh"), r.text);
-        std::string why;
-        EXPECT_FALSE(mocap::bvh_counts_fit(at("counts.bvh").c_str(), &why)) << r.text;
-        EXPECT_NE(why.find(r.why), std::string::npos) << why;
+    for (const std::string& text : refused) {
+        write(at("counts.bvh"), text);
         print_probe refusal;
-        EXPECT_FALSE(data.load(at("counts.bvh").c_str()));
-        EXPECT_TRUE(refusal.has(r.why)) << r.why;
+        EXPECT_FALSE(data.load(at("counts.bvh").c_str())) << text;
+        EXPECT_TRUE(refusal.has("mocap::BVHFormat::importFromAssimp() scene failed to load with error : " +
+                                at("counts.bvh") + ": "))
+            << text;
+        EXPECT_EQ(data.get_node_nb(), 0);
     }
-    std::string why;
-    EXPECT_TRUE(mocap::bvh_counts_fit(at("long.bvh").c_str(), &why)) << why;
 
     // An unreadable file.
     write(at("bad.bvh"), "not a motion file\n");

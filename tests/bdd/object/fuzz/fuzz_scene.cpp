@@ -1,19 +1,21 @@
-// libFuzzer target: a scene file through the scene importer's read as the
-// scene and motion-capture modules hand it over (the check of what the
-// importer cannot take, then Assimp behind it). The first byte picks the
-// file's extension, so that each of the importer's readers is reached; the
-// rest is the file. Whatever comes, the read ends (a scene or a reason)
-// without a crash or a sanitizer report.
+// libFuzzer target: a scene file through the scene decoder as the scene and
+// motion-capture modules hand it over, minus the process between: the
+// request written, the decoder's handler (Assimp, its post-processing, the
+// measure and the wire), and this side's reader of its reply. The first
+// byte picks the file's extension, so that each of the importer's readers
+// is reached; the rest is the file. Whatever comes, the read ends (a scene
+// or a reason) without a crash or a sanitizer report.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <assimp/postprocess.h>
 
 #include "base/print.h"
-#include "bdd/object/assimp_calls.h"
-#include "common/fuzz_scratch_file.h"
+#include "bdd/object/scene_decode.h"
+#include "bdd/object/scene_wire.h"
 
 // Assimp leaks blocks of its own on some files it refuses (inside the
 // library, all its frames).
@@ -28,11 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)quiet;
     if (size < 1)
         return 0;
-    static const char* const extensions[] = {".bvh", ".obj", ".fbx", ".dae", ".gltf", ".x", ".smd", ".ply"};
-    const char* extension = extensions[data[0] % std::size(extensions)];
-    const std::string& path = fuzz_scratch::write("scene", extension, data + 1, size - 1);
+    static const char* const extensions[] = {".bvh", ".obj", ".fbx", ".dae", ".gltf", ".x", ".smd", ".ply", ".stl"};
+    scene_request request;
+    request.path = std::string("scene") + extensions[data[0] % std::size(extensions)];
+    request.bytes.assign(data + 1, data + size);
+    request.steps = aiProcess_ValidateDataStructure;
+    request.post_steps = aiProcess_GenSmoothNormals | aiProcess_CalcTangentSpace;
+    std::vector<uint8_t> reply;
     std::string why;
-    const assimp_scene scene = assimp_read(path.c_str(), aiProcess_ValidateDataStructure, nullptr, 0, &why);
-    (void)scene;
+    if (!scene_decode(scene_request_write(request), reply, why))
+        return 0;
+    const scene_wire_result read = scene_wire_read(reply.data(), reply.size(), scene_bounds{}, &why);
+    (void)read;
     return 0;
 }
