@@ -12,12 +12,6 @@ namespace {
 
 using picture_check::kind;
 
-void put_le(std::vector<UINT8>& b, size_t at, UINT32 v, int n)
-{
-    for (int i = 0; i < n; i++)
-        b[at + i] = static_cast<UINT8>(v >> (8 * i));
-}
-
 void put_be(std::vector<UINT8>& b, size_t at, UINT32 v, int n)
 {
     for (int i = 0; i < n; i++)
@@ -30,14 +24,6 @@ std::vector<UINT8> png(UINT32 w, UINT32 h)
     b.resize(33, 0);
     put_be(b, 16, w, 4);
     put_be(b, 20, h, 4);
-    return b;
-}
-
-std::vector<UINT8> gif(UINT32 w, UINT32 h)
-{
-    std::vector<UINT8> b = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0};
-    put_le(b, 6, w, 2);
-    put_le(b, 8, h, 2);
     return b;
 }
 
