@@ -14,6 +14,7 @@
 // lock.
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/types.h"
@@ -91,8 +92,14 @@ private:
     void tell_rec(site_rec& rec);
     // Forgets the sites quiet for the quiet time, their counts told first.
     void forget_quiet(INT64 now);
+    // The record of a site, or null (under the lock).
+    site_rec* find(const std::string& site);
+    const site_rec* find(const std::string& site) const;
     const before_full order_;
     const std::string overflow_text_;
     mutable std::mutex lock_;
     std::vector<site_rec> sites_;
+    // Each site's place in sites_: a repeat costs one lookup, however many
+    // sites are kept.
+    std::unordered_map<std::string, size_t> index_;
 };
