@@ -25,6 +25,7 @@ struct mono_case {
     const char* picture;   // "grey.tga" or "grey.png"
     const char* gol_ui;    // a fixture file for default.gol_ui, or "" for none
     unsigned long middle;  // the box's middle pixel
+    const char* map_rows = "";  // more rows of the layer's mapping node
 };
 
 void PrintTo(const mono_case& c, std::ostream* out)
@@ -59,7 +60,7 @@ TEST_P(MonoTextureEndToEnd, BoxShowsTheGreyPicture)
     if (GetParam().gol_ui[0] != 0)
         write_text(user + "/default.gol_ui",
                    read_text(std::string(QVK_SOURCE_DIR) + "/tests/draw/fixtures/" + GetParam().gol_ui));
-    textured_box_show_write(user, picture, "2D");
+    textured_box_show_write(user, picture, "2D", GetParam().map_rows);
     expect_textured_box_middle(folder, server.name(), GetParam().middle);
 }
 
@@ -69,6 +70,7 @@ const mono_case cases[] = {
     {"TgaGreyShownAsGrey", "grey.tga", "mono_texture.gol_ui", grey_pixel},
     {"PngShippedGreyIsAlpha", "grey.png", "", 0xFFFFFF},
     {"PngGreyShownAsGrey", "grey.png", "mono_texture.gol_ui", grey_pixel},
+    {"TgaShippedGreyBlendedOverBlack", "grey.tga", "", grey_pixel, "\tblend = ON ;\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, MonoTextureEndToEnd, ::testing::ValuesIn(cases),
