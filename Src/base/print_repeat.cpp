@@ -172,13 +172,7 @@ bool c_print_repeat::admit(const std::string& site_in, tell_fn tell, const std::
         }
     }
     if (found != nullptr && now - found->last_seen_ns < QUIET_NS) {
-        found->last_seen_ns = now;
-        found->repeats++;
-        untold_every_rule.fetch_add(1, std::memory_order_relaxed);
-        if (now >= found->next_note_ns) {
-            tell_rec(*found);
-            found->next_note_ns = c_print_hold::next_note_after(found->full_ns, now);
-        }
+        count_rec(*found, now);
         return false;
     }
     // A line in full: the counts not told yet come before it.
@@ -199,6 +193,28 @@ bool c_print_repeat::admit(const std::string& site_in, tell_fn tell, const std::
     tell_rec(*found);
     found->last_seen_ns = found->full_ns = now;
     found->next_note_ns = now + NOTE_NS;
+    return true;
+}
+
+void c_print_repeat::count_rec(site_rec& rec, INT64 now)
+{
+    rec.last_seen_ns = now;
+    rec.repeats++;
+    untold_every_rule.fetch_add(1, std::memory_order_relaxed);
+    if (now >= rec.next_note_ns) {
+        tell_rec(rec);
+        rec.next_note_ns = c_print_hold::next_note_after(rec.full_ns, now);
+    }
+}
+
+bool c_print_repeat::count_if_seen(const std::string& site)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    const INT64 now = print_repeats_now();
+    site_rec* rec = find(site);
+    if (rec == nullptr || now - rec->last_seen_ns >= QUIET_NS)
+        return false;
+    count_rec(*rec, now);
     return true;
 }
 

@@ -62,6 +62,10 @@ public:
     bool admit(const std::string& site, tell_fn tell, const std::string& text = std::string());
     // True when the site was admitted or counted within the quiet time.
     bool seen_recently(const std::string& site) const;
+    // Counts the site as admit does when it was seen within the quiet time
+    // (its count told when due) and gives true; false, counting nothing,
+    // when it was not (the caller then admits it with its text).
+    bool count_if_seen(const std::string& site);
     // Tells the counts that are due at the pace above (called every frame).
     void flush_due();
     // Tells every count not told yet (before the program ends, tests).
@@ -90,6 +94,8 @@ private:
         INT64 next_note_ns = 0;  // its count is told from then on
     };
     void tell_rec(site_rec& rec);
+    // One more repeat of a site seen within the quiet time (under the lock).
+    void count_rec(site_rec& rec, INT64 now);
     // Forgets the sites quiet for the quiet time, their counts told first.
     void forget_quiet(INT64 now);
     // The record of a site, or null (under the lock).

@@ -69,35 +69,66 @@ void frame_error_tell(C_PCHAR site, C_PCHAR text, INT32 repeats)
         print_error("%s (repeated %d times)%s", named.substr(0, cut).c_str(), repeats, named.c_str() + cut + 1);
 }
 
+// The key a call of one object, place and format made last, with its text:
+// the same text again costs its formatting and one count, not the key's
+// making. One for each object (its id, in case its address is taken again).
+struct frame_error_last_rec {
+    UINT32 id = 0;
+    C_PCHAR site = nullptr;
+    C_PCHAR format = nullptr;
+    std::string text;
+    std::string key;
+};
+constexpr size_t FRAME_ERROR_LAST_MAX = 4096;
+
+std::string frame_error_key_of(c_obj_ui* obj, const std::string& place)
+{
+    std::string key = place;
+    key += '|';
+    if (obj)
+        key += std::to_string(obj->_id);
+    return key;
+}
+
 }  // namespace
 
 void bdd_frame_error_v(c_obj_ui* obj, C_PCHAR site, C_PCHAR format, va_list args)
 {
     char text[1024];
     std::vsnprintf(text, sizeof text, format ? format : "", args);
+    c_print_repeat& rule = frame_error_rule();
+    thread_local std::unordered_map<const void*, frame_error_last_rec> last_calls;
+    frame_error_last_rec* last = nullptr;
+    if (obj) {
+        if (last_calls.size() >= FRAME_ERROR_LAST_MAX && last_calls.find(obj) == last_calls.end())
+            last_calls.clear();
+        last = &last_calls[obj];
+        if (last->id == obj->_id && last->site == site && last->format == format && last->text == text &&
+            rule.count_if_seen(last->key))
+            return;
+    }
     std::string place = site ? site : "";
     place += '|';
     place += c_print_repeat::form_of(text);
-    std::string key = place;
-    key += '|';
-    if (obj)
-        key += std::to_string(obj->_id);
-    c_print_repeat& rule = frame_error_rule();
-    // A repeat is only counted: its count line's text is the one kept from
-    // its line in full.
-    std::string counted;
-    if (!rule.seen_recently(key)) {
-        counted = text;
-        counted += PRINT_UNIT_SEPARATOR;
-        if (obj && frame_error_place_has_room(place)) {
-            counted += " in object ";
-            counted += obj->make_info_str();
-        } else if (obj) {
-            // Past the objects said of this place: counted with the others.
-            key = place + "|\n";
-            counted += " in the objects past the first ";
-            counted += std::to_string(BDD_ERROR_OBJECTS_PER_PLACE);
-        }
+    std::string key = frame_error_key_of(obj, place);
+    if (last) {
+        *last = {obj->_id, site, format, text, key};
+        if (rule.count_if_seen(key))
+            return;
+    }
+    // A line in full: its count line's text is the one kept with it.
+    std::string counted = text;
+    counted += PRINT_UNIT_SEPARATOR;
+    if (obj && frame_error_place_has_room(place)) {
+        counted += " in object ";
+        counted += obj->make_info_str();
+    } else if (obj) {
+        // Past the objects said of this place: counted with the others.
+        key = place + "|\n";
+        if (last)
+            last->key = key;
+        counted += " in the objects past the first ";
+        counted += std::to_string(BDD_ERROR_OBJECTS_PER_PLACE);
     }
     if (!rule.admit(key, frame_error_tell, counted))
         return;

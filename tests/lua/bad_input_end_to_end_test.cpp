@@ -55,8 +55,10 @@ TEST(BadInputEndToEnd, ErrorsWhoseTextChangesEveryFrameArePrintedAFewTimesPerPla
     child_process program({binary()}, folder.start(), log, server.name());
     ASSERT_TRUE(window_seen(program, server.name(), 60)) << tail_of(read_text(log));
     // Both places have told their counts at least twice: over two seconds of
-    // frames.
-    ASSERT_TRUE(log_shows(program, log, "(repeated ", 60, 4)) << tail_of(read_text(log));
+    // frames (the error's place counting its other messages).
+    ASSERT_TRUE(log_shows(program, log, "other messages : ERROR ", 60, 2)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(program, log, "can't find object of class no_such_class_1 (repeated ", 60, 2))
+        << tail_of(read_text(log));
     const std::string during = read_text(log);
     // The lines said in full (the count lines begin with the first of them).
     const auto said = [&](const std::string& what) {

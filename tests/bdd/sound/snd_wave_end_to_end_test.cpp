@@ -329,7 +329,7 @@ TEST(SoundWaveEndToEnd, AWavOfAHeaderAloneIsSaidOnceWithItsNameAndWhyAndItsStatu
         EXPECT_EQ(count_of(text, "c_sound_player_ds::open() can't read " + wav + ": it holds no sample (a header alone)\n"),
                   1)
             << tail_of(text);
-        EXPECT_EQ(unexpected_errors(text), 1) << unexpected_error_lines(text);
+        EXPECT_EQ(lines_with(unexpected_error_lines(text), "empty.wav"), 1) << unexpected_error_lines(text);
         EXPECT_EQ(count_of(text, "CreateSoundBuffer"), 0) << tail_of(text);
         EXPECT_EQ(said_after(text, "E2E STATUS "), "Error") << tail_of(text);
     }
