@@ -154,8 +154,6 @@ std::string error_site(lua_State* L);
 // text.
 std::string report_other_messages_text(lua_State* L, C_PCHAR prefix, C_PCHAR text)
 {
-    std::string message = report_first_line(top_message(L));
-    strip_string_mark(message);
     std::string title = text ? text : "";
     while (!title.empty() && title.back() == ' ')
         title.pop_back();

@@ -429,7 +429,7 @@ TEST(MovWriterEndToEnd, AMissingFolderFailsOnceAndRecordsOnceItIsMade)
 // Two writers failing at the same place at once, one whose file name is
 // empty and one whose codec is "dialog": each says its own message under its
 // own header, and neither is lost behind the other (a repeat is the same
-// message of the same object).
+// message of the same object); each says that its movie is not opened once.
 TEST(MovWriterEndToEnd, TwoWritersFailingAtOnePlaceEachSayTheirOwnMessage)
 {
     QVK_E2E_OPEN(server, folder);
@@ -454,6 +454,9 @@ TEST(MovWriterEndToEnd, TwoWritersFailingAtOnePlaceEachSayTheirOwnMessage)
     const std::string no_codec = "!!! ERR-> Unsupported codec : dialog\n";
     EXPECT_EQ(count_of(text, no_name), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, no_codec), 1) << tail_of(text);
+    // Each writer's "not opened" line once, its repeats counted.
+    EXPECT_EQ(lines_said_in_full(text, "Movie not opened in c_bdd_img_cv_mov_writer::update_async()"), 2)
+        << tail_of(text);
     // Each message right after its own object's header, and no header
     // without its message.
     const std::regex header("!!! ERR-> in object \\([0-9]+\\)[^\n]*,\n");
