@@ -419,6 +419,8 @@ HOOK(img_net_hooks, link_object)
 HOOK_TABLE(image_flux_services, image_flux_service)
 HOOK(image_flux_service, task_begin)
 HOOK(image_flux_service, task_end)
+// capture/capture_display.h
+HOOK_ONE(capture_display_window_shown)
 // capture/kinect_skeleton.h
 HOOK_TABLE(kinect_mocap_service_rec, kinect_mocap_service)
 HOOK(kinect_mocap_service, write)

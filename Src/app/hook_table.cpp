@@ -75,6 +75,7 @@
 #include "image/img_3d.h"
 #include "image/img_net.h"
 #include "lua/lua_dir_file.h"
+#include "capture/capture_display.h"
 #include "capture/kinect_skeleton.h"
 #include "video/stream/image_flux.h"
 #include "video/texture/tex_video.h"

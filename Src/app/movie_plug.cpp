@@ -2,6 +2,7 @@
 #include "app/movie_plug.h"
 
 #include "app/main_start.h"
+#include "capture/capture_display.h"
 #include "capture/flux_store.h"
 #include "files/env/env.h"
 #include "net/net.h"
@@ -24,10 +25,18 @@ void film_start_notice()
     film_start.name.clear();
 }
 
+// Frames started before a grab of the display shows the window's picture:
+// the first is drawn and swapped while the second starts, and the server
+// has it by the third.
+constexpr INT32 FIRST_FRAME_GRABBED = 3;
+
 }  // namespace
 
 void movie_players_plug()
 {
+    capture_display_window_shown = [] {
+        return __atomic_load_n(&frame_render_index, __ATOMIC_RELAXED) >= FIRST_FRAME_GRABBED;
+    };
     tex_video_movie_service.video_list = []() -> c_bind* { return g_video_bind; };
     tex_video_movie_service.sound_volume = [] {
         return snd::c_snd_master::instance != nullptr ? snd::c_snd_master::instance->volume : 1.0f;

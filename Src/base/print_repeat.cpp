@@ -124,6 +124,18 @@ void c_print_repeat::tell_rec(site_rec& rec)
     }
 }
 
+c_print_repeat::site_rec* c_print_repeat::find(const std::string& site)
+{
+    const auto found = index_.find(site);
+    return found == index_.end() ? nullptr : &sites_[found->second];
+}
+
+const c_print_repeat::site_rec* c_print_repeat::find(const std::string& site) const
+{
+    const auto found = index_.find(site);
+    return found == index_.end() ? nullptr : &sites_[found->second];
+}
+
 void c_print_repeat::forget_quiet(INT64 now)
 {
     for (auto it = sites_.begin(); it != sites_.end();) {
@@ -134,6 +146,9 @@ void c_print_repeat::forget_quiet(INT64 now)
             ++it;
         }
     }
+    index_.clear();
+    for (size_t i = 0; i < sites_.size(); i++)
+        index_.emplace(sites_[i].site, i);
 }
 
 bool c_print_repeat::admit(const std::string& site_in, tell_fn tell, const std::string& text_in)
@@ -142,22 +157,10 @@ bool c_print_repeat::admit(const std::string& site_in, tell_fn tell, const std::
     const INT64 now = print_repeats_now();
     const std::string* site = &site_in;
     const std::string* text = &text_in;
-    auto find = [this](const std::string& key) -> site_rec* {
-        for (site_rec& rec : sites_)
-            if (rec.site == key)
-                return &rec;
-        return nullptr;
-    };
     site_rec* found = find(*site);
     if (found == nullptr) {
         // Room for a new site (the shared overflow site is kept past the bound).
-        auto kept = [this] {
-            size_t n = sites_.size();
-            for (const site_rec& rec : sites_)
-                if (rec.site == OVERFLOW_SITE)
-                    n--;
-            return n;
-        };
+        auto kept = [this] { return sites_.size() - index_.count(OVERFLOW_SITE); };
         if (kept() >= SITE_NB_MAX) {
             forget_quiet(now);
             if (kept() >= SITE_NB_MAX) {
@@ -169,13 +172,7 @@ bool c_print_repeat::admit(const std::string& site_in, tell_fn tell, const std::
         }
     }
     if (found != nullptr && now - found->last_seen_ns < QUIET_NS) {
-        found->last_seen_ns = now;
-        found->repeats++;
-        untold_every_rule.fetch_add(1, std::memory_order_relaxed);
-        if (now >= found->next_note_ns) {
-            tell_rec(*found);
-            found->next_note_ns = c_print_hold::next_note_after(found->full_ns, now);
-        }
+        count_rec(*found, now);
         return false;
     }
     // A line in full: the counts not told yet come before it.
@@ -186,6 +183,7 @@ bool c_print_repeat::admit(const std::string& site_in, tell_fn tell, const std::
         tell_rec(*found);
     }
     if (found == nullptr) {
+        index_.emplace(*site, sites_.size());
         sites_.emplace_back();
         found = &sites_.back();
         found->site = *site;
@@ -198,14 +196,34 @@ bool c_print_repeat::admit(const std::string& site_in, tell_fn tell, const std::
     return true;
 }
 
+void c_print_repeat::count_rec(site_rec& rec, INT64 now)
+{
+    rec.last_seen_ns = now;
+    rec.repeats++;
+    untold_every_rule.fetch_add(1, std::memory_order_relaxed);
+    if (now >= rec.next_note_ns) {
+        tell_rec(rec);
+        rec.next_note_ns = c_print_hold::next_note_after(rec.full_ns, now);
+    }
+}
+
+bool c_print_repeat::count_if_seen(const std::string& site)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    const INT64 now = print_repeats_now();
+    site_rec* rec = find(site);
+    if (rec == nullptr || now - rec->last_seen_ns >= QUIET_NS)
+        return false;
+    count_rec(*rec, now);
+    return true;
+}
+
 bool c_print_repeat::seen_recently(const std::string& site) const
 {
     std::lock_guard<std::mutex> hold(lock_);
     const INT64 now = print_repeats_now();
-    for (const site_rec& rec : sites_)
-        if (rec.site == site)
-            return now - rec.last_seen_ns < QUIET_NS;
-    return false;
+    const site_rec* rec = find(site);
+    return rec != nullptr && now - rec->last_seen_ns < QUIET_NS;
 }
 
 void c_print_repeat::flush_due()
@@ -232,15 +250,14 @@ void c_print_repeat::reset()
     for (const site_rec& rec : sites_)
         untold_every_rule.fetch_sub(rec.repeats, std::memory_order_relaxed);
     sites_.clear();
+    index_.clear();
 }
 
 INT32 c_print_repeat::untold(const std::string& site) const
 {
     std::lock_guard<std::mutex> hold(lock_);
-    for (const site_rec& rec : sites_)
-        if (rec.site == site)
-            return rec.repeats;
-    return 0;
+    const site_rec* rec = find(site);
+    return rec != nullptr ? rec->repeats : 0;
 }
 
 INT64 c_print_repeat::untold_total() const

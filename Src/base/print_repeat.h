@@ -14,6 +14,7 @@
 // lock.
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/types.h"
@@ -61,6 +62,10 @@ public:
     bool admit(const std::string& site, tell_fn tell, const std::string& text = std::string());
     // True when the site was admitted or counted within the quiet time.
     bool seen_recently(const std::string& site) const;
+    // Counts the site as admit does when it was seen within the quiet time
+    // (its count told when due) and gives true; false, counting nothing,
+    // when it was not (the caller then admits it with its text).
+    bool count_if_seen(const std::string& site);
     // Tells the counts that are due at the pace above (called every frame).
     void flush_due();
     // Tells every count not told yet (before the program ends, tests).
@@ -89,10 +94,18 @@ private:
         INT64 next_note_ns = 0;  // its count is told from then on
     };
     void tell_rec(site_rec& rec);
+    // One more repeat of a site seen within the quiet time (under the lock).
+    void count_rec(site_rec& rec, INT64 now);
     // Forgets the sites quiet for the quiet time, their counts told first.
     void forget_quiet(INT64 now);
+    // The record of a site, or null (under the lock).
+    site_rec* find(const std::string& site);
+    const site_rec* find(const std::string& site) const;
     const before_full order_;
     const std::string overflow_text_;
     mutable std::mutex lock_;
     std::vector<site_rec> sites_;
+    // Each site's place in sites_: a repeat costs one lookup, however many
+    // sites are kept.
+    std::unordered_map<std::string, size_t> index_;
 };

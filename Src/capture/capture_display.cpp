@@ -18,6 +18,8 @@ bool display_capture_available = false;
 INT32 display_nb = 0;
 C_PCHAR display_capture_name = nullptr;
 
+bool (*capture_display_window_shown)() = nullptr;
+
 namespace {
 
 constexpr INT32 COLUMN_STEP = 32;
@@ -189,6 +191,11 @@ bool c_capture_display::run(bool)
 void c_capture_display::ask_frame()
 {
     if (!grab.is_open() || !b_open)
+        return;
+    // The display holds no picture of the program's before its window has
+    // shown its first frames: a grab then would hand a black picture to
+    // whatever records it.
+    if (bool (*shown)() = capture_display_window_shown; shown != nullptr && !shown())
         return;
     b_crop = ui != nullptr && ui->b_crop;
     if (ui != nullptr) {

@@ -36,6 +36,11 @@ struct display_region {
 display_region display_region_of(INT32 width, INT32 height, bool crop, INT32 crop_left, INT32 crop_top,
                                  INT32 crop_right, INT32 crop_bottom);
 
+// Set by the program at start: true once its window has shown its first
+// frames (while false, the display holds none of its pictures and grabs
+// give nothing). While null, every grab is taken. Any thread.
+extern bool (*capture_display_window_shown)();
+
 class c_capture_display;
 
 // The grabber thread ("display_grabber_thread_loop").

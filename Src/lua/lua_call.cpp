@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <unordered_map>
 
 #include "base/box.h"
 #include "base/fname_stack.h"
@@ -63,9 +64,20 @@ std::vector<UINT64> wrap_stack;
 
 // The same error again and again (a script failing every frame) follows the
 // repeat rule of the script errors (lua_error_repeat), keyed by the report's
-// call site: the report's text (what was called) and the script file and
-// line the error came from, so an error whose message changes every frame
-// is still one site. Under the Lua locks, as the reports.
+// text (what was called), the script file and line the error came from and
+// the error's message: two different errors of one line (or of two texts
+// run as one chunk, such as the network's "osc") are each said. A place
+// says at most REPORT_PLACE_MESSAGES_MAX different messages in full within
+// the quiet time; past them, its other messages are counted together, so a
+// message whose numbers change every frame stays a few lines a minute.
+// Under the Lua locks, as the reports.
+constexpr INT32 REPORT_PLACE_MESSAGES_MAX = 4;
+constexpr size_t REPORT_PLACES_KEPT_MAX = 1024;
+struct report_place_rec {
+    INT32 said = 0;      // different messages said in full since since_ns
+    INT64 since_ns = 0;  // the first of them
+};
+std::unordered_map<std::string, report_place_rec> report_place_messages;
 
 // The site of the last failed call and when it failed (its "Lua pcall
 // Failed" line is said once for a failure that repeats).
@@ -122,6 +134,58 @@ std::string counted_text(lua_State* L, C_PCHAR prefix, C_PCHAR text)
     if (!title.empty())
         counted += " : " + title;
     return counted;
+}
+
+// The first line of a message, without its control bytes.
+std::string report_first_line(std::string message)
+{
+    for (size_t i = 0; i < message.size(); i++)
+        if (static_cast<unsigned char>(message[i]) < 32) {
+            message.erase(i);
+            break;
+        }
+    return message;
+}
+
+std::string error_site(lua_State* L);
+
+// What the count line of a place's other messages names: the report's
+// prefix, the place ("chunk:line:") of its first line and the report's own
+// text.
+std::string report_other_messages_text(lua_State* L, C_PCHAR prefix, C_PCHAR text)
+{
+    std::string title = text ? text : "";
+    while (!title.empty() && title.back() == ' ')
+        title.pop_back();
+    std::string head = error_site(L);
+    strip_string_mark(head);
+    std::string counted = prefix;
+    counted += head.empty() ? std::string("other messages") : head + ": other messages";
+    if (!title.empty())
+        counted += " : " + title;
+    return counted;
+}
+
+// True when a place may say one more different message in full (it is
+// counted); false when it said REPORT_PLACE_MESSAGES_MAX within the quiet
+// time.
+bool report_place_has_room(const std::string& place)
+{
+    const INT64 now = print_repeats_now();
+    if (report_place_messages.size() >= REPORT_PLACES_KEPT_MAX &&
+        report_place_messages.find(place) == report_place_messages.end()) {
+        std::erase_if(report_place_messages,
+                      [now](const auto& entry) { return now - entry.second.since_ns >= c_print_repeat::QUIET_NS; });
+        if (report_place_messages.size() >= REPORT_PLACES_KEPT_MAX)
+            return false;
+    }
+    report_place_rec& rec = report_place_messages[place];
+    if (rec.said == 0 || now - rec.since_ns >= c_print_repeat::QUIET_NS)
+        rec = {0, now};
+    if (rec.said >= REPORT_PLACE_MESSAGES_MAX)
+        return false;
+    rec.said++;
+    return true;
 }
 
 // Where an error came from: the first script line of the recorded stack
@@ -469,6 +533,7 @@ void lua_traceback_clear()
 void lua_error_flood_reset()
 {
     lua_error_repeat().reset();
+    report_place_messages.clear();
     last_failed_site.clear();
     last_failed_ns = 0;
 }
@@ -480,10 +545,18 @@ void lua_error_flood_flush()
 
 void lua_report_error(const lua_context& context, C_PCHAR text, bool editor_allowed)
 {
-    std::string site = text ? text : "";
-    site += '|';
-    site += error_site(context.L);
-    if (!lua_error_repeat().admit(site, tell_repeats, counted_text(context.L, lua_print_prefix_following(), text))) {
+    std::string place = text ? text : "";
+    place += '|';
+    place += error_site(context.L);
+    std::string site = place + '|' + report_first_line(top_message(context.L));
+    std::string counted = counted_text(context.L, lua_print_prefix_following(), text);
+    c_print_repeat& rule = lua_error_repeat();
+    if (!rule.seen_recently(site) && !report_place_has_room(place)) {
+        // A place past its different messages: the others counted as one.
+        site = place + "|\n";
+        counted = report_other_messages_text(context.L, lua_print_prefix_following(), text);
+    }
+    if (!rule.admit(site, tell_repeats, counted)) {
         // The same site again: counted, not printed, no dialog.
         if (lua_gettop(context.L) > 0 && !lua_isnil(context.L, -1))
             lua_pop(context.L, 1);
@@ -492,6 +565,9 @@ void lua_report_error(const lua_context& context, C_PCHAR text, bool editor_allo
         return;
     }
     C_PCHAR prefix = lua_print_prefix_next();
+    // Admitted by the rule above: its lines are never held back by the print
+    // layer's (two errors of one place share their title and traceback).
+    print_unheld admitted;
     print_line_prefixed(prefix, "%s", text ? text : "");
     const bool taken = print_message_lines(context.L, prefix);
     // The dialog and the editor are the view thread's, where every script

@@ -157,14 +157,16 @@ INT32 c_net_link::thread_refused()
     return start_failed(sock);
 }
 
-INT32 c_net_link::start_failed(c_sock* sock)
+INT32 c_net_link::start_failed(c_sock* sock, C_PCHAR why)
 {
     delete sock;
-    print_error("Can't start.");
-    if (disable_when_connection_failed) {
-        print_error("So link is now disabled (param disable_when_connection_failed control this).");
+    // One cause, one line: the reason (when one is known here), "Can't
+    // start." and what becomes of the link.
+    const bool disabling = disable_when_connection_failed;
+    print_error("%s%sCan't start.%s", why ? why : "", why ? " " : "",
+                disabling ? " So link is now disabled (param disable_when_connection_failed control this)." : "");
+    if (disabling)
         enabled = false;
-    }
     return ERR_ANY;
 }
 
@@ -279,10 +281,12 @@ INT32 c_net_link::start()
     const INT32 opened = sock->open_broadcast(port_nb, port_nb_udp_dst, broadcast_time_to_leave,
                                               is_broadcast_address(ip));
     if (opened == SOCK_ERR_PORT_TAKEN) {
-        print_error("UDP port %d is already taken by another program: link %d can't start (only links that send "
-                    "to a broadcast address share a port; set its port_nb).",
-                    port, index);
-        return start_failed(sock);
+        char why[256];
+        std::snprintf(why, sizeof why,
+                      "UDP port %d is already taken by another program: link %d can't start (only links that send "
+                      "to a broadcast address share a port; set its port_nb).",
+                      port, index);
+        return start_failed(sock, why);
     }
     if (opened != 0)
         return start_failed(sock);

@@ -226,9 +226,10 @@ private:
     // thread that was already waiting when the link went inactive holds
     // what it read here until it is active again.
     bool wait_while_inactive(c_sock* sock, C_PCHAR site);
-    // Deletes the socket and says "Can't start."; with
-    // disable_when_connection_failed the link is disabled.
-    INT32 start_failed(c_sock* sock);
+    // Deletes the socket and says, in one line, `why` (when given), "Can't
+    // start." and, with disable_when_connection_failed, that the link is
+    // disabled (it is).
+    INT32 start_failed(c_sock* sock, C_PCHAR why = nullptr);
     // The system refused the link's reading thread: its socket closed and
     // the start failed as above.
     INT32 thread_refused();

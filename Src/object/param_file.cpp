@@ -564,6 +564,14 @@ struct statement_parser {
     c_param* find_param(const std::string& name, INT32 last, INT32& index) const;
     c_param* find_param_with_blanks(std::string& name, INT32 last, INT32& index);
     void skip_to_semicolon(const std::string& name);
+    // The line (from 1) of the file the reader is on.
+    INT32 line_of_cursor() const
+    {
+        INT32 line = 1;
+        for (const char* p = r.data; p != nullptr && p < r.cursor && p < r.end; p++)
+            line += *p == '\n';
+        return line;
+    }
 };
 
 c_param* statement_parser::find_param(const std::string& name, INT32 last, INT32& index) const
@@ -759,8 +767,8 @@ void statement_parser::run()
         if (p == nullptr)
             p = find_param_with_blanks(name, last, index);
         if (p == nullptr) {
-            print_error_box("Can't find parameter\t%s\nwhen loading\t\t%s\nfrom dir\t\t\t%s", name.c_str(),
-                            file.c_str(), object_default_folder().c_str());
+            print_error_box("Can't find parameter\t%s\nwhen loading\t\t%s\nfrom dir\t\t\t%s\nat line\t\t\t%d",
+                            name.c_str(), file.c_str(), object_default_folder().c_str(), line_of_cursor());
             if (param_sound_alert)
                 param_sound_alert();
             skip_to_semicolon(name);

@@ -81,14 +81,20 @@ template <typename T>
 c_registry<T>::~c_registry()
 {
     if (!_pool.empty()) {
-        const char* name = registry_names<T>::dealloc;
-        print_debug("%s() Cleaning non empty _pool", name);
-        for (auto& entry : _pool) {
-            mem::free(const_cast<char*>(entry.first), name);
-            value_free<T>(entry.second, name);
-        }
-        _pool.clear();
+        print_debug("%s() Cleaning non empty _pool", registry_names<T>::dealloc);
+        clear();
     }
+}
+
+template <typename T>
+void c_registry<T>::clear()
+{
+    const char* name = registry_names<T>::dealloc;
+    for (auto& entry : _pool) {
+        mem::free(const_cast<char*>(entry.first), name);
+        value_free<T>(entry.second, name);
+    }
+    _pool.clear();
 }
 
 template <typename T>

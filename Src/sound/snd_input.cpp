@@ -10,6 +10,7 @@
 #include "base/mem.h"
 #include "base/print.h"
 #include "draw/sin_table.h"
+#include "files/file.h"
 #include "files/file_csv.h"
 #include "object/factory.h"
 #include "object/param.h"
@@ -634,11 +635,20 @@ INT32 c_snd_input::load_do_after(C_PCHAR fname)
 INT32 c_snd_input::load_calibration(C_PCHAR fname)
 {
     INT32 r = 0;
+    // A spectrum without its calibration file is not calibrated: nobody is
+    // expected to have one before calibrating, so that is said as
+    // information, once for the files missing.
+    std::string missing;
     for (size_t k = 0; k < spectra.size(); k++) {
         c_spectrum* s = spectra[k];
         if (k < 8)
             s->set_calibration(calibration[k] != 0);
         const std::string name = calibration_file(fname, static_cast<INT32>(k) + 1);
+        if (!c_file::is_exist_low(name.c_str())) {
+            missing += missing.empty() ? name : ", " + name;
+            r = -1;
+            continue;
+        }
         FILE* f = file_csv::open(name.c_str(), false);
         INT32 got_min = 0;
         INT32 got_max = 0;
@@ -652,6 +662,9 @@ INT32 c_snd_input::load_calibration(C_PCHAR fname)
         else
             r = -1;
     }
+    if (!missing.empty())
+        print_good_news("No calibration file (%s): the spectra go uncalibrated until a calibration is saved",
+                        missing.c_str());
     return r;
 }
 

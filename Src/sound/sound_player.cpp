@@ -324,6 +324,10 @@ INT32 c_sound_player_ds::open(const o_str& file_name)
         why = "its samples are neither PCM integers nor, in the extensible header, floats";
     else if (info.channels < 1 || info.samplerate <= 0)
         why = "no channel or no sample rate";
+    else if (info.frames <= 0)
+        why = "it holds no sample (a header alone)";
+    else if (info.frames > 0x40000000LL / (static_cast<INT64>(info.channels) * (bits / 8)))
+        why = "its samples pass 1 GiB";
     if (why) {
         ::print_error("%s() can't read %s: %s", "c_sound_player_ds::open", name, why);
         sndfile_calls.sf_close(file);

@@ -109,7 +109,7 @@ const example_case cases[] = {
     {"sound",
      {"\"sound visualization\"", "white vertical lines", "moves when the tone changes", "type file",
       "default.snd_master_a.snd_input.data_01"},
-     light, 150, 100, true, "default.snd_master_a.snd_input.data_01", "",
+     light, 150, 100, true, "", "No calibration file (",
      // The input keeps two seconds of blocks for the frames to take; a start
      // slowed past that by the load of a whole suite drops the oldest.
      "blocks wait: the oldest are dropped"},

@@ -229,7 +229,7 @@ TEST(LuaTablesTreeEndToEnd, LookupsByNameAndAlongTheTreeAreTheGuides)
 // pointer_place.lua, as the main script: the pointer moved over the window
 // at 100, 60 from its top left corner reads so, and in the picture (the
 // whole window) 100 / width from its left and (height - 60) / height from
-// its bottom.
+// its bottom; before any move it reads 0, 0, as the guide says.
 TEST(LuaTablesTreeEndToEnd, TheGuidesPointerPlaceReadsWhereThePointerIs)
 {
     const std::string fixture = std::string(QVK_SOURCE_DIR) + "/tests/app/fixtures/pointer_place.lua";
@@ -246,6 +246,9 @@ TEST(LuaTablesTreeEndToEnd, TheGuidesPointerPlaceReadsWhereThePointerIs)
     child_process program({binary()}, folder.start(), log, server.name());
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(log_shows(program, log, "E2E pointer ready", 60)) << tail_of(read_text(log));
+    // Before the pointer has moved over the window, as the guide says.
+    EXPECT_EQ(said_after(read_text(log), "E2E pointer first "), "0 0") << tail_of(read_text(log));
+    EXPECT_NE(guide.find("0, 0 until the pointer has moved over the\nwindow once"), std::string::npos);
     // The window's place on the display ("WxH+X+Y" after its name).
     window_place place;
     std::string tree;

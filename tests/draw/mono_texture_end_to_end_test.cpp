@@ -3,7 +3,8 @@
 // bank) on a layer's box: with the GL preferences as shipped
 // (texture_mono_is_alpha on) the box is white, its grey taken as alpha;
 // with the preferences of docs/media.md (tests/draw/fixtures/
-// mono_texture.gol_ui, texture_mono_is_alpha OFF) it shows the grey.
+// mono_texture.gol_ui, texture_mono_is_alpha OFF) it shows the grey; a
+// layer whose mapping node blends still shows it white, as the guide says.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,6 +26,7 @@ struct mono_case {
     const char* picture;   // "grey.tga" or "grey.png"
     const char* gol_ui;    // a fixture file for default.gol_ui, or "" for none
     unsigned long middle;  // the box's middle pixel
+    const char* map_rows = "";  // more rows of the layer's mapping node
 };
 
 void PrintTo(const mono_case& c, std::ostream* out)
@@ -56,10 +58,16 @@ TEST_P(MonoTextureEndToEnd, BoxShowsTheGreyPicture)
         if (system_process_run_capture(argv, out, &code) != 0 || code != 0 || !fs::exists(user + "/grey.png"))
             QVK_TOOL_MISSING("ImageMagick could not make the grey PNG: " + out);
     }
+    if (GetParam().map_rows[0] != 0) {
+        const std::string guide = read_text(std::string(QVK_SOURCE_DIR) + "/docs/media.md");
+        EXPECT_NE(guide.find("a layer whose mapping node blends (`blend = ON ;`)\nstill shows the picture solid white"),
+                  std::string::npos)
+            << "docs/media.md no longer says what blending shows";
+    }
     if (GetParam().gol_ui[0] != 0)
         write_text(user + "/default.gol_ui",
                    read_text(std::string(QVK_SOURCE_DIR) + "/tests/draw/fixtures/" + GetParam().gol_ui));
-    textured_box_show_write(user, picture, "2D");
+    textured_box_show_write(user, picture, "2D", GetParam().map_rows);
     expect_textured_box_middle(folder, server.name(), GetParam().middle);
 }
 
@@ -69,6 +77,8 @@ const mono_case cases[] = {
     {"TgaGreyShownAsGrey", "grey.tga", "mono_texture.gol_ui", grey_pixel},
     {"PngShippedGreyIsAlpha", "grey.png", "", 0xFFFFFF},
     {"PngGreyShownAsGrey", "grey.png", "mono_texture.gol_ui", grey_pixel},
+    // docs/media.md: blending does not show the grey either.
+    {"TgaShippedGreyStaysWhiteInALayerThatBlends", "grey.tga", "", 0xFFFFFF, "\tblend = ON ;\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, MonoTextureEndToEnd, ::testing::ValuesIn(cases),

@@ -36,9 +36,11 @@ std::string tga_header(int id_length, int type, int width, int height, int depth
 }  // namespace
 
 // An error raised every frame with the frame number in its text, and a
-// class looked up every frame that does not exist: each is printed once,
-// then counted; the counts come at most once a second.
-TEST(BadInputEndToEnd, ErrorsWhoseTextChangesEveryFrameArePrintedOncePerPlace)
+// class looked up every frame that does not exist: the class's line is
+// printed once, then counted; the error's place says a few of its
+// different messages, then counts the others together; the counts come at
+// most once a second.
+TEST(BadInputEndToEnd, ErrorsWhoseTextChangesEveryFrameArePrintedAFewTimesPerPlace)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
@@ -53,8 +55,10 @@ TEST(BadInputEndToEnd, ErrorsWhoseTextChangesEveryFrameArePrintedOncePerPlace)
     child_process program({binary()}, folder.start(), log, server.name());
     ASSERT_TRUE(window_seen(program, server.name(), 60)) << tail_of(read_text(log));
     // Both places have told their counts at least twice: over two seconds of
-    // frames.
-    ASSERT_TRUE(log_shows(program, log, "(repeated ", 60, 4)) << tail_of(read_text(log));
+    // frames (the error's place counting its other messages).
+    ASSERT_TRUE(log_shows(program, log, "other messages : ERROR ", 60, 2)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(program, log, "can't find object of class no_such_class_1 (repeated ", 60, 2))
+        << tail_of(read_text(log));
     const std::string during = read_text(log);
     // The lines said in full (the count lines begin with the first of them).
     const auto said = [&](const std::string& what) {
@@ -64,7 +68,10 @@ TEST(BadInputEndToEnd, ErrorsWhoseTextChangesEveryFrameArePrintedOncePerPlace)
             n += line.find(what) != std::string::npos && line.find("(repeated ") == std::string::npos;
         return n;
     };
-    EXPECT_EQ(said("E2E failing in frame"), 1) << tail_of(during);
+    // Four different messages, then the first of the others (said as the
+    // place's other messages are counted from then on).
+    EXPECT_EQ(said("E2E failing in frame"), 5) << tail_of(during);
+    EXPECT_GE(lines_with(during, "other messages : ERROR "), 1) << tail_of(during);
     EXPECT_EQ(said("can't find object of class no_such_class_"), 1) << tail_of(during);
     EXPECT_EQ(said("can't find object of class no_such_class_1"), 1) << tail_of(during);
     EXPECT_GE(lines_with(during, "can't find object of class no_such_class_1 (repeated "), 1) << tail_of(during);

@@ -365,15 +365,27 @@ TEST_F(LuaCall, AnErrorRepeatedEveryFrameIsPrintedOnceThenCounted)
     EXPECT_EQ(master->error_total, calls);
     EXPECT_EQ(lua_gettop(L), 0);
 
-    // The same place with another text every time is still the same place:
-    // only counted.
+    // The same place with another message is another error: each said
+    // (the place says four different messages within the quiet time, the
+    // first one's count told before).
     for (int frame = 0; frame < 3; frame++) {
         ASSERT_EQ(call_chunk("error('frame ' .. " + std::to_string(frame) + ")", "flood.lua"), LUA_ERRRUN);
         report("flood.lua");
         calls++;
     }
-    EXPECT_EQ(probe.count("frame 0"), 0);
+    for (const char* said : {"\"flood.lua\":1: frame 0", "\"flood.lua\":1: frame 1", "\"flood.lua\":1: frame 2"})
+        EXPECT_EQ(in_full(said), 1) << said;
     EXPECT_EQ(probe.count("Lua pcall Failed"), 1);
+    // A fifth message of the place is the first of its others, which are
+    // counted together from then on.
+    for (int frame = 3; frame < 6; frame++) {
+        ASSERT_EQ(call_chunk("error('frame ' .. " + std::to_string(frame) + ")", "flood.lua"), LUA_ERRRUN);
+        report("flood.lua");
+        calls++;
+    }
+    EXPECT_EQ(in_full("\"flood.lua\":1: frame 3"), 1);
+    EXPECT_EQ(in_full("frame 4"), 0);
+    EXPECT_EQ(in_full("frame 5"), 0);
     // An error from another place: the count so far, then the new one in
     // full.
     ASSERT_EQ(call_chunk("\nerror('something else')", "flood.lua"), LUA_ERRRUN);
@@ -386,7 +398,10 @@ TEST_F(LuaCall, AnErrorRepeatedEveryFrameIsPrintedOnceThenCounted)
         if (at != std::string::npos)
             counted += std::atoi(line.c_str() + at + 10);
     }
-    EXPECT_EQ(counted, calls - 1) << "every repeat is told";
+    // Every repeat is told: all calls but the five said in full before
+    // (the other messages' count is told when "something else" comes).
+    EXPECT_EQ(counted, calls - 5) << "every repeat is told";
+    EXPECT_EQ(probe.count("\"flood.lua\":1: other messages : ERROR flood.lua : runtime error (repeated 2 times)"), 1);
     // The first place again, within its quiet time: still only counted.
     ASSERT_EQ(call_chunk("error('every frame')", "flood.lua"), LUA_ERRRUN);
     report("flood.lua");

@@ -27,6 +27,7 @@
 #include "common/display_required.h"
 #include "base/clock.h"
 #include "base/print_probe.h"
+#include "base/print_repeat.h"
 #include "common/case_folder.h"
 #include "common/free_port.h"
 #include "files/dir.h"
@@ -44,6 +45,7 @@
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
+#include "platform/event.h"
 
 namespace {
 
@@ -1490,4 +1492,54 @@ TEST_F(NetHub, BlocksStoredAfterTheFrameBeganWaitForTheNext)
         EXPECT_EQ(taken_text(), "later");
         EXPECT_EQ(taken_text(), "none");
     }
+}
+
+namespace {
+
+// The print layer's clock, moved by the case.
+INT64 overflow_clock_ns = 0;
+INT64 overflow_clock() { return overflow_clock_ns; }
+
+}  // namespace
+
+// Blocks that arrive while every block of the hub is taken (three OSC
+// blocks waiting to be taken, at most three blocks) are dropped: the next
+// update says so once with the frame's count; the drops of later frames are
+// counted, and their count line, a second after the line, says the blocks
+// of the frames it counts.
+TEST_F(NetHub, DroppedReceptionIsSaidOnceThenItsCountLine)
+{
+    print_repeats_reset();
+    // Far past any time the rule saw before: the line is new to it.
+    overflow_clock_ns = system_monotonic_ns() + 1000LL * c_print_repeat::QUIET_NS;
+    print_repeats_clock(overflow_clock);
+    hub->nb_blk_max = 3;
+    for (int i = 0; i < 3; i++)
+        arrive(0, osc_message("/held", "x"));
+    ASSERT_EQ(hub->osc_count(), 3);
+    const std::string line = "in reception could not get 2 block, allocate more block, the received blocks where "
+                             "simply dropped";
+    const std::string counted = "in reception could not get 5 block, allocate more block, the received blocks where "
+                                "simply dropped (repeated 2 times)";
+    print_probe probe;
+    arrive(0, osc_message("/late", "1"));
+    arrive(0, osc_message("/late", "2"));
+    hub->update();
+    EXPECT_EQ(probe.count(line), 1);
+    // Two more frames of drops: counted, nothing said.
+    for (int frame = 0; frame < 2; frame++) {
+        overflow_clock_ns += 100000000LL;
+        for (int k = 0; k < 2 + frame; k++)
+            arrive(0, osc_message("/late", "n"));
+        hub->update();
+    }
+    EXPECT_EQ(probe.count(line), 1);
+    EXPECT_EQ(probe.count("simply dropped (repeated"), 0);
+    // A second after the line: the count of the frames since.
+    overflow_clock_ns += c_print_repeat::NOTE_NS;
+    print_repeats_flush_due();
+    EXPECT_EQ(probe.count(counted), 1);
+    EXPECT_EQ(probe.count(line), 1);
+    print_repeats_clock(nullptr);
+    print_repeats_reset();
 }

@@ -636,11 +636,14 @@ TEST(NetLinksEndToEnd, TwoInstancesDoNotShareAUnicastPort)
     EXPECT_NE(first.log().find("to the first"), std::string::npos) << tail_of(first.log());
     EXPECT_EQ(second.log().find("to the first"), std::string::npos);
     EXPECT_EQ(count_of(second.log(), refused), 1);
-    // The refusal ends as every failed start does.
+    // The refusal ends as every failed start does, on its one line: one
+    // cause, one error line.
     const std::string log = second.log();
     const size_t refused_at = log.find(refused);
     ASSERT_NE(refused_at, std::string::npos);
-    EXPECT_NE(log.find("Can't start.", refused_at), std::string::npos) << tail_of(log);
+    EXPECT_NE(said_after(log, refused).find("Can't start."), std::string::npos) << tail_of(log);
+    EXPECT_EQ(count_of(log, "Can't start."), 1) << tail_of(log);
+    EXPECT_EQ(lines_with(unexpected_error_lines(log), "NET(0)"), 1) << unexpected_error_lines(log);
     EXPECT_EQ(first.quit(), 0);
     EXPECT_EQ(second.quit(), 0);
 

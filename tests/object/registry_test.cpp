@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/mem.h"
+#include "object/factory.h"
+#include "object/obj_ui.h"
 #include "object/registry.h"
 
 using ::testing::HasSubstr;
@@ -190,6 +192,30 @@ TEST(Registry, DestroyingANonEmptyRegistryCleansOnce)
         registry.sign_out("one");
     });
     EXPECT_EQ(quiet, "");
+
+    // Emptied by its owner before its end: every copy freed, nothing said.
+    const INT32 free_cleared = free_count;
+    const std::string cleared = capture([] {
+        c_registry<const char*> registry;
+        EXPECT_TRUE(registry.sign_in("one", 3, "first"));
+        EXPECT_TRUE(registry.sign_in("two", 3, "second"));
+        registry.clear();
+        EXPECT_EQ(registry.count(), 0);
+        EXPECT_EQ(registry.lookup("one"), nullptr);
+    });
+    EXPECT_EQ(cleared, "");
+    EXPECT_EQ(free_count - free_cleared, 4);  // two keys, two texts
+}
+
+// A class's properties are emptied with the class: a factory that ends
+// leaves no registry full.
+TEST(Registry, AFactoryThatEndsLeavesItsPropertiesEmpty)
+{
+    const std::string out = capture([] {
+        c_factory_abstract<c_obj_ui> factory("registry_test_leaf", nullptr, "Leaf", "leaf", "sub_menu=\"Test\";");
+        EXPECT_GE(factory.properties.count(), 1);
+    });
+    EXPECT_EQ(count_of(out, "Cleaning non empty _pool"), 0) << out;
 }
 
 // Each instance names itself in its messages.

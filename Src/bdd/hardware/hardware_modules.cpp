@@ -21,6 +21,7 @@
 #include "base/print_repeat.h"
 #include "base/spy.h"
 #include "bdd/bdd_catalogue.h"
+#include "bdd/bdd_errors.h"
 #include "bdd/bdd_rows.h"
 #include "draw/grid.h"
 #include "gol/core/gl_dispatch.h"
@@ -753,9 +754,9 @@ void c_bdd_lumio::update()
         if (opened)
             close_device();
     } else if (!opened) {
-        // Said at every update while open stays set; the print layer tells
-        // the repeats as a count.
-        debug_break("c_bdd_lumio not implemented in x64 for now because of hid.lib");
+        // Said at every update while open stays set: once with its object,
+        // then that object's count.
+        bdd_frame_error(this, "c_bdd_lumio::update", "c_bdd_lumio not implemented in x64 for now because of hid.lib");
     }
     if (opened)
         transfer.sign_in(this, TARGET_ROW);

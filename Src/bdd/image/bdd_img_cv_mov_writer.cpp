@@ -16,6 +16,7 @@
 #include "bdd/image/bdd_img_rows.h"
 #include "bdd/image/cv_formats.h"
 #include "bdd/image/cv_video_io.h"
+#include "files/file.h"
 #include "gol/tex/pixel_format.h"
 #include "image/img_2d.h"
 #include "object/factory.h"
@@ -330,7 +331,10 @@ bool c_bdd_img_cv_mov_writer::update_async()
                         frames_written++;
                     }
                 } else if (tried) {
-                    print_error("Movie not opened in %s()", "c_bdd_img_cv_mov_writer::update_async");
+                    // Said once for the failure of this object, however
+                    // many frames (and attempts) it lasts.
+                    bdd_img_error(this, "c_bdd_img_cv_mov_writer::update_async", "Movie not opened in %s()",
+                                  "c_bdd_img_cv_mov_writer::update_async");
                 }
             } catch (const cv::Exception& e) {
                 bdd_img_error(this, "c_bdd_img_cv_mov_writer::update_async", "Open CV Exception in %s(): %s",
@@ -413,9 +417,18 @@ bool c_bdd_img_cv_mov_writer::open_file_now(c_img_2d* frame, bool known, INT32 c
         }
         w->video = w->io->create();
     }
-    if (!w->io->open(w->video, name.c_str(), code, fps, frame->width, frame->height))
-        bdd_img_error(this, "c_bdd_img_cv_mov_writer::open_file",
-                      "Oops not opening : could be a bad file name (seem to need .avi too) : %s", name.c_str());
+    if (!w->io->open(w->video, name.c_str(), code, fps, frame->width, frame->height)) {
+        // A folder that is not there is told as such; any other refusal in
+        // the writer's own words.
+        const size_t slash = name.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+        if (!c_file::is_dir(folder.c_str()))
+            bdd_img_error(this, "c_bdd_img_cv_mov_writer::open_file",
+                          "Oops not opening : the folder %s does not exist : %s", folder.c_str(), name.c_str());
+        else
+            bdd_img_error(this, "c_bdd_img_cv_mov_writer::open_file",
+                          "Oops not opening : could be a bad file name (seem to need .avi too) : %s", name.c_str());
+    }
     if (!w->is_opened())
         return false;
     w->io->set_quality(w->video, quality);

@@ -21,6 +21,7 @@ using namespace bdd_rows;
 
 const char* const status_names[] = {"Stopped", "Playing", "Paused", "Playing and looping", "Error", "Unknown",
                                     nullptr};
+constexpr INT32 STATUS_ERROR = 4;  // "Error" above
 
 // Each row: storage, type, name, default, inactive, min, max, labels, flags.
 #define WAVE_ROWS(ROW) \
@@ -193,7 +194,12 @@ void c_bdd_snd_wave::update()
                 path.set(loaded_name.c_str());
             else
                 path.set_fname_absolute(loaded_name.c_str(), o_str_default_folder()->c_str());
-            player->open(path);
+            // A file that does not open leaves the module in error until
+            // its name changes (the player said which file and why).
+            if (player->open(path) < 0) {
+                info_valid = false;
+                status = STATUS_ERROR;
+            }
         }
         if (player->opened) {
             duration = player->length;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
+#include "bdd/bdd_errors.h"
 #include "bdd/bdd_rows.h"
 #include "bdd/hardware/hardware_modules.h"
 #include "bdd/hardware/touch_libs.h"
@@ -615,24 +616,31 @@ TEST_F(TouchModules, LumioAsksAtEveryOpenUpdateAndParsesItsReports)
 {
     auto* m = c_obj_ui::obj_new<c_bdd_lumio>(c_root::root);
     ASSERT_NE(m, nullptr);
+    bdd_frame_error_reset();
     {
+        // Asked at every update while open stays set: said once with its
+        // object, then counted (the same message of the same object).
         print_probe probe;
         m->_active = 1;
         m->open = true;
         for (int i = 0; i < 3; ++i)
             m->update();
-        EXPECT_EQ(probe.count("c_bdd_lumio not implemented in x64 for now because of hid.lib"), 3)
-            << "at every update while open stays set";
+        EXPECT_EQ(probe.count("c_bdd_lumio not implemented in x64 for now because of hid.lib"), 1)
+            << "once, then counted";
+        EXPECT_EQ(probe.count("in object ("), 1) << "with its object";
         EXPECT_FALSE(m->opened);
         m->open = false;
         m->update();
-        EXPECT_EQ(probe.count("c_bdd_lumio not implemented in x64 for now because of hid.lib"), 3)
-            << "nothing once open is cleared";
         m->open = true;
         m->update();
-        EXPECT_EQ(probe.count("c_bdd_lumio not implemented in x64 for now because of hid.lib"), 4);
+        EXPECT_EQ(probe.count("c_bdd_lumio not implemented in x64 for now because of hid.lib"), 1);
+        bdd_frame_error_reset();
+        m->update();
+        EXPECT_EQ(probe.count("c_bdd_lumio not implemented in x64 for now because of hid.lib"), 2)
+            << "said again once the rule forgot it";
         EXPECT_FALSE(probe.has("THREAD start")) << "no reading without a device";
     }
+    bdd_frame_error_reset();
     auto half = [](std::initializer_list<UINT8> head) {
         bytes b(12, 0);
         std::copy(head.begin(), head.end(), b.begin());

@@ -406,10 +406,11 @@ TEST(MovWriterEndToEnd, AMissingFolderFailsOnceAndRecordsOnceItIsMade)
     ASSERT_TRUE(log_shows(quorvel, log, "E2E waited frame_count=0", 120)) << tail_of(read_text(log));
     const std::string before = read_text(log);
     // Each line once, not counted either (a count line holds its text).
-    EXPECT_EQ(count_of(before, "Oops not opening : could be a bad file name (seem to need .avi too) : " + missing +
-                                   "/clip.avi"),
+    // The folder that is not there is named as such.
+    EXPECT_EQ(count_of(before, "Oops not opening : the folder " + missing + " does not exist : " + missing + "/clip.avi"),
               1)
         << tail_of(before);
+    EXPECT_EQ(count_of(before, "could be a bad file name"), 0) << tail_of(before);
     EXPECT_EQ(count_of(before, "Movie not opened in c_bdd_img_cv_mov_writer::update_async()"), 1) << tail_of(before);
     // Lines of the video libraries (OpenCV's back-ends say theirs as
     // "[ WARN:..." or "[ERROR:...").
@@ -428,7 +429,7 @@ TEST(MovWriterEndToEnd, AMissingFolderFailsOnceAndRecordsOnceItIsMade)
 // Two writers failing at the same place at once, one whose file name is
 // empty and one whose codec is "dialog": each says its own message under its
 // own header, and neither is lost behind the other (a repeat is the same
-// message of the same object).
+// message of the same object); each says that its movie is not opened once.
 TEST(MovWriterEndToEnd, TwoWritersFailingAtOnePlaceEachSayTheirOwnMessage)
 {
     QVK_E2E_OPEN(server, folder);
@@ -453,6 +454,9 @@ TEST(MovWriterEndToEnd, TwoWritersFailingAtOnePlaceEachSayTheirOwnMessage)
     const std::string no_codec = "!!! ERR-> Unsupported codec : dialog\n";
     EXPECT_EQ(count_of(text, no_name), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, no_codec), 1) << tail_of(text);
+    // Each writer's "not opened" line once, its repeats counted.
+    EXPECT_EQ(lines_said_in_full(text, "Movie not opened in c_bdd_img_cv_mov_writer::update_async()"), 2)
+        << tail_of(text);
     // Each message right after its own object's header, and no header
     // without its message.
     const std::regex header("!!! ERR-> in object \\([0-9]+\\)[^\n]*,\n");
@@ -820,4 +824,19 @@ TEST(MovWriterEndToEnd, TheGuidesWindowRecipeRecordsTheDisplay)
     const std::string first = frame_rgb(file, 0);
     ASSERT_EQ(first.size(), 1280u * 1024u * 3u) << file;
     EXPECT_TRUE(pixel_near(first, 1280, beside, cy, "0xff0000")) << "the root at " << beside << "," << cy;
+    // And where the window is, the scene it shows, not black: as many lit
+    // pixels there as in the last frame, give or take the teapot's turn.
+    const auto lit_in_window = [&](const std::string& frame) {
+        int lit = 0;
+        for (int y = wy; y < wy + wh; y++)
+            for (int x = wx; x < wx + ww; x++) {
+                const size_t at = (static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)) * 3;
+                lit += static_cast<unsigned char>(frame[at]) + static_cast<unsigned char>(frame[at + 1]) +
+                           static_cast<unsigned char>(frame[at + 2]) > 60;
+            }
+        return lit;
+    };
+    const int lit_last = lit_in_window(rgb);
+    ASSERT_GT(lit_last, ww * wh / 100) << "the scene in the last frame";
+    EXPECT_GT(lit_in_window(first), lit_last / 2) << "the scene in the first frame (" << lit_last << " in the last)";
 }

@@ -339,10 +339,16 @@ TEST_F(MovWriter, AFailedOpenIsTriedAgainOnlyOnChange)
     m->filename.set((missing / "other").string().c_str());
     feed(m.get());
     ASSERT_TRUE(wait_for([&] { return queue_drained(m.get()); }));
-    EXPECT_EQ(probe.count("Movie not opened in c_bdd_img_cv_mov_writer::update_async()"), 2) << "a new name";
+    // A new name is tried: its refusal names the missing folder; the
+    // object's "not opened" line was said once for its failure.
+    EXPECT_EQ(probe.count("Oops not opening : the folder " + missing.string() + " does not exist : " +
+                          (missing / "other.avi").string()),
+              1)
+        << "a new name";
+    EXPECT_EQ(probe.count("Movie not opened in c_bdd_img_cv_mov_writer::update_async()"), 1);
     ASSERT_TRUE(std::filesystem::create_directory(missing));
     feed(m.get());
     ASSERT_TRUE(wait_for([&] { return m->frames_written.load() == 1 && m->opened; }));
     EXPECT_EQ(std::string(m->file_opened.c_str()), (missing / "other.avi").string());
-    EXPECT_EQ(probe.count("Movie not opened in c_bdd_img_cv_mov_writer::update_async()"), 2);
+    EXPECT_EQ(probe.count("Movie not opened in c_bdd_img_cv_mov_writer::update_async()"), 1);
 }

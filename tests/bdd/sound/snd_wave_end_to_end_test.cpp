@@ -296,3 +296,41 @@ TEST(SoundWaveEndToEnd, AFileThePlayerCantReadIsSaidOnceWithItsNameAndWhy)
     EXPECT_EQ(count_of(text, "c_sound_player_ds::open() can't read " + user + "/broken.wav: "), 1) << tail_of(text);
     EXPECT_EQ(count_of(text, "can't read"), 1) << tail_of(text);
 }
+
+// A WAV file that holds its header alone (a data chunk of no bytes, with
+// the plain header and with the extensible one) is said once, naming it and
+// why, and the module's status reads Error.
+TEST(SoundWaveEndToEnd, AWavOfAHeaderAloneIsSaidOnceWithItsNameAndWhyAndItsStatusIsError)
+{
+    struct header_case {
+        const char* name;
+        bool extensible;
+    };
+    const header_case cases[] = {{"plain", false}, {"extensible", true}};
+    for (const header_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVK_E2E_OPEN(server, copy);
+        const std::string home = devices_home_of(copy);
+        const std::string user = copy.user();
+        const std::string wav = user + "/empty.wav";
+        if (c.extensible)
+            write_text(wav, extensible_wav(1, 44100, 16, true, ""));
+        else
+            ASSERT_TRUE(write_wav(wav, SF_FORMAT_PCM_16, 44100, 1, {}));
+        write_wave_show(user, "device_index = 2 ;\n\tplay = ON ;\n\twave_filename = \"" + wav + "\" ;\n");
+        write_text(user + "/group.lua",
+                   "e2e_frames = (e2e_frames or 0) + 1\n"
+                   "if e2e_frames == 120 then\n"
+                   "  local w = qvk.obj.get_from_top_by_class_no_error(\"bdd_snd_wave\")\n"
+                   "  qvk.print(\"E2E STATUS \" .. (w and param.get_str(w, \"status\") or \"none\"))\n"
+                   "  qvk.os.exit(false, false)\n"
+                   "end\n");
+        const std::string text = run_show_to_its_end(copy, home, server.name());
+        EXPECT_EQ(count_of(text, "c_sound_player_ds::open() can't read " + wav + ": it holds no sample (a header alone)\n"),
+                  1)
+            << tail_of(text);
+        EXPECT_EQ(lines_with(unexpected_error_lines(text), "empty.wav"), 1) << unexpected_error_lines(text);
+        EXPECT_EQ(count_of(text, "CreateSoundBuffer"), 0) << tail_of(text);
+        EXPECT_EQ(said_after(text, "E2E STATUS "), "Error") << tail_of(text);
+    }
+}

@@ -141,6 +141,8 @@ TEST(EnvEndToEnd, AnUnknownPreferenceRowSoundsTheAlertWhenTheUserAsks)
         const std::string text = read_text(log);
         EXPECT_EQ(program.exit_code(), 0) << tail_of(text);
         EXPECT_GE(count_of(text, "Can't find parameter\tno_such_row_here"), 1) << tail_of(text);
+        // With the line of the file it is on (the fourth).
+        EXPECT_GE(count_of(text, "\nat line\t\t\t4\n"), 1) << tail_of(text);
         // The start folder has no alert sound: the player says it can't play it.
         EXPECT_EQ(count_of(text, "play_sound_alert() can't play " + start + "/SoundAlert/ParamDontIdentified.wav") >= 1,
                   alert)
