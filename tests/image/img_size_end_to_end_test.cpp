@@ -40,11 +40,28 @@ const std::string big_image_script = frames_script(
     "local made = qvk.img.set_size_channel(1, 32768, 20000, 4)\n"
     "qvk.print('E2E big image made ' .. tostring(made))\n"
     "qvk.img.set_color_xy(1, 32000, 19900, 0.5)\n"
-    "qvk.print(string.format('E2E big pixel %.2f', qvk.img.get_component_xy(1, 32000, 19900, 0)))\n"
-    "qvk.print(string.format('E2E first pixel %.2f', qvk.img.get_component_xy(1, 0, 0, 0)))\n"
+    "qvk.print(string.format('E2E big pixel %.2f', qvk.img.get_component_xy(1, 32000, 19900, 1)))\n"
+    "qvk.print(string.format('E2E first pixel %.2f', qvk.img.get_component_xy(1, 0, 0, 1)))\n"
     "qvk.img.erase(1)\n"
     "qvk.print('E2E huge image made ' .. tostring(qvk.img.set_size_channel(2, 65536, 65536, 4)))\n"
     "qvk.print('E2E wide image made ' .. tostring(qvk.img.set_size_channel(3, 1073741824, 1, 4)))\n");
+
+// The log's lines of the script and of the image calls.
+std::string script_lines(const std::string& log)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos)
+            end = log.size();
+        const std::string line = log.substr(at, end - at);
+        if (line.find("E2E") != std::string::npos || line.find("n_img") != std::string::npos)
+            out += line + "\n";
+        at = end + 1;
+    }
+    return out;
+}
 
 TEST(ImageSizeEndToEnd, OffsetsPast2To31AndRefusedSizes)
 {
@@ -62,10 +79,10 @@ TEST(ImageSizeEndToEnd, OffsetsPast2To31AndRefusedSizes)
     EXPECT_EQ(code, 0) << tail_of(log);
     for (const char* line : {"E2E big image made true", "E2E big pixel 0.50", "E2E first pixel 0.00",
                              "E2E huge image made false", "E2E wide image made false", "E2E quit"})
-        EXPECT_NE(log.find(line), std::string::npos) << "no \"" << line << "\"\n" << tail_of(log);
+        EXPECT_NE(log.find(line), std::string::npos) << "no \"" << line << "\"\n" << script_lines(log);
     // One line for each refusal, naming the call and the size.
-    EXPECT_EQ(said_times(log, "qvklua::n_img::set_size_channel() 65536 x 65536 pixels of"), 1) << tail_of(log);
-    EXPECT_EQ(said_times(log, "qvklua::n_img::set_size_channel() 1073741824 x 1 pixels of"), 1) << tail_of(log);
+    EXPECT_EQ(said_times(log, "qvklua::n_img::set_size_channel() 65536 x 65536 pixels of"), 1) << script_lines(log);
+    EXPECT_EQ(said_times(log, "qvklua::n_img::set_size_channel() 1073741824 x 1 pixels of"), 1) << script_lines(log);
 }
 
 }  // namespace
