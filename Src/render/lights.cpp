@@ -261,8 +261,12 @@ const param_site_kind c_lights::material_site = {"lights material", [](c_obj_ui*
                                                      auto* node = static_cast<c_lights*>(holder);
                                                      if (key < 0 || key > 1)
                                                          return nullptr;
+                                                     // The slot of the interface layer now; the
+                                                     // node's scratch value without one.
                                                      const INT32 side = static_cast<INT32>(key);
-                                                     INT32* slot = material_slot ? material_slot(side, nullptr, nullptr)
+                                                     c_obj_ui* layer = nullptr;
+                                                     c_obj_ui* material = nullptr;
+                                                     INT32* slot = material_slot ? material_slot(side, &layer, &material)
                                                                                  : nullptr;
                                                      return slot ? slot : &node->material_scratch_[side];
                                                  }};

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
+#include "bdd/curve/curve_modules.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/deformer/def_wrap.h"
 #include "bdd/object/bdd_tri.h"
@@ -47,6 +48,7 @@ struct site_world {
     c_midi* midi = nullptr;
     c_texturing* texturing = nullptr;
     c_traxs* traxs = nullptr;
+    c_bdd_curve_3d* curve = nullptr;
     // The interface layer's material slots as the hook gives them.
     INT32 layer_slots[2][2] = {{1, 2}, {3, 4}};
     INT32 layer_ui = 0;
@@ -183,6 +185,34 @@ const site_case site_cases[] = {
      // A field does not move while its object lives.
      [](site_world&) {},
      [](site_world& w, c_param* p) -> void* { return &w.texturing->units[p->get_id() - 1]->_active; }},
+    {"curve current",
+     [](site_world& w) {
+         w.curve = c_obj_ui::obj_new<c_bdd_curve_3d>(nullptr);
+         w.made.push_back(w.curve);
+         w.curve->set_cur_curve(0);
+         ASSERT_NE(w.curve->cur_curve, nullptr);
+         const FLOAT32 point[3] = {1, 2, 3};
+         for (INT32 i = 0; i < 3; i++)
+             w.curve->cur_curve->push_control_point_back(point);
+         w.curve->ui_u = 1;
+         w.curve->param_attach();
+     },
+     // Points pushed onto the current curve: its point block moves.
+     [](site_world& w) {
+         const FLOAT32 point[3] = {4, 5, 6};
+         for (INT32 i = 0; i < 5000; i++)
+             w.curve->cur_curve->push_control_point_back(point);
+     },
+     [](site_world& w, c_param* p) -> void* {
+         const intptr_t key = p->get_site_key();
+         c_bdd_curve_3d::c_curve_info* info = w.curve->cur_info;
+         if (key >= 4)
+             return w.curve->cur_curve->control_points + 3 + (key - 4);
+         if (info == nullptr)
+             return p->storage();
+         void* fields[] = {&info->curve_type, &info->curve_loop, &info->curve_lod, &info->curve_tightness};
+         return fields[key];
+     }},
     {"row",
      [](site_world& w) {
          // A trax driving a legend row: the trax's header is a site on that
@@ -259,8 +289,9 @@ TEST_F(RowSites, EveryRowBoundToForeignStorageFollowsItsHolder)
             if (want == nullptr || p->get_kind() == param_kind::Str || p->get_kind() == param_kind::None)
                 continue;
             // A set lands where the holder has the value now.
+            // A value of the row's range other than the one it has.
             const double before = p->get_value_as_double();
-            const double next = before == 1 ? 0 : 1;
+            const double next = before == p->data->max ? p->data->min : p->data->max;
             EXPECT_EQ(p->set_value_num_from_double(next), QVK_OK) << c.kind << " " << p->get_name();
             EXPECT_EQ(p->get_value_as_double(), next) << c.kind << " " << p->get_name();
             if (p->get_kind() == param_kind::Fp32) {
