@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
+#include "bdd/curve/control_key.h"
 #include "bdd/curve/curve_modules.h"
 #include "bdd/deformer/def_node.h"
 #include "bdd/deformer/def_wrap.h"
@@ -49,6 +50,7 @@ struct site_world {
     c_texturing* texturing = nullptr;
     c_traxs* traxs = nullptr;
     c_bdd_curve_3d* curve = nullptr;
+    c_control_key* keys = nullptr;
     // The interface layer's material slots as the hook gives them.
     INT32 layer_slots[2][2] = {{1, 2}, {3, 4}};
     INT32 layer_ui = 0;
@@ -212,6 +214,29 @@ const site_case site_cases[] = {
              return p->storage();
          void* fields[] = {&info->curve_type, &info->curve_loop, &info->curve_lod, &info->curve_tightness};
          return fields[key];
+     }},
+    {"control key current",
+     [](site_world& w) {
+         w.keys = c_obj_ui::obj_new<c_control_key>(nullptr);
+         w.made.push_back(w.keys);
+         w.keys->push_key();
+         w.keys->push_key();
+         w.keys->set_current_index(2);
+     },
+     // The keys cleared (their records freed) and made anew, without a
+     // rebinding.
+     [](site_world& w) {
+         w.keys->clear_keys();
+         for (INT32 i = 0; i < 3; i++)
+             w.keys->keys.push_back(std::make_unique<c_key>());
+         w.keys->current = w.keys->keys[1].get();
+     },
+     [](site_world& w, c_param* p) -> void* {
+         auto* c = w.keys->current;
+         if (c == nullptr)
+             return nullptr;
+         void* fields[] = {&c->phase, &c->pos_u, &c->pos_v, &c->pos_axe, &c->after, &c->include};
+         return fields[p->get_site_key()];
      }},
     {"row",
      [](site_world& w) {
