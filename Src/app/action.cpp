@@ -177,7 +177,7 @@ void app_cycle(C_PCHAR param_name, C_PCHAR switch_name, INT32 d)
     if (app == nullptr)
         return;
     c_param* p = app->_params.get_param_by_name(param_name);
-    if (p == nullptr || p->value == nullptr)
+    if (p == nullptr || p->storage() == nullptr)
         return;
     INT32 value = (p->get_value_as_int32() + d) % n;
     if (value < 0)

@@ -58,8 +58,13 @@ void c_img_2d::print()
 INT32 c_img_2d::set_format_and_alloc(INT32 new_width, INT32 new_height, qvk::PIXEL_FORMAT pixel_format, C_PCHAR tag)
 {
     const bool changed = set_header(new_width, new_height, pixel_format);
-    INT64 bytes = static_cast<INT64>(stride) * height;
-    if (bytes > 0 && bytes <= 0xFFFFFFFFll && alloc_data(static_cast<UINT32>(bytes), pixel_format, tag) == 0) {
+    // The size in 64 bits, checked before anything is allocated.
+    const UINT64 bytes = img_bytes(stride, height);
+    const bool laid_out = pixel_format_get(pixel_format).bits_per_pixel > 0;
+    if (bytes > 0xFFFFFFFFull || (laid_out && stride == 0 && new_width > 0 && new_height > 0))
+        print_error("%s() %d x %d pixels of %s: more bytes than an image holds, not allocated", tag ? tag : "c_img_2d::set_format_and_alloc",
+                    new_width, new_height, pixel_format_get(pixel_format).name);
+    if (bytes > 0 && bytes <= 0xFFFFFFFFull && alloc_data(static_cast<UINT32>(bytes), pixel_format, tag) == 0) {
         // A new size or format is a new image: it starts cleared, not with
         // the old pixels read by the new layout.
         if (changed)
@@ -156,12 +161,18 @@ void c_img_2d::init_from_mem(INT32 new_width, INT32 new_height, qvk::PIXEL_FORMA
     bytes_per_pixel = entry.bits_per_pixel / 8;
     stride = row_stride(new_width, pixel_format);
     reset_upload_state();
-    const UINT32 expected = static_cast<UINT32>(stride) * static_cast<UINT32>(new_height > 0 ? new_height : 0);
-    if (memory) {
-        attach_data(memory, expected, false);
+    const UINT64 expected = img_bytes(stride, new_height);
+    if (memory && expected > 0xFFFFFFFFull) {
+        // More than an image holds: no pixels taken, no size claimed.
+        print_error("%s() %d x %d pixels of %s are %llu bytes, more than an image holds", "c_img_2d::init_from_mem",
+                    new_width, new_height, entry.name, static_cast<unsigned long long>(expected));
+        attach_data(nullptr, 0, false);
+        width = height = stride = 0;
+    } else if (memory) {
+        attach_data(memory, static_cast<UINT32>(expected), false);
     } else if (data_size != 0 && data_size < expected) {
-        debug_break("%s() Houston we got a problem : image data_size %u smaller than what it is supposed to be %u",
-                    "c_img_2d::init_from_mem", data_size, expected);
+        debug_break("%s() Houston we got a problem : image data_size %u smaller than what it is supposed to be %llu",
+                    "c_img_2d::init_from_mem", data_size, static_cast<unsigned long long>(expected));
     }
 }
 

@@ -45,9 +45,16 @@ INT32 c_img_3d::set_format_and_alloc(INT32 new_width, INT32 new_height, INT32 ne
         reset_upload_state();
     }
     // Stride times height fits in 64 bits, times the depth may not.
+    // Checked before anything is allocated: one line for a size past what
+    // an image holds.
     INT64 bytes = 0;
-    if (!__builtin_mul_overflow(static_cast<INT64>(stride) * height, static_cast<INT64>(depth), &bytes) && bytes > 0 &&
-        bytes <= 0xFFFFFFFFll && alloc_data(static_cast<UINT32>(bytes), pixel_format, tag) == 0) {
+    const bool overflow = __builtin_mul_overflow(static_cast<INT64>(stride) * height, static_cast<INT64>(depth), &bytes);
+    const bool laid_out = pixel_format_get(pixel_format).bits_per_pixel > 0;
+    if (overflow || bytes > 0xFFFFFFFFll || (laid_out && stride == 0 && new_width > 0 && new_height > 0))
+        print_error("%s() %d x %d x %d voxels of %s: more bytes than an image holds, not allocated",
+                    tag ? tag : "c_img_3d::set_format_and_alloc", new_width, new_height, new_depth,
+                    pixel_format_get(pixel_format).name);
+    if (!overflow && bytes > 0 && bytes <= 0xFFFFFFFFll && alloc_data(static_cast<UINT32>(bytes), pixel_format, tag) == 0) {
         // A new size or format is a new volume: it starts cleared.
         if (changed)
             std::memset(data, 0, data_size);

@@ -13,6 +13,19 @@
 #include "gol/tex/pixel_format.h"
 #include "object/obj.h"
 
+// The byte offset of pixel (x, y) in rows of `stride` bytes, in 64 bits: an
+// image past 2^31 bytes has pixels no 32-bit offset reaches.
+constexpr INT64 img_pixel_offset(INT32 x, INT32 y, INT32 stride, INT32 bytes_per_pixel)
+{
+    return static_cast<INT64>(y) * stride + static_cast<INT64>(x) * bytes_per_pixel;
+}
+// The bytes of `rows` rows of `stride` bytes, in 64 bits (a negative count
+// or stride counts 0).
+constexpr UINT64 img_bytes(INT32 stride, INT32 rows)
+{
+    return static_cast<UINT64>(stride > 0 ? stride : 0) * static_cast<UINT64>(rows > 0 ? rows : 0);
+}
+
 class c_img_base : public c_obj {
 public:
     c_img_base();

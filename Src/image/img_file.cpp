@@ -291,10 +291,10 @@ INT32 c_img_2d::write_with_library(C_PCHAR path, INT32 type, INT32 library)
 
 INT32 c_img_2d::write(const o_str& given_name, INT32 type)
 {
-    const UINT32 expected = static_cast<UINT32>(stride) * static_cast<UINT32>(height);
+    const UINT64 expected = img_bytes(stride, height);
     if (data_size != 0 && data_size < expected)
-        debug_break("%s() Houston we got a problem : image data_size %u smaller than what it is supposed to be %u",
-                    "c_img_2d::write", data_size, expected);
+        debug_break("%s() Houston we got a problem : image data_size %u smaller than what it is supposed to be %llu",
+                    "c_img_2d::write", data_size, static_cast<unsigned long long>(expected));
     if (data == nullptr || data_size == 0 || data_size < expected) {
         print_error("%s() data invalid", "c_img_2d::write");
         print_error("IMG : Can't save because no data : %s", given_name.c_str());

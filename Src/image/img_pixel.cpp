@@ -124,7 +124,7 @@ FLOAT32 order_of(T v)
 }
 
 template <class TAG, class T>
-FLOAT32 component_of(const T* data, INT32 offset, PIXEL_FORMAT format, img_component c)
+FLOAT32 component_of(const T* data, INT64 offset, PIXEL_FORMAT format, img_component c)
 {
     const UINT8* map = pixel_format_get(format).channel_map;
     const T* p = data + offset;
@@ -233,22 +233,22 @@ inline FLOAT32 lerp(FLOAT32 a, FLOAT32 b, FLOAT32 t)
 
 }  // namespace
 
-FLOAT32 pixel_value_from_i8(const UINT8* data, INT32 offset, const PIXEL_FORMAT* format, img_component c)
+FLOAT32 pixel_value_from_i8(const UINT8* data, INT64 offset, const PIXEL_FORMAT* format, img_component c)
 {
     return component_of<u8_tag>(data, offset, *format, c);
 }
 
-FLOAT32 pixel_value_from_i16(const UINT16* data, INT32 offset, const PIXEL_FORMAT* format, img_component c)
+FLOAT32 pixel_value_from_i16(const UINT16* data, INT64 offset, const PIXEL_FORMAT* format, img_component c)
 {
     return component_of<u16_tag>(data, offset, *format, c);
 }
 
-FLOAT32 pixel_value_from_fp16(const UINT16* data, INT32 offset, const PIXEL_FORMAT* format, img_component c)
+FLOAT32 pixel_value_from_fp16(const UINT16* data, INT64 offset, const PIXEL_FORMAT* format, img_component c)
 {
     return component_of<fp16_tag>(data, offset, *format, c);
 }
 
-FLOAT32 pixel_value_from_fp32(const FLOAT32* data, INT32 offset, const PIXEL_FORMAT* format, img_component c)
+FLOAT32 pixel_value_from_fp32(const FLOAT32* data, INT64 offset, const PIXEL_FORMAT* format, img_component c)
 {
     return component_of<fp32_tag>(data, offset, *format, c);
 }
@@ -295,7 +295,7 @@ FLOAT32 component_at(c_img_2d& image, INT32 x, INT32 y, img_component c)
         image.report_no_data(name, "rgb");
         return 1.0f;
     }
-    const INT32 offset = y * image.stride + x * image.bytes_per_pixel;
+    const INT64 offset = img_pixel_offset(x, y, image.stride, image.bytes_per_pixel);
     switch (image.channel_type) {
     case PIXEL_TYPE::UINT_8: return pixel_value_from_i8(image.data, offset, &image.format, c);
     case PIXEL_TYPE::UINT_16:
@@ -354,7 +354,7 @@ void store(const c_img_2d& image, UINT8* pixel, INT32 k, FLOAT32 f)
 
 inline const UINT8* pixel_at(const c_img_2d& image, INT32 x, INT32 y)
 {
-    return image.data + static_cast<INT64>(y) * image.stride + static_cast<INT64>(x) * image.bytes_per_pixel;
+    return image.data + img_pixel_offset(x, y, image.stride, image.bytes_per_pixel);
 }
 
 bool known_type(PIXEL_TYPE t)
@@ -591,10 +591,10 @@ bool nearest_usable(c_img_2d* image, C_PCHAR name)
 {
     if (is_null_image(image) || image->no_data)
         return false;
-    const UINT32 expected = static_cast<UINT32>(image->stride) * static_cast<UINT32>(image->height);
+    const UINT64 expected = img_bytes(image->stride, image->height);
     if (image->data_size != 0 && image->data_size < expected) {
-        debug_break("%s() Houston we got a problem : image data_size %u smaller than what it is supposed to be %u",
-                    name, image->data_size, expected);
+        debug_break("%s() Houston we got a problem : image data_size %u smaller than what it is supposed to be %llu",
+                    name, image->data_size, static_cast<unsigned long long>(expected));
         return false;
     }
     if (image->data == nullptr)

@@ -14,10 +14,10 @@ UINT16 img_quantise_fp16(FLOAT32 f);
 
 // One component of the pixel at an element offset (bytes, 16-bit elements or
 // floats) of the data.
-FLOAT32 pixel_value_from_i8(const UINT8* data, INT32 offset, const qvk::PIXEL_FORMAT* format, img_component c);
-FLOAT32 pixel_value_from_i16(const UINT16* data, INT32 offset, const qvk::PIXEL_FORMAT* format, img_component c);
-FLOAT32 pixel_value_from_fp16(const UINT16* data, INT32 offset, const qvk::PIXEL_FORMAT* format, img_component c);
-FLOAT32 pixel_value_from_fp32(const FLOAT32* data, INT32 offset, const qvk::PIXEL_FORMAT* format, img_component c);
+FLOAT32 pixel_value_from_i8(const UINT8* data, INT64 offset, const qvk::PIXEL_FORMAT* format, img_component c);
+FLOAT32 pixel_value_from_i16(const UINT16* data, INT64 offset, const qvk::PIXEL_FORMAT* format, img_component c);
+FLOAT32 pixel_value_from_fp16(const UINT16* data, INT64 offset, const qvk::PIXEL_FORMAT* format, img_component c);
+FLOAT32 pixel_value_from_fp32(const FLOAT32* data, INT64 offset, const qvk::PIXEL_FORMAT* format, img_component c);
 
 // Column of u (row of v) by nearest sampling, clamped or wrapped.
 INT32 img_nearest_clamp(FLOAT32 u, INT32 size);

@@ -34,10 +34,10 @@ INT32 img_print(c_img_2d* image, INT32 mode, FLOAT32 scale_x, FLOAT32 scale_y, F
         print_error("%s() img NULL pointer passed,", fn);
         return 769;
     }
-    const UINT32 expected = static_cast<UINT32>(image->stride) * static_cast<UINT32>(image->height);
+    const UINT64 expected = img_bytes(image->stride, image->height);
     if (image->data_size != 0 && image->data_size < expected)
-        debug_break("%s() Houston we got a problem : image data_size %u smaller than what it is supposed to be %u", fn,
-                    image->data_size, expected);
+        debug_break("%s() Houston we got a problem : image data_size %u smaller than what it is supposed to be %llu", fn,
+                    image->data_size, static_cast<unsigned long long>(expected));
     if (image->data == nullptr || image->data_size == 0 || image->data_size < expected) {
         print_error("%s() data invalid", fn);
         return 769;

@@ -218,13 +218,13 @@ INT32 params_from(const c_param* p, INT32 wanted)
 // The value as a double; the plain number types are read in place.
 inline double value_of(const c_param* p)
 {
-    if (p->value && p->data) {
+    if (p->storage() && p->data) {
         switch (p->data->type & PARAM_TYPE_MASK) {
-        case param_type::Fp32: return *static_cast<const FLOAT32*>(p->value);
-        case param_type::Double: return *static_cast<const double*>(p->value);
-        case param_type::Int32: return *static_cast<const INT32*>(p->value);
-        case param_type::UInt32: return *static_cast<const UINT32*>(p->value);
-        case param_type::Bool: return *static_cast<const UINT8*>(p->value) ? 1.0 : 0.0;
+        case param_type::Fp32: return *static_cast<const FLOAT32*>(p->storage());
+        case param_type::Double: return *static_cast<const double*>(p->storage());
+        case param_type::Int32: return *static_cast<const INT32*>(p->storage());
+        case param_type::UInt32: return *static_cast<const UINT32*>(p->storage());
+        case param_type::Bool: return *static_cast<const UINT8*>(p->storage()) ? 1.0 : 0.0;
         default: break;
         }
     }

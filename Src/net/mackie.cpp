@@ -48,25 +48,25 @@ c_param* slice_param(INT32 k, C_PCHAR name)
     if (slice == nullptr)
         return nullptr;
     c_param* p = slice->_params.get_param_by_name(name);
-    return (p && p->value) ? p : nullptr;
+    return (p && p->storage()) ? p : nullptr;
 }
 
 INT32 slice_int(INT32 k, C_PCHAR name)
 {
     c_param* p = slice_param(k, name);
-    return p ? *static_cast<INT32*>(p->value) : 0;
+    return p ? *static_cast<INT32*>(p->storage()) : 0;
 }
 
 bool slice_flag(INT32 k, C_PCHAR name)
 {
     c_param* p = slice_param(k, name);
-    return p ? *static_cast<bool*>(p->value) : false;
+    return p ? *static_cast<bool*>(p->storage()) : false;
 }
 
 std::string slice_text(INT32 k, C_PCHAR name)
 {
     c_param* p = slice_param(k, name);
-    return p ? std::string(static_cast<o_str*>(p->value)->c_str()) : std::string();
+    return p ? std::string(static_cast<o_str*>(p->storage())->c_str()) : std::string();
 }
 
 const char* const exclusive_names[4] = {"but_exclusive_a", "but_exclusive_b", "but_exclusive_c", "but_exclusive_d"};

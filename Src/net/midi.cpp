@@ -316,18 +316,33 @@ void c_midi::rebind_views()
 {
     if (_params.data == nullptr || _params.nb < PARAM_NB)
         return;
-    const INT32 bank = g_midi.bank_cur < 0 ? 0 : (g_midi.bank_cur >= MIDI_BANK_NB ? MIDI_BANK_NB - 1 : g_midi.bank_cur);
-    _params.get_param(ROW_BANK_NAME)->value = &midi_banks[bank].name;
-    for (INT32 g = 0; g < 8; g++) {
-        INT32 channel = out_channel_ui[g];
-        channel = channel < 1 ? 1 : (channel > MIDI_CHANNEL_NB ? MIDI_CHANNEL_NB : channel);
-        INT32 control = out_control_ui[g];
-        control = control < 1 ? 1 : (control > MIDI_CONTROL_NB - 15 ? MIDI_CONTROL_NB - 15 : control);
+    _params.get_param(ROW_BANK_NAME)->bind_site(this, &bank_name_site, 0);
+    for (INT32 g = 0; g < 8; g++)
         for (INT32 k = 0; k < 16; k++)
-            _params.get_param(ROW_OUT_FIRST + g * ROWS_PER_OUT + 3 + k)->value =
-                midi_value_address(&midi_store_live, channel, control + k);
-    }
+            _params.get_param(ROW_OUT_FIRST + g * ROWS_PER_OUT + 3 + k)->bind_site(this, &out_value_site, g * 16 + k);
 }
+
+const param_site_kind c_midi::bank_name_site = {"midi bank name", [](c_obj_ui*, intptr_t) -> void* {
+                                                    const INT32 bank = g_midi.bank_cur < 0 ? 0
+                                                                       : g_midi.bank_cur >= MIDI_BANK_NB
+                                                                           ? MIDI_BANK_NB - 1
+                                                                           : g_midi.bank_cur;
+                                                    return &midi_banks[bank].name;
+                                                }};
+
+const param_site_kind c_midi::out_value_site = {"midi out value", [](c_obj_ui* holder, intptr_t key) -> void* {
+                                                    auto* midi = static_cast<c_midi*>(holder);
+                                                    if (key < 0 || key >= 8 * 16)
+                                                        return nullptr;
+                                                    const INT32 g = static_cast<INT32>(key / 16);
+                                                    const INT32 k = static_cast<INT32>(key % 16);
+                                                    INT32 channel = midi->out_channel_ui[g];
+                                                    channel = channel < 1 ? 1 : (channel > MIDI_CHANNEL_NB ? MIDI_CHANNEL_NB : channel);
+                                                    INT32 control = midi->out_control_ui[g];
+                                                    control = control < 1 ? 1
+                                                              : (control > MIDI_CONTROL_NB - 15 ? MIDI_CONTROL_NB - 15 : control);
+                                                    return midi_value_address(&midi_store_live, channel, control + k);
+                                                }};
 
 INT32 c_midi::load_from_existing_file(C_PCHAR fname)
 {

@@ -18,6 +18,7 @@
 #include "base/types.h"
 #include "net/mackie.h"
 #include "object/obj_ui.h"
+#include "object/param.h"
 
 class c_midi_data;
 namespace midi_device {
@@ -130,6 +131,13 @@ public:
     void reset_channel_filter();
     // bank_name and the Out values follow the bank and the monitored windows.
     void rebind_views();
+    // The sites of the bank name row (the name of the bank asked now) and
+    // of the 8 x 16 value rows of the out groups (the live value of the
+    // group's channel and control as they are now; the key is group times
+    // 16 plus k): found at each use, so that a bank or group changed by any
+    // route is what the rows show.
+    static const param_site_kind bank_name_site;
+    static const param_site_kind out_value_site;
     // The system-message text (the time code and system log lines).
     char sys_text[256] = {};
 

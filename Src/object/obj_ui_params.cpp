@@ -31,7 +31,7 @@ void params_reset(c_params& params, bool to_ina)
 {
     for (INT32 p = 1; p <= params.nb; p++) {
         c_param& param = params.data[p];
-        if (param.value == nullptr || param.is_locked() || param.data == nullptr)
+        if (param.storage() == nullptr || param.is_locked() || param.data == nullptr)
             continue;
         if (to_ina) {
             if (param.data->type & PARAM_TYPE_NOT_SAVED)
@@ -99,7 +99,7 @@ void c_obj_ui::param_init_to_ina()
     param_attach();
     for (INT32 p = 1; p <= _params.nb; p++) {
         c_param& param = _params.data[p];
-        if (param.value == nullptr || param.is_locked())
+        if (param.storage() == nullptr || param.is_locked())
             continue;
         param.set_to_ina();
     }

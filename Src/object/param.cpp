@@ -28,42 +28,78 @@ private:
     c_param_more* row_;
 };
 
-// A row's sign-in to the object its value lives in (c_param::bind_value_in):
-// when that object is destroyed while the row still points into it, the row
-// points at a default value of its own and refuses to be set from then on.
+// A row's site: its sign-in to the object that holds its storage, with the
+// kind and key that find the storage there at each use (c_param::
+// bind_site). When that object is destroyed while the row is still bound to
+// it, the row points at a default value of its own and refuses to be set
+// from then on. Every live site is on one list (param_sites_list).
 class c_param_value_link final : public c_obj_link<c_obj_ui> {
 public:
     explicit c_param_value_link(c_param* row) : row_(row)
     {
         on_cut_ = [](c_obj_link_base* link) { static_cast<c_param_value_link*>(link)->holder_gone(); };
+        next_ = first_;
+        if (first_)
+            first_->prev_ = this;
+        first_ = this;
+    }
+    ~c_param_value_link()
+    {
+        if (prev_)
+            prev_->next_ = next_;
+        else
+            first_ = next_;
+        if (next_)
+            next_->prev_ = prev_;
     }
     using c_obj_link<c_obj_ui>::operator=;
 
     void set_row(c_param* row) { row_ = row; }
-    void hold(c_obj_ui* holder, void* field)
+    void hold(c_obj_ui* holder, const param_site_kind* kind, intptr_t key)
     {
         *this = holder;
-        field_ = field;
+        kind_ = kind;
+        key_ = key;
         gone_ = false;
     }
     void release()
     {
         *this = nullptr;
-        field_ = nullptr;
+        kind_ = nullptr;
+        key_ = 0;
         gone_ = false;
     }
-    // The row points at holder's storage while holder lives.
-    bool holds(const void* value) const { return target() != nullptr && value != nullptr && value == field_; }
+    // The row is bound to its holder's storage (a plain bind of `value`
+    // since takes it back to its own).
+    bool holds() const { return kind_ != nullptr && target() != nullptr && row_ && row_->value == nullptr; }
     bool is_gone(const void* value) const { return gone_ && value == own_value(); }
+    // The storage the holder gives now; null when it has none, and past
+    // PARAM_SITE_DEPTH sites met within one another (a chain of rows).
+    void* resolve() const
+    {
+        c_obj_ui* holder = target();
+        if (kind_ == nullptr || holder == nullptr || depth_ >= PARAM_SITE_DEPTH)
+            return nullptr;
+        depth_++;
+        void* at = kind_->resolve(holder, key_);
+        depth_--;
+        return at;
+    }
+    const param_site_kind* kind() const { return holds() ? kind_ : nullptr; }
+    intptr_t key() const { return holds() ? key_ : 0; }
+    c_param* row() const { return row_; }
+    const c_param_value_link* next() const { return next_; }
+    static const c_param_value_link* first() { return first_; }
 
 private:
     void holder_gone()
     {
-        if (row_ == nullptr || row_->value != field_ || field_ == nullptr)
+        if (row_ == nullptr || row_->value != nullptr || kind_ == nullptr)
             return;
         fill_default();
         row_->value = own_value();
-        field_ = nullptr;
+        kind_ = nullptr;
+        key_ = 0;
         gone_ = true;
     }
     void* own_value() const
@@ -93,7 +129,8 @@ private:
     }
 
     c_param* row_;
-    void* field_ = nullptr;
+    const param_site_kind* kind_ = nullptr;
+    intptr_t key_ = 0;
     bool gone_ = false;
     mutable union {
         UINT8 b;
@@ -103,7 +140,32 @@ private:
         double d;
     } number_{};
     mutable o_str text_;
+    c_param_value_link* prev_ = nullptr;
+    c_param_value_link* next_ = nullptr;
+    // View thread only, as the rows.
+    static inline c_param_value_link* first_ = nullptr;
+    static inline INT32 depth_ = 0;
 };
+
+const param_site_kind param_site_field = {
+    "field", [](c_obj_ui* holder, intptr_t key) -> void* { return reinterpret_cast<char*>(holder) + key; }};
+
+const param_site_kind param_site_row = {"row", [](c_obj_ui* holder, intptr_t key) -> void* {
+                                            c_params& rows = holder->_params;
+                                            c_param* row = rows.data && key >= 0 && key <= rows.nb
+                                                               ? &rows.data[key]
+                                                               : nullptr;
+                                            return row ? row->storage() : nullptr;
+                                        }};
+
+std::vector<c_param*> param_sites_list()
+{
+    std::vector<c_param*> rows;
+    for (const c_param_value_link* l = c_param_value_link::first(); l; l = l->next())
+        if (l->holds())
+            rows.push_back(l->row());
+    return rows;
+}
 
 // A row's sign-in to the object whose connection lists it shows
 // (c_param::show_connex_of): the row's own lists wait here and come back
@@ -438,19 +500,46 @@ void c_param::attach_obj(c_obj_ui* obj)
         more->set_link(nullptr, 0);
 }
 
-void c_param::bind_value_in(c_obj_ui* holder, void* field)
+void c_param::bind_site(c_obj_ui* holder, const param_site_kind* kind, intptr_t key)
 {
-    if (holder == nullptr || field == nullptr || !c_obj_ui::is_live(holder)) {
+    value = nullptr;
+    if (holder == nullptr || kind == nullptr || kind->resolve == nullptr || !c_obj_ui::is_live(holder)) {
         if (more && more->held)
             more->held->release();
-        value = nullptr;
         return;
     }
     c_param_more* m = get_more();
     if (!m->held)
         m->held = new c_param_value_link(this);
-    m->held->hold(holder, field);
-    value = field;
+    m->held->hold(holder, kind, key);
+}
+
+void c_param::bind_value_in(c_obj_ui* holder, void* field)
+{
+    const intptr_t offset = reinterpret_cast<char*>(field) - reinterpret_cast<char*>(holder);
+    bind_site(field ? holder : nullptr, &param_site_field, offset);
+}
+
+void c_param::bind_row_of(c_obj_ui* holder, INT32 row)
+{
+    const bool inside =
+        holder && c_obj_ui::is_live(holder) && holder->_params.data && row >= 0 && row <= holder->_params.nb;
+    bind_site(inside ? holder : nullptr, &param_site_row, row);
+}
+
+void* c_param::site_storage() const
+{
+    return more && more->held ? more->held->resolve() : nullptr;
+}
+
+const param_site_kind* c_param::get_site_kind() const
+{
+    return more && more->held ? more->held->kind() : nullptr;
+}
+
+intptr_t c_param::get_site_key() const
+{
+    return more && more->held ? more->held->key() : 0;
 }
 
 bool c_param::is_holder_gone() const
@@ -460,7 +549,7 @@ bool c_param::is_holder_gone() const
 
 bool c_param::is_value_elsewhere() const
 {
-    return more && more->held && (more->held->holds(value) || more->held->is_gone(value));
+    return more && more->held && (more->held->holds() || more->held->is_gone(value));
 }
 
 void c_param::show_connex_of(c_obj_ui* obj)
@@ -484,7 +573,7 @@ bool c_param::is_connex_elsewhere() const
 
 c_obj_ui* c_param::get_value_holder() const
 {
-    if (more && more->held && more->held->holds(value))
+    if (more && more->held && more->held->holds())
         return more->held->target();
     return get_obj();
 }

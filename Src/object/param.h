@@ -29,6 +29,28 @@ class c_param_value_link;
 class c_param_lists_link;
 
 // ---------------------------------------------------------------------------
+// Sites: a row's storage that another object holds
+
+// How the rows of one binding place find their storage: `resolve(holder,
+// key)` gives the storage the holder has for that key now, or null when it
+// has none at this moment (the row then reads as a row without value: 0,
+// nothing set). A kind is a static record named after its place; the rows
+// bound with it are listed by param_sites_list.
+struct param_site_kind {
+    C_PCHAR name;
+    void* (*resolve)(c_obj_ui* holder, intptr_t key);
+};
+
+// The kind of bind_value_in: a field of the holder, the key its byte
+// offset from the holder's start.
+extern const param_site_kind param_site_field;
+// The kind of bind_row_of: the storage of one row of the holder (itself
+// resolved, through at most PARAM_SITE_DEPTH rows), the key its position
+// in the holder's array (0 the header).
+extern const param_site_kind param_site_row;
+constexpr INT32 PARAM_SITE_DEPTH = 8;
+
+// ---------------------------------------------------------------------------
 // Types
 
 // The type byte of a parameter (low 8 bits of the type word).
@@ -302,9 +324,10 @@ public:
     // On a row attached to another object (c_param::attach_obj): its link to
     // that object, which clears `link` and the count when the object goes.
     c_param_row_link* attached = nullptr;
-    // On a row whose value lives in another object (c_param::bind_value_in):
-    // its link to that object, which turns the row to a default value of
-    // its own when the object goes.
+    // On a row whose storage another object holds (c_param::bind_site,
+    // bind_value_in, bind_row_of): its link to that object with the key and
+    // kind that find the storage there at each use; the row turns to a
+    // default value of its own when the object goes.
     c_param_value_link* held = nullptr;
     // On a row that shows another object's connections (c_param::
     // show_connex_of): its link to that object, which gives the row its own
@@ -346,6 +369,11 @@ public:
 
 class c_param {
 public:
+    // The row's own storage: a field of its own object, or of a master that
+    // lives as long as the program. Null for a row without value and for a
+    // row whose storage another object holds (a site): every reader and
+    // writer goes through storage(), so that a site row is never reached
+    // through an address kept from before.
     void* value = nullptr;
     c_param_data* data = nullptr;
     c_param_more* more = nullptr;
@@ -396,19 +424,37 @@ public:
     void attach_obj(c_obj_ui* obj);
     void set_link(c_param* param, UINT32 n);
     c_param_more* get_more();
-    // Points the row's value at `field`, a member of `holder`, an object
-    // other than the row's own: the row signs into holder, and once holder
-    // is destroyed it reads its default value (a storage of its own) and a
-    // set of it is refused with one line. A null holder or field unbinds
-    // the row (no value: it reads 0 and is not set).
+    // The storage the row reads and writes now: its own field, or for a
+    // site row the one its holder gives for its key at this use (null when
+    // the holder has none now, or for a row without value).
+    void* storage() const { return value ? value : site_storage(); }
+    // The row's storage is what `kind` finds in `holder` for `key`, at each
+    // use: the row signs into holder (its own object may be it), and once
+    // holder is destroyed it reads its default value (a storage of its
+    // own) and a set of it is refused with one line. A null holder or kind
+    // unbinds the row (no value: it reads 0 and is not set). A later plain
+    // bind of `value` takes the row back to its own storage.
+    void bind_site(c_obj_ui* holder, const param_site_kind* kind, intptr_t key);
+    // A site on `field`, a member of `holder` (a field never moves while its
+    // object lives): found as the holder's address plus the field's offset.
+    // A null holder or field unbinds the row.
     void bind_value_in(c_obj_ui* holder, void* field);
+    // A site on the storage of the row at position `row` of `holder`'s
+    // array (0 the header), whatever it is at each use (that row's own field
+    // or its own site). A null holder or a position outside its array
+    // unbinds the row.
+    void bind_row_of(c_obj_ui* holder, INT32 row);
+    // The site of a row whose storage another object holds: its kind and
+    // key (null and 0 for an own row).
+    const param_site_kind* get_site_kind() const;
+    intptr_t get_site_key() const;
     // The object the row's value lived in is gone (see bind_value_in).
     bool is_holder_gone() const;
-    // The object whose storage the value is: the holder of bind_value_in
-    // while it lives, else the row's own object.
+    // The object whose storage the value is: the holder of the site while
+    // it lives, else the row's own object.
     c_obj_ui* get_value_holder() const;
-    // The row shows a value that another object holds (bound through
-    // bind_value_in, that object alive or gone): not this object's to reset.
+    // The row shows a value that another object holds (a site, that object
+    // alive or gone): not this object's to reset.
     bool is_value_elsewhere() const;
     // The row's `outs` and `ins` become the lists of obj's header (the same
     // lists, made there when missing: the row shows obj's connections as
@@ -510,7 +556,14 @@ public:
     static UINT32* get_nb_ptr();
     static UINT32* get_nb_created_ptr();
     static void count();
+
+private:
+    void* site_storage() const;
 };
+
+// Every row bound to a site now (its holder alive), in no set order: the
+// list the tests of the rule walk.
+std::vector<c_param*> param_sites_list();
 
 // The clamping rule: min when x is not above min (NaN included), else the
 // smaller of max and x.

@@ -180,8 +180,8 @@ void put_quoted_text(text_out& out, C_PCHAR text, size_t n)
 INT32 raw_int(const c_param& p)
 {
     if (p.get_kind() == param_kind::Int32)
-        return *static_cast<const INT32*>(p.value);
-    return static_cast<INT32>(*static_cast<const UINT32*>(p.value));
+        return *static_cast<const INT32*>(p.storage());
+    return static_cast<INT32>(*static_cast<const UINT32*>(p.storage()));
 }
 
 void put_value(text_out& out, const c_param& p)
@@ -196,7 +196,7 @@ void put_value(text_out& out, const c_param& p)
     case param_type::Symbolic_zero:
     case param_type::Symbolic:
     case param_type::Class_branch: {
-        if (p.value == nullptr)
+        if (p.storage() == nullptr)
             return;
         const INT32 v = raw_int(p);
         C_PCHAR name = nullptr;
@@ -223,8 +223,8 @@ void put_value(text_out& out, const c_param& p)
         return;
     }
     case param_type::Bit32:
-        if (p.value)
-            out.put_format("0x%08X", *static_cast<const UINT32*>(p.value));
+        if (p.storage())
+            out.put_format("0x%08X", *static_cast<const UINT32*>(p.storage()));
         return;
     case param_type::Group:
     case param_type::Group_closed:
@@ -243,16 +243,16 @@ void put_value(text_out& out, const c_param& p)
         p.report("c_param::save_fprint", "unimplemented param type");
         return;
     }
-    if (p.value == nullptr)
+    if (p.storage() == nullptr)
         return;
     switch (kind) {
-    case param_kind::Bool: out.put(*static_cast<const UINT8*>(p.value) ? "ON" : "OFF"); return;
-    case param_kind::Int32: out.put_format("%d", *static_cast<const INT32*>(p.value)); return;
-    case param_kind::UInt32: out.put_format("%u", *static_cast<const UINT32*>(p.value)); return;
-    case param_kind::Fp32: out.put_format("%g", static_cast<double>(*static_cast<const FLOAT32*>(p.value))); return;
-    case param_kind::Double: out.put_format("%g", *static_cast<const double*>(p.value)); return;
+    case param_kind::Bool: out.put(*static_cast<const UINT8*>(p.storage()) ? "ON" : "OFF"); return;
+    case param_kind::Int32: out.put_format("%d", *static_cast<const INT32*>(p.storage())); return;
+    case param_kind::UInt32: out.put_format("%u", *static_cast<const UINT32*>(p.storage())); return;
+    case param_kind::Fp32: out.put_format("%g", static_cast<double>(*static_cast<const FLOAT32*>(p.storage()))); return;
+    case param_kind::Double: out.put_format("%g", *static_cast<const double*>(p.storage())); return;
     case param_kind::Str: {
-        const o_str* text = static_cast<const o_str*>(p.value);
+        const o_str* text = static_cast<const o_str*>(p.storage());
         if ((type == param_type::File_name || type == param_type::Dir_name) && param_fname_compact && text->len > 0) {
             o_str compact;
             param_fname_compact(&compact, *text);
@@ -340,7 +340,7 @@ bool write_statements(param_save_buffer& b, c_param* first, INT32 n)
         }
         bool write = has_connections(p) ||
                      (builder && p.more && p.more->get_link_count() != 0 && !is_group_type(type));
-        if (!write && !p.is_locked() && p.is_saved() && p.value)
+        if (!write && !p.is_locked() && p.is_saved() && p.storage())
             write = !p.is_ina();
         if (write) {
             char* cursor = out.p;
@@ -825,7 +825,7 @@ void statement_parser::run()
                 if (param_verbose && has_text)
                     print_raw("%s ", value.c_str());
             }
-            if (p->value && !p->is_locked()) {
+            if (p->storage() && !p->is_locked()) {
                 if (has_text)
                     c_param::set_value_from_str(p, value.c_str());
             } else {
@@ -904,33 +904,34 @@ bool param_save_boxes_held::active()
 
 bool c_param::is_ina() const
 {
-    if (value == nullptr || data == nullptr)
+    void* const at = storage();
+    if (at == nullptr || data == nullptr)
         return false;
     const double ina = static_cast<double>(data->ina);
     switch (get_kind()) {
     case param_kind::Bool: {
         const UINT8 wanted = (ina != 0.0 && !std::isnan(ina)) ? 1 : 0;
-        return *static_cast<const UINT8*>(value) == wanted;
+        return *static_cast<const UINT8*>(at) == wanted;
     }
     case param_kind::Int32: {
         const double t = std::isnan(ina) ? 0.0 : std::trunc(ina);
         const INT64 n = t < -2147483648.0 ? INT32_MIN : t > 2147483647.0 ? INT32_MAX : static_cast<INT64>(t);
-        return *static_cast<const INT32*>(value) == static_cast<INT32>(n);
+        return *static_cast<const INT32*>(at) == static_cast<INT32>(n);
     }
     case param_kind::UInt32: {
         const double t = std::isnan(ina) ? 0.0 : std::trunc(ina);
         const INT64 n = t < -9.2e18 ? INT64_MIN : t > 9.2e18 ? INT64_MAX : static_cast<INT64>(t);
-        return *static_cast<const UINT32*>(value) == static_cast<UINT32>(n);
+        return *static_cast<const UINT32*>(at) == static_cast<UINT32>(n);
     }
     case param_kind::Fp32: {
-        const FLOAT32 v = *static_cast<const FLOAT32*>(value);
+        const FLOAT32 v = *static_cast<const FLOAT32*>(at);
         return std::isunordered(v, data->ina) || v == data->ina;
     }
     case param_kind::Double: {
-        const double v = *static_cast<const double*>(value);
+        const double v = *static_cast<const double*>(at);
         return std::isunordered(v, ina) || v == ina;
     }
-    case param_kind::Str: return static_cast<const o_str*>(value)->len <= 0;
+    case param_kind::Str: return static_cast<const o_str*>(at)->len <= 0;
     default: report("c_param::is_ina", "unimplemented param type"); return true;
     }
 }

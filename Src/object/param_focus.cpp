@@ -128,7 +128,7 @@ void menu_reset(bool to_ina)
     if (f.list_header == nullptr || f.list_end == nullptr)
         return;
     for (c_param* q = f.list_header; q < f.list_end; q++) {
-        if (q->value == nullptr || q->data == nullptr || q->is_locked())
+        if (q->storage() == nullptr || q->data == nullptr || q->is_locked())
             continue;
         if (to_ina) {
             if (q->data->type & PARAM_TYPE_NOT_SAVED)
@@ -230,7 +230,7 @@ void param_focus_refresh_value()
     param_focus_rec& f = param_focus;
     c_param* p = f.focus_param;
     f.value_param = p;
-    if (p == nullptr || p->value == nullptr || p->is_locked()) {
+    if (p == nullptr || p->storage() == nullptr || p->is_locked()) {
         f.start_value = 1.0;
         f.step = 0.01;
         return;
@@ -243,7 +243,7 @@ void param_focus_swap_start()
 {
     param_focus_rec& f = param_focus;
     c_param* p = f.focus_param;
-    if (p == nullptr || p->value == nullptr || p->data == nullptr || p->is_locked())
+    if (p == nullptr || p->storage() == nullptr || p->data == nullptr || p->is_locked())
         return;
     const UINT32 kind = p->get_kind();
     if (kind != param_kind::Bool && kind != param_kind::Int32 && kind != param_kind::UInt32 &&

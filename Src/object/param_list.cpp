@@ -213,13 +213,13 @@ void detail_sprint(const c_param* p, INT32 k, char* out, INT32 size)
         c_param::sprint_ui(out, size, "is", param_type::Symbolic, &u, type_names());
         return;
     case 1:
-        u = static_cast<UINT32>(reinterpret_cast<std::uintptr_t>(p->value));
+        u = static_cast<UINT32>(reinterpret_cast<std::uintptr_t>(p->storage()));
         c_param::sprint_ui(out, size, "at", param_type::Bit32, &u, nullptr);
         return;
     case 2:
         // The value's first bytes, never more than its storage holds.
-        if (p->value)
-            std::memcpy(&u, p->value, value_bytes(p));
+        if (p->storage())
+            std::memcpy(&u, p->storage(), value_bytes(p));
         c_param::sprint_ui(out, size, "value in hex", param_type::Bit32, &u, nullptr);
         return;
     case 3:
@@ -488,7 +488,7 @@ bool param_list_line_fits()
 
 INT32 param_list_text_lines(c_param* p)
 {
-    if (p == nullptr || p->value == nullptr)
+    if (p == nullptr || p->storage() == nullptr)
         return 1;
     const UINT32 type = p->get_type();
     if (type != param_type::String && type != param_type::Reference)
@@ -756,7 +756,7 @@ INT32 param_sprint_text(c_param* p, char* buffer, INT32 size)
         return 0;
     }
     const c_param_data* d = p->data;
-    INT32 n = c_param::sprint_ui(buffer, size, p->get_name(), d ? d->type : 0, p->value, d ? d->options : nullptr);
+    INT32 n = c_param::sprint_ui(buffer, size, p->get_name(), d ? d->type : 0, p->storage(), d ? d->options : nullptr);
     if (n < 0)
         n = 0;
     if (n >= size)
@@ -773,20 +773,20 @@ bool c_param::sprint(c_param* p, char* buffer, INT32 size)
     }
     bool result = false;
     const c_param_data* d = p->data;
-    if (param_list_panel.sliders && p->value && d && !p->is_locked()) {
+    if (param_list_panel.sliders && p->storage() && d && !p->is_locked()) {
         switch (p->get_kind()) {
         case param_kind::Bool:
-            text_check_box(*static_cast<const UINT8*>(p->value) != 0);
+            text_check_box(*static_cast<const UINT8*>(p->storage()) != 0);
             result = true;
             break;
         case param_kind::Int32: {
-            const FLOAT32 v = static_cast<FLOAT32>(*static_cast<const INT32*>(p->value));
+            const FLOAT32 v = static_cast<FLOAT32>(*static_cast<const INT32*>(p->storage()));
             text_slider((v - d->min) / (d->max - d->min), to_i32(d->max - d->min), d->min != -2147483648.0f,
                         d->max != 2147483520.0f);
             break;
         }
         case param_kind::UInt32: {
-            const FLOAT32 v = static_cast<FLOAT32>(*static_cast<const UINT32*>(p->value));
+            const FLOAT32 v = static_cast<FLOAT32>(*static_cast<const UINT32*>(p->storage()));
             text_slider((v - d->min) / (d->max - d->min), to_i32(d->max - d->min), d->min != 0.0f,
                         d->max != 4294967296.0f);
             break;

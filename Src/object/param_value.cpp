@@ -86,9 +86,9 @@ INT64 int_limited(INT64 n, FLOAT32 min, FLOAT32 max)
 void store_int_kind(c_param* p, UINT32 kind, INT64 n)
 {
     if (kind == param_kind::Int32)
-        *(INT32*)p->value = trunc_i32((double)n);
+        *(INT32*)p->storage() = trunc_i32((double)n);
     else
-        *(UINT32*)p->value = trunc_u32((double)n);
+        *(UINT32*)p->storage() = trunc_u32((double)n);
 }
 
 // The limit-checked store of an integer kind.
@@ -116,7 +116,7 @@ bool refuse_locked(const c_param* p, C_PCHAR function)
 {
     if (refuse_gone(p, function))
         return true;
-    if (p->value && !(p->flags & PARAM_LOCKED) && p->data)
+    if (p->storage() && !(p->flags & PARAM_LOCKED) && p->data)
         return false;
     print_error("%s() param %s is locked, will not change it", function, p->get_name());
     return true;
@@ -231,92 +231,99 @@ void param_time_code_sprint(char* buffer, FLOAT32 seconds)
 
 double c_param::get_value_as_double() const
 {
-    if (!value || !data)
+    void* const at = storage();
+    if (!at || !data)
         return 0;
     switch (get_kind()) {
-    case param_kind::Bool: return *(const UINT8*)value ? 1.0 : 0.0;
-    case param_kind::Int32: return *(const INT32*)value;
-    case param_kind::UInt32: return *(const UINT32*)value;
-    case param_kind::Fp32: return *(const FLOAT32*)value;
-    case param_kind::Double: return *(const double*)value;
+    case param_kind::Bool: return *(const UINT8*)at ? 1.0 : 0.0;
+    case param_kind::Int32: return *(const INT32*)at;
+    case param_kind::UInt32: return *(const UINT32*)at;
+    case param_kind::Fp32: return *(const FLOAT32*)at;
+    case param_kind::Double: return *(const double*)at;
     default: report("c_param::get_value_as_double", UNIMPLEMENTED); return 0;
     }
 }
 
 FLOAT32 c_param::get_value_as_real() const
 {
-    if (!value || !data)
+    void* const at = storage();
+    if (!at || !data)
         return 0;
     switch (get_kind()) {
-    case param_kind::Bool: return *(const UINT8*)value ? 1.0f : 0.0f;
-    case param_kind::Int32: return (FLOAT32)*(const INT32*)value;
-    case param_kind::UInt32: return (FLOAT32)*(const UINT32*)value;
-    case param_kind::Fp32: return *(const FLOAT32*)value;
-    case param_kind::Double: return (FLOAT32)*(const double*)value;
+    case param_kind::Bool: return *(const UINT8*)at ? 1.0f : 0.0f;
+    case param_kind::Int32: return (FLOAT32)*(const INT32*)at;
+    case param_kind::UInt32: return (FLOAT32)*(const UINT32*)at;
+    case param_kind::Fp32: return *(const FLOAT32*)at;
+    case param_kind::Double: return (FLOAT32)*(const double*)at;
     default: report("c_param::get_value_as_real", UNIMPLEMENTED); return 0;
     }
 }
 
 bool c_param::get_value_as_bool() const
 {
-    if (!value || !data)
+    void* const at = storage();
+    if (!at || !data)
         return false;
     switch (get_kind()) {
-    case param_kind::Bool: return *(const UINT8*)value != 0;
-    case param_kind::Int32: return *(const INT32*)value != 0;
-    case param_kind::UInt32: return *(const UINT32*)value != 0;
-    case param_kind::Fp32: return !(*(const FLOAT32*)value < 0.5f);
-    case param_kind::Double: return !(*(const double*)value < 0.5);
+    case param_kind::Bool: return *(const UINT8*)at != 0;
+    case param_kind::Int32: return *(const INT32*)at != 0;
+    case param_kind::UInt32: return *(const UINT32*)at != 0;
+    case param_kind::Fp32: return !(*(const FLOAT32*)at < 0.5f);
+    case param_kind::Double: return !(*(const double*)at < 0.5);
     default: report("c_param::get_value_as_bool", UNIMPLEMENTED); return false;
     }
 }
 
 INT32 c_param::get_value_as_int32() const
 {
-    if (!value || !data)
+    void* const at = storage();
+    if (!at || !data)
         return 0;
     if (get_type() == param_type::TimeCode) {
         debug_break("%s() unsupported type %d", "c_param::get_value_as_int32", param_type::TimeCode);
         return 0;
     }
     switch (get_kind()) {
-    case param_kind::Bool: return *(const UINT8*)value ? 1 : 0;
-    case param_kind::Int32: return *(const INT32*)value;
-    case param_kind::UInt32: return (INT32)*(const UINT32*)value;
-    case param_kind::Fp32: return trunc_i32(*(const FLOAT32*)value);
-    case param_kind::Double: return trunc_i32(*(const double*)value);
+    case param_kind::Bool: return *(const UINT8*)at ? 1 : 0;
+    case param_kind::Int32: return *(const INT32*)at;
+    case param_kind::UInt32: return (INT32)*(const UINT32*)at;
+    case param_kind::Fp32: return trunc_i32(*(const FLOAT32*)at);
+    case param_kind::Double: return trunc_i32(*(const double*)at);
     default: report("c_param::get_value_as_int32", UNIMPLEMENTED); return 0;
     }
 }
 
 UINT32 c_param::get_value_as_uint32() const
 {
-    if (!value || !data)
+    void* const at = storage();
+    if (!at || !data)
         return 0;
     if (get_type() == param_type::TimeCode) {
         debug_break("%s() unsupported type %d", "c_param::get_value_as_uint32", param_type::TimeCode);
         return 0;
     }
     switch (get_kind()) {
-    case param_kind::Bool: return *(const UINT8*)value ? 1u : 0u;
-    case param_kind::Int32: return (UINT32)*(const INT32*)value;
-    case param_kind::UInt32: return *(const UINT32*)value;
-    case param_kind::Fp32: return trunc_u32(*(const FLOAT32*)value);
-    case param_kind::Double: return trunc_u32(*(const double*)value);
+    case param_kind::Bool: return *(const UINT8*)at ? 1u : 0u;
+    case param_kind::Int32: return (UINT32)*(const INT32*)at;
+    case param_kind::UInt32: return *(const UINT32*)at;
+    case param_kind::Fp32: return trunc_u32(*(const FLOAT32*)at);
+    case param_kind::Double: return trunc_u32(*(const double*)at);
     default: report("c_param::get_value_as_uint32", UNIMPLEMENTED); return 0;
     }
 }
 
 o_str* c_param::get_value_o_str() const
 {
-    if (!value || !data || !is_text_kind(get_kind()))
+    void* const at = storage();
+    if (!at || !data || !is_text_kind(get_kind()))
         return nullptr;
-    return (o_str*)value;
+    return (o_str*)at;
 }
 
 void c_param::get_value_as_str(o_str& out) const
 {
-    if (!value || !data) {
+    void* const at = storage();
+    if (!at || !data) {
         out.clear();
         return;
     }
@@ -327,7 +334,7 @@ void c_param::get_value_as_str(o_str& out) const
         return;
     }
     if (is_text_kind(get_kind())) {
-        const o_str* text = (const o_str*)value;
+        const o_str* text = (const o_str*)at;
         if (is_secret())
             out.set(text->len > 0 ? PARAM_SECRET_MASK : "");
         else if (text != &out)
@@ -335,7 +342,7 @@ void c_param::get_value_as_str(o_str& out) const
         return;
     }
     char buffer[256];
-    sprint_ui(buffer, (INT32)sizeof buffer, nullptr, data->type, value, data->options);
+    sprint_ui(buffer, (INT32)sizeof buffer, nullptr, data->type, at, data->options);
     out.set(buffer);
 }
 
@@ -365,22 +372,23 @@ void store_value(void* at, FLOAT32 v)
 
 INT32 c_param::set_value_num_from_double(double x)
 {
+    void* const at = storage();
     if (refuse_locked(this, "c_param::set_value_num_from_double"))
         return ERR_LOCKED;
     UINT32 kind = get_kind();
     switch (kind) {
-    case param_kind::Bool: store_value(value, x > 0.5); return QVK_OK;
+    case param_kind::Bool: store_value(at, x > 0.5); return QVK_OK;
     case param_kind::Int32:
-        store_value(value, trunc_i32(param_clamp(x, data->min, data->max)));
+        store_value(at, trunc_i32(param_clamp(x, data->min, data->max)));
         return QVK_OK;
     case param_kind::UInt32:
-        store_value(value, trunc_u32(param_clamp(x, data->min, data->max)));
+        store_value(at, trunc_u32(param_clamp(x, data->min, data->max)));
         return QVK_OK;
     case param_kind::Fp32:
-        store_value(value, (FLOAT32)param_clamp(x, data->min, data->max));
+        store_value(at, (FLOAT32)param_clamp(x, data->min, data->max));
         return QVK_OK;
     case param_kind::Double:
-        store_value(value, param_clamp(x, data->min, data->max));
+        store_value(at, param_clamp(x, data->min, data->max));
         return QVK_OK;
     default: report("c_param::set_value_num_from_double", UNIMPLEMENTED); return ERR_TYPE_UNUSED;
     }
@@ -388,17 +396,18 @@ INT32 c_param::set_value_num_from_double(double x)
 
 INT32 c_param::set_value_num_from_bool(bool b)
 {
+    void* const at = storage();
     if (refuse_locked(this, "c_param::set_value_num_from_bool"))
         return ERR_LOCKED;
     switch (get_kind()) {
-    case param_kind::Bool: store_value(value, b); return QVK_OK;
-    case param_kind::Int32: store_value(value, (INT32)(b ? 1 : 0)); return QVK_OK;
-    case param_kind::UInt32: *(UINT32*)value = b ? 1u : 0u; return QVK_OK;
+    case param_kind::Bool: store_value(at, b); return QVK_OK;
+    case param_kind::Int32: store_value(at, (INT32)(b ? 1 : 0)); return QVK_OK;
+    case param_kind::UInt32: *(UINT32*)at = b ? 1u : 0u; return QVK_OK;
     case param_kind::Fp32:
-        *(FLOAT32*)value = (FLOAT32)int_limited(b ? 1 : 0, data->min, data->max);
+        *(FLOAT32*)at = (FLOAT32)int_limited(b ? 1 : 0, data->min, data->max);
         return QVK_OK;
     case param_kind::Double:
-        *(double*)value = (double)int_limited(b ? 1 : 0, data->min, data->max);
+        *(double*)at = (double)int_limited(b ? 1 : 0, data->min, data->max);
         return QVK_OK;
     default: report("c_param::set_value_num_from_bool", UNIMPLEMENTED); return ERR_TYPE_UNUSED;
     }
@@ -559,14 +568,14 @@ INT32 c_param::set_value_from_str(c_param* p, C_PCHAR s)
     char used[64];
     switch (kind) {
     case param_kind::Bool:
-        *(bool*)p->value = s && param_text_equal_no_case(s, "on");
+        *(bool*)p->storage() = s && param_text_equal_no_case(s, "on");
         if (!s || (!param_text_equal_no_case(s, "on") && !param_text_equal_no_case(s, "off")))
             report_file_value(p, s, "Off");
         break;
     case param_kind::Int32:
         store_int_limited(p, kind, text_to_i32(s));
-        if (!number || read != (double)*(INT32*)p->value) {
-            std::snprintf(used, sizeof used, "%d", *(INT32*)p->value);
+        if (!number || read != (double)*(INT32*)p->storage()) {
+            std::snprintf(used, sizeof used, "%d", *(INT32*)p->storage());
             report_file_value(p, s, used);
         }
         break;
@@ -578,23 +587,23 @@ INT32 c_param::set_value_from_str(c_param* p, C_PCHAR s)
         else
             n = s ? (UINT64)std::strtoll(s, nullptr, 10) : 0;
         store_int_limited(p, kind, (INT64)(UINT32)n);
-        if (!hex && (!number || read != (double)*(UINT32*)p->value)) {
-            std::snprintf(used, sizeof used, "%u", *(UINT32*)p->value);
+        if (!hex && (!number || read != (double)*(UINT32*)p->storage())) {
+            std::snprintf(used, sizeof used, "%u", *(UINT32*)p->storage());
             report_file_value(p, s, used);
         }
         break;
     }
     case param_kind::Fp32:
-        *(FLOAT32*)p->value = (FLOAT32)param_clamp(s ? std::strtod(s, nullptr) : 0.0, d->min, d->max);
-        if (!number || (FLOAT32)read != *(FLOAT32*)p->value) {
-            std::snprintf(used, sizeof used, "%g", (double)*(FLOAT32*)p->value);
+        *(FLOAT32*)p->storage() = (FLOAT32)param_clamp(s ? std::strtod(s, nullptr) : 0.0, d->min, d->max);
+        if (!number || (FLOAT32)read != *(FLOAT32*)p->storage()) {
+            std::snprintf(used, sizeof used, "%g", (double)*(FLOAT32*)p->storage());
             report_file_value(p, s, used);
         }
         break;
     case param_kind::Double:
-        *(double*)p->value = param_clamp(s ? std::strtod(s, nullptr) : 0.0, d->min, d->max);
-        if (!number || read != *(double*)p->value) {
-            std::snprintf(used, sizeof used, "%g", *(double*)p->value);
+        *(double*)p->storage() = param_clamp(s ? std::strtod(s, nullptr) : 0.0, d->min, d->max);
+        if (!number || read != *(double*)p->storage()) {
+            std::snprintf(used, sizeof used, "%g", *(double*)p->storage());
             report_file_value(p, s, used);
         }
         break;
@@ -609,9 +618,10 @@ INT32 c_param::set_value_from_str(c_param* p, C_PCHAR s)
 
 INT32 c_param::set_value_str(C_PCHAR text)
 {
+    void* const at = storage();
     if (refuse_gone(this, "c_param::set_value_str"))
         return ERR_LOCKED;
-    if (!value || !data || (flags & PARAM_LOCKED)) {
+    if (!at || !data || (flags & PARAM_LOCKED)) {
         debug_break("%s() param is locked", "c_param::set_value_str");
         return ERR_LOCKED;
     }
@@ -620,9 +630,10 @@ INT32 c_param::set_value_str(C_PCHAR text)
 
 INT32 c_param::set_value_o_str(const o_str& text)
 {
+    void* const at = storage();
     if (refuse_gone(this, "c_param::set_value_o_str"))
         return ERR_LOCKED;
-    if (!value || !data || (flags & PARAM_LOCKED)) {
+    if (!at || !data || (flags & PARAM_LOCKED)) {
         debug_break("%s() param is locked", "c_param::set_value_str");
         return ERR_LOCKED;
     }
@@ -631,6 +642,7 @@ INT32 c_param::set_value_o_str(const o_str& text)
 
 INT32 c_param::put_value_str(C_PCHAR text)
 {
+    void* const at = storage();
     if (refuse_gone(this, "c_param::put_value_str"))
         return ERR_LOCKED;
     if (param_remote_change_refused(this, "c_param::put_value_str"))
@@ -639,11 +651,11 @@ INT32 c_param::put_value_str(C_PCHAR text)
         return QVK_OK;  // the mask given back: the secret stays
     o_str* v = get_value_o_str();
     if (!v) {
-        if (value && data)
+        if (at && data)
             report("c_param::put_value_str", UNIMPLEMENTED);
         else
-            print_error("%s() param %s has no value", "c_param::put_value_str", get_name());
-        return value ? ERR_TYPE_UNUSED : ERR_OBJ_NULL;
+            print_error("%s() param %s has no at", "c_param::put_value_str", get_name());
+        return at ? ERR_TYPE_UNUSED : ERR_OBJ_NULL;
     }
     if (data->on_change) {
         if (std::strcmp(v->c_str(), text ? text : "") == 0)
@@ -658,6 +670,7 @@ INT32 c_param::put_value_str(C_PCHAR text)
 
 INT32 c_param::assign_str(const o_str& text)
 {
+    void* const at = storage();
     if (refuse_gone(this, "c_param::assign_str"))
         return ERR_LOCKED;
     if (param_remote_change_refused(this, "c_param::assign_str"))
@@ -666,11 +679,11 @@ INT32 c_param::assign_str(const o_str& text)
         return QVK_OK;  // the mask given back: the secret stays
     o_str* v = get_value_o_str();
     if (!v) {
-        if (value && data)
+        if (at && data)
             report("c_param::assign_str", UNIMPLEMENTED);
         else
-            print_error("%s() param %s has no value", "c_param::assign_str", get_name());
-        return value ? ERR_TYPE_UNUSED : ERR_OBJ_NULL;
+            print_error("%s() param %s has no at", "c_param::assign_str", get_name());
+        return at ? ERR_TYPE_UNUSED : ERR_OBJ_NULL;
     }
     if (v == &text)
         return QVK_OK;
@@ -688,8 +701,9 @@ INT32 c_param::assign_str(const o_str& text)
 
 void c_param::set_value_str_num(C_PCHAR format, double x)
 {
+    void* const at = storage();
     static char buffer[8192];
-    if (!value || !data || (flags & PARAM_LOCKED) || !format)
+    if (!at || !data || (flags & PARAM_LOCKED) || !format)
         return;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -705,7 +719,7 @@ namespace {
 
 void reset_to(c_param* p, FLOAT32 number, INT32 text_index)
 {
-    if (!p->value || !p->data || (p->flags & PARAM_LOCKED) || p->is_holder_gone())
+    if (!p->storage() || !p->data || (p->flags & PARAM_LOCKED) || p->is_holder_gone())
         return;
     if (param_type_width(p->data->type) < 256) {
         p->set_value_num_from_double(number);
@@ -740,22 +754,23 @@ void c_param::set_to_def()
 
 void c_param::cpy_value_from_param_type_same(const c_param* q)
 {
-    if (!value || !data || (flags & PARAM_LOCKED) || is_holder_gone())
+    void* const at = storage();
+    if (!at || !data || (flags & PARAM_LOCKED) || is_holder_gone())
         return;
     UINT32 kind = get_kind();
-    if (!q || !q->value || !q->data || q->get_kind() != kind) {
-        report("c_param::cpy_value_from_param_type_same", "source of another type or without value");
+    if (!q || !q->storage() || !q->data || q->get_kind() != kind) {
+        report("c_param::cpy_value_from_param_type_same", "source of another type or without at");
         return;
     }
     switch (kind) {
-    case param_kind::Bool: *(UINT8*)value = *(const UINT8*)q->value; break;
-    case param_kind::Int32: store_int_limited(this, kind, *(const INT32*)q->value); break;
-    case param_kind::UInt32: store_int_limited(this, kind, *(const UINT32*)q->value); break;
+    case param_kind::Bool: *(UINT8*)at = *(const UINT8*)q->storage(); break;
+    case param_kind::Int32: store_int_limited(this, kind, *(const INT32*)q->storage()); break;
+    case param_kind::UInt32: store_int_limited(this, kind, *(const UINT32*)q->storage()); break;
     case param_kind::Fp32:
-        *(FLOAT32*)value = (FLOAT32)param_clamp(*(const FLOAT32*)q->value, data->min, data->max);
+        *(FLOAT32*)at = (FLOAT32)param_clamp(*(const FLOAT32*)q->storage(), data->min, data->max);
         break;
     case param_kind::Double:
-        *(double*)value = param_clamp(*(const double*)q->value, data->min, data->max);
+        *(double*)at = param_clamp(*(const double*)q->storage(), data->min, data->max);
         break;
     case param_kind::Str: {
         o_str* text = fname_stack_push_empty();
@@ -773,7 +788,7 @@ void c_param::cpy_value_from_param_type_same(const c_param* q)
 
 bool c_param::do_action(c_param* p, INT32 code)
 {
-    if (!p || !p->value || !p->data || (p->flags & PARAM_LOCKED))
+    if (!p || !p->storage() || !p->data || (p->flags & PARAM_LOCKED))
         return false;
     UINT32 type = p->get_type();
     UINT32 kind = p->get_kind();
@@ -838,6 +853,7 @@ bool c_param::do_action(c_param* p, INT32 code)
 
 double c_param::update_start_value() const
 {
+    void* const at = storage();
     if (!data)
         return 0;
     UINT32 kind = get_kind();
@@ -849,7 +865,7 @@ double c_param::update_start_value() const
         report("c_param::update_start_value", UNIMPLEMENTED);
         return 0;
     }
-    if (!value)
+    if (!at)
         return 0;
     double v = get_value_as_double();
     if ((kind == param_kind::Fp32 || kind == param_kind::Double) && v == 0)
@@ -871,7 +887,7 @@ void c_param::change_value_for_ui(c_param* p, double x)
     if (p->get_type() == param_type::TimeCode) {
         bool bounded = std::fabs(d->min) != FLOAT_LARGEST && std::fabs(d->max) != FLOAT_LARGEST;
         if (bounded)
-            *(FLOAT32*)p->value = (FLOAT32)(start + ((double)d->max - d->min) * x / 256);
+            *(FLOAT32*)p->storage() = (FLOAT32)(start + ((double)d->max - d->min) * x / 256);
         else
             p->set_value_num_from_double(start + std::fabs((double)d->def - d->ina) * x / 256);
     } else {
@@ -895,6 +911,7 @@ void c_param::change_value_for_ui(c_param* p, double x)
 
 void c_param::send_change()
 {
+    void* const at = storage();
     c_obj_ui* o = param_focus.focus_obj;
     if (!o) {
         print_error("%s() no obj_ui for param : %s ", "c_param::send_change", get_name());
@@ -908,13 +925,13 @@ void c_param::send_change()
     text[0] = 0;
     // The command is Lua text: a decimal comma would split the number.
     c_locale_scope c_numbers;
-    if (value && data) {
+    if (at && data) {
         switch (get_kind()) {
-        case param_kind::Bool: put_text(text, (INT32)sizeof text, 1, *(const UINT8*)value ? "1" : "0"); break;
-        case param_kind::Int32: put_format(text, (INT32)sizeof text, "%d", *(const INT32*)value); break;
-        case param_kind::UInt32: put_format(text, (INT32)sizeof text, "%u", *(const UINT32*)value); break;
-        case param_kind::Fp32: put_format(text, (INT32)sizeof text, "%g", (double)*(const FLOAT32*)value); break;
-        case param_kind::Double: put_format(text, (INT32)sizeof text, "%g", *(const double*)value); break;
+        case param_kind::Bool: put_text(text, (INT32)sizeof text, 1, *(const UINT8*)at ? "1" : "0"); break;
+        case param_kind::Int32: put_format(text, (INT32)sizeof text, "%d", *(const INT32*)at); break;
+        case param_kind::UInt32: put_format(text, (INT32)sizeof text, "%u", *(const UINT32*)at); break;
+        case param_kind::Fp32: put_format(text, (INT32)sizeof text, "%g", (double)*(const FLOAT32*)at); break;
+        case param_kind::Double: put_format(text, (INT32)sizeof text, "%g", *(const double*)at); break;
         case param_kind::None: report_debug("c_param::send_change", "should not change"); break;
         default: report("c_param::send_change", UNIMPLEMENTED); break;
         }
@@ -1036,14 +1053,15 @@ INT32 c_param::sprint_ui(char* b, INT32 n, C_PCHAR name, UINT32 type, const void
 
 const UINT8* c_param::read_from_mem(const UINT8* cursor)
 {
-    if (!value || !data || !cursor)
+    void* const at = storage();
+    if (!at || !data || !cursor)
         return cursor;
     UINT32 kind = get_kind();
     switch (kind) {
     case param_kind::Bool: {
         INT32 word;
         std::memcpy(&word, cursor, 4);
-        *(bool*)value = word == 1;
+        *(bool*)at = word == 1;
         return cursor + 4;
     }
     case param_kind::Int32: {
@@ -1061,13 +1079,13 @@ const UINT8* c_param::read_from_mem(const UINT8* cursor)
     case param_kind::Fp32: {
         FLOAT32 x;
         std::memcpy(&x, cursor, 4);
-        *(FLOAT32*)value = (FLOAT32)param_clamp(x, data->min, data->max);
+        *(FLOAT32*)at = (FLOAT32)param_clamp(x, data->min, data->max);
         return cursor + 4;
     }
     case param_kind::Double: {
         double x;
         std::memcpy(&x, cursor, 8);
-        *(double*)value = param_clamp(x, data->min, data->max);
+        *(double*)at = param_clamp(x, data->min, data->max);
         return cursor + 8;
     }
     default: report("c_param::read_from_mem", UNIMPLEMENTED); return cursor;
@@ -1076,18 +1094,19 @@ const UINT8* c_param::read_from_mem(const UINT8* cursor)
 
 UINT8* c_param::write_to_mem(UINT8* cursor) const
 {
-    if (!value || !data || !cursor)
+    void* const at = storage();
+    if (!at || !data || !cursor)
         return cursor;
     switch (get_kind()) {
     case param_kind::Bool: {
-        INT32 word = *(const UINT8*)value ? 1 : 0;
+        INT32 word = *(const UINT8*)at ? 1 : 0;
         std::memcpy(cursor, &word, 4);
         return cursor + 4;
     }
     case param_kind::Int32:
     case param_kind::UInt32:
-    case param_kind::Fp32: std::memcpy(cursor, value, 4); return cursor + 4;
-    case param_kind::Double: std::memcpy(cursor, value, 8); return cursor + 8;
+    case param_kind::Fp32: std::memcpy(cursor, at, 4); return cursor + 4;
+    case param_kind::Double: std::memcpy(cursor, at, 8); return cursor + 8;
     default: report("c_param::write_to_mem", UNIMPLEMENTED); return cursor;
     }
 }

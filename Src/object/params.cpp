@@ -272,7 +272,7 @@ void c_params::cpy_values_from(const c_params& source, INT32 i, INT32 n)
     const INT32 last = std::min(i + n, std::min(nb, source.nb));
     for (INT32 p = std::max(i + 1, 1); p <= last; p++) {
         c_param& destination = data[p];
-        if (destination.value == nullptr || destination.is_locked())
+        if (destination.storage() == nullptr || destination.is_locked())
             continue;
         destination.cpy_value_from_param_type_same(&source.data[p]);
     }
@@ -291,7 +291,7 @@ const UINT8* read_from_mem(c_params& params, const UINT8* cursor, INT64 size, IN
     const INT32 last = std::min(count, params.nb);
     for (INT32 p = 1; p <= last; p++) {
         c_param& param = params.data[p];
-        if (param.value == nullptr)
+        if (param.storage() == nullptr)
             continue;
         const INT64 need = mem_size_of(param);
         if (end - cursor < need) {
@@ -311,7 +311,7 @@ UINT8* write_to_mem(const c_params& params, UINT8* cursor, INT64 capacity, INT32
     const INT32 last = std::min(count, params.nb);
     for (INT32 p = 1; p <= last; p++) {
         const c_param& param = params.data[p];
-        if (param.value == nullptr)
+        if (param.storage() == nullptr)
             continue;
         const INT64 need = mem_size_of(param);
         if (end - cursor < need) {

@@ -226,11 +226,11 @@ void c_lights::param_attach()
     // The start of a new node leaves the shown values alone.
     // The switches and the material choices live in the interface layer's
     // objects: the rows read their defaults once those objects go.
-    c_lights_switch* sw = attach_shown_ ? c_lights_switch::ui() : nullptr;
+    // They follow the interface layer as it changes, not as it was here.
     for (INT32 k = 0; k < LIGHT_NB; k++) {
         c_param* p = _params.get_param(ROW_LIGHT_0 + k);
-        if (sw)
-            p->bind_value_in(sw, &sw->light_switch[k]);
+        if (attach_shown_)
+            p->bind_site(this, &switch_site, k);
         else
             p->value = &switch_scratch_[k];
         p->attach_obj(child_alive(lights[k], light_ids_[k]) ? lights[k] : nullptr);
@@ -240,13 +240,36 @@ void c_lights::param_attach()
         c_obj_ui* material = nullptr;
         INT32* slot = attach_shown_ && material_slot ? material_slot(side, &layer, &material) : nullptr;
         c_param* p = _params.get_param(ROW_MATERIAL_FRONT + side);
-        if (slot && layer)
-            p->bind_value_in(layer, slot);
+        if (attach_shown_)
+            p->bind_site(this, &material_site, side);
         else
-            p->value = slot ? slot : &material_scratch_[side];
+            p->value = &material_scratch_[side];
         p->attach_obj(slot ? material : nullptr);
     }
 }
+
+const param_site_kind c_lights::switch_site = {"lights switch", [](c_obj_ui* holder, intptr_t key) -> void* {
+                                                   auto* node = static_cast<c_lights*>(holder);
+                                                   if (key < 0 || key >= LIGHT_NB)
+                                                       return nullptr;
+                                                   c_lights_switch* sw = c_lights_switch::ui();
+                                                   return sw ? static_cast<void*>(&sw->light_switch[key])
+                                                             : static_cast<void*>(&node->switch_scratch_[key]);
+                                               }};
+
+const param_site_kind c_lights::material_site = {"lights material", [](c_obj_ui* holder, intptr_t key) -> void* {
+                                                     auto* node = static_cast<c_lights*>(holder);
+                                                     if (key < 0 || key > 1)
+                                                         return nullptr;
+                                                     // The slot of the interface layer now; the
+                                                     // node's scratch value without one.
+                                                     const INT32 side = static_cast<INT32>(key);
+                                                     c_obj_ui* layer = nullptr;
+                                                     c_obj_ui* material = nullptr;
+                                                     INT32* slot = material_slot ? material_slot(side, &layer, &material)
+                                                                                 : nullptr;
+                                                     return slot ? slot : &node->material_scratch_[side];
+                                                 }};
 
 void c_lights::light_file_name(o_str& out, C_PCHAR fname, INT32 k)
 {

@@ -5,6 +5,7 @@
 // children and their files; writing the lights into GL comes with the
 // renderer. View thread only.
 #include "object/obj_ui.h"
+#include "object/param.h"
 
 class c_light : public c_obj_ui {
 public:
@@ -136,6 +137,13 @@ public:
 
     static c_lights* cur();
     static c_lights* ui();
+
+    // The sites of the started node's rows, found at each use: light_k is
+    // the switch k of the interface light switch (the node's scratch value
+    // without one), material_front and material_back the slot of the
+    // interface layer (scratch without); the key is k or the side.
+    static const param_site_kind switch_site;
+    static const param_site_kind material_site;
 
 private:
     UINT32 light_ids_[LIGHT_NB] = {};

@@ -592,7 +592,7 @@ void c_trax::write_text_result(c_param* header)
             p->set_value_num_from_double(0);
             continue;
         }
-        if (p->is_locked() || p->value == nullptr) {
+        if (p->is_locked() || p->storage() == nullptr) {
             print_error("%s() param is locked", "c_param::set_value_str");
             continue;
         }
@@ -637,7 +637,7 @@ c_param* point_member(c_param* p, INT32 i)
     if (obj ? (at < 0 || at + i >= obj->_params.nb) : i != 0)
         return nullptr;
     c_param* q = obj ? obj->_params.get_param(at + i) : p;
-    if (q == nullptr || q->get_type() != param_type::Fp32 || q->value == nullptr)
+    if (q == nullptr || q->get_type() != param_type::Fp32 || q->storage() == nullptr)
         return nullptr;
     return q;
 }
@@ -648,7 +648,7 @@ void read_point(c_param* p, FLOAT32 out[3])
     out[0] = p ? p->get_value_as_real() : 0;
     for (int c = 1; c < 3; c++) {
         c_param* q = point_member(p, c);
-        out[c] = q ? *static_cast<FLOAT32*>(q->value) : 0;
+        out[c] = q ? *static_cast<FLOAT32*>(q->storage()) : 0;
     }
 }
 
@@ -866,7 +866,7 @@ void c_trax::compute_fn_3d(c_param* header)
             // The Fp32 rows of the target's object take a component as it
             // is, without clamp or locked check.
             if (c_param* q = point_member(con->param, k))
-                *static_cast<FLOAT32*>(q->value) = *outs[k];
+                *static_cast<FLOAT32*>(q->storage()) = *outs[k];
         }
     }
 }

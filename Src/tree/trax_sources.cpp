@@ -68,7 +68,7 @@ double first_input(c_trax* t)
 // The number of floats a parameter's value storage holds.
 INT32 floats_held(const c_param* p)
 {
-    if (p == nullptr || p->value == nullptr)
+    if (p == nullptr || p->storage() == nullptr)
         return 0;
     switch (p->get_kind()) {
     case param_kind::Int32:
@@ -433,7 +433,7 @@ bool trax_source_value(c_trax* t, double phase, double& v)
         for (c_connex* c : *header->more->ins) {
             if (c == nullptr || c->to_param != 1 || c->trax != t || c->param == nullptr)
                 continue;
-            if (in->value == nullptr || c->param->value == nullptr) {
+            if (in->storage() == nullptr || c->param->storage() == nullptr) {
                 t->print_error("MEMMOVE() can't deal with a Null src or dst");
                 continue;
             }
@@ -441,7 +441,7 @@ bool trax_source_value(c_trax* t, double phase, double& v)
                 continue;
             const INT32 count = std::min({n, floats_held(in), floats_held(c->param)});
             if (count > 0)
-                std::memmove(c->param->value, in->value, static_cast<size_t>(count) * sizeof(FLOAT32));
+                std::memmove(c->param->storage(), in->storage(), static_cast<size_t>(count) * sizeof(FLOAT32));
         }
         return true;
     }

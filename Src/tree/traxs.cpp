@@ -212,14 +212,19 @@ void c_trax::update_param_header()
     const INT32 n_in = feeds ? static_cast<INT32>(feeds->size()) : 0;
     // The header mirrors the first driven parameter: its value storage and,
     // in a private copy of the header's description, its type and numbers.
+    // The storage is the driven row's at each use (that row's own field or
+    // what its holder gives now), found through the row's object.
     c_connex* first = n_out ? drives->front() : nullptr;
-    if (first != first_driven || (first && first->param && header->value != first->param->value)) {
+    const c_param* first_param = first ? first->param : nullptr;
+    c_obj_ui* first_obj = first_param ? first_param->get_obj() : nullptr;
+    const bool bound_there = first_param && header->get_site_kind() == &param_site_row &&
+                             header->get_value_holder() == first_obj && header->get_site_key() == first_param->get_id();
+    if (first != first_driven || (first_param && !bound_there)) {
         first_driven = first;
-        const c_param* driven = first ? first->param : nullptr;
+        const c_param* driven = first_param;
         if (driven && driven->data) {
-            // The driven value's storage, in whichever object holds it.
-            if (c_obj_ui* holder = driven->get_value_holder())
-                header->bind_value_in(holder, driven->value);
+            if (first_obj)
+                header->bind_row_of(first_obj, driven->get_id());
             else
                 header->value = driven->value;
             header->set_data_owner();
@@ -707,10 +712,8 @@ void c_traxs::param_update_flags()
             if (row->data && header->data && (row->flags & PARAM_OWN_DATA))
                 row->data->options = header->data->options;
             row->show_connex_of(trax);
-            if (header->value)
-                row->bind_value_in(header->get_value_holder(), header->value);
-            else
-                row->bind_value_in(nullptr, nullptr);
+            // The header's storage at each use, whatever it mirrors then.
+            row->bind_row_of(trax, 0);
         } else {
             o_str name("T");
             name.add_digits(s + 1, 2);

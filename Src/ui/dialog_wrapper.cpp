@@ -88,6 +88,8 @@ c_dialog_wrapper::c_dialog_wrapper(c_obj_ui* owner_obj, c_param* p) : owner(owne
         owner_id = owner->_id;
         param_index = owner->_params.get_index(param);
     }
+    // The row's own storage names it (two rows bound to one field share a
+    // dialog); a row whose storage another object holds is named by itself.
     value_storage = param ? param->value : nullptr;
 }
 
@@ -455,7 +457,7 @@ void dialog_wrappers_update()
             if (!ev.write && !ev.text_write) {
                 out.push_back({w->lua_id, ev.text, ev.kind, false, 0, false});
             } else if (alive && ev.text_write) {
-                if (w->param->value == nullptr || w->param->is_locked()) {
+                if (w->param->storage() == nullptr || w->param->is_locked()) {
                     print_error("%s() param is locked", "c_param::set_value_str");
                     auto* str = dynamic_cast<c_dialog_wrapper_str*>(w);
                     std::string told = ev.text;

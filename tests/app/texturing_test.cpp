@@ -648,7 +648,7 @@ TEST_F(TexturingTest, NodeOwnsThreeUnits)
         EXPECT_EQ(node->units[i]->_root, node);
         c_param* p = node->_params.get_param(i);
         EXPECT_STREQ(p->get_name(), ("unit_" + std::to_string(i + 1)).c_str());
-        EXPECT_EQ(p->value, &node->units[i]->_active);
+        EXPECT_EQ(p->storage(), &node->units[i]->_active);
         EXPECT_EQ(p->more->get_attached_obj(), node->units[i]);
     }
     EXPECT_EQ(GOL::c_attrib_stack::clear_texturing, &c_texturing::clear_current);

@@ -305,11 +305,11 @@ TEST_F(Midi, UpdateSelectsRunsTriggersAndCrossfades)
     midi->out_control_ui[0] = 100;
     *midi_value_address(&midi_store_live, 4, 103) = 0.75f;
     midi->update();
-    EXPECT_EQ(*static_cast<FLOAT32*>(param(midi, "o1_value_04")->value), 0.75f);
-    *static_cast<FLOAT32*>(param(midi, "o1_value_05")->value) = 0.5f;
+    EXPECT_EQ(*static_cast<FLOAT32*>(param(midi, "o1_value_04")->storage()), 0.75f);
+    *static_cast<FLOAT32*>(param(midi, "o1_value_05")->storage()) = 0.5f;
     EXPECT_EQ(*midi_value_address(&midi_store_live, 4, 104), 0.5f) << "changing it writes the live store";
     midi_banks[8].name.set("eight");
-    EXPECT_STREQ(static_cast<o_str*>(param(midi, "bank_name")->value)->c_str(), "eight");
+    EXPECT_STREQ(static_cast<o_str*>(param(midi, "bank_name")->storage())->c_str(), "eight");
 
     // Inactive: nothing.
     midi->_active = 0;
@@ -450,7 +450,7 @@ TEST_F(Midi, TheOutGroupsWatchChannelsOneToEight)
     // Their values follow the channel watched: o3_value_01 is control 1 of
     // channel 3.
     *midi_value_address(&midi_store_live, 3, 1) = 0.25f;
-    EXPECT_FLOAT_EQ(*static_cast<FLOAT32*>(param(midi, "o3_value_01")->value), 0.25f);
+    EXPECT_FLOAT_EQ(*static_cast<FLOAT32*>(param(midi, "o3_value_01")->storage()), 0.25f);
     delete midi;
 }
 

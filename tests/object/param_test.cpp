@@ -3,6 +3,7 @@
 // instance counters; the change sent for a parameter of an object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -547,6 +548,106 @@ TEST_F(ParamOwner, AnAttachedRowReadsNothingOnceItsObjectGoes)
     self.reset();
 }
 
+// A holder whose records live in a container that moves: the site finds
+// record `key` of it at each use, or nothing past its end.
+class record_holder : public param_obj {
+public:
+    std::vector<FLOAT32> records;
+    static void* record_at(c_obj_ui* holder, intptr_t key)
+    {
+        auto* h = static_cast<record_holder*>(holder);
+        return key >= 0 && static_cast<size_t>(key) < h->records.size() ? &h->records[static_cast<size_t>(key)]
+                                                                          : nullptr;
+    }
+};
+const param_site_kind record_site = {"test record", &record_holder::record_at};
+
+// A row bound to a site reads and writes what its holder gives at each use:
+// the record after its container moved (the old block freed), nothing while
+// the holder has none for its key (read 0, a set refused), its default once
+// the holder goes; a row of another object's row follows that row's storage
+// through a chain and stops at PARAM_SITE_DEPTH in a loop; a plain bind
+// takes the row back. The sites listed are the rows bound now.
+TEST_F(ParamOwner, ARowBoundToASiteReachesItsStorageThroughItsHolderAtEachUse)
+{
+    param_obj owner;
+    c_param* p = owner._params.get_param(0);  // Fp32 "speed", default 1
+    auto holder = std::make_unique<record_holder>();
+    holder->records = {0.5f, 0.25f};
+    p->bind_site(holder.get(), &record_site, 1);
+    EXPECT_EQ(nullptr, p->value) << "no address kept";
+    EXPECT_EQ(&record_site, p->get_site_kind());
+    EXPECT_EQ(1, p->get_site_key());
+    EXPECT_FLOAT_EQ(0.25f, p->get_value_as_real());
+    EXPECT_TRUE(p->is_value_elsewhere());
+    EXPECT_EQ(holder.get(), p->get_value_holder());
+    // The container moves: the row follows, reading and writing the new
+    // block only.
+    holder->records = std::vector<FLOAT32>(1000, 2.0f);
+    EXPECT_FLOAT_EQ(2.0f, p->get_value_as_real());
+    EXPECT_EQ(QVK_OK, p->set_value_num_from_double(3));
+    EXPECT_FLOAT_EQ(3.0f, holder->records[1]);
+    EXPECT_FLOAT_EQ(2.0f, holder->records[0]);
+    // No record for the key now: no value.
+    holder->records.clear();
+    EXPECT_EQ(nullptr, p->storage());
+    EXPECT_FLOAT_EQ(0.0f, p->get_value_as_real());
+    {
+        print_probe probe;
+        EXPECT_NE(QVK_OK, p->set_value_num_from_double(4));
+    }
+    holder->records = {7.0f, 8.0f};
+    EXPECT_FLOAT_EQ(8.0f, p->get_value_as_real());
+
+    // Listed while bound, with its kind.
+    const std::vector<c_param*> listed = param_sites_list();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), p), listed.end());
+
+    // A row of the owner's row: that row's storage, through two sites.
+    c_param* q = owner._params.get_param(9);  // Fp32 "last"
+    q->bind_row_of(&owner, p->get_id());
+    EXPECT_FLOAT_EQ(8.0f, q->get_value_as_real());
+    q->set_value_num_from_double(0.75);
+    EXPECT_FLOAT_EQ(0.75f, holder->records[1]);
+    EXPECT_EQ(&param_site_row, q->get_site_kind());
+
+    // Two rows bound to one another: no storage, and the chain stops.
+    param_obj loop;
+    c_param* a = loop._params.get_param(0);
+    c_param* b = loop._params.get_param(9);
+    a->bind_row_of(&loop, b->get_id());
+    b->bind_row_of(&loop, a->get_id());
+    EXPECT_EQ(nullptr, a->storage());
+    EXPECT_FLOAT_EQ(0.0f, b->get_value_as_real());
+    a->bind_row_of(nullptr, 0);
+    b->bind_row_of(nullptr, 0);
+    EXPECT_EQ(nullptr, a->get_site_kind());
+
+    // The holder goes: the row reads its own default, the chained row the
+    // same through it.
+    holder.reset();
+    EXPECT_TRUE(p->is_holder_gone());
+    EXPECT_FLOAT_EQ(1.0f, p->get_value_as_real());
+    EXPECT_FLOAT_EQ(1.0f, q->get_value_as_real());
+    const std::vector<c_param*> after = param_sites_list();
+    EXPECT_EQ(std::find(after.begin(), after.end(), p), after.end()) << "a gone holder's row is no site";
+
+    // A plain bind takes a site row back to its own field.
+    record_holder other;
+    other.records = {5.0f};
+    p->bind_site(&other, &record_site, 0);
+    EXPECT_FLOAT_EQ(5.0f, p->get_value_as_real());
+    p->value = &owner.speed;
+    owner.speed = 6;
+    EXPECT_FLOAT_EQ(6.0f, p->get_value_as_real());
+    EXPECT_FALSE(p->is_value_elsewhere());
+    EXPECT_EQ(nullptr, p->get_site_kind());
+    const std::vector<c_param*> own = param_sites_list();
+    EXPECT_EQ(std::find(own.begin(), own.end(), p), own.end());
+    q->bind_row_of(nullptr, 0);
+    q->value = &owner.last;
+}
+
 // A row whose value lives in another object (bind_value_in) reads and
 // writes that object's field while it lives; once it is destroyed the row
 // reads its own default, of each kind, and each set is refused with one
@@ -635,10 +736,10 @@ TEST_F(ParamOwner, ARowWhoseValueLivesInAnotherObjectReadsItsDefaultOnceThatObje
     owner._params.get_param(8)->bind_value_in(&b, &b.mask);
     owner._params.swap_param(3, 9);  // positions 1-based: rows 2 and 8
     c_param* moved = owner._params.get_param(8);
-    EXPECT_EQ(static_cast<void*>(&a->count), moved->value);
+    EXPECT_EQ(static_cast<void*>(&a->count), moved->storage());
     a.reset();
     EXPECT_TRUE(moved->is_holder_gone()) << "the link followed the value";
-    EXPECT_EQ(static_cast<void*>(&b.mask), owner._params.get_param(2)->value);
+    EXPECT_EQ(static_cast<void*>(&b.mask), owner._params.get_param(2)->storage());
     owner._params.swap_param(3, 9);
     owner._params.get_param(2)->bind_value_in(nullptr, nullptr);
     owner._params.get_param(2)->value = &owner.count;

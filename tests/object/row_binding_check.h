@@ -22,7 +22,7 @@ inline void expect_rows_bound(const c_params& params, std::span<const row_bindin
     for (const row_binding& r : rows) {
         const c_param* p = params.get_param_by_name(r.name);
         ASSERT_NE(p, nullptr) << what << " " << r.name;
-        EXPECT_EQ(p->value, r.storage) << what << " " << r.name;
+        EXPECT_EQ(p->storage(), r.storage) << what << " " << r.name;
     }
 }
 

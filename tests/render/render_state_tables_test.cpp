@@ -1146,8 +1146,9 @@ TEST_F(RenderStateTables, LightsDefaultLeavesTheShownSwitchesAndMaterials)
 }
 
 // The material rows are linked to the material that the interface layer's
-// resolved index names, and their values live in that layer: once it goes
-// they read their default and refuse a set.
+// resolved index names, and their values live in that layer, found at each
+// use: once it goes they show the node's own values (a set reaches no
+// layer), and the next interface layer's values show at once.
 TEST_F(RenderStateTables, LightMaterialRowsLinkTheLayersMaterialAndFollowItsEnd)
 {
     auto layer = std::make_unique<c_lights>();
@@ -1164,13 +1165,20 @@ TEST_F(RenderStateTables, LightMaterialRowsLinkTheLayersMaterialAndFollowItsEnd)
     EXPECT_EQ(front->get_value_as_int32(), 4);
     back->set_value_num_from_double(9);
     EXPECT_EQ(sides[1], 9);
+    // The layer goes: no interface layer now.
     layer.reset();
     material_slots::holder = nullptr;
-    EXPECT_EQ(front->get_value_as_double(), static_cast<double>(front->data->def));
-    print_probe probe;
-    EXPECT_EQ(back->set_value_num_from_double(2), ERR_LOCKED);
-    EXPECT_TRUE(probe.has("param material_back: the object holding its value is gone, will not change it"));
-    EXPECT_EQ(sides[1], 9);
+    c_lights::material_slot = [](INT32, c_obj_ui**, c_obj_ui**) -> INT32* { return nullptr; };
+    EXPECT_EQ(front->get_value_as_int32(), -1) << "the node's own value";
+    EXPECT_EQ(back->set_value_num_from_double(2), QVK_OK);
+    EXPECT_EQ(back->get_value_as_int32(), 2);
+    EXPECT_EQ(sides[1], 9) << "no layer holds it now";
+    // Another interface layer: its values at once, without a binding.
+    c_lights next_layer;
+    material_slots::plug(&next_layer, nullptr, 7, 8);
+    EXPECT_EQ(front->get_value_as_int32(), 7);
+    back->set_value_num_from_double(3);
+    EXPECT_EQ(material_slots::sides[1], 3);
     c_lights::material_slot = nullptr;
 }
 

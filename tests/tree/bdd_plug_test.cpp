@@ -161,8 +161,8 @@ TEST_F(BddPlug, PrimitiveModuleTakesItsShapeFromItsLayer)
     EXPECT_FALSE(gene->get_class_flag());
     // The standard rows edit the layer's own selectors.
     EXPECT_EQ(gene->attach_layer_params(), 3);
-    EXPECT_EQ(gene->_params.get_param(1)->value, static_cast<void*>(&layer.use_model));
-    EXPECT_EQ(gene->_params.get_param(2)->value, static_cast<void*>(&layer.use_multiple));
+    EXPECT_EQ(gene->_params.get_param(1)->storage(), static_cast<void*>(&layer.use_model));
+    EXPECT_EQ(gene->_params.get_param(2)->storage(), static_cast<void*>(&layer.use_multiple));
 }
 
 // The Default of the parameter list's menu on a module's header resets the
@@ -176,8 +176,8 @@ TEST_F(BddPlug, ModuleDefaultLeavesItsLayersRows)
     gene->param_attach();
     c_param* model_row = gene->_params.get_param(1);
     c_param* multiple_row = gene->_params.get_param(2);
-    ASSERT_EQ(model_row->value, static_cast<void*>(&layer.use_model));
-    ASSERT_EQ(multiple_row->value, static_cast<void*>(&layer.use_multiple));
+    ASSERT_EQ(model_row->storage(), static_cast<void*>(&layer.use_model));
+    ASSERT_EQ(multiple_row->storage(), static_cast<void*>(&layer.use_multiple));
     // The layer's settings away from the rows' defaults.
     layer.use_model = model_row->data->def < 0.5f;
     layer.use_multiple = multiple_row->data->def == 2.f ? 1 : 2;

@@ -886,11 +886,11 @@ TEST_F(Traxs, HeaderMirrorsTheFirstDrivenParameter)
         trax_->update_param_header();
         EXPECT_EQ(header->get_type(), r.type) << (r.plug ? r.plug : r.unplug);
         if (r.first == nullptr) {
-            EXPECT_EQ(header->value, nullptr);
+            EXPECT_EQ(header->storage(), nullptr);
             EXPECT_EQ(std::string(header->get_name()).substr(0, 14), "LocT01        ");
             continue;
         }
-        EXPECT_EQ(header->value, row(other_, r.first)->value);
+        EXPECT_EQ(header->storage(), row(other_, r.first)->storage());
         EXPECT_FLOAT_EQ(header->data->min, r.min);
         EXPECT_FLOAT_EQ(header->data->max, r.max);
     }
@@ -906,9 +906,9 @@ TEST_F(Traxs, HeaderMirrorsTheFirstDrivenParameter)
     c_connex::remove(header->more->ins->front());
     c_connex::connect(gone, row(gone, "Max"), trax_, nullptr);
     trax_->update_param_header();
-    EXPECT_EQ(header->value, row(gone, "Max")->value);
+    EXPECT_EQ(header->storage(), row(gone, "Max")->storage());
     delete gone;
-    EXPECT_EQ(header->value, nullptr);
+    EXPECT_EQ(header->storage(), nullptr);
     EXPECT_EQ(header->get_type(), static_cast<UINT32>(param_type::None));
     // The trax class's own description is left alone.
     EXPECT_EQ(group_->get(2)->get_param_header()->get_type(), static_cast<UINT32>(param_type::None));

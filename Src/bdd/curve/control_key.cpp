@@ -132,13 +132,24 @@ void c_control_key::rebind_key_rows()
 {
     if (_params.data == nullptr || _params.nb < PARAM_NB || current == nullptr)
         return;
-    _params.get_param(ROW_KEY_PHASE)->value = &current->phase;
-    _params.get_param(ROW_KEY_PHASE + 1)->value = &current->pos_u;
-    _params.get_param(ROW_KEY_PHASE + 2)->value = &current->pos_v;
-    _params.get_param(ROW_KEY_PHASE + 3)->value = &current->pos_axe;
-    _params.get_param(ROW_KEY_PHASE + 4)->value = &current->after;
-    _params.get_param(ROW_KEY_PHASE + 5)->value = &current->include;
+    for (INT32 k = 0; k < 6; k++)
+        _params.get_param(ROW_KEY_PHASE + k)->bind_site(this, &key_site, k);
 }
+
+const param_site_kind c_control_key::key_site = {"control key current", [](c_obj_ui* holder, intptr_t key) -> void* {
+    c_key* current = static_cast<c_control_key*>(holder)->current;
+    if (current == nullptr)
+        return nullptr;
+    switch (key) {
+    case 0: return &current->phase;
+    case 1: return &current->pos_u;
+    case 2: return &current->pos_v;
+    case 3: return &current->pos_axe;
+    case 4: return &current->after;
+    case 5: return &current->include;
+    default: return nullptr;
+    }
+}};
 
 void c_control_key::reset_mapping()
 {

@@ -14,6 +14,7 @@
 #include "base/o_str.h"
 #include "base/types.h"
 #include "object/obj_ui.h"
+#include "object/param.h"
 
 // The kind of the segment that starts at a key.
 enum key_type : INT32 {
@@ -135,4 +136,8 @@ private:
     c_key* new_default_key() const;
     void wrap_current();
     void rebind_key_rows();
+    // The site of the key rows: field k (phase, pos_u, pos_v, pos_axe,
+    // after, include) of the current key, found at each use (keys are
+    // freed when cleared or loaded again); no value without a current key.
+    static const param_site_kind key_site;
 };

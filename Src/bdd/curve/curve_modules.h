@@ -15,6 +15,7 @@
 #include "bdd/map_server.h"
 #include "draw/points.h"
 #include "math/curve_3d.h"
+#include "object/param.h"
 
 class c_print_repeat;
 
@@ -272,6 +273,12 @@ private:
     // point at their storage again (after the current curve or its points
     // changed).
     void rebind_current();
+    // The sites of the current curve's rows, found at each use (the curves
+    // and their points move as they are made and pushed): key 0..3 the
+    // current info's type, loop, level of detail and tightness (a record of
+    // defaults without one), key 4..6 the current control point's x, y, z
+    // (the spare point without one).
+    static const param_site_kind current_site;
     void leave_channel();
 };
 

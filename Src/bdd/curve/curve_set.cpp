@@ -173,21 +173,34 @@ void c_bdd_curve_3d::rebind_current()
 {
     if (_params.data == nullptr || _params.nb < PARAM_NB)
         return;
-    // The rows of the settings never point at freed storage: without a
-    // current info they show a record of defaults.
-    static c_curve_info none;
-    c_curve_info* info = cur_info ? cur_info : &none;
-    _params.get_param(ROW_TYPE)->value = &info->curve_type;
-    _params.get_param(ROW_LOOP)->value = &info->curve_loop;
-    _params.get_param(ROW_LOD)->value = &info->curve_lod;
-    _params.get_param(ROW_TIGHTNESS)->value = &info->curve_tightness;
-    FLOAT32* point = spare_point;
-    if (cur_curve && cur_curve->nb_control_points > 0 &&
-        static_cast<UINT32>(ui_u) < static_cast<UINT32>(cur_curve->nb_control_points))
-        point = cur_curve->control_points + 3 * static_cast<INT64>(ui_u);
-    for (INT32 k = 0; k < 3; k++)
-        _params.get_param(ROW_POS_X + k)->value = point + k;
+    // The rows of the current curve find its info and point at each use:
+    // they never point at freed storage, and a point pushed or a curve made
+    // since is what they show.
+    const INT32 rows[] = {ROW_TYPE, ROW_LOOP, ROW_LOD, ROW_TIGHTNESS, ROW_POS_X, ROW_POS_X + 1, ROW_POS_X + 2};
+    for (INT32 k = 0; k < 7; k++)
+        _params.get_param(rows[k])->bind_site(this, &current_site, k);
 }
+
+const param_site_kind c_bdd_curve_3d::current_site = {"curve current", [](c_obj_ui* holder, intptr_t key) -> void* {
+    auto* m = static_cast<c_bdd_curve_3d*>(holder);
+    if (key < 4) {
+        // Without a current info, a record of defaults.
+        static c_curve_info none;
+        c_curve_info* info = m->cur_info ? m->cur_info : &none;
+        switch (key) {
+        case 0: return &info->curve_type;
+        case 1: return &info->curve_loop;
+        case 2: return &info->curve_lod;
+        default: return &info->curve_tightness;
+        }
+    }
+    FLOAT32* point = m->spare_point;
+    const c_curve_3d* curve = m->cur_curve;
+    if (curve && curve->nb_control_points > 0 &&
+        static_cast<UINT32>(m->ui_u) < static_cast<UINT32>(curve->nb_control_points))
+        point = curve->control_points + 3 * static_cast<INT64>(m->ui_u);
+    return key <= 6 ? point + (key - 4) : nullptr;
+}};
 
 void c_bdd_curve_3d::on_point_param(c_param*)
 {

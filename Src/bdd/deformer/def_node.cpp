@@ -236,6 +236,20 @@ UINT32* c_def_node::enable_entry(INT32 i) const
     return &_branch->child_state()[static_cast<size_t>(i)];
 }
 
+const param_site_kind c_def_node::enable_site = {"def_node enable", [](c_obj_ui* holder, intptr_t key) -> void* {
+                                                      // The child while it lives, then its place by
+                                                      // address (the branch is not read through).
+                                                      const c_obj_ui* d = obj_table_get_id(static_cast<UINT32>(key));
+                                                      if (d == nullptr)
+                                                          return nullptr;
+                                                      auto* node = static_cast<c_def_node*>(holder);
+                                                      const INT32 n = node->deformer_count();
+                                                      for (INT32 i = 0; i < n; i++)
+                                                          if (node->get_deformer(i) == d)
+                                                              return node->enable_entry(i);
+                                                      return nullptr;
+                                                  }};
+
 void c_def_node::param_attach()
 {
     if (_params.data == nullptr || _params.nb < PARAM_NB)
@@ -247,11 +261,14 @@ void c_def_node::param_attach()
         c_param* p = _params.get_param(FIXED_ROW_NB + i);
         if (i < bound) {
             c_obj_ui* d = get_deformer(i);
-            p->value = enable_entry(i);
+            if (d)
+                p->bind_site(this, &enable_site, static_cast<intptr_t>(d->_id));
+            else
+                p->bind_site(nullptr, nullptr, 0);
             p->set_name(shown_name(d ? d->get_class_name() : "").c_str());
             p->attach_obj(d);
         } else {
-            p->value = nullptr;
+            p->bind_site(nullptr, nullptr, 0);
             p->set_name(unbound_row_name(_factory, FIXED_ROW_NB + i));
             p->attach_obj(nullptr);
         }

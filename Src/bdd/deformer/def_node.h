@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bdd/deformer/deformer.h"
+#include "object/param.h"
 
 class c_def_node : public c_deformer {
 public:
@@ -84,6 +85,11 @@ public:
     c_obj_ui* get_deformer(INT32 i) const { return get_branch(i); }
     // Child i's enable entry; null outside the branch.
     UINT32* enable_entry(INT32 i) const;
+    // The site of the rows def_00 .. def_15: the enable entry of the child
+    // whose object id is the key, found in the node's branch at each use
+    // (a child taken out before it closes its hole: the entries move); null
+    // once that child is no longer there.
+    static const param_site_kind enable_site;
     // The child index i modulo the count; -1 without children.
     void set_index_cur(INT32 i);
 

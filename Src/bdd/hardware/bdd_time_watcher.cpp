@@ -83,8 +83,9 @@ void c_bdd_time_watcher::attach_use_color()
     c_param* setting = layer && layer->_params.data ? layer->_params.get_param_by_name("use_color") : nullptr;
     if (p == nullptr)
         return;
-    if (setting && setting->value) {
-        p->bind_value_in(layer, setting->value);
+    // That row's storage at each use, found through the layer.
+    if (setting && setting->storage()) {
+        p->bind_row_of(layer, setting->get_id());
         p->attach_obj(layer);
     } else {
         p->bind_value_in(nullptr, nullptr);

@@ -176,13 +176,24 @@ void c_bdd_tri::param_attach()
     attach_layer_params();
     void* const values[] = {TRI_ROWS(BDD_ROW_VALUE)};
     bdd_rows::bind(this, values, PARAM_NB);
-    // The legend rows show the record that object_legend names; without
-    // one they keep the module's own fields.
-    if (tri_object* r = select_record(object_legend)) {
-        for (INT32 k = 0; k < 3; ++k)
-            _params.get_param(LEGEND_ROW + k)->value = &r->legend_offset[k];
-        _params.get_param(LEGEND_ROW + 3)->value = &r->legend_scale;
-    }
+    // The legend rows show the record that object_legend names, found in
+    // the records at each use; without one they keep the module's own
+    // fields.
+    const intptr_t selection = object_legend > 0 ? object_legend : 0;
+    if (select_record(object_legend) != nullptr)
+        for (INT32 k = 0; k < 4; ++k)
+            _params.get_param(LEGEND_ROW + k)->bind_site(this, &legend_site, selection * 4 + k);
+}
+
+const param_site_kind c_bdd_tri::legend_site = {"bdd_tri legend", &c_bdd_tri::legend_storage};
+
+void* c_bdd_tri::legend_storage(c_obj_ui* holder, intptr_t key)
+{
+    tri_object* r = key >= 0 ? static_cast<c_bdd_tri*>(holder)->select_record(static_cast<INT32>(key / 4)) : nullptr;
+    if (r == nullptr)
+        return nullptr;
+    const INT32 k = static_cast<INT32>(key % 4);
+    return k < 3 ? static_cast<void*>(&r->legend_offset[k]) : static_cast<void*>(&r->legend_scale);
 }
 
 void c_bdd_tri::force_transform()

@@ -20,6 +20,7 @@
 #include "base/o_str.h"
 #include "bdd/bdd_multiple.h"
 #include "bdd/object/tri_mesh.h"
+#include "object/param.h"
 
 class c_bdd_tri : public c_bdd_multiple {
 public:
@@ -306,9 +307,16 @@ public:
     FLOAT32 clip_eye[3] = {0, 0, 0};
     bool clip_eye_known = false;
 
+    // The site of the legend rows: a field of the record their selection
+    // names, found in the records as they are at each use (a load makes
+    // them anew); the key is the selection times 4 plus the field (0..2 the
+    // offset, 3 the scale).
+    static const param_site_kind legend_site;
+
 private:
     // The record of number i in the list in force, by the selection rule.
     tri_object* select_record(INT32 i);
+    static void* legend_storage(c_obj_ui* holder, intptr_t key);
     void force_transform();
     // The record's box among the current points of set 0.
     void record_bounds(tri_object& r);

@@ -291,7 +291,7 @@ void data_dialogs_apply()
     data_dialog_request& param_request = data_request_param;
     if (param_request.result_pending) {
         c_param* param = param_of(param_request);
-        if (param == nullptr || param->value == nullptr || param->is_locked())
+        if (param == nullptr || param->storage() == nullptr || param->is_locked())
             debug_break("%s() param is locked", "c_param::set_value_str");
         else
             param->assign_str(param_request.name);

@@ -268,10 +268,10 @@ INT32 c_img_3d::read_pvm(const o_str& name)
 INT32 c_img_3d::write(const o_str& given)
 {
     static const C_PCHAR fn = "c_img_3d::write";
-    const UINT32 expected = static_cast<UINT32>(stride) * static_cast<UINT32>(height > 0 ? height : 0);
+    const UINT64 expected = img_bytes(stride, height);
     if (data_size != 0 && data_size < expected)
-        debug_break("%s() Houston we got a problem : image data_size %u smaller than what it is supposed to be %u", fn,
-                    data_size, expected);
+        debug_break("%s() Houston we got a problem : image data_size %u smaller than what it is supposed to be %llu", fn,
+                    data_size, static_cast<unsigned long long>(expected));
     if (data == nullptr || (data_size != 0 && data_size < expected)) {
         print_error("%s() data invalid", fn);
         print_error("IMG : Can't save because no data : %s", given.c_str());

@@ -180,7 +180,7 @@ std::string rows_of(c_factory_base* factory)
         std::string value;
         if (type == param_type::Group || type == param_type::Group_closed) {
             value = "group of " + std::to_string(p->get_group_size());
-        } else if (p->value) {
+        } else if (p->storage()) {
             o_str text;
             p->get_value_as_str(text);
             value = text.c_str() ? text.c_str() : "";

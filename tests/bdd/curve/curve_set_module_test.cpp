@@ -70,14 +70,14 @@ TEST_F(CurveModule, ParametersAreBoundToTheCurrentCurveAndPoint)
     EXPECT_EQ(m.cur_point, 2);
     c_param* x = param_named(m, "pos_y");
     ASSERT_NE(x, nullptr);
-    EXPECT_EQ(x->value, m.cur_curve->control_points + 7);
+    EXPECT_EQ(x->storage(), m.cur_curve->control_points + 7);
     c_param* lod = param_named(m, "curve_lod");
     ASSERT_NE(lod, nullptr);
-    EXPECT_EQ(lod->value, &m.cur_info->curve_lod);
+    EXPECT_EQ(lod->storage(), &m.cur_info->curve_lod);
     // Without points they show the spare point.
     m.dataset_id = 5;
     m.update();
-    EXPECT_EQ(x->value, m.spare_point + 1);
+    EXPECT_EQ(x->storage(), m.spare_point + 1);
     // An edit of curve_type through the info reaches the current curve.
     add_points(m, 5, 4);
     m.cur_info->curve_type = c_curve_3d::TYPE_CATMULL_ROM;
