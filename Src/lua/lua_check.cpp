@@ -499,7 +499,9 @@ c_obj_ui* lua_check_obj_derived(const lua_context& context, int position, C_PCHA
 
 void lua_push_obj_ref(lua_State* L, c_obj_ui* obj)
 {
-    if (obj == nullptr) {
+    // A retired object (deleted inside a step still running) is gone for
+    // scripts.
+    if (obj == nullptr || obj->is_retired()) {
         lua_pushnil(L);
         return;
     }

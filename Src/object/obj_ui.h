@@ -549,7 +549,7 @@ template <class Stop>
 c_obj_ui* c_obj_ui::first_down(const c_obj_ui* top, const c_obj_ui* skip, Stop stop)
 {
     c_obj_ui* first = const_cast<c_obj_ui*>(top);
-    if (first == nullptr || first == skip)
+    if (first == nullptr || first == skip || first->_retired)
         return nullptr;
     if (stop(first))
         return first;
@@ -568,7 +568,8 @@ c_obj_ui* c_obj_ui::first_down(const c_obj_ui* top, const c_obj_ui* skip, Stop s
             continue;
         }
         c_obj_ui* child = children[at.next++];
-        if (child == nullptr || child == skip)
+        // A retired object and what is under it are gone for lookups.
+        if (child == nullptr || child == skip || child->_retired)
             continue;
         if (stop(child))
             return child;

@@ -392,13 +392,20 @@ INT32 c_layers::reload(c_obj_ui* obj, C_PCHAR path)
         return ERR_ANY;
     }
     // Inside a step (its own draw, a layer's script under it) the group is
-    // emptied and loaded again once the outermost step ends: its layers
-    // are not deleted, nor its list changed, under a walk (c_obj_step).
+    // emptied and loaded again once the outermost step ends: its list is
+    // not changed under a walk (c_obj_step); what it holds is gone at once.
     if (c_obj_step::deferring()) {
         if (pushed)
             c_dir::pop_def();
+        group->retire_content();
+        // Read then from the default folder of now.
         const std::string again = path ? path : "";
-        c_obj_step::defer(group, [id = group->_id, again] { c_layers::reload(obj_table_get_id(id), again.c_str()); });
+        const std::string folder = c_dir::get_def().c_str();
+        c_obj_step::defer(group, [id = group->_id, again, folder] {
+            c_dir::push_def(folder.c_str());  // popped in any case
+            c_layers::reload(obj_table_get_id(id), again.c_str());
+            c_dir::pop_def();
+        });
         return QVK_OK;
     }
     // The module's own load sets the same context around each group: its
