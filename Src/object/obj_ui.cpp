@@ -283,6 +283,11 @@ void c_obj_ui::retire()
         nb_ref_marked--;
     }
     unlist_from_model();
+    // Its rows are gone for scripts too: their references are refused.
+    if (c_param* rows = _params.data)
+        for (INT32 p = 1; p <= _params.nb; p++)
+            if (rows[p].flags & PARAM_REFERENCED)
+                remove_param_ref(&rows[p]);
     // What it holds goes with it: its destructor deletes it at the end.
     const std::vector<c_obj_ui*> held = _held;
     for (c_obj_ui* child : held)

@@ -465,8 +465,9 @@ public:
     // ------------------------------------------------ references (obj_ref.cpp)
     // The object's reference (its whole id: object/obj_ref.h); marks the
     // header parameter the first time. 0, with two error lines, for a
-    // pointer that can't be an object.
-    static UINT64 get_obj_ref(c_obj_ui* obj);
+    // pointer that can't be an object; 0 and no line for a retired object
+    // (gone for scripts: c_obj_step), *retired then set when given.
+    static UINT64 get_obj_ref(c_obj_ui* obj, bool* retired = nullptr);
     // Clears the header's reference mark (and the count of marked objects).
     static void remove_obj_ref(c_obj_ui* obj);
     // Drops a parameter's reference: its holders then get the "deleted" error.

@@ -1196,17 +1196,15 @@ const hub_delete_case hub_delete_cases[] = {
 };
 
 // The script that deletes the hub, and a line once it ran.
-const char* const DELETE_HUB =
-    "local hub = qvk.obj.get_from_top_by_class_no_error('net') "
-    "if hub then qvk.obj.delete(hub) E2E_ASKED = true end qvk.print('E2E delete asked')";
+const char* const DELETE_HUB = "qvk.obj.delete(qvk.obj.get_from_top_by_class('net')) qvk.print('E2E delete asked')";
 
 } // namespace
 
 // A script run by the hub's handling of what it received deletes the hub:
-// no refusal, the hub is gone at once (the main script finds no hub from the
-// next frame on), it is freed once its handling ends, nothing crashes, and
-// the program quits with status 0.
-TEST(NetLinksEndToEnd, AReceivedScriptDeletesTheHubOnceItsHandlingEnds)
+// the hub running it is no refusal any more, but the program holds the hub,
+// so its hold refuses the delete with the holder's line; the hub goes on
+// taking scripts, and the program quits with status 0.
+TEST(NetLinksEndToEnd, AReceivedScriptDeletingTheHubIsRefusedByItsHolderOnly)
 {
     if (access("/usr/bin/oscsend", X_OK) != 0)
         QVK_TOOL_MISSING("oscsend (liblo-tools)");
@@ -1215,11 +1213,7 @@ TEST(NetLinksEndToEnd, AReceivedScriptDeletesTheHubOnceItsHandlingEnds)
         program one;
         write_hub(one.folder, "", "\tdst_ip = \"localhost\" ;\n\tport_nb = 0 ;\n");
         // The TEXT_8 hook runs the script.
-        ASSERT_TRUE(one.start(std::string("qvk.net.hook_receive_text8 = function(text) ") + DELETE_HUB +
-                              " end\n"
-                              "if E2E_ASKED and not E2E_GONE and qvk.obj.get_from_top_by_class_no_error('net') == nil then\n"
-                              "  E2E_GONE = true qvk.print('E2E hub gone')\n"
-                              "end\n"));
+        ASSERT_TRUE(one.start(std::string("qvk.net.hook_receive_text8 = function(text) ") + DELETE_HUB + " end"));
         ASSERT_TRUE(one.shows("UDP socket created on port", 60)) << one.log();
         ASSERT_TRUE(window_seen(*one.process, one.server.name(), 60)) << one.log();
         const int port = udp_port_in_log(one.log());
@@ -1244,10 +1238,16 @@ TEST(NetLinksEndToEnd, AReceivedScriptDeletesTheHubOnceItsHandlingEnds)
             send(DELETE_HUB, id++);
             return one.log().find("E2E delete asked") != std::string::npos;
         }, 200)) << tail_of(one.log());
-        EXPECT_TRUE(one.shows("E2E hub gone", 60)) << tail_of(one.log());
         const std::string text = one.log();
-        EXPECT_EQ(text.find("can't delete"), std::string::npos) << tail_of(text);
+        EXPECT_NE(text.find("qvklua::n_obj::delete_obj() can't delete Net ("), std::string::npos) << tail_of(text);
+        EXPECT_NE(text.find("holds it and deletes it"), std::string::npos) << tail_of(text);
         EXPECT_EQ(text.find("while it runs"), std::string::npos) << tail_of(text);
+        // The hub still runs what it receives.
+        EXPECT_TRUE(wait_until(*one.process, 60, [&] {
+            const std::string alive = lua_block("qvk.print('E2E hub alive')", id++);
+            sender.sendto(loopback(), alive.data(), (INT32)alive.size());
+            return one.log().find("E2E hub alive") != std::string::npos;
+        }, 200)) << tail_of(one.log());
         EXPECT_EQ(one.quit(), 0) << tail_of(one.log());
     }
 }
