@@ -390,6 +390,9 @@ thread_local INT32 pcall_depth = 0;
 int lua_pcall_report(const lua_context& context, int nargs, int nresults)
 {
     lua_State* L = context.L;
+    // Every script call is a step: what it deletes, moves or empties waits
+    // for the outermost step's end (object/obj_ui.h, c_obj_step).
+    const c_obj_step step;
     pcall_depth++;
     if (lua_opt_print_pcall()) {
         if (c_lua_wrap* wrapper = top_wrapper())

@@ -504,7 +504,14 @@ void lua_push_obj_ref(lua_State* L, c_obj_ui* obj)
         return;
     }
     const INT32 marked_before = c_obj_ui::nb_ref_marked;
-    const UINT64 ref = c_obj_ui::get_obj_ref(obj);
+    bool retired = false;
+    const UINT64 ref = c_obj_ui::get_obj_ref(obj, &retired);
+    // A retired object (deleted inside a step still running) is gone for
+    // scripts.
+    if (retired) {
+        lua_pushnil(L);
+        return;
+    }
     if (c_obj_ui::nb_ref_marked > marked_before)
         ref_obj_nb++;
     lua_pushnumber(L, static_cast<lua_Number>(ref));

@@ -297,6 +297,8 @@ int tree_search(lua_State* L, const lua_context& context, search_e kind, bool ra
         case search_e::branch_name:
             for (INT32 i = 0; i < obj->get_nb_branch() && found == nullptr; i++) {
                 c_obj_ui* child = obj->get_branch(i);
+                if (child == nullptr || child->is_retired())
+                    continue;
                 if (kind == search_e::branch_class ? obj_class_is(child, name) : obj_name_symbo_is(child, name))
                     found = child;
             }
@@ -346,7 +348,8 @@ int get_root(lua_State* L)
     const lua_context context{L, "qvklua::n_obj::get_root"};
     lua_check_count(context, 1);
     c_obj_ui* obj = lua_check_obj(context, 1);
-    if (obj->_root == nullptr) {
+    // A parent deleted inside a step still running is gone already.
+    if (obj->_root == nullptr || obj->_root->is_retired()) {
         lua_print_error(context, "no root for object %.128s", obj->_name.c_str());
         return 0;
     }
@@ -360,9 +363,13 @@ int get_branches(lua_State* L)
     lua_check_count(context, 1);
     c_obj_ui* obj = lua_check_obj(context, 1);
     lua_newtable(L);
+    int n = 0;
     for (INT32 i = 0; i < obj->get_nb_branch(); i++) {
-        lua_push_obj_ref(L, obj->get_branch(i));
-        lua_rawseti(L, -2, i + 1);
+        c_obj_ui* child = obj->get_branch(i);
+        if (child && child->is_retired())
+            continue;  // gone for scripts: no hole in the list
+        lua_push_obj_ref(L, child);
+        lua_rawseti(L, -2, ++n);
     }
     return 1;
 }
@@ -376,8 +383,8 @@ int get_branchs_by_class(lua_State* L)
     std::vector<c_obj_ui*> list;
     const bool whole = name_is_whole(L, -1);
     for (INT32 i = 0; whole && i < obj->get_nb_branch(); i++)
-        if (obj_class_is(obj->get_branch(i), class_name))
-            list.push_back(obj->get_branch(i));
+        if (c_obj_ui* child = obj->get_branch(i); child && !child->is_retired() && obj_class_is(child, class_name))
+            list.push_back(child);
     if (list.empty())
         lua_raise_error(context, "can't find any branch of class %.64s in object %.128s", class_name,
                         obj->_name.c_str());

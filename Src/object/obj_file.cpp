@@ -261,15 +261,12 @@ INT32 c_obj_ui::save_with_class_ext(c_obj_ui* obj, C_PCHAR fname)
 
 c_obj_ui* c_obj_ui::obj_get(c_obj_ui* parent, c_obj_ui** slot, c_factory_base* factory, C_PCHAR fname)
 {
-    c_obj_ui* const before = slot ? *slot : nullptr;
     c_obj_ui* obj = obj_get(parent, slot, factory);
     if (obj == nullptr)
         return nullptr;
     if (obj->load_from_existing_file(fname) != 0) {
-        // A reload that fails would delete what its owner had: not while it,
-        // or the owner, is running.
-        if (obj == before && refuse_replace(obj, parent, "c_obj_ui::obj_get"))
-            return obj;
+        // Inside a step (its owner running, say) the object is only retired
+        // here: its memory lasts till the step ends (c_obj_step).
         ::print_error("Error loading %s, deleting object", fname ? fname : "");
         delete obj;
         *slot = nullptr;

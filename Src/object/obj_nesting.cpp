@@ -71,7 +71,9 @@ UINT32 obj_nesting_taken()
 
 c_obj_nesting::c_obj_nesting(c_obj_ui* obj, C_PCHAR function, C_PCHAR action)
 {
-    if (obj == nullptr || refused_off_view_thread(obj, function))
+    // A retired object (deleted inside a step that is still running) is
+    // neither updated nor drawn, and says nothing.
+    if (obj == nullptr || obj->_retired || refused_off_view_thread(obj, function))
         return;
     switch (nest_check(obj, OWN_DEPTH_BOUND)) {
     case nest_answer::enter:
@@ -99,7 +101,7 @@ c_obj_nesting::~c_obj_nesting()
 
 c_obj_script_depth::c_obj_script_depth(c_obj_ui* obj)
 {
-    if (obj == nullptr)
+    if (obj == nullptr || obj->_retired)
         return;
     if (refused_off_view_thread(obj, "c_obj_ui::update")) {
         off_thread_ = true;

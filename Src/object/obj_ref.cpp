@@ -86,8 +86,10 @@ UINT64 obj_ref_of(const c_obj_ui* obj)
     return obj_ref_make(slot, obj_slot_generation(slot));
 }
 
-UINT64 c_obj_ui::get_obj_ref(c_obj_ui* obj)
+UINT64 c_obj_ui::get_obj_ref(c_obj_ui* obj, bool* retired)
 {
+    if (retired)
+        *retired = false;
     // Values that the debug heaps of the first platform leave in pointers
     // are screened before the object is touched.
     const UINT64 bits = static_cast<UINT64>(reinterpret_cast<uintptr_t>(obj));
@@ -104,6 +106,11 @@ UINT64 c_obj_ui::get_obj_ref(c_obj_ui* obj)
         ::print_error("%s", reason);
         ::print_error("%s() with a fucked pointer this should never happen, we return 0 but this is a problem",
                       "c_obj_ui::get_obj_ref");
+        return 0;
+    }
+    if (obj->_retired) {
+        if (retired)
+            *retired = true;
         return 0;
     }
     c_param* header = obj->_params.data;

@@ -162,16 +162,27 @@ c_obj_ui::c_obj_ui(c_factory_base* factory) : _factory(factory)
 
 c_obj_ui::~c_obj_ui()
 {
+    // A retired object (deleted inside a step) was unlisted then.
+    const bool was_retired = _retired;
+    _retired = true;
     // Whatever links to this object reads null from here on.
     cut_links();
     // The holder forgets this object; what this object still holds is
     // released (its derived destructors deleted what they own already).
     if (_holder)
         _holder->release_held(this);
+    // What was retired with this object and its destructors left is gone
+    // already for everyone: it is destroyed with it.
+    std::vector<c_obj_ui*> retired_with;
     for (c_obj_ui* child : _held)
-        if (child)
+        if (child) {
             child->_holder = nullptr;
+            if (was_retired && child->_retired && !child->_queued)
+                retired_with.push_back(child);
+        }
     _held.clear();
+    for (c_obj_ui* child : retired_with)
+        delete child;
 
     obj_lookup_forget(this);
     // Focus: the history forgets the object (when there is a history); the
@@ -230,6 +241,18 @@ c_obj_ui::~c_obj_ui()
         nb_ref_marked--;
     }
 
+    if (!was_retired)
+        unlist_from_model();
+
+    _name.clear();
+    _filename.clear();
+    _name_symbo.clear();
+
+    _params.release();
+}
+
+void c_obj_ui::unlist_from_model()
+{
     if (_factory)
         _factory->unregister_obj(this);
 
@@ -242,12 +265,136 @@ c_obj_ui::~c_obj_ui()
     }
     _id &= OBJ_ID_DEAD_MASK;
     nb_live--;
+}
 
-    _name.clear();
-    _filename.clear();
-    _name_symbo.clear();
+void c_obj_ui::retire()
+{
+    if (_retired)
+        return;
+    _retired = true;
+    cut_links();
+    param_focus_obj_destroyed(this, _params.data);
+    registry_sign_out();
+    c_root* root = c_root::root;
+    if (root && root != this && root->_current == this)
+        root->_current = root;
+    if (c_param* header = _params.data; header && (header->flags & PARAM_REFERENCED)) {
+        header->flags &= ~PARAM_REFERENCED;
+        nb_ref_marked--;
+    }
+    unlist_from_model();
+    // Its rows are gone for scripts too: their references are refused.
+    if (c_param* rows = _params.data)
+        for (INT32 p = 1; p <= _params.nb; p++)
+            if (rows[p].flags & PARAM_REFERENCED)
+                remove_param_ref(&rows[p]);
+    // What it holds goes with it: its destructor deletes it at the end.
+    const std::vector<c_obj_ui*> held = _held;
+    for (c_obj_ui* child : held)
+        if (child)
+            child->retire();
+}
 
-    _params.release();
+// ---------------------------------------------------------------- the step's queue
+
+namespace {
+
+// One structural change waiting for the outermost step's end: a delete
+// (obj) or a change of its owner's containers (run/drop over data).
+struct step_entry {
+    c_obj_ui* obj = nullptr;
+    UINT32 owner_id = 0;  // 0: no owner
+    void (*run)(void*) = nullptr;
+    void (*drop)(void*) = nullptr;
+    void* data = nullptr;
+};
+
+std::vector<step_entry> step_queue;
+// The queued objects not yet destroyed: an owner's destructor may delete one
+// before its own turn comes.
+std::unordered_set<const c_obj_ui*> step_queued;
+bool step_applying = false;
+// Rounds of a flush: a destructor that deletes inside a step of its own
+// queues again; a chain longer than this is left to the next step's end.
+constexpr int STEP_ROUNDS_MAX = 64;
+
+void destroy_now(c_obj_ui* obj)
+{
+    if (obj->_queued) {
+        obj->_queued = false;
+        step_queued.erase(obj);
+    }
+    // The whole object, wherever its c_obj_ui part sits in it.
+    void* whole = dynamic_cast<void*>(obj);
+    obj->~c_obj_ui();
+    ::operator delete(whole);
+}
+
+void apply_queue()
+{
+    if (step_applying)
+        return;
+    step_applying = true;
+    for (int round = 0; round < STEP_ROUNDS_MAX && !step_queue.empty(); round++) {
+        std::vector<step_entry> batch;
+        batch.swap(step_queue);
+        for (step_entry& entry : batch) {
+            if (entry.obj) {
+                if (step_queued.contains(entry.obj))
+                    destroy_now(entry.obj);
+                continue;
+            }
+            if (entry.owner_id == 0 || obj_table_get_id(entry.owner_id) != nullptr)
+                entry.run(entry.data);
+            entry.drop(entry.data);
+        }
+    }
+    step_applying = false;
+}
+
+}  // namespace
+
+void c_obj_ui::operator delete(c_obj_ui* obj, std::destroying_delete_t)
+{
+    if (obj == nullptr)
+        return;
+    if (c_obj_step::deferring()) {
+        if (!obj->_queued) {
+            obj->retire();
+            obj->_queued = true;
+            step_queued.insert(obj);
+            step_queue.push_back(step_entry{obj});
+        }
+        return;
+    }
+    destroy_now(obj);
+}
+
+bool c_obj_step::deferring()
+{
+    return depth_ > 0 && obj_table != nullptr && !c_obj_ui::tearing_down && c_obj_ui::detach_on_delete &&
+           c_obj_ui::on_tree_thread();
+}
+
+void c_obj_step::queue_change(c_obj_ui* owner, void (*run)(void*), void (*drop)(void*), void* data)
+{
+    step_queue.push_back(step_entry{nullptr, owner ? owner->_id : 0, run, drop, data});
+}
+
+void c_obj_step::step_ended()
+{
+    if (!step_queue.empty() && c_obj_ui::on_tree_thread())
+        apply_queue();
+}
+
+void c_obj_step::flush()
+{
+    apply_queue();
+}
+
+size_t c_obj_step::pending()
+{
+    return step_queue.size();
 }
 
 // ---------------------------------------------------------------- object model
@@ -281,6 +428,7 @@ void c_obj_ui::c_init()
 void c_obj_ui::class_dealloc(bool begin)
 {
     if (begin) {
+        c_obj_step::flush();
         ::print_debug("%s() Delete obj left in global list Begin", "c_obj_ui::class_dealloc");
         detach_on_delete = false;
         return;
@@ -307,7 +455,8 @@ void c_obj_ui::class_dealloc(bool begin)
 
 void c_obj_ui::detach_from_root()
 {
-    if (!obj_id_is_live(_root->_id)) {
+    // A retired parent is still there (until its step ends), its branch too.
+    if (!_root->_retired && !obj_id_is_live(_root->_id)) {
         ::print_error("%s() we skip _root->remove_branch() because current root is not valid", "c_obj_ui::set_root");
         return;
     }
@@ -348,6 +497,18 @@ bool c_obj_ui::move_unless_held(c_obj_ui* obj, c_obj_ui* parent, C_PCHAR functio
                       function_name ? function_name : "", obj->get_label(), object_info.c_str(), target.c_str(),
                       obj->_holder->get_label(), obj->_holder->make_info_str());
         return false;
+    }
+    // Inside a step the object stays where it is till the step ends; a move
+    // to or of an object gone by then is dropped.
+    if (c_obj_step::deferring() && parent != obj->_root) {
+        const UINT32 parent_id = parent ? parent->_id : 0;
+        c_obj_step::defer(obj, [obj_id = obj->_id, parent_id] {
+            c_obj_ui* moved = obj_table_get_id(obj_id);
+            c_obj_ui* to = parent_id ? obj_table_get_id(parent_id) : nullptr;
+            if (moved && (parent_id == 0 || to) && !moved->is_held_by_other(to))
+                moved->set_root(to);
+        });
+        return true;
     }
     obj->set_root(parent);
     return true;
@@ -533,8 +694,12 @@ bool c_obj_ui::delete_unless_held(c_obj_ui* obj, C_PCHAR function_name)
 {
     if (obj == nullptr)
         return false;
-    if (refuse_busy(obj, function_name, "delete"))
+    if (!on_tree_thread()) {
+        const std::string object_info = obj->make_info_str();
+        const std::string what = std::string(obj->get_label()) + " " + object_info;
+        refuse_off_tree_thread(function_name, "delete", what.c_str());
         return false;
+    }
     if (const c_obj_ui* holder = obj->_holder) {
         const std::string object_info = obj->make_info_str();
         ::print_error("%s() can't delete %s %s: %s %s holds it and deletes it", function_name ? function_name : "",
@@ -545,44 +710,7 @@ bool c_obj_ui::delete_unless_held(c_obj_ui* obj, C_PCHAR function_name)
     return true;
 }
 
-// ---------------------------------------------------------------- running objects
-
-namespace {
-
-// The walk of find_busy: the object, its children's trees, then the trees
-// of what it holds, with a stack of its own (a tree as deep as a script
-// makes costs memory, not the thread's stack); an object met again, should
-// branches and holders ever loop, is passed over.
-c_obj_ui* find_busy_below(c_obj_ui* top)
-{
-    std::vector<c_obj_ui*> pending{top};
-    std::unordered_set<const c_obj_ui*> seen;
-    while (!pending.empty()) {
-        c_obj_ui* obj = pending.back();
-        pending.pop_back();
-        if (obj == nullptr || !seen.insert(obj).second)
-            continue;
-        if (obj->_busy > 0)
-            return obj;
-        // Pushed last first, so that they are walked in order.
-        for (auto it = obj->_held.rbegin(); it != obj->_held.rend(); ++it)
-            pending.push_back(*it);
-        if (obj->_branch) {
-            const std::deque<c_obj_ui*>& children = obj->_branch->children();
-            for (auto it = children.rbegin(); it != children.rend(); ++it)
-                if (*it && (*it)->_root == obj)
-                    pending.push_back(*it);
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-c_obj_ui* c_obj_ui::find_busy()
-{
-    return find_busy_below(this);
-}
+// ---------------------------------------------------------------- the tree's thread
 
 namespace {
 
@@ -608,40 +736,6 @@ bool c_obj_ui::refuse_off_tree_thread(C_PCHAR function_name, C_PCHAR action, C_P
         return false;
     ::print_error("%s() can't %s %s off the view thread: objects are made and deleted there only",
                   function_name ? function_name : "", action ? action : "", what ? what : "");
-    return true;
-}
-
-bool c_obj_ui::refuse_busy(c_obj_ui* obj, C_PCHAR function_name, C_PCHAR action)
-{
-    if (obj && !on_tree_thread()) {
-        const std::string object_info = obj->make_info_str();
-        const std::string what = std::string(obj->get_label()) + " " + object_info;
-        return refuse_off_tree_thread(function_name, action, what.c_str());
-    }
-    c_obj_ui* running = obj ? obj->find_busy() : nullptr;
-    if (running == nullptr)
-        return false;
-    const std::string object_info = obj->make_info_str();
-    if (running == obj)
-        ::print_error("%s() can't %s %s %s while it runs", function_name ? function_name : "", action,
-                      obj->get_label(), object_info.c_str());
-    else
-        ::print_error("%s() can't %s %s %s while %s %s under it runs", function_name ? function_name : "", action,
-                      obj->get_label(), object_info.c_str(), running->get_label(), running->make_info_str());
-    return true;
-}
-
-bool c_obj_ui::refuse_replace(c_obj_ui* obj, c_obj_ui* owner, C_PCHAR function_name)
-{
-    if (obj == nullptr)
-        return false;
-    if (refuse_busy(obj, function_name, "replace"))
-        return true;
-    if (owner == nullptr || owner->_busy == 0)
-        return false;
-    const std::string object_info = obj->make_info_str();
-    ::print_error("%s() can't replace %s %s while %s %s above it runs", function_name ? function_name : "",
-                  obj->get_label(), object_info.c_str(), owner->get_label(), owner->make_info_str());
     return true;
 }
 

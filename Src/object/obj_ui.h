@@ -8,6 +8,8 @@
 #include <cstdarg>
 #include <deque>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -225,10 +227,6 @@ public:
     // when none; see hold), and the objects this one holds so.
     c_obj_ui* _holder = nullptr;
     std::vector<c_obj_ui*> _held;
-    // Calls of this object's own that are on the stack now and may run a
-    // script: its update or draw, its script's run, the hub's handling of
-    // what it received (see c_obj_busy).
-    UINT32 _busy = 0;
     // The links to this object (object/obj_link.h), each at its own slot:
     // its destructor sets them all to null.
     std::vector<c_obj_link_base*> _links;
@@ -242,6 +240,13 @@ public:
     // again while one of them runs.
     UINT32 _script_depth = 0;
     UINT32 _script_depth_max = SCRIPT_DEPTH_MAX;
+    // Deleted while a step runs (c_obj_step): gone for lookups, rows, links
+    // and scripts from the delete on (retire), its memory and its
+    // destructor kept for the end of the outermost step. _queued: its
+    // delete waits in the step's queue (a held object retired with its
+    // holder is not queued: the holder's destructor deletes it).
+    bool _retired = false;
+    bool _queued = false;
     static constexpr UINT32 SCRIPT_DEPTH_MAX = 16;
     // Its own update and draw count the depth, whatever route reaches them
     // (a show file, a multiple node, a script, a hook): the outermost and
@@ -331,24 +336,25 @@ public:
     // deleting; true when deleted. A null object gives false.
     static bool delete_unless_held(c_obj_ui* obj, C_PCHAR function_name);
 
-    // Running objects. An object is busy while one of its own calls that
-    // may run a script is on the stack (c_obj_busy marks it), and a script
-    // may not delete it, nor an object above it, from under that call.
-    // The object itself, or the first object under it (its branch and what
-    // it holds, all the way down) that is busy; null when none is.
-    c_obj_ui* find_busy();
-    // For a caller that does not own the object (a script) and would
-    // `action` it ("delete", "reload", "replace": delete it or what it
-    // holds): when it or one under it is busy, prints one error line with
-    // the caller's function name, naming the object and the running one,
-    // and gives true; false when the object is free (or null).
-    static bool refuse_busy(c_obj_ui* obj, C_PCHAR function_name, C_PCHAR action);
-    // For a load that would delete the object an owner keeps in a slot (a
-    // failed load of its file): refuse_busy with "replace" on the object;
-    // else, when the owner's own call is running (its code goes on with
-    // what it keeps once the load returns), one line in the same form
-    // naming the owner, and true. False when the object may go (or is null).
-    static bool refuse_replace(c_obj_ui* obj, c_obj_ui* owner, C_PCHAR function_name);
+    // Every delete of an object of the tree, whatever its class and route
+    // (a script, a hook, a peer, a load that replaces, an owner's own
+    // delete), comes here: while a step runs on the view thread
+    // (c_obj_step) the object is retired at once and queued, and destroyed
+    // and freed when the outermost step ends; with no step running, at once
+    // as a plain delete.
+    static void operator delete(c_obj_ui* obj, std::destroying_delete_t);
+    // The unlisting half of the destructor, done at once: links and rows
+    // attached to it read null, the focus forgets it, it signs out of the
+    // registry and its factory's list (is_live false, counts down), its
+    // table slot empties (lookups, references and scripts refuse it), and
+    // what it holds is retired with it. It stays in its parent's branch,
+    // and its children under it, until it is destroyed: a walk of the
+    // branch is not changed under it; the gates of update and draw
+    // (object/obj_nesting.h) skip it. Once only.
+    void retire();
+    bool is_retired() const { return _retired; }
+    // The factory's list, the table slot, the id and the live count.
+    void unlist_from_model();
 
     // The thread the object tree lives on: objects are made, loaded and
     // deleted there. tree_thread_set(true) makes the calling thread that one
@@ -424,9 +430,9 @@ public:
     static INT32 save_to_class_file(c_obj_ui* obj, C_PCHAR fname);
     static INT32 save_with_class_ext(c_obj_ui* obj, C_PCHAR fname);
     // Creates the slot's object when empty, then loads it from the file;
-    // destroys it (empty slot) when the load fails, except an object the
-    // slot held before that refuse_replace keeps: it stays, as the failed
-    // load left it. Gives the slot's object.
+    // deletes it (empty slot) when the load fails, the object the slot held
+    // before included (inside a step it is retired at once and freed at the
+    // step's end, c_obj_step). Gives the slot's object.
     static c_obj_ui* obj_get(c_obj_ui* parent, c_obj_ui** slot, c_factory_base* factory, C_PCHAR fname);
     // obj_get under this object from the name plus "." and the factory's
     // short name / from the name as it is, when that file exists.
@@ -459,8 +465,9 @@ public:
     // ------------------------------------------------ references (obj_ref.cpp)
     // The object's reference (its whole id: object/obj_ref.h); marks the
     // header parameter the first time. 0, with two error lines, for a
-    // pointer that can't be an object.
-    static UINT64 get_obj_ref(c_obj_ui* obj);
+    // pointer that can't be an object; 0 and no line for a retired object
+    // (gone for scripts: c_obj_step), *retired then set when given.
+    static UINT64 get_obj_ref(c_obj_ui* obj, bool* retired = nullptr);
     // Clears the header's reference mark (and the count of marked objects).
     static void remove_obj_ref(c_obj_ui* obj);
     // Drops a parameter's reference: its holders then get the "deleted" error.
@@ -543,7 +550,7 @@ template <class Stop>
 c_obj_ui* c_obj_ui::first_down(const c_obj_ui* top, const c_obj_ui* skip, Stop stop)
 {
     c_obj_ui* first = const_cast<c_obj_ui*>(top);
-    if (first == nullptr || first == skip)
+    if (first == nullptr || first == skip || first->_retired)
         return nullptr;
     if (stop(first))
         return first;
@@ -562,7 +569,8 @@ c_obj_ui* c_obj_ui::first_down(const c_obj_ui* top, const c_obj_ui* skip, Stop s
             continue;
         }
         c_obj_ui* child = children[at.next++];
-        if (child == nullptr || child == skip)
+        // A retired object and what is under it are gone for lookups.
+        if (child == nullptr || child == skip || child->_retired)
             continue;
         if (stop(child))
             return child;
@@ -613,23 +621,80 @@ private:
 // The process-wide switch of the profiling ranges.
 bool profiling_is_on();
 
-// Marks an object busy for the scope (c_obj_ui::find_busy): set where an
-// object's update, draw or script run begins. A null object does nothing.
+// Structural changes wait for the step.
+//
+// A step is an update, a draw, a pass, a hook's or any script's call, and
+// each top phase of the view loop (an event's handling, the deferred
+// requests, each of the three render calls): each is a c_obj_step scope,
+// and the scopes nest on one depth per thread. While a step runs on the
+// view thread, a delete (c_obj_ui::operator delete: every route), a
+// re-parent asked by a script (move_unless_held), or a change of a
+// container that a step may be walking (c_obj_step::defer: a clear, an
+// erase, a resize, a pool made again) does not take effect under the
+// step: a deleted object is retired at once (gone for lookups, rows, links
+// and scripts) and destroyed, with its destructor's other effects (ports,
+// files, threads, GL names), when the outermost step ends; a moved object
+// stays where it is until then; a deferred change runs then, in the order
+// asked, unless its owner is gone. With no step running, each takes effect
+// at once, as before. Holds stay: a held object is deleted or moved only
+// by its holder (delete_unless_held, move_unless_held). The teardown runs
+// what waits (flush) before it frees the environment, and defers nothing.
+class c_obj_step {
+public:
+    c_obj_step() { ++depth_; }
+    ~c_obj_step()
+    {
+        if (--depth_ == 0)
+            step_ended();
+    }
+    c_obj_step(const c_obj_step&) = delete;
+    c_obj_step& operator=(const c_obj_step&) = delete;
+
+    // Steps on the calling thread's stack now.
+    static UINT32 depth() { return depth_; }
+    // Whether a structural change asked now waits: a step runs, on the
+    // tree's thread, with the object model up and not torn down.
+    static bool deferring();
+    // Runs `change` now, or at the outermost step's end when deferring();
+    // a change whose owner (non-null) is gone by then is dropped. Gives
+    // true when it ran now.
+    template <class F>
+    static bool defer(c_obj_ui* owner, F&& change);
+    // Runs what waits, till nothing does (the teardown, a test).
+    static void flush();
+    // Objects and changes waiting now.
+    static size_t pending();
+
+private:
+    static void step_ended();
+    static void queue_change(c_obj_ui* owner, void (*run)(void*), void (*drop)(void*), void* data);
+    static inline thread_local UINT32 depth_ = 0;
+};
+
+template <class F>
+bool c_obj_step::defer(c_obj_ui* owner, F&& change)
+{
+    if (!deferring()) {
+        change();
+        return true;
+    }
+    using fn_type = std::decay_t<F>;
+    auto* held = new fn_type(std::forward<F>(change));
+    queue_change(
+        owner, [](void* data) { (*static_cast<fn_type*>(data))(); },
+        [](void* data) { delete static_cast<fn_type*>(data); }, held);
+    return false;
+}
+
+// One of an object's own calls that may run a script (its update or draw,
+// its script's run, the hub's handling of what it received), for the scope:
+// a step (c_obj_step), which any structural change asked under it waits for.
 class c_obj_busy {
 public:
-    explicit c_obj_busy(c_obj_ui* obj) : obj_(obj)
-    {
-        if (obj_)
-            ++obj_->_busy;
-    }
-    ~c_obj_busy()
-    {
-        if (obj_)
-            --obj_->_busy;
-    }
+    explicit c_obj_busy(const c_obj_ui*) {}
     c_obj_busy(const c_obj_busy&) = delete;
     c_obj_busy& operator=(const c_obj_busy&) = delete;
 
 private:
-    c_obj_ui* obj_;
+    c_obj_step step_;
 };

@@ -812,9 +812,12 @@ INT32 c_layer::load_from_existing_file(C_PCHAR fname)
         if (old == nullptr)
             continue;
         // The selection moves to the instance just read; the one it replaces
-        // stays a child of the layer, as it was, for whoever holds it.
+        // goes: at once, or once the step that runs it ends (c_obj_step),
+        // unless another owner holds it now.
         if (bdd_sel.get() == old)
             bdd_index_cur = -1;
+        if (!old->is_held_by_other(this))
+            delete old;
     }
     POP_RANGE_DIRECT();
     POP_RANGE_DIRECT();

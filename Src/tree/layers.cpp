@@ -292,6 +292,19 @@ void c_layers::clear()
     tree_delete(meter_ui);
 }
 
+void c_layers::retire_content()
+{
+    for (c_obj_ui* sub : {static_cast<c_obj_ui*>(traxs), static_cast<c_obj_ui*>(lua_wrap),
+                          static_cast<c_obj_ui*>(cameras), static_cast<c_obj_ui*>(trs),
+                          static_cast<c_obj_ui*>(values), static_cast<c_obj_ui*>(fbo),
+                          static_cast<c_obj_ui*>(meter_ui)})
+        if (sub)
+            sub->retire();
+    for (c_obj_ui* layer : layers)
+        if (layer)
+            layer->retire();
+}
+
 void c_layers::set_active(bool value)
 {
     const bool silent = c_obj_ui::switch_print_silent;

@@ -67,6 +67,9 @@ public:
     // Deletes every child and owned object: traxs, script, cameras,
     // transform, values, frame buffer object, layers, meter interface.
     void clear();
+    // What clear deletes, retired at once (object/obj_ui.h, c_obj_step):
+    // gone for lookups, links and scripts while it waits for clear.
+    void retire_content();
     // A script's reload of the group from base path P: clear, init, then
     // load_group. P may carry an extension (the group's own file name) and
     // is read against the module's folder, then the default folder. Refused

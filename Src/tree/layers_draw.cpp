@@ -100,8 +100,11 @@ void run_script(c_layers* group)
         group->lua_wrap = c_obj_ui::obj_new<c_lua_wrap>(group);
     if (group->lua_wrap == nullptr)
         return;
-    group->lua_wrap->update();
-    if (group->lua_wrap->skip_rest)
+    // The script may replace the group's wrapper (a load of the group):
+    // the one that ran lasts till the step ends and answers.
+    c_lua_wrap* const wrap = group->lua_wrap;
+    wrap->update();
+    if (wrap->skip_rest)
         group->skip_draw = true;
 }
 

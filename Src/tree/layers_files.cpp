@@ -3,6 +3,7 @@
 // group bundle P.qvk_layers_all. View thread only.
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "base/fname_stack.h"
@@ -22,6 +23,8 @@
 #include "tree/cameras.h"
 #include "tree/layer.h"
 #include "tree/layer_current.h"
+#include <string>
+
 #include "tree/layers.h"
 #include "tree/module.h"
 #include "tree/modules.h"
@@ -354,10 +357,6 @@ INT32 c_layers::reload(c_obj_ui* obj, C_PCHAR path)
         ::print_debug("%s() called with a null pointer, returning", "c_layers::reload");
         return ERR_OBJ_NULL;
     }
-    // Not while it, or a layer under it, runs: emptying it would delete
-    // the running object.
-    if (c_obj_ui::refuse_busy(group, "c_layers::reload", "reload"))
-        return ERR_LOCKED;
     // The name the group's files are saved under: without extension (the
     // save cuts it), "\" read as "/".
     o_str base(path ? path : "");
@@ -391,6 +390,23 @@ INT32 c_layers::reload(c_obj_ui* obj, C_PCHAR path)
                       group_load_only_one_file ? " or its bundle" : "", module_folder.c_str(),
                       module_folder.len > 0 ? " nor in " : "", c_dir::get_def().c_str());
         return ERR_ANY;
+    }
+    // Inside a step (its own draw, a layer's script under it) the group is
+    // emptied and loaded again once the outermost step ends: its list is
+    // not changed under a walk (c_obj_step); what it holds is gone at once.
+    if (c_obj_step::deferring()) {
+        if (pushed)
+            c_dir::pop_def();
+        group->retire_content();
+        // Read then from the default folder of now.
+        const std::string again = path ? path : "";
+        const std::string folder = c_dir::get_def().c_str();
+        c_obj_step::defer(group, [id = group->_id, again, folder] {
+            c_dir::push_def(folder.c_str());  // popped in any case
+            c_layers::reload(obj_table_get_id(id), again.c_str());
+            c_dir::pop_def();
+        });
+        return QVK_OK;
     }
     // The module's own load sets the same context around each group: its
     // folder as the default one, the module current and being loaded.

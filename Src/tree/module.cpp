@@ -432,9 +432,11 @@ bool c_module::update_begin()
     if (module_lua) {
         if (lua_wrap == nullptr)
             lua_wrap = c_obj_ui::obj_new<c_lua_wrap>(this);
-        if (lua_wrap) {
-            lua_wrap->update();
-            if (lua_wrap->skip_rest)
+        // The script may replace the module's wrapper (a load of the
+        // module): the one that ran lasts till the step ends and answers.
+        if (c_lua_wrap* const wrap = lua_wrap) {
+            wrap->update();
+            if (wrap->skip_rest)
                 return false;
         }
     }

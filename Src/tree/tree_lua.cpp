@@ -292,9 +292,8 @@ int modules_new_module(lua_State* L)
         lua_print_error(context, "slot %d outside 1 .. %d", slot, n);
         return 0;
     }
-    // The module in the slot goes: not from under its own script.
-    if (c_obj_ui::refuse_busy(list->slots[index], "qvklua::n_modules::new_module", "replace"))
-        return 0;
+    // The module in the slot goes: from under its own script too, whose
+    // step keeps it till it ends (c_obj_step).
     if (list->bank != nullptr)
         list->bank->clear_item_name(index);
     if (list->slots[index] != nullptr)

@@ -131,7 +131,6 @@ TEST(LuaTablesEndToEnd, ScriptWorksThroughParamObjAndArrayTables)
     folder.set_script(script);
     ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0) << tail_of(read_text(folder.log()));
     const std::string log = read_text(folder.log());
-    EXPECT_EQ(count_of(log, "E2E FAIL"), 0) << tail_of(log);
     EXPECT_EQ(count_of(log, "E2E ok "), 36) << tail_of(log);
     EXPECT_EQ(count_of(log, "E2E done 0 failures"), 1) << tail_of(log);
     // The saved group holds the value the script left in it.

@@ -1204,9 +1204,10 @@ const char* const DELETE_HUB = "qvk.obj.delete(qvk.obj.get_from_top_by_class('ne
 } // namespace
 
 // A script run by the hub's handling of what it received deletes the hub:
-// the delete is refused with one line (the hub is running it), the hub goes
-// on taking scripts, and the program quits with status 0.
-TEST(NetLinksEndToEnd, AReceivedScriptDoesNotDeleteTheHubUnderIt)
+// the hub running it is no refusal any more, but the program holds the hub,
+// so its hold refuses the delete with the holder's line; the hub goes on
+// taking scripts, and the program quits with status 0.
+TEST(NetLinksEndToEnd, AReceivedScriptDeletingTheHubIsRefusedByItsHolderOnly)
 {
     if (access("/usr/bin/oscsend", X_OK) != 0)
         QVK_TOOL_MISSING("oscsend (liblo-tools)");
@@ -1241,8 +1242,9 @@ TEST(NetLinksEndToEnd, AReceivedScriptDoesNotDeleteTheHubUnderIt)
             return one.log().find("E2E delete asked") != std::string::npos;
         }, 200)) << tail_of(one.log());
         const std::string text = one.log();
-        EXPECT_NE(text.find("qvklua::n_obj::delete_obj() can't delete"), std::string::npos) << tail_of(text);
-        EXPECT_NE(text.find("while it runs"), std::string::npos) << tail_of(text);
+        EXPECT_NE(text.find("qvklua::n_obj::delete_obj() can't delete Net ("), std::string::npos) << tail_of(text);
+        EXPECT_NE(text.find("holds it and deletes it"), std::string::npos) << tail_of(text);
+        EXPECT_EQ(text.find("while it runs"), std::string::npos) << tail_of(text);
         // The hub still runs what it receives.
         EXPECT_TRUE(wait_until(*one.process, 60, [&] {
             const std::string alive = lua_block("qvk.print('E2E hub alive')", id++);

@@ -4,10 +4,12 @@
 // group or its module or replacing the module above it, a module's script
 // deleting or replacing its module, a boid hook deleting the layer whose
 // update runs it, a multiple's draw hook deleting the layer whose draw runs
-// it), is refused with one line that names the object running itself (the
-// object's own mark answers, not the holder nor a wrapper under it); the
-// program goes on drawing frames and quits through its quit with status 0.
-// Each case runs on a show of its own under one Xvfb.
+// it), is not refused for running: the object is gone at once for the
+// script (its reference refused right after the call), it is freed when
+// the outermost step ends, and the program goes on drawing frames and quits
+// through its quit with status 0. Only a hold refuses (a layer its group
+// holds), with the holder's line. Each case runs on a show of its own under
+// one Xvfb.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,35 +35,8 @@ struct busy_case {
     std::vector<std::string> lines;                          // each said in the log
 };
 
-// A show whose one layer runs the boid module and draws its boids as copies
-// of its own multiple node; the group's script sets the flock up over the
-// first frames and then runs `hook`, which defines a script hook called from
-// inside the layer's update or draw (LAYER is the layer).
-std::vector<std::pair<std::string, std::string>> boid_show(const std::string& hook)
-{
-    std::vector<std::pair<std::string, std::string>> files = show_files(
-        "",
-        std::string(SCRIPT_OWNER) +
-            "frames = (frames or 0) + 1\n"
-            "TRIED = TRIED or false\n"
-            "LAYER = qvk.obj.get_branchs_by_class(owner, \"layer\")[1]\n"
-            "if frames == 2 then param.set(LAYER, \"bdd\", \"bdd_boid\") end\n"
-            "if frames > 2 and not set then\n"
-            "  local flock = qvk.obj.get_down_by_class_no_error(LAYER, \"bdd_boid\")\n"
-            "  if flock then\n"
-            "    param.set(flock, \"nb_allocated\", 32)\n"
-            "    param.set(flock, \"nb_alive_min\", 16)\n"
-            "    param.set(flock, \"nb_alive_max\", 16)\n"
-            "    param.set(flock, \"repulse_do_lua\", 1)\n"
-            "    set = frames\n"
-            "  end\n"
-            "end\n"
-            "if set then\n" + hook + "\nend\n",
-        "\tuse_bdd = update_and_draw ;\n\tbdd = \"EXTERNAL\" ;\n\tuse_multiple = Owner ;\n");
-    files.push_back({"shows/show1/grpA/fx_a.multiple",
-                     "multiple ( Version 0 )\n\t{\n\trender = Multiple ;\n\ttype = CUBE ;\n\t}\n"});
-    return files;
-}
+// Said in no case: the refusals for running that the step's queue replaced.
+const char* const NEVER[] = {"while it runs", "under it runs", "above it runs", "can't replace"};
 
 // A hook's body: deletes the layer the first time it runs, and says whether
 // the layer is still there (TRIED is declared by the group's script).
@@ -69,7 +44,7 @@ const char* const DELETE_LAYER_ONCE =
     "if not TRIED then\n"
     "  TRIED = true\n"
     "  qvk.obj.delete(LAYER)\n"
-    "  if qvk.obj.is_ref_no_error(LAYER) then qvk.print(\"E2E layer kept\") end\n"
+    "  qvk.print(qvk.obj.is_ref_no_error(LAYER) and \"E2E layer kept\" or \"E2E layer gone\")\n"
     "end\n";
 
 const busy_case busy_cases[] = {
@@ -78,51 +53,45 @@ const busy_case busy_cases[] = {
       {"self.lua", "qvk.obj.delete(SELF)\nqvk.print(\"E2E self ran\")\n"}},
      frames_script("SELF = qvk.obj.create_by_cid(\"lua_wrap\", \"<user>/self.lua_wrap\")\n"
                    "qvk.obj.update_then_draw(SELF)\n"
-                   "if qvk.obj.is_ref_no_error(SELF) then qvk.print(\"E2E self kept\") end\n"),
-     {"E2E self ran", "qvklua::n_obj::delete_obj() can't delete", "while it runs", "E2E self kept", "E2E frame 10",
-      "E2E quit"}},
+                   "qvk.print(qvk.obj.is_ref_no_error(SELF) and \"E2E self kept\" or \"E2E self gone\")\n"),
+     {"E2E self ran", "E2E self gone", "E2E frame 10", "E2E quit"}},
     {"a group's script deleting its group",
      show_files("", std::string(SCRIPT_OWNER) + "qvk.obj.delete(owner)\n"
-                                         "if qvk.obj.is_ref_no_error(owner) then qvk.print(\"E2E group kept\") end\n"),
+                                         "qvk.print(qvk.obj.is_ref_no_error(owner) and \"E2E group kept\" or \"E2E group gone\")\n"),
      frames_script(""),
-     {"qvklua::n_obj::delete_obj() can't delete Group_1 (", "filename grpA/fx.layers_param while it runs",
-      "E2E group kept", "E2E frame 10", "E2E quit"}},
+     {"delete_obj() can't delete Group_1 (", "Module_1 (", "holds it and deletes it", "E2E group kept", "E2E frame 10", "E2E quit"}},
     {"a group's script replacing the module that holds its group",
      show_files("", std::string(SCRIPT_OWNER) + "qvk.modules.new_module(qvk.modules.get_cur(), 1, \"\")\n"
-                                         "if qvk.obj.is_ref_no_error(owner) then qvk.print(\"E2E group kept\") end\n"),
+                                         "qvk.print(qvk.obj.is_ref_no_error(owner) and \"E2E group kept\" or \"E2E group gone\")\n"),
      frames_script(""),
-     {"qvklua::n_modules::new_module() can't replace", "E2E group kept", "E2E frame 10", "E2E quit"}},
+     {"E2E group gone", "E2E frame 10", "E2E quit"}},
     {"a module's script deleting its module",
      show_files(std::string(SCRIPT_OWNER) + "qvk.obj.delete(owner)\n"
-                                     "if qvk.obj.is_ref_no_error(owner) then qvk.print(\"E2E module kept\") end\n",
+                                     "qvk.print(qvk.obj.is_ref_no_error(owner) and \"E2E module kept\" or \"E2E module gone\")\n",
                 ""),
      frames_script(""),
-     {"qvklua::n_obj::delete_obj() can't delete Module_1 (", "filename default.layerss_param while it runs",
-      "E2E module kept", "E2E frame 10", "E2E quit"}},
+     {"delete_obj() can't delete Module_1 (", "Modules (", "holds it and deletes it", "E2E module kept", "E2E frame 10", "E2E quit"}},
     {"a module's script replacing its module's slot",
      show_files(std::string(SCRIPT_OWNER) + "local list = qvk.modules.get_cur()\n"
                                      "qvk.modules.new_module(list, 1, \"\")\n"
-                                     "if qvk.obj.is_ref_no_error(owner) then qvk.print(\"E2E module kept\") end\n",
+                                     "qvk.print(qvk.obj.is_ref_no_error(owner) and \"E2E module kept\" or \"E2E module gone\")\n",
                 ""),
      frames_script(""),
-     {"qvklua::n_modules::new_module() can't replace", "while", "E2E module kept", "E2E frame 10", "E2E quit"}},
+     {"E2E module gone", "E2E frame 10", "E2E quit"}},
     {"a group's script deleting its module",
      show_files("", std::string(SCRIPT_OWNER) + "local module = qvk.obj.get_root(owner)\n"
                     "qvk.obj.delete(module)\n"
-                    "if qvk.obj.is_ref_no_error(module) then qvk.print(\"E2E module kept\") end\n"),
+                    "qvk.print(qvk.obj.is_ref_no_error(module) and \"E2E module kept\" or \"E2E module gone\")\n"),
      frames_script(""),
-     {"qvklua::n_obj::delete_obj() can't delete Module_1 (", "filename default.layerss_param while it runs",
-      "E2E module kept", "E2E frame 10", "E2E quit"}},
+     {"delete_obj() can't delete Module_1 (", "Modules (", "holds it and deletes it", "E2E module kept", "E2E frame 10", "E2E quit"}},
     {"a boid hook deleting the layer whose update runs it",
      boid_show(std::string("poid.hook_set_universe = function(u)\n") + DELETE_LAYER_ONCE + "end"),
      frames_script(""),
-     {"qvklua::n_obj::delete_obj() can't delete Layer_A (", "filename grpA/fx_a.layer while it runs",
-      "E2E layer kept", "E2E frame 10", "E2E quit"}},
+     {"delete_obj() can't delete Layer_A (", "Group_1 (", "holds it and deletes it", "E2E layer kept", "E2E frame 10", "E2E quit"}},
     {"a multiple's draw hook deleting the layer whose draw runs it",
      boid_show(std::string("qvk.bdd.hook_draw_multiple = function(i)\n") + DELETE_LAYER_ONCE + "end"),
      frames_script(""),
-     {"qvklua::n_obj::delete_obj() can't delete Layer_A (", "filename grpA/fx_a.layer while it runs",
-      "E2E layer kept", "E2E frame 10", "E2E quit"}},
+     {"delete_obj() can't delete Layer_A (", "Group_1 (", "holds it and deletes it", "E2E layer kept", "E2E frame 10", "E2E quit"}},
 };
 
 // Runs one case to its end: the exit code, and the log in *log.
@@ -131,7 +100,7 @@ int run_case(const std::string& display, const busy_case& c, std::string* log)
     return run_show_to_end(display, c.files, c.script, RUN_SECONDS, log);
 }
 
-TEST(BusyEndToEnd, ARunningObjectIsNotDeletedByItsScript)
+TEST(BusyEndToEnd, ARunningObjectDeletedByItsScriptGoesAtOnceAndIsFreedAfterItsStep)
 {
     ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server;
@@ -150,6 +119,9 @@ TEST(BusyEndToEnd, ARunningObjectIsNotDeletedByItsScript)
         EXPECT_EQ(codes[i], 0) << c.name << "\n" << tail_of(logs[i]);
         for (const std::string& line : c.lines)
             EXPECT_NE(logs[i].find(line), std::string::npos) << c.name << ": no \"" << line << "\"\n"
+                                                             << tail_of(logs[i]);
+        for (const char* line : NEVER)
+            EXPECT_EQ(logs[i].find(line), std::string::npos) << c.name << ": \"" << line << "\"\n"
                                                              << tail_of(logs[i]);
     }
 }

@@ -1,16 +1,17 @@
 // A load whose file does not read deletes the object it was to read into,
-// in the real program; one that runs, or whose owner runs, stays instead:
-// a module's script loading its module from a name whose script wrapper
-// file is damaged, a multiple node's draw hook loading its layer from a name
+// in the real program, whether it runs or its owner runs: a module's script
+// loading its module from a name whose script wrapper file is damaged (the
+// wrapper running the script is gone at once for the script and freed once
+// its step ends), a multiple node's draw hook loading its layer from a name
 // whose multiple file is damaged, the same hook loading the layer of the
 // module being drawn by another layer, and a boid module's contact hook
-// loading its layer from a name whose boid file is damaged. Each is refused
-// with one line and the object stays. A layer loaded again beside a damaged
-// module file (by the main script, by a draw hook while another layer draws
-// that module, by a contact hook while the module runs) reads the file into
-// a new instance, which alone goes: the layer keeps the module it had. The
-// program goes on drawing frames and quits with status 0. Each case runs on
-// a show of its own under one Xvfb.
+// loading its layer from a name whose boid file is damaged. No refusal for
+// running is said. A layer loaded again beside a damaged module file (by
+// the main script, by a draw hook while another layer draws that module, by
+// a contact hook while the module runs) reads the file into a new instance,
+// which alone goes: the layer keeps the module it had. The program goes on
+// drawing frames and quits with status 0. Each case runs on a show of its
+// own under one Xvfb.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -143,11 +144,11 @@ std::vector<load_case> load_cases()
               "if not E2E_LOADED then\n"
               "  E2E_LOADED = true\n"
               "  qvk.obj.load(owner, \"<user>/bad\")\n"
-              "  if qvk.obj.is_ref_no_error(qvk.get_caller()) then qvk.print(\"E2E wrapper kept\") end\n"
+              "  qvk.print(qvk.obj.is_ref_no_error(qvk.get_caller()) and \"E2E wrapper kept\" or \"E2E wrapper gone\")\n"
               "end\n",
               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n", "", {{"bad.lua_wrap", DAMAGED}}),
          std::string(QUIT) + "if e2e_n == 5 then E2E_AT = 5 end\n",
-         {"c_obj_ui::obj_get() can't replace", "while it runs", "E2E wrapper kept", "E2E quit"}},
+         {"bad.lua_wrap, deleting object", "E2E wrapper gone", "E2E quit"}},
         {"a layer loaded again beside a damaged module file",
          show("", demo_layer(), "", {{"badlay.layer", demo_layer()}, {"badlay.bdd_gene", DAMAGED}}),
          std::string(QUIT) +
@@ -169,7 +170,7 @@ std::vector<load_case> load_cases()
                {"badmul.layer", BULLET_LAYER},
                {"badmul.multiple", DAMAGED}}),
          bullet_hook_script("qvk.obj.get_branchs_by_class(group, \"layer\")[1]", "badmul.layer"),
-         {"c_obj_ui::obj_get() can't replace Multiple", "while it runs", "E2E hook loaded", "E2E quit"}},
+         {"badmul.multiple, deleting object", "E2E hook loaded", "E2E quit"}},
         {"a multiple node's draw hook loading the layer of the module another layer draws",
          show("", BULLET_PLAIN_LAYER, CURRENT_LAYER,
               {{"shows/show1/grpA/fx_b.multiple", CUBES},
@@ -241,6 +242,9 @@ TEST(LoadRefusalEndToEnd, AFailedLoadLeavesNothingPointingAtWhatItDeletes)
         EXPECT_EQ(codes[i], 0) << c.name << "\n" << tail_of(logs[i]);
         for (const std::string& line : c.lines)
             EXPECT_NE(logs[i].find(line), std::string::npos) << c.name << ": no \"" << line << "\"\n"
+                                                             << tail_of(logs[i]);
+        for (const char* line : {"can't replace", "while it runs"})
+            EXPECT_EQ(logs[i].find(line), std::string::npos) << c.name << ": \"" << line << "\"\n"
                                                              << tail_of(logs[i]);
     }
 }

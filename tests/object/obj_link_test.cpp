@@ -33,12 +33,19 @@ struct some_interface {
     virtual ~some_interface() = default;
     int tag = 7;
 };
+// GCC takes c_obj_ui's destroying delete (object/obj_ui.h), inlined here,
+// for a free of memory it did not allocate: it destroys the whole object
+// and frees it from its start.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 class c_offset_thing : public some_interface, public c_obj_ui {
 public:
     c_offset_thing() : c_obj_ui(c_link_thing::get_factory()) {}
     ~c_offset_thing() override = default;
     int own = 42;
 };
+#pragma GCC diagnostic pop
 
 using obj_link = object_model_test;
 

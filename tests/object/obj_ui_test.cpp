@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "object/factory.h"
 #include "object/obj.h"
 #include "object/obj_nesting.h"
+#include "object/obj_link.h"
 #include "object/obj_ref.h"
 #include "object/obj_ui.h"
 #include "object/param.h"
@@ -27,6 +29,12 @@
 namespace {
 
 // A plain concrete class of the tree.
+// GCC takes c_obj_ui's destroying delete (object/obj_ui.h), inlined here,
+// for a free of memory it did not allocate: it destroys the whole object
+// and frees it from its start.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 class c_tree_thing : public c_obj_ui {
 public:
     explicit c_tree_thing(c_factory_base* factory = get_factory()) : c_obj_ui(factory) {}
@@ -38,6 +46,7 @@ public:
         return &factory;
     }
 };
+#pragma GCC diagnostic pop
 
 // A class used by the naming test only, so that its created count is known.
 class c_name_first : public c_obj_ui {
@@ -588,99 +597,128 @@ TEST_F(obj_ui_tree, what_a_deleted_holder_still_holds_is_released)
     EXPECT_TRUE(c_obj_ui::delete_unless_held(kept, "script_delete"));
 }
 
-// A running object (its update, draw or script on the stack) is not deleted
-// for a script, nor one above it, by branch or by holder; one below it, or
-// beside it, is. Rows: which object runs, which one the script deletes.
+// A delete asked while a step runs (an object's update, draw or script on
+// the stack: c_obj_busy), whichever object runs and whichever goes, takes
+// effect when the outermost step ends: the deleted one is gone at once for
+// the table, its factory's list and its links, and destroyed after; what it
+// holds goes with it; a held object is still refused to anyone but its
+// holder; outside a step the delete is at once. Rows: which object runs
+// (none: no step), which one the script deletes, whether refused.
 // The tree: top > mid (in top's branch) > low (in mid's branch); top holds
 // kept, which sits elsewhere in the tree; side is top's other child.
-TEST_F(obj_ui_tree, a_running_object_or_one_above_it_is_not_deleted_for_a_script)
+class c_counted_thing : public c_tree_thing {
+public:
+    ~c_counted_thing() override { destroyed++; }
+    static inline int destroyed = 0;
+};
+
+TEST_F(obj_ui_tree, a_delete_inside_a_step_retires_at_once_and_destroys_at_its_end)
 {
-    enum who { top, mid, low, kept, side, WHO_NB };
-    struct busy_case {
+    enum who { top, mid, low, kept, side, WHO_NB, none };
+    struct step_case {
         who running;
         who deleted;
-        bool refused;
-        const char* line;  // the end of the refusal line
+        bool refused;  // kept is held by top
+        int gone;      // objects retired by the delete (what it holds too)
     };
-    const busy_case cases[] = {
-        {low, low, true, "while it runs"},
-        {low, mid, true, "under it runs"},
-        {low, top, true, "under it runs"},
-        {kept, top, true, "under it runs"},
-        {top, low, false, ""},
-        {mid, side, false, ""},
-        {side, mid, false, ""},
+    const step_case cases[] = {
+        {low, low, false, 1}, {low, mid, false, 1},  {low, top, false, 2}, {kept, top, false, 2},
+        {top, low, false, 1}, {mid, side, false, 1}, {side, mid, false, 1}, {low, kept, true, 0},
+        {none, mid, false, 1},
     };
-    for (const busy_case& c : cases) {
-        c_tree_thing* o[WHO_NB];
-        for (c_tree_thing*& t : o)
-            t = new c_tree_thing();
+    for (const step_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "running " << c.running << ", deleting " << c.deleted);
+        c_counted_thing* o[WHO_NB];
+        for (c_counted_thing*& t : o)
+            t = new c_counted_thing();
         o[mid]->set_root(o[top]);
         o[low]->set_root(o[mid]);
         o[side]->set_root(o[top]);
         o[top]->hold(o[kept]);
+        c_obj_link<c_obj_ui> link(o[c.deleted]);
         const UINT32 slot = o[c.deleted]->_id & OBJ_INDEX_MASK;
+        const INT32 live_before = c_obj_ui::nb_live;
+        c_counted_thing::destroyed = 0;
         bool deleted = false;
         {
-            const c_obj_busy running(o[c.running]);
+            std::optional<c_obj_busy> running;
+            if (c.running != none)
+                running.emplace(o[c.running]);
             print_probe probe;
             deleted = c_obj_ui::delete_unless_held(o[c.deleted], "script_delete");
-            EXPECT_EQ(deleted, !c.refused) << "running " << c.running << ", deleting " << c.deleted;
-            if (c.refused) {
-                EXPECT_EQ(probe.count("script_delete() can't delete Tree Thing ("), 1) << c.running << c.deleted;
-                EXPECT_TRUE(probe.has(c.line)) << c.running << c.deleted;
-                EXPECT_EQ(obj_table_get(slot), o[c.deleted]);
-            } else {
-                EXPECT_EQ(probe.count("can't delete"), 0) << c.running << c.deleted;
-                EXPECT_EQ(obj_table_get(slot), nullptr);
-            }
+            EXPECT_EQ(deleted, !c.refused);
+            EXPECT_EQ(probe.count("script_delete() can't delete Tree Thing ("), c.refused ? 1 : 0);
+            EXPECT_EQ(probe.count("while"), 0);
+            // Gone at once for the table, the counts and the links.
+            EXPECT_EQ(obj_table_get(slot) == nullptr, !c.refused);
+            EXPECT_EQ(link.get() == nullptr, !c.refused);
+            EXPECT_EQ(c_obj_ui::nb_live, live_before - c.gone);
+            // Destroyed only once the step ends.
+            EXPECT_EQ(c_counted_thing::destroyed, c.running == none ? c.gone : 0);
         }
-        EXPECT_EQ(o[c.running]->_busy, 0u);
+        EXPECT_EQ(c_counted_thing::destroyed, c.gone);
+        EXPECT_EQ(c_obj_step::pending(), 0u);
         if (deleted)
             o[c.deleted] = nullptr;
+        if (c.deleted == top)
+            o[kept] = nullptr;  // retired with its holder, destroyed with it
         // Bottom up; a deleted parent leaves its children unlinked.
         for (who w : {low, mid, side, kept, top})
             if (o[w])
                 delete o[w];
     }
-    EXPECT_FALSE(c_obj_ui::refuse_busy(nullptr, "script_delete", "delete"));
 }
 
-// A running object anywhere below the one asked for is found, however deep
-// the chain it ends (the walk keeps its own stack), and so is one held by an
-// object of the chain.
-TEST_F(obj_ui_tree, a_running_object_deep_in_a_chain_is_found)
+// A script's move asked inside a step leaves the object where it is until
+// the step ends; one of an object deleted meanwhile is dropped.
+TEST_F(obj_ui_tree, a_move_inside_a_step_takes_effect_at_its_end)
 {
-    const struct {
-        const char* name;
-        int depth;
-        bool held;
-    } cases[] = {{"at the end of a short chain", 3, false},
-                 {"at the end of a deep chain", 100000, false},
-                 {"held by the end of a deep chain", 100000, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<c_tree_thing*> chain;
-        for (int i = 0; i < c.depth; i++) {
-            chain.push_back(new c_tree_thing());
-            if (i > 0)
-                chain[(size_t)i]->set_root(chain[(size_t)i - 1]);
-        }
-        c_tree_thing* kept = c.held ? new c_tree_thing() : nullptr;
-        if (kept)
-            chain.back()->hold(kept);
-        c_obj_ui* running_one = kept ? static_cast<c_obj_ui*>(kept) : chain.back();
-        EXPECT_EQ(chain.front()->find_busy(), nullptr);
+    for (bool delete_it : {false, true}) {
+        SCOPED_TRACE(delete_it ? "deleted after the move" : "moved");
+        c_tree_thing* from = new c_tree_thing();
+        c_tree_thing* to = new c_tree_thing();
+        c_tree_thing* moved = new c_tree_thing();
+        moved->set_root(from);
         {
-            const c_obj_busy running(running_one);
-            EXPECT_EQ(chain.front()->find_busy(), running_one);
+            const c_obj_busy running(from);
+            EXPECT_TRUE(c_obj_ui::move_unless_held(moved, to, "script_move"));
+            EXPECT_EQ(moved->_root, from);
+            EXPECT_EQ(from->get_nb_branch(), 1);
+            if (delete_it)
+                delete moved;
         }
-        if (kept)
-            chain.back()->release_held(kept);
-        delete kept;
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            delete *it;
+        if (!delete_it) {
+            EXPECT_EQ(moved->_root, to);
+            EXPECT_EQ(from->get_nb_branch(), 0);
+            EXPECT_EQ(to->get_nb_branch(), 1);
+            delete moved;
+        } else {
+            EXPECT_EQ(from->get_nb_branch(), 0);
+            EXPECT_EQ(to->get_nb_branch(), 0);
+        }
+        delete to;
+        delete from;
     }
+}
+
+// A container change deferred inside a step runs at its end, in order; one
+// whose owner is gone by then is dropped.
+TEST_F(obj_ui_tree, a_deferred_change_runs_at_the_step_end_unless_its_owner_is_gone)
+{
+    c_tree_thing* owner = new c_tree_thing();
+    c_tree_thing* gone = new c_tree_thing();
+    std::vector<int> seen;
+    EXPECT_TRUE(c_obj_step::defer(owner, [&] { seen.push_back(0); }));
+    {
+        const c_obj_busy running(owner);
+        EXPECT_FALSE(c_obj_step::defer(owner, [&] { seen.push_back(1); }));
+        EXPECT_FALSE(c_obj_step::defer(gone, [&] { seen.push_back(2); }));
+        EXPECT_FALSE(c_obj_step::defer(nullptr, [&] { seen.push_back(3); }));
+        delete gone;
+        EXPECT_EQ(seen, std::vector<int>{0});
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 3}));
+    delete owner;
 }
 
 // ---------------------------------------------------------------- model start and end

@@ -70,6 +70,36 @@ inline std::vector<std::pair<std::string, std::string>> show_files(const std::st
 // The object whose wrapper runs this script: the wrapper's parent.
 inline const char* const SCRIPT_OWNER = "local owner = qvk.obj.get_root(qvk.get_caller())\n";
 
+// A show whose one layer runs the boid module and draws its boids as copies
+// of its own multiple node; the group's script sets the flock up over the
+// first frames and then runs `hook`, which defines a script hook called from
+// inside the layer's update or draw (LAYER is the layer).
+inline std::vector<std::pair<std::string, std::string>> boid_show(const std::string& hook)
+{
+    std::vector<std::pair<std::string, std::string>> files = show_files(
+        "",
+        std::string(SCRIPT_OWNER) +
+            "frames = (frames or 0) + 1\n"
+            "TRIED = TRIED or false\n"
+            "LAYER = qvk.obj.get_branchs_by_class(owner, \"layer\")[1]\n"
+            "if frames == 2 then param.set(LAYER, \"bdd\", \"bdd_boid\") end\n"
+            "if frames > 2 and not set then\n"
+            "  local flock = qvk.obj.get_down_by_class_no_error(LAYER, \"bdd_boid\")\n"
+            "  if flock then\n"
+            "    param.set(flock, \"nb_allocated\", 32)\n"
+            "    param.set(flock, \"nb_alive_min\", 16)\n"
+            "    param.set(flock, \"nb_alive_max\", 16)\n"
+            "    param.set(flock, \"repulse_do_lua\", 1)\n"
+            "    set = frames\n"
+            "  end\n"
+            "end\n"
+            "if set then\n" + hook + "\nend\n",
+        "\tuse_bdd = update_and_draw ;\n\tbdd = \"EXTERNAL\" ;\n\tuse_multiple = Owner ;\n");
+    files.push_back({"shows/show1/grpA/fx_a.multiple",
+                     "multiple ( Version 0 )\n\t{\n\trender = Multiple ;\n\ttype = CUBE ;\n\t}\n"});
+    return files;
+}
+
 // Runs a show to its end within `seconds`: the files written into the user
 // folder ("<user>" replaced), `script` as the main script; the exit code
 // (-1: it did not end in time, or a signal ended it), the log in *log.

@@ -5,9 +5,10 @@
 // with its rows (the box still drawn where its centre puts it). The user
 // mends the file with another centre and loads the layer again: the box moves
 // there, and the quit with the save writes the module's file with it.
-// A script that holds the module the layer read first still finds it, a
-// child of the layer with its own rows, once a second load of the layer
-// has read the module's file into a new instance.
+// A second load of the layer reads the module's file into a new instance and
+// the one it replaces goes: a script that kept a reference to the first
+// finds it gone at once (its step still running), and the layer has one
+// instance of the class.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -88,7 +89,7 @@ TEST(LayerModuleReloadEndToEnd, BrokenModuleFileOnReloadKeepsTheModuleAndItsRows
     EXPECT_NE(module.find("center_x = -0.25 ;"), std::string::npos) << module;
 }
 
-TEST(LayerModuleReloadEndToEnd, TheFirstModuleStaysAChildOfTheLayerAfterASecondLoad)
+TEST(LayerModuleReloadEndToEnd, TheModuleASecondLoadReplacesIsGoneAtOnce)
 {
     QVK_E2E_OPEN(server, folder);
     const std::string start = folder.start();
@@ -123,8 +124,8 @@ TEST(LayerModuleReloadEndToEnd, TheFirstModuleStaysAChildOfTheLayerAfterASecondL
     ASSERT_TRUE(wait_until(quorvel, 60, [&] { return !quorvel.running(); })) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
     const std::string text = read_text(log);
-    EXPECT_EQ(count_of(text, "# LUA : second load 0: held 1, kept true, under the layer true, center_x 0.25, "
-                             "instances 2"),
+    EXPECT_EQ(count_of(text, "# LUA : second load 0: held 1, kept false, under the layer false, center_x -1, "
+                             "instances 1"),
               1)
         << tail_of(text);
 }

@@ -5,6 +5,8 @@
 // letter or bind; files of removed slots; layers loaded twice.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -537,12 +539,10 @@ TEST_F(ModuleFiles, LayerFileWarningsAndSecondLoad)
     for (INT32 i = 0; i < layer->get_nb_branch(); i++)
         if (c_obj_ui* child = layer->get_branch(i); child && child->_factory == f)
             instances.push_back(child);
-    ASSERT_EQ(instances.size(), 2u);
-    ASSERT_NE(first.get(), nullptr) << "the first instance is not deleted";
-    EXPECT_EQ(first->_root, layer);
-    EXPECT_EQ(instances[0], first.get());
-    EXPECT_NE(layer->bdd_by_class[f->class_name.c_str()].obj, first.get()) << "the map holds the second";
-    EXPECT_EQ(layer->bdd_by_class[f->class_name.c_str()].obj, instances[1]);
+    // The instance the second load replaced goes: nothing runs or holds it.
+    ASSERT_EQ(instances.size(), 1u);
+    EXPECT_EQ(first.get(), nullptr) << "the first instance is deleted";
+    EXPECT_EQ(layer->bdd_by_class[f->class_name.c_str()].obj, instances[0]) << "the map holds the second";
 }
 
 // A group bundle written by hand: its first line, then each file after its
@@ -650,31 +650,37 @@ TEST_F(ModuleFiles, ClearInitThenLoadAGroupAgain)
     EXPECT_EQ(g->viewport, 2);
 }
 
-// A script's reload of a group: refused while the group draws, otherwise the
-// group is emptied, set up and read again (what was changed since the save
-// is gone).
+// A script's reload of a group: the group is emptied, set up and read again
+// (what was changed since the save is gone); asked while a layer of the
+// group runs, it waits for the step's end (the layers stay meanwhile), from
+// the default folder it was asked in; no refusal.
 TEST_F(ModuleFiles, ReloadOfAGroupByScript)
 {
     build_show();
     save_show();
     c_layers* g = list_->slots[0]->slots[0];
-    ASSERT_NE(g->layers[3], nullptr);
-    g->delete_layer(3);
-    g->new_layer(5);
-    {
-        // A layer of the group runs (its update or draw is on the stack).
-        const c_obj_busy busy(g->layers[5]);
+    for (const bool in_step : {true, false}) {
+        SCOPED_TRACE(in_step ? "inside a layer's step" : "outside any step");
+        ASSERT_NE(g->layers[3], nullptr);
+        g->delete_layer(3);
+        g->new_layer(5);
         print_probe probe;
-        EXPECT_EQ(c_layers::reload(g, "grpA/fx"), ERR_LOCKED);
-        EXPECT_TRUE(probe.has("c_layers::reload() can't reload"));
+        c_dir::push_def((def_ + "/shows/s1").c_str());
+        {
+            std::optional<c_obj_busy> busy;
+            if (in_step)
+                busy.emplace(g->layers[5]);
+            EXPECT_EQ(c_layers::reload(g, "grpA/fx"), 0);
+            // Inside the step nothing changed yet.
+            EXPECT_EQ(g->layers[5] != nullptr, in_step);
+            EXPECT_EQ(g->layers[3] == nullptr, in_step);
+        }
+        c_dir::pop_def();
+        EXPECT_FALSE(probe.has("can't reload"));
+        EXPECT_NE(g->layers[0], nullptr);
+        EXPECT_NE(g->layers[3], nullptr);
+        EXPECT_EQ(g->layers[5], nullptr);
     }
-    EXPECT_NE(g->layers[5], nullptr);
-    c_dir::push_def((def_ + "/shows/s1").c_str());
-    EXPECT_EQ(c_layers::reload(g, "grpA/fx"), 0);
-    c_dir::pop_def();
-    EXPECT_NE(g->layers[0], nullptr);
-    EXPECT_NE(g->layers[3], nullptr);
-    EXPECT_EQ(g->layers[5], nullptr);
     EXPECT_EQ(c_layers::reload(nullptr, "grpA/fx"), ERR_OBJ_NULL);
 }
 

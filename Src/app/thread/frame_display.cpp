@@ -10,6 +10,7 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "files/env/data_dialogs.h"
+#include "object/obj_ui.h"
 #include "files/files_async.h"
 #include "platform/monitors.h"
 
@@ -161,14 +162,28 @@ void renderer_QVK::display()
     if (profiled)
         spy_range_push("display", DISPLAY_RANGE_COLOR);
 
-    deferred_requests_run();
+    // Each top phase is a step: a delete, a move or a container's change
+    // asked inside it takes effect at its end (object/obj_ui.h, c_obj_step).
+    {
+        const c_obj_step step;
+        deferred_requests_run();
+    }
 
     bool trace = verbose_callback && verbose_callback_display;
     if (trace)
         print_verbose("CALLBACK render Started");
-    call(frame_service.render_begin);
-    call(frame_service.render_field);
-    call(frame_service.render_after);
+    {
+        const c_obj_step step;
+        call(frame_service.render_begin);
+    }
+    {
+        const c_obj_step step;
+        call(frame_service.render_field);
+    }
+    {
+        const c_obj_step step;
+        call(frame_service.render_after);
+    }
     if (trace)
         print_verbose("CALLBACK render Done");
     // Once the first frame is drawn, every start step has plugged its hooks.

@@ -173,7 +173,13 @@ void system_view::run()
             while (!listener->is_empty()) {
                 PUSH_RANGE_EVENT("Evt", COLOR_EVENTS);
                 listener->pop(current);
-                process_event();
+                // Each top phase is a step: a change asked inside it waits
+                // for its end, never between two parts of one walk
+                // (object/obj_ui.h, c_obj_step).
+                {
+                    const c_obj_step step;
+                    process_event();
+                }
                 record_count++;
                 POP_RANGE_EVENT();
             }

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <vector>
 
 #include "bdd/curve/curve_modules.h"
 #include "draw/grid.h"
@@ -444,6 +445,11 @@ void multiple_copies_along(void* node, const FLOAT32* p, INT32 n, INT32 nb_v)
     const bdd_multiple_services& s = bdd_multiple_service;
     if (node == nullptr || p == nullptr || n <= 0)
         return;
+    // The copies walk points of their own: a copy's hook may push points
+    // onto the curve (its storage moves) or erase it, which takes effect
+    // at once for the curve and never under this walk.
+    const std::vector<FLOAT32> walked(p, p + 3 * static_cast<size_t>(n));
+    p = walked.data();
     FLOAT32 sizes[3] = {1, 1, 1};
     INT32 axis = 2;
     if (s.sizes)

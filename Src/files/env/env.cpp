@@ -394,6 +394,9 @@ void delete_objects_left()
 void free_all()
 {
     print_verbose("%s() free begin", FN_QUIT);
+    // What waits for a step's end goes first, while the tree it sits in is
+    // whole; from here on nothing is deferred (object/obj_ui.h, c_obj_step).
+    c_obj_step::flush();
     c_obj_ui::tearing_down = true;
     qvk_env::services& s = qvk_env::env_services;
 

@@ -30,6 +30,11 @@
 
 namespace {
 
+// GCC takes c_obj_ui's destroying delete (object/obj_ui.h), inlined here,
+// for a free of memory it did not allocate: it destroys the whole object
+// and frees it from its start.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 // An object with one float parameter, "level".
 class c_bench_probe : public c_obj_ui {
 public:
@@ -48,6 +53,7 @@ public:
     void param_bind() override { _params.get_param(0)->value = &level; }
     FLOAT32 level = 0.25f;
 };
+#pragma GCC diagnostic pop
 
 FLOAT32 bare_level = 0.25f;
 

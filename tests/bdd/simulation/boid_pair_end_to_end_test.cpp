@@ -4,9 +4,9 @@
 //   deleted: the script's pair names no boid any more (poid.get_pos_a and
 //   get_pos_b read 0, kill_a and kill_b kill nothing) and B goes on;
 // - A's one boid meets B's boids in A's pass against B, whose hook deletes
-//   B, or gives B a larger pool and updates it: B is held while the pass
-//   runs over it (the delete is refused with one line, the new pool waits
-//   for B's next update) and the program goes on.
+//   B, or gives B a larger pool and updates it: B is gone at once for the
+//   script and freed once the pass's step ends (no line), the new pool
+//   waits for B's next update, and the program goes on.
 // Each run ends by itself with status 0 (a freed pool read instead ends it
 // on a signal, or with a sanitizer report).
 #include <gtest/gtest.h>
@@ -103,15 +103,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "  param.set(B, 'nb_alive_min', 400)\n  param.set(B, 'nb_alive_max', 400)\n",
                   "    if B and not TRIED then\n"
                   "      TRIED = true\n"
-                  "      qvk.print('E2E deleted in the pass ' .. tostring(qvk.obj.delete(B) == true))\n"
+                  "      qvk.obj.delete(B)\n"
+                  "      qvk.print('E2E deleted in the pass, gone ' .. tostring(not qvk.obj.is_ref_no_error(B)))\n"
+                  "      B = nil\n"
                   "    end\n",
-                  "if TRIED and B and not DONE then\n"
+                  "if TRIED and not DONE then\n"
                   "  DONE = n\n"
-                  "  qvk.obj.delete(B)\n"
-                  "  B = nil\n"
-                  "  qvk.print('E2E deleted after the pass')\n"
+                  "  qvk.print('E2E after the pass')\n"
                   "end\n",
-                  {"E2E deleted in the pass false", "while it runs", "E2E deleted after the pass"}},
+                  {"E2E deleted in the pass, gone true", "E2E after the pass"}},
         pair_case{"HookGivesTheOtherFlockANewPool",
                   "  param.set(A, 'nb_alive_min', 1)\n  param.set(A, 'nb_alive_max', 1)\n"
                   "  param.set(A, 'repulse_by_other', 1)\n"
