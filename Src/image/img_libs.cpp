@@ -16,6 +16,7 @@
 #include "base/dll_linker.h"
 #include "base/print.h"
 #include "files/file_io.h"
+#include "files/vfile.h"
 #include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_master.h"
