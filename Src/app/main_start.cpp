@@ -69,7 +69,18 @@
 #include "base/print.h"
 #include "base/spy.h"
 #include "device/toaster.h"
+#include "capture/bumblebee.h"
+#include "capture/censys_ui.h"
+#include "capture/ds_cap_ui.h"
+#include "capture/duo3d_ui.h"
+#include "capture/flycap2_ui.h"
+#include "capture/flycap_ui.h"
+#include "capture/jai_ui.h"
+#include "capture/kinect_ui.h"
+#include "capture/ps3_eye.h"
+#include "capture/realsense_ui.h"
 #include "capture/triclops.h"
+#include "capture/ueye_ui.h"
 #include "device/spaceball.h"
 #include "device/tracker.h"
 #include "app/app_settings.h"
@@ -826,9 +837,21 @@ void main_services_plug()
     tracker_plug();
     // A 3D mouse connects to the application's main window.
     spaceball_app_instance = [] { return core::app::get_instance() != nullptr; };
-    // The Triclops interface, made by name from the start as the capture's
-    // other objects are.
+    // The capture kinds' settings classes and the Triclops interface, made
+    // by name from the start as every other class is (not only once a
+    // video texture made one).
     c_triclops_ui::get_factory();
+    c_bumblebee::get_factory();
+    c_censys_ui::get_factory();
+    c_ds_cap_ui::get_factory();
+    c_capture_duo3d_ui::get_factory();
+    c_flycap2_ui::get_factory();
+    c_flycap_ui::get_factory();
+    c_jai_ui::get_factory();
+    c_kinect_ui::get_factory();
+    c_ps3_eye_ui::get_factory();
+    c_realsense_ui::get_factory();
+    c_ueye_ui::get_factory();
     // The neats step in the deferred requests at frame start.
     frame_service.neats_update = &tracker_neats_update;
     // The control surfaces' V-Pot double press uses the double-click window.

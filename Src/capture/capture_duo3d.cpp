@@ -3,6 +3,8 @@
 // thread.
 #include "capture/capture_duo3d.h"
 
+#include <new>
+
 #include "base/print.h"
 #include "capture/duo3d_ui.h"
 #include "video/stream/image_flux_buffer.h"
@@ -159,7 +161,11 @@ INT32 c_capture_duo3d::open_specific(INT32, FLOAT32 frame_rate, const o_str*)
         frame_height = INT32(h);
         set_frame_format(frame_width, frame_height, 0);
         if (right == nullptr)
-            right = new c_image_flux(nullptr, true);
+            right = new (std::nothrow) c_image_flux(nullptr, true);
+        if (right == nullptr) {
+            print_error("Could not create right image flux in %s()", "c_capture_duo3d::open_specific");
+            return -1;
+        }
         right->set_frame_format(frame_width, frame_height, 0);
         right->_buffer->set_image_nb(frame_width, frame_height, 0, 4);
         right->_take_latest = true;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <new>
 
 #include "base/print.h"
 #include "base/spy.h"
@@ -125,7 +126,11 @@ INT32 c_capture_kinect::do_enum(INT32) {
         if (!kinect_usb_port_start())
             return 0;
         if (!g_finder)
-            g_finder = new Kinect::KinectFinder(kinect_usb_port());
+            g_finder = new (std::nothrow) Kinect::KinectFinder(kinect_usb_port());
+        if (!g_finder) {
+            print_error("%s() Can create a KinectFinder.", "c_capture_kinect::do_enum");
+            return 0;
+        }
         n += g_finder->GetKinectCount();
     }
     if (n > 0)

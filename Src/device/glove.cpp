@@ -1,6 +1,8 @@
 // c_glove with its factory and 34-row parameter table. View thread only.
 #include "device/glove.h"
 
+#include <limits>
+
 #include "object/factory.h"
 #include "object/param.h"
 #include "tree/trax_averager.h"
@@ -9,7 +11,7 @@ namespace {
 
 constexpr INT32 F = param_type::Fp32;
 constexpr INT32 G = param_type::Group | PARAM_TYPE_NOT_SAVED;
-constexpr FLOAT32 F_MAX = 3.40282e+38f;
+constexpr FLOAT32 F_MAX = std::numeric_limits<FLOAT32>::max();
 const char* const order_names[] = {"XYZ", "YZX", "ZXY", "XZY", "YXZ", "ZYX"};
 
 #define GLOVE_ROWS(ROW) \

@@ -141,8 +141,9 @@ FLOAT32 bias_curve(FLOAT32 v, FLOAT32 b)
 
 void filter_follow(c_averager& filter, FLOAT32 factor)
 {
-    // A NaN compares as equal here: the factor stays.
-    if (factor < filter.factor || factor > filter.factor)
+    // A NaN setting is skipped by the averager, with its message: the
+    // factor stays.
+    if (factor < filter.factor || factor > filter.factor || std::isnan(factor))
         filter.set_filter_factor_low(factor);
 }
 

@@ -3,6 +3,7 @@
 // hand-over. Packets: the message thread; the rest: the view thread.
 #include "device/wacom.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -160,7 +161,12 @@ INT32 c_wacom::open()
     }
     tablet_api::device_info info;
     const bool known = api.device && api.device(info);
-    if (!known || info.name.compare(0, 5, "WACOM") != 0)
+    // The X layer names a Wacom tablet "Wacom ...": the first five letters
+    // are compared without case.
+    bool wacom = known && info.name.size() >= 5;
+    for (size_t k = 0; wacom && k < 5; k++)
+        wacom = std::toupper(static_cast<unsigned char>(info.name[k])) == "WACOM"[k];
+    if (!wacom)
         print_error("Wacom Tablet Not Installed.");
     else
         print_good_news("Wacom Tablet is %s", info.name.c_str());
@@ -193,6 +199,8 @@ INT32 c_wacom::open()
             y_scale = 1.0 / (a.max - 1);
     }
     z_scale = Z_SCALE;
+    if (!known || !info.has_pressure)
+        print_error("Tablet context don't return %s info", "DVC_NPRESSURE");
     // The context's packets go to the main window.
     context = api.open ? api.open(system_window::get_main_window(), system_use_event) : nullptr;
     if (context == nullptr) {

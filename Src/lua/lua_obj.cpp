@@ -122,8 +122,14 @@ int get_common(lua_State* L, const lua_context& context, bool raise)
     if (lua_type(L, -1) == LUA_TNUMBER) {
         c_obj_ui* obj = by_number(context, -1);
         if (obj == nullptr) {
-            if (raise)
+            if (raise) {
+                // The number as the lookup read it (truncated to an integer);
+                // one outside the 32-bit range is shown as given.
+                const lua_Number number = lua_tonumber(L, -1);
+                if (number >= 0 && number < 4294967296.0)
+                    lua_raise_error(context, "can't find object number %u", static_cast<UINT32>(number));
                 lua_raise_error(context, "can't find object number %s", lua_number_as_given(L, -1).c_str());
+            }
             return 0;
         }
         lua_push_obj_ref(L, obj);

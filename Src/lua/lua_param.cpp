@@ -543,18 +543,16 @@ double number_for_row(const lua_context& context, const c_param* p)
 }
 
 // A text given to a symbolic or class row: one of its value names, else a
-// number as Lua reads one. Any other text raises, naming the row, the object
-// and the text; the row keeps its value.
+// number-text, which the row's own text reading takes (a symbolic or class
+// row reports the unknown name, then reads the text as a decimal integer).
+// Any other text raises, naming the row, the object and the text; the row
+// keeps its value.
 void set_named_value(const lua_context& context, c_param* p)
 {
     C_PCHAR text = lua_tostring(context.L, -1);
     INT32 value = 0;
-    if (p->data && p->data->value_of_name(text, value)) {
+    if ((p->data && p->data->value_of_name(text, value)) || lua_isnumber(context.L, -1)) {
         c_param::set_value_from_str(p, text);
-        return;
-    }
-    if (lua_isnumber(context.L, -1)) {
-        p->set_value_num_from_double(lua_tonumber(context.L, -1));
         return;
     }
     lua_raise_error(context, "the text \"%.64s\" names no value of param %.64s of object %.128s", text,

@@ -723,7 +723,9 @@ void c_mackie::input_mcu(UINT32 status, UINT32 data1, UINT32 data2, INT32 date)
             step *= 0.125f;
         const INT32 channel = vpot_channel(n);
         const INT32 control = strip_offset() + n;
-        set_control(channel, control, midi_get_control(channel, control) + step / 128.0f, date);
+        // From the value the traxs read (the neats, when the MIDI goes
+        // through them).
+        set_control(channel, control, value_of(channel, control) + step / 128.0f, date);
         return;
     }
     if (kind == 0xE) {

@@ -170,7 +170,8 @@ INT32 c_net::load_do_after(C_PCHAR fname)
         sleep_milliseconds(static_cast<INT64>(ms), "sleep c_net::load_do_after()");
     }
     // The host's addresses: the first one's bytes, the dotted texts of the
-    // first four; unchanged when the interfaces can't be read.
+    // first four; when the interfaces can't be read the bytes are 0 (the
+    // texts stay).
     std::vector<host_address_v4> addresses;
     if (system_host_addresses(addresses) && !addresses.empty()) {
         if (use_ip_as_host_id) {
@@ -186,9 +187,13 @@ INT32 c_net::load_do_after(C_PCHAR fname)
                 host_ip[i].set(text);
             }
         }
-    } else if (use_ip_as_host_id) {
-        host_id = 0;
-        print_prefixed_magenta(HUB_PREFIX, "host_id from ip : %d", 0);
+    } else {
+        for (INT32 i = 0; i < 4; i++)
+            host_field[i] = 0;
+        if (use_ip_as_host_id) {
+            host_id = 0;
+            print_prefixed_magenta(HUB_PREFIX, "host_id from ip : %d", 0);
+        }
     }
     if (host_id_set_master >= 0) {
         master = (UINT32)host_id_set_master == host_id;

@@ -100,8 +100,12 @@ void check_hierarchy(c_factory_base* f)
             count++;
         }
     }
-    if (count != f->get_derived_count())
-        print_error("%s", "");
+    if (count != f->get_derived_count()) {
+        // An error print without a message: the print layer says so in its
+        // own words.
+        C_PCHAR no_message = nullptr;
+        print_error(no_message);
+    }
     print_raw("#\tCHECK DONE\n");
 }
 

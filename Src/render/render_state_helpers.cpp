@@ -186,10 +186,11 @@ void material_node_release(const c_factory_base* factory)
 
 namespace {
 
-// Anything but the reference value differs from it, a NaN too.
+// A value differs from the reference when it is below or above it: a
+// comparison with a NaN counts as equal.
 inline bool differs(FLOAT32 value, FLOAT32 reference)
 {
-    return !(value >= reference && value <= reference);
+    return value < reference || value > reference;
 }
 
 }  // namespace

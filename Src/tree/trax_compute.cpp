@@ -199,7 +199,8 @@ void c_trax::compute_fn_1d()
     }
     if (Filter != flux->k && !std::isnan(Filter))
         flux->set_factor(Filter);
-    if (Filter != history->factor && !std::isnan(Filter))
+    // A NaN setting is skipped by the averager, with its message.
+    if (Filter != history->factor)
         history->set_filter_factor_low(Filter);
     if (dimension == 3) {
         compute_fn_3d(header);

@@ -14,6 +14,7 @@
 #include "lua/lua_master.h"
 #include "net/net.h"
 #include "render/frame_pass.h"
+#include "render/frame_services.h"
 #include "tree/layer.h"
 #include "tree/layers.h"
 #include "tree/module.h"
@@ -130,8 +131,10 @@ void overlay_status_gather(overlay_status_input& in)
     in.remote_send = c_net::instance && c_net::instance->remote;
     in.time = clock_time;
     in.snap_active = c_snap::instance && c_snap::instance->is_active_flag();
-    in.fps[0] = frame_per_sec;
-    in.fps[1] = frame_time_in_sec > 0 ? 1.0f / frame_time_in_sec : 0.0f;
+    // The half-second figures of the render and render-with-swap meters, as
+    // the overlay's FPS line shows them.
+    in.fps[0] = get_frame_per_sec_average();
+    in.fps[1] = get_frame_per_sec_with_swap_average();
     c_modules* modules = c_modules::cur;
     c_module* module = c_module::cur;
     in.slot = modules ? modules->module_index_cur : 0;

@@ -146,7 +146,8 @@ void c_power_master::param_bind()
 
 void c_power_master::apply_status(const system_power_status& status)
 {
-    plugged = (status.ac_line & 1) != 0 && status.ac_line != 255;
+    // An unknown line status (255) has bit 0 set: read as mains.
+    plugged = (status.ac_line & 1) != 0;
     charging = status.battery_flag != 255 && (status.battery_flag & 8) != 0;
     battery_level = static_cast<FLOAT32>(status.battery_percent) * 0.01f;
     time_left = status.life_time == -1 ? 0.0f : static_cast<FLOAT32>(status.life_time);

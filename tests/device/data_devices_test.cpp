@@ -790,6 +790,52 @@ struct tablet_calls {
 
 }  // namespace
 
+// The device's name is a Wacom one whatever the case of its first five
+// letters; a device that gives no pressure axis has the context's line.
+std::string tablet_name_now;
+bool tablet_pressure_now = true;
+
+TEST_F(Tablet, DeviceNameAndPressureLines)
+{
+    const struct {
+        const char* name;
+        bool pressure;
+        bool wacom;
+    } cases[] = {{"WACOM test pad", true, true},
+                 {"Wacom Intuos Pro M Pen stylus", true, true},
+                 {"wacom one", false, true},
+                 {"Huion pad", true, false},
+                 {"Waco", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tablet_api::current = fake_tablet();
+        tablet_name_now = c.name;
+        tablet_pressure_now = c.pressure;
+        tablet_api::current.device = [](tablet_api::device_info& out) {
+            tablet_api::backend plain = fake_tablet();
+            plain.device(out);
+            out.name = tablet_name_now;
+            out.has_pressure = tablet_pressure_now;
+            return true;
+        };
+        wintab_start();
+        ASSERT_TRUE(wintab_ready);
+        c_wacom* tablet = c_obj_ui::obj_new<c_wacom>(c_root::root);
+        ASSERT_NE(tablet, nullptr);
+        tablet->set_active(true);
+        testing::internal::CaptureStdout();
+        tablet->open();
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(said.find("Wacom Tablet Not Installed.") == std::string::npos, c.wacom) << said;
+        EXPECT_EQ(said.find("Wacom Tablet is " + std::string(c.name)) != std::string::npos, c.wacom) << said;
+        EXPECT_EQ(said.find("Tablet context don't return DVC_NPRESSURE info") != std::string::npos, !c.pressure)
+            << said;
+        tablet->close();
+        wacom_current = nullptr;
+        wintab_stop();
+    }
+}
+
 TEST_F(Tablet, WindowMessages)
 {
     tablet_api::backend b = fake_tablet();

@@ -15,6 +15,7 @@
 #include "net/midi.h"
 #include "net/midi_fixture.h"
 #include "net/midi_store.h"
+#include "net/net_settings.h"
 #include "object/root.h"
 #include "platform/midi_device.h"
 
@@ -347,6 +348,24 @@ TEST_F(Mackie, McuVPotsFadersAndJogWheel)
     // Other channels' control changes are ignored.
     input(0xB1, 16, 4);
     EXPECT_EQ(g_midi.bank_cur, 999);
+}
+
+// With the MIDI read through the neats, a V-Pot steps from the value that
+// read gives (the neat sensor of channel 2), not from the MIDI table's.
+TEST_F(Mackie, McuVPotStepsFromTheTraxRead)
+{
+    *midi_value_address(&midi_store_live, 2, 1) = 0.7f;
+    midi_apply_interpolation(0.0f);
+    const bool neat_was = midi_done_with_neat;
+    FLOAT32 (*const hook_was)(INT32, INT32) = midi_neat_value;
+    midi_done_with_neat = true;
+    midi_neat_value = [](INT32 device, INT32 n) { return device == 1 && n == 1 ? 0.25f : 0.0f; };
+    clock_at_ms(30000);
+    input(0xB0, 16, 4);
+    const FLOAT32 stepped = live(2, 1);
+    midi_done_with_neat = neat_was;
+    midi_neat_value = hook_was;
+    EXPECT_FLOAT_EQ(stepped, 0.25f + 4.0f / 128.0f);
 }
 
 TEST_F(Mackie, McuGlobalButtonsWithAndWithoutMaster)

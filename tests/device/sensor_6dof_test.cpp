@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "base/clock.h"
 #include "base/print_probe.h"
@@ -207,8 +208,12 @@ TEST_F(Sensor6dof, BiasOffsetTriggerAndNanFilter)
     step(s, 0.02);
     EXPECT_EQ(s.sensor->filters[0].factor, 0.5f);
     s.translation_filter = std::numeric_limits<FLOAT32>::quiet_NaN();
+    testing::internal::CaptureStdout();
     step(s, 0.02);
+    const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_EQ(s.sensor->filters[0].factor, 0.5f);
+    // Skipped with the averager's message.
+    EXPECT_NE(said.find("c_averager::set_filter_factor_low() Not a number"), std::string::npos) << said;
 }
 
 TEST_F(Sensor6dof, AbsoluteModeSpeedIsValueOverTimeStep)

@@ -525,7 +525,7 @@ TEST(Converters, FourByteCopyRanges)
     convert_use_SSE2 = sse2_was;
 }
 
-TEST(Converters, BinaryRowsAndGreyToRgba)
+TEST(Converters, BinaryRows)
 {
     const UINT8 bits[2] = {0xB0, 0xC0};  // 0b10110000, 0b11000000
     UINT8 out[10];
@@ -533,22 +533,48 @@ TEST(Converters, BinaryRowsAndGreyToRgba)
     imgcon::binary_to_r8(bits, 2, out, 10, request);
     const UINT8 want[10] = {255, 0, 255, 255, 0, 0, 0, 0, 255, 255};
     EXPECT_EQ(0, std::memcmp(out, want, 10));
+}
 
-    // Plain grey to RGBA on width 6: pixels 4 and 5 keep their bytes.
-    const UINT8 grey[6] = {1, 2, 3, 4, 5, 6};
-    UINT8 rgba[24];
-    std::memset(rgba, 0x55, sizeof rgba);
-    st_img_conv r6(6, 1, false);
-    r6.alpha = 9;
-    {
-        switches s(false, false, false);
-        print_probe probe;
-        imgcon::r8_to_rgba8(grey, 8, rgba, 24, r6);
-        EXPECT_TRUE(probe.has("in bitcon::r8_to_rgba8_slow() the len 6 should be a multiple of 4,"));
+// Grey to RGBA on a width that is not a multiple of 4: every pixel is
+// converted, by each form (through a table, word stores, byte stores), and
+// nothing is said.
+TEST(Converters, GreyToRgbaConvertsEveryPixelOfAnyWidth)
+{
+    struct grey_case {
+        const char* name;
+        bool table;
+        bool fast;
+    };
+    const grey_case cases[] = {{"table", true, false}, {"word stores", false, true}, {"byte stores", false, false}};
+    UINT8 lut[256];
+    for (int i = 0; i < 256; i++)
+        lut[i] = static_cast<UINT8>(255 - i);
+    const UINT8 grey[2][8] = {{1, 2, 3, 4, 5, 6, 0xEE, 0xEE}, {7, 8, 9, 10, 11, 12, 0xEE, 0xEE}};
+    for (const grey_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UINT8 rgba[2][24];
+        std::memset(rgba, 0x55, sizeof rgba);
+        st_img_conv r6(6, 2, false);
+        r6.alpha = 9;
+        if (c.table)
+            r6.lut = lut;
+        {
+            switches s(c.fast, false, false);
+            print_probe probe;
+            imgcon::r8_to_rgba8(&grey[0][0], 8, &rgba[0][0], 24, r6);
+            EXPECT_FALSE(probe.has("should be a multiple of 4"));
+        }
+        for (int row = 0; row < 2; row++)
+            for (int x = 0; x < 6; x++) {
+                const UINT8 v = c.table ? lut[grey[row][x]] : grey[row][x];
+                const UINT8 a = c.table ? 255 : 9;
+                const UINT8* p = &rgba[row][4 * x];
+                EXPECT_EQ(p[0], v) << row << " " << x;
+                EXPECT_EQ(p[1], v) << row << " " << x;
+                EXPECT_EQ(p[2], v) << row << " " << x;
+                EXPECT_EQ(p[3], a) << row << " " << x;
+            }
     }
-    EXPECT_EQ(0, std::memcmp(rgba, "\x01\x01\x01\x09", 4));
-    EXPECT_EQ(rgba[16], 0x55);
-    EXPECT_EQ(rgba[23], 0x55);
 }
 
 TEST(Converters, StridedCopy)

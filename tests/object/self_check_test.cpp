@@ -211,8 +211,10 @@ TEST_F(self_check_test, check_hierarchy_reports_a_derived_set_that_differs)
     check_hierarchy(plain);
     const std::string out = GetCapturedStdout();
     plain->derived.erase(stranger);
-    // The empty error line sits between the derived check and the last done.
+    // The error print without a message (the print layer's null-format
+    // line) sits between the derived check and the last done.
     EXPECT_NE(out.find("# check hierarchy of chk_plain class"), std::string::npos);
+    EXPECT_NE(out.find("ERR-> HUH !!!! got a null string\n"), std::string::npos) << out;
     const std::string last = "#\tCHECK DONE\n";
     EXPECT_EQ(out.rfind(last), out.size() - last.size());
     CaptureStdout();

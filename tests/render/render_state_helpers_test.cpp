@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -239,16 +240,18 @@ TEST_F(RenderStateTest, ColourModifier)
     EXPECT_EQ(colour[2], 0.75f);
     EXPECT_EQ(colour[3], 1.0f);
 
-    // A NaN is not equal to 1 nor to 0: it switches the modifier on, in a
-    // scale as in a bias.
-    v = color_mod_values();
-    v.alpha_scale = NAN;
-    color_mod_update(v, s);
-    EXPECT_EQ(s.active, 1);
-    v = color_mod_values();
-    v.blue_bias = NAN;
-    color_mod_update(v, s);
-    EXPECT_EQ(s.active, 1);
+    // A comparison with a NaN counts as equal: a NaN alone, in a scale as in
+    // a bias, leaves the modifier off; beside a real change it stays on.
+    for (FLOAT32 color_mod_values::*field : {&color_mod_values::alpha_scale, &color_mod_values::blue_bias,
+                                              &color_mod_values::grey_scale}) {
+        v = color_mod_values();
+        v.*field = std::numeric_limits<FLOAT32>::quiet_NaN();
+        color_mod_update(v, s);
+        EXPECT_EQ(s.active, 0);
+        v.red_bias = 0.5f;
+        color_mod_update(v, s);
+        EXPECT_EQ(s.active, 1);
+    }
     v = color_mod_values();
     color_mod_update(v, s);
     EXPECT_EQ(s.active, 0);

@@ -79,6 +79,7 @@ TEST(ModuleCatalogueEndToEnd, ScriptMakesModulesOfTheNewClassesByName)
     } else {
         EXPECT_NE(log.find("E2E battery 0."), std::string::npos) << tail_of(log);
     }
-    const bool plugged = status.ac_line == 1;
+    // Bit 0 of the line status: an unknown status (255) reads as mains.
+    const bool plugged = (status.ac_line & 1) != 0;
     EXPECT_NE(log.find(std::string(" plugged ") + (plugged ? "ON" : "OFF")), std::string::npos) << tail_of(log);
 }

@@ -423,6 +423,25 @@ TEST_F(Traxs, GroupUpdateRunsOnlyWhileAllowed)
     EXPECT_FLOAT_EQ(other_->Offset, 0.4f);
 }
 
+// A Filter setting that is not a number is skipped by the trax at each
+// compute, with the averager's message; the filter keeps its factor.
+TEST_F(Traxs, NotANumberFilterIsSkippedWithTheAveragersMessage)
+{
+    drive("Offset");
+    feed("Threshold");
+    trax_->Filter = 0.25f;
+    trax_->compute_fn_1d();
+    ASSERT_NE(trax_->history, nullptr);
+    EXPECT_FLOAT_EQ(trax_->history->factor, 0.25f);
+    trax_->Filter = NAN;
+    testing::internal::CaptureStdout();
+    trax_->compute_fn_1d();
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_FLOAT_EQ(trax_->history->factor, 0.25f);
+    EXPECT_NE(said.find("c_averager::set_filter_factor_low() Not a number"), std::string::npos) << said;
+    trax_->Filter = 0;
+}
+
 TEST_F(Traxs, RecordingClosingPairAndDataFile)
 {
     drive("Offset");

@@ -11,6 +11,8 @@
 #include "base/print.h"
 #include "draw/text.h"
 #include "object/param_list.h"
+#include "render/frame_pass.h"
+#include "render/frame_services.h"
 #include "ui/dadozidi.h"
 #include "ui/overlay.h"
 #include "ui/overlay_hit.h"
@@ -158,6 +160,30 @@ TEST_F(Overlay, StatusLineOneShowsLockAndFrameRate)
     in.time = 0.3;
     status_record e2(in);
     EXPECT_EQ(e2.sink.lines[0].pieces[1].text, " Edit ");
+}
+
+// The status line's two figures are the half-second render and
+// render-with-swap rates (those of the overlay's FPS line), not the render
+// meter's last frame twice.
+TEST_F(Overlay, StatusLineOneGathersTheHalfSecondFrameRates)
+{
+    const FLOAT32 saved[4] = {frame_per_sec, frame_time_in_sec, frame_per_sec_average,
+                              frame_per_sec_with_swap_average};
+    frame_per_sec = 181.2f;
+    frame_time_in_sec = 1 / 181.2f;
+    frame_per_sec_average = 179.5f;
+    frame_per_sec_with_swap_average = 60.9f;
+    overlay_status_input in;
+    overlay_status_gather(in);
+    frame_per_sec = saved[0];
+    frame_time_in_sec = saved[1];
+    frame_per_sec_average = saved[2];
+    frame_per_sec_with_swap_average = saved[3];
+    EXPECT_FLOAT_EQ(in.fps[0], 179.5f);
+    EXPECT_FLOAT_EQ(in.fps[1], 60.9f);
+    status_record r(in);
+    ASSERT_GE(r.sink.lines.size(), 1u);
+    EXPECT_EQ(r.sink.lines[0].pieces.back().text, "  Fps 179.5|60.9");
 }
 
 TEST_F(Overlay, StatusLineOneCameraAndTyping)

@@ -110,8 +110,8 @@ void insert_sub_menu(int position, C_PCHAR text, int sub_menu_id)
 void change_sub_menu(int position, C_PCHAR text, int sub_menu_id)
 {
     if (c_system_context_menu_factory* f = factory()) {
-        if (f->active_id() > 0 && sub_menu_id > 0)
-            f->find_menu(sub_menu_id);  // reports an unknown id
+        if (f->active_id() > 0)
+            f->find_menu(sub_menu_id);  // reports an unknown id, or one of 0 or less
         f->change_sub_menu(lua_index_from_1_unchecked(position), text, sub_menu_id);
     }
 }

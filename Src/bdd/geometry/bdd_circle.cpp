@@ -170,6 +170,14 @@ FLOAT32* c_bdd_circle::get_points()
     return circle.outline.current;
 }
 
+FLOAT32* c_bdd_circle::get_point_pt(INT32 index)
+{
+    FLOAT32* points = get_points();
+    if (points == nullptr || index < 0 || index >= get_point_nb())
+        return nullptr;
+    return points + 3 * static_cast<size_t>(index);
+}
+
 FLOAT32* c_bdd_circle::get_normals()
 {
     // Every point of a flat circle has the plane's normal.

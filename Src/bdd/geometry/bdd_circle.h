@@ -27,6 +27,9 @@ public:
     bool has_tex_coor() override { return true; }
     INT32 get_point_nb() override;
     FLOAT32* get_points() override;
+    // Point index of the outline (the generic point operations read and
+    // write through it); null outside 0 .. count - 1.
+    FLOAT32* get_point_pt(INT32 index) override;
     // The plane normal for every point.
     FLOAT32* get_normals() override;
 

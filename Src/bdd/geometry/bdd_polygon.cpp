@@ -198,6 +198,14 @@ bool c_bdd_polygon::set_point(INT32 index, const FLOAT32* xyz)
     return true;
 }
 
+FLOAT32* c_bdd_polygon::get_point_pt(INT32 index)
+{
+    FLOAT32* points = get_points();
+    if (points == nullptr || index < 0 || index >= get_point_nb())
+        return nullptr;
+    return points + 3 * static_cast<size_t>(index);
+}
+
 FLOAT32* c_bdd_polygon::get_normals()
 {
     FLOAT32* out = positions.third;

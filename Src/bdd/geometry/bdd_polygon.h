@@ -27,6 +27,9 @@ public:
     bool has_tex_coor() override { return true; }
     INT32 get_point_nb() override { return point_nb; }
     FLOAT32* get_points() override { return positions.current; }
+    // Point index of the drawn outline (the generic point operations read
+    // through it); null outside 0 .. point_nb - 1.
+    FLOAT32* get_point_pt(INT32 index) override;
     // Stores the point as u, v, axe of point index + 1 (index 0 .. 15).
     bool set_point(INT32 index, const FLOAT32* xyz) override;
     // The model axis for every point.

@@ -6,7 +6,6 @@
 // image lookup shared with the preparation.
 // View thread only, GL context current.
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "base/print.h"
@@ -53,12 +52,10 @@ void vertex_scaled(const voronoi::Site* p, FLOAT32 scale)
     qgl::glVertex3f((FLOAT32)p->x, (FLOAT32)p->y, (FLOAT32)(scale * p->z));
 }
 
+// The number in the display-list font (font 1), at both sizes as given.
 void number_at(INT32 value, FLOAT32 x, FLOAT32 y, FLOAT32 z, FLOAT32 size)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    const FLOAT32 at[3] = {x, y, z};
-    text_draw_at_point(text, at, size, size, 0);
+    text_draw_int_at(value, x, y, z, size, size);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "bdd/bdd_catalogue.h"
 #include "bdd/image/bdd_img_errors.h"
 #include "bdd/image/bdd_img_rows.h"
+#include "gol/tex/pixel_format.h"
 #include "image/opencv_settings.h"
 #include "object/factory.h"
 #include "object/param.h"
@@ -154,6 +155,11 @@ void c_bdd_img_cv_back_segm::update()
             cv::cvtColor(*_src_cur, w->bgr, cv::COLOR_BGRA2BGR);
             _src_cur = &w->bgr;
         }
+        // GMG and FGDStatModel: the working image's pixel format, which the
+        // pixel-format code refuses with its message past four channels;
+        // work goes on.
+        if (algorithm == GMG || algorithm == FGD_STAT)
+            (void)qvk::c_pixel_format::make_format_from_channel_type(_src_cur->channels(), PIXEL_TYPE::UINT_8, 0);
         if (cuda_form)
             process_cuda();
         else

@@ -57,8 +57,8 @@ c_factory_base* const factory_at_start = c_bdd_img_water::get_factory();
     ROW(&damping, Fp32, "damping", 1, 0, -F_MAX, F_MAX, nullptr, 0) \
     ROW(&inter, Fp32, "inter", 1, 0, 0, 1, nullptr, 0) \
     ROW(nullptr, Group, "\"OUT\"...", 2, 0, 0, 0, nullptr, KEPT) \
-    ROW(&out_field_min, Fp32, "out_field_min", 0, 0, -F_MAX, F_MAX, nullptr, 0) \
-    ROW(&out_field_max, Fp32, "out_field_max", 0, 0, -F_MAX, F_MAX, nullptr, 0) \
+    ROW(&out_field_min, Fp32, "out_field_min", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
+    ROW(&out_field_max, Fp32, "out_field_max", 0, 0, -F_MAX, F_MAX, nullptr, LOCKED) \
     ROW(nullptr, Group, "CLAMP...", 2, 0, 0, 0, nullptr, KEPT) \
     ROW(&clamp_min, Fp32, "clamp_min", 0, -10, -F_MAX, F_MAX, nullptr, 0) \
     ROW(&clamp_max, Fp32, "clamp_max", 0, 10, -F_MAX, F_MAX, nullptr, 0) \
@@ -90,8 +90,7 @@ c_bdd_img_water::c_bdd_img_water(c_factory_base* factory) : c_bdd(factory)
 {
     (void)factory_at_start;
     time_last = FLT_MAX;
-    out_field_min = FLT_MAX;
-    out_field_max = -FLT_MAX;
+    // The read-outs start at 0 until a step measures them.
     param_init_with(water_params, PARAM_NB);
 }
 

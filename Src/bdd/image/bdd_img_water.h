@@ -77,7 +77,7 @@ public:
     FLOAT32 wux_factor = 0;
     FLOAT32 weight_previous = 0, weight_previous_previous = 1;
     FLOAT32 damping = 0, inter = 0;
-    FLOAT32 out_field_min = FLT_MAX, out_field_max = -FLT_MAX;
+    FLOAT32 out_field_min = 0, out_field_max = 0;
     FLOAT32 clamp_min = -10, clamp_max = 10;
     bool img_out_float = false, img_out_with_alpha = false;
     FLOAT32 value_factor = 1;

@@ -264,7 +264,7 @@ void c_bdd_tuio::update_image()
         image_cleared = false;
         texture_storage(format);
     }
-    if (!image->data || !image->is_valid("c_bdd_tuio::update_image"))
+    if (!image->data || !image->is_valid("c_img_base::is_valid"))
         return;
     if (cursors.empty()) {
         if (!image_cleared) {

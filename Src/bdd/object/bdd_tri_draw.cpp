@@ -468,16 +468,16 @@ void c_bdd_tri::clusters_update()
     const INT32 want[3] = {std::max(1, cluster_nb_x), std::max(1, cluster_nb_y), std::max(1, cluster_nb_z)};
     if (std::memcmp(want, cluster_size, sizeof(want)) == 0)
         return;
+    // The grid holds x * y * z cells; only those of the first y layer (x
+    // and z) are addressed.
     const INT64 cells = INT64(want[0]) * want[1] * want[2];
-    // Only cells along x and z are used: the grid holds those.
-    const INT64 used_cells = INT64(want[0]) * want[2];
-    if (cells <= 0 || used_cells > (INT64(1) << 24)) {
+    if (cells <= 0 || cells > (INT64(1) << 24)) {
         ::print_error("%s() cluster grid %d x %d x %d too large", "c_bdd_tri::clusters_update", want[0], want[1], want[2]);
         std::memcpy(cluster_size, want, sizeof(want));
         return;
     }
     std::vector<tri_cluster>().swap(_clusters);
-    _clusters.resize(static_cast<size_t>(used_cells));
+    _clusters.resize(static_cast<size_t>(cells));
     std::memcpy(cluster_size, want, sizeof(want));
     _clusters_used.clear();
     const tri_object& all = _objects[0];

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "base/clock.h"
+#include "base/crt_rand.h"
 #include "base/mem.h"
 #include "bdd/object/bdd_tube.h"
 #include "draw/sin_table.h"
@@ -217,7 +218,9 @@ void c_bdd_tube::section_normals(INT32 k)
 
 void c_bdd_tube::update()
 {
-    // The shared C generator is left alone: nothing here draws from it.
+    // The process's C generator starts again from seed 2 at each update
+    // (what draws from it later follows that sequence).
+    crt_srand(2);
     time = static_cast<FLOAT32>(Time_Factor * clock_time);
     if (Lego_Nb != strip_nb_alloc || Section_Nb != point_nb_alloc) {
         dealloc();

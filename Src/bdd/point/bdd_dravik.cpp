@@ -75,7 +75,7 @@ const c_param_def ring_rows[] = {RING_ROWS(BDD_ROW_DEF)};
 static_assert(std::size(ring_rows) == c_bdd_point_network_2003tm::PARAM_NB, "one row per ring network parameter");
 
 constexpr C_PCHAR ARRAY_TAG = "MALLOC";
-constexpr C_PCHAR FREE_TAG = "c_bdd_dravik_2003do::dealloc";
+constexpr C_PCHAR FREE_TAG = "c_bdd_dravik_2003tm::dealloc";
 
 // The generator the names ring and the ring network share.
 c_rand_lin& ring_rand()

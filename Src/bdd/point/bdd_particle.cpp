@@ -229,10 +229,15 @@ void c_bdd_particle::update()
 
     placer.update();
 
-    // Emission source, looked up by name at every step (a module that went
-    // is then simply not found).
+    // Emission source: the module found before stays while it exists, keeps
+    // the name asked for and still has a parent; else it is looked up by
+    // name (a module that went reads null through the link).
     const c_obj_ui* const source_before = emission_source.get();
-    emission_source = emission_bdd.len > 0 ? find_bdd_by_name(this, emission_bdd.c_str()) : nullptr;
+    if (emission_bdd.len == 0)
+        emission_source = nullptr;
+    else if (source_before == nullptr || source_before->_root == nullptr ||
+             !obj_name_symbo_is(source_before, emission_bdd.c_str()))
+        emission_source = find_bdd_by_name(this, emission_bdd.c_str());
     // The row shows the module found, once it changes (a name set by a
     // command, or a module made after this one).
     if (emission_source.get() != source_before)
@@ -401,9 +406,11 @@ void c_bdd_particle::update()
     field_acc_on = field_vectors_on && field_acc;
     moved_by_deformer = !field_vectors_on && node_on && internal_def;
 
-    if (move_on && dt != 0 && pool.array != nullptr) {
+    // An empty pool still has its creation pass: the living list (and its
+    // count) then goes empty with it.
+    if (move_on && dt != 0) {
         creation_pass(count);
-        if (field_vectors_on) {
+        if (field_vectors_on && !living.empty()) {
             const INT32 n = static_cast<INT32>(living.size());
             for (INT32 i = 0; i < n; ++i)
                 std::memcpy(&pos_buffer[3 * (size_t)i], living[(size_t)i]->pos, 3 * sizeof(FLOAT32));

@@ -233,6 +233,9 @@ INT32 c_bdd_stroke::load_dataset(const o_str& fname, INT32 n, INT32 digits)
             const INT32 last = digits == 4 ? 9999 : 999999;
             for (INT32 m = 1; m <= last; m++) {
                 put_stroke_number(*path, digits, m);
+                // The first missing file ends the dataset: no error.
+                if (!file_exists(*path))
+                    break;
                 auto* stroke = new c_stroke_tablet();
                 if (stroke->load_from_file(*path) != 0) {
                     delete stroke;

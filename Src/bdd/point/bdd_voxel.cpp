@@ -397,7 +397,7 @@ c_img_2d* c_bdd_voxel::get_img()
                               "c_bdd_voxel::get_img");
     if (image_out == nullptr)
         return nullptr;
-    if (image_out->is_valid("c_bdd_voxel::get_img")) {
+    if (image_out->is_valid("c_img_base::is_valid")) {
         image_out->file_name.clear();
         image_out->cpu_keep = 1;
     }

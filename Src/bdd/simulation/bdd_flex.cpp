@@ -141,7 +141,7 @@ void flex_rows(flex_values& v, emitter_img_params& e, ROW&& row)
     G("Time...", 5, false);
     B("solver_run", 1, 0, &v.solver_run);
     S("time_mode", 0, 1, 2, time_mode_labels, &v.time_mode);
-    F("time_delta", 1.f / 30, 0.04f, 1e-06f, 16, &v.time_delta);
+    F("time_delta", 0.03333f, 0.04f, 1e-06f, 16, &v.time_delta);
     F("time_delta_max", 0.1f, 1, 1e-06f, 16, &v.time_delta_max);
     I("substep_nb", 3, 1, 1, 128, &v.substep_nb);
     I("substep_iteration", 3, 1, 1, 128, &v.substep_iteration);

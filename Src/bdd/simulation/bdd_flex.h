@@ -54,7 +54,7 @@ struct flex_values {
     INT32 draw_mode = 0;
     bool solver_run = true;
     INT32 time_mode = 0;
-    FLOAT32 time_delta = 1.f / 30, time_delta_max = 0.1f;
+    FLOAT32 time_delta = 0.03333f, time_delta_max = 0.1f;
     INT32 substep_nb = 3, substep_iteration = 3;
     bool phase_gl_use = true, enable_timers = false;
     FLOAT32 sim_time = 0;

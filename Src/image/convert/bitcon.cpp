@@ -59,14 +59,14 @@ void r8_to_r8_lut(const UINT8* source, UINT8* destination, INT32 len, const UINT
 
 void r8_to_rgba8_lut(const UINT8* source, UINT8* destination, INT32 len, const UINT8* lut)
 {
-    const INT32 n = check_len("bitcon::r8_to_rgba8_lut", len, 2) * 4;
+    const INT32 n = len;
     for (INT32 i = 0; i < n; i++)
         put32(destination + 4 * i, 0xFF000000u | (lut[source[i]] * 0x010101u));
 }
 
 void r8_to_rgba8_fast(const UINT8* source, UINT8* destination, INT32 len, UINT8 alpha)
 {
-    const INT32 n = check_len("bitcon::r8_to_rgba8_fast", len, 2) * 4;
+    const INT32 n = len;
     const UINT32 a = static_cast<UINT32>(alpha) << 24;
     for (INT32 i = 0; i < n; i++)
         put32(destination + 4 * i, a | (source[i] * 0x010101u));
@@ -74,7 +74,7 @@ void r8_to_rgba8_fast(const UINT8* source, UINT8* destination, INT32 len, UINT8 
 
 void r8_to_rgba8_slow(const UINT8* source, UINT8* destination, INT32 len, UINT8 alpha)
 {
-    const INT32 n = check_len("bitcon::r8_to_rgba8_slow", len, 2) * 4;
+    const INT32 n = len;
     for (INT32 i = 0; i < n; i++) {
         UINT8* d = destination + 4 * i;
         d[0] = d[1] = d[2] = source[i];

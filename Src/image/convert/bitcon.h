@@ -84,9 +84,10 @@ inline INT32 check_len(C_PCHAR name, INT32 len, INT32 k)
 
 // Grey through a table: destination[i] = lut[source[i]] (groups of 4).
 void r8_to_r8_lut(const UINT8* source, UINT8* destination, INT32 len, const UINT8* lut);
-// Opaque grey RGBA through the table (groups of 4).
+// Opaque grey RGBA through the table, every pixel of the row.
 void r8_to_rgba8_lut(const UINT8* source, UINT8* destination, INT32 len, const UINT8* lut);
-// Grey RGBA (v, v, v, alpha): word stores / byte stores (groups of 4).
+// Grey RGBA (v, v, v, alpha): word stores / byte stores, every pixel of
+// the row whatever its width.
 void r8_to_rgba8_fast(const UINT8* source, UINT8* destination, INT32 len, UINT8 alpha);
 void r8_to_rgba8_slow(const UINT8* source, UINT8* destination, INT32 len, UINT8 alpha);
 // 16-bit grey window to RGBA, saturating to black and white (groups of 2).

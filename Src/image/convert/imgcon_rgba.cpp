@@ -342,7 +342,8 @@ bool I420_to_bgra8(const UINT8* source, UINT8* destination, INT32 destination_st
     const UINT8* cb = source + static_cast<INT64>(width) * height;
     const UINT8* cr = cb + static_cast<INT64>(chroma_width) * I420_chroma_size(height);
     const bool fast = img_conv_switch::fast();
-    conv_rows_for(height, conv_row_bytes(width, destination_stride), [&](INT32 r) {
+    // Row by row in order on the calling thread.
+    for (INT32 r = 0; r < height; r++) {
         const UINT8* y = source + static_cast<INT64>(r) * width;
         const UINT8* u = cb + static_cast<INT64>(r / 2) * chroma_width;
         const UINT8* v = cr + static_cast<INT64>(r / 2) * chroma_width;
@@ -353,7 +354,7 @@ bool I420_to_bgra8(const UINT8* source, UINT8* destination, INT32 destination_st
             bitcon::I420_to_bgra8_fast(y, u, v, d, width, request.alpha);
         else
             bitcon::I420_to_bgra8_slow(y, u, v, d, width, request.alpha);
-    });
+    }
     return true;
 }
 

@@ -131,6 +131,27 @@ TEST_F(Menus, PositionsAreOneBasedUnderTheLimit)
     EXPECT_EQ(menu::get_item_nb(), 0);
 }
 
+// Changing an item into a sub-menu whose id is not a menu's: the find says
+// so in its own words (for an id of 0 or less too), then the change does.
+TEST_F(Menus, ChangeSubMenuReportsAMissingIdThroughTheFind)
+{
+    menu::create(&no_command);
+    menu::add_item("a", 1, 0);
+    const struct {
+        int id;
+        const char* find_words;
+    } cases[] = {{0, "c_system_context_menu_factory::find() menu_id 0 need to be > 0"},
+                 {-3, "c_system_context_menu_factory::find() menu_id -3 need to be > 0"},
+                 {77, "c_system_context_menu_factory::find() did not find menu_id 77 need to be > 0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string out = printed([&] { menu::change_sub_menu(1, "sub", c.id); });
+        EXPECT_NE(out.find(c.find_words), std::string::npos) << out;
+        EXPECT_NE(out.find("No sub menu with id " + std::to_string(c.id) + "."), std::string::npos) << out;
+        EXPECT_EQ(active()->items()[0].text, "a");
+    }
+}
+
 // The first four calls attach again, the fifth records the id, the sixth
 // does nothing; with menu_allow off the right-button slot is emptied.
 TEST_F(Menus, AttachRightButton)

@@ -512,7 +512,7 @@ TEST_F(BddTriFiles, ClipDistanceFadesAndClustersUseXAndZ)
     tri.cluster_nb_y = 4;
     tri.cluster_nb_z = 3;
     tri.clusters_update();
-    EXPECT_EQ(tri._clusters.size(), 6u) << "only x and z address cells";
+    EXPECT_EQ(tri._clusters.size(), 24u) << "x * y * z cells, of which x and z address 6";
     EXPECT_LE(tri.cluster_nb_out, 6);
     EXPECT_EQ(tri.cluster_nb_out, 2) << "objects at x 0, 10 and 20 in two cells";
     size_t objects = 0;

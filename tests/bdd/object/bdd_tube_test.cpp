@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/crt_rand.h"
 #include "bdd/object/bdd_tube.h"
 #include "image/img_2d.h"
 #include "object/object_model_fixture.h"
@@ -48,6 +49,20 @@ TEST_F(OldTube, StartValuesAndSectionsAlongZ)
     tube->update();
     ASSERT_EQ(tube->sections.size(), 3u);
     EXPECT_GT(tube->sections[0].serial, serial);
+}
+
+// Each update starts the process's C generator again from seed 2: the
+// draws after it are the seed-2 sequence, whatever was drawn before.
+TEST_F(OldTube, UpdateRestartsTheCGeneratorFromSeedTwo)
+{
+    crt_srand(2);
+    const INT32 first = crt_rand(), second = crt_rand();
+    crt_srand(12345);
+    for (int i = 0; i < 7; i++)
+        (void)crt_rand();
+    tube->update();
+    EXPECT_EQ(crt_rand(), first);
+    EXPECT_EQ(crt_rand(), second);
 }
 
 // The module makes its own empty height-map image at creation; with it

@@ -1,7 +1,8 @@
 // The real program with a show whose layer holds a stroke module that takes
 // the keys (ui_intercept on) and whose dataset 1 lies beside its file as
 // four-digit stroke files: the module counts the loaded strokes (the user's
-// script prints stroke_nb) and draws them (the two lines' pixels are lit, the
+// script prints stroke_nb; the missing file after the last one ends the
+// dataset without an error line) and draws them (the two lines' pixels are lit, the
 // space between them is not); "s" typed with XTest saves the dataset as
 // six-digit files and removes the four-digit ones. A double Escape quits
 // with status 0. Under an Xvfb of its own.
@@ -67,6 +68,9 @@ TEST(StrokeEndToEnd, FourDigitDatasetIsDrawnAndSavedAsSixDigitFiles)
     // A few frames drawn since.
     ASSERT_TRUE(wait_until(quorvel, 30, [&] { return count_of(read_text(log), "E2E strokes 2 points 5\n") >= 2; }))
         << tail_of(read_text(log));
+    // The file after the last stroke is missing: that ends the dataset, and
+    // no error names it.
+    EXPECT_EQ(count_of(read_text(log), "stroke_0003.csv"), 0) << tail_of(read_text(log));
 
     const Window window = x.find_program_window();
     ASSERT_NE(window, 0u);

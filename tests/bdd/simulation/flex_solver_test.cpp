@@ -159,7 +159,7 @@ TEST_F(FlexSolver, FrameRebuildsOnlyWhenItMust)
     EXPECT_FLOAT_EQ(lib.params()->cohesion, 0.025f);
     EXPECT_EQ(lib.params()->num_planes, 1);
     EXPECT_EQ(lib.shapes(), 4);
-    EXPECT_EQ(count("NvFlexUpdateSolver 0.033333 3 0"), 1) << log();
+    EXPECT_EQ(count("NvFlexUpdateSolver 0.033330 3 0"), 1) << log();
     lib.clear();
     m->p.spring_nb_max = 1000;
     m->update();
