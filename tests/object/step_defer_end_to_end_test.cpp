@@ -1,7 +1,8 @@
 // Structural changes asked under a step wait for its end, in the real
 // program: a script, a hook or a load that deletes or replaces what the
 // running step holds (the flock a repulse hook is asked about, the points
-// module a flock feeds from its create hook, the module a layer reload
+// module a flock feeds from its create hook, the trax whose own function
+// loads its traxs again and so deletes it, the module a layer reload
 // replaces, 200 times over) sees it gone at once, no refusal is said, the
 // object is freed once the outermost step ends (a read of it after the free
 // is a crash, or a sanitizer report in the AddressSanitizer build), and the
@@ -66,6 +67,10 @@ std::string two_flocks(const std::string& setup, const std::string& hooks)
 // The demo's one-layer show whose layer loads a module file of its own.
 const char* const GENE = "bdd_gene ( Version 0 )\n\t{\n\t}\n";
 
+// A global trax that drives the modules' last slot row with what its Lua
+// function `e2e_fn` gives.
+const char* const TRAX_LUA = "trax ( Version 0 )\n\t{\n\tActive = ON ;\n\tFn = LUA ;\n\tName = \"e2e_fn\" ;\n\t}\n";
+
 std::vector<step_case> step_cases()
 {
     const std::string demo_layer = read_text(run_folder() + "/QVKKernel/Dev/QVKUser/user/demo/scene/fx_a.layer");
@@ -98,6 +103,30 @@ std::vector<step_case> step_cases()
                     "    end\n"
                     "  end\n"),
          {"E2E points gone true", "E2E quit"}},
+        {"a trax whose function loads its traxs again, its own slot's file unreadable",
+         {{"default.modules", "modules ( Version 0 )\n\t{\n\tmodule_index_end = 9 TraxGlo01Out ;\n\t}\n"},
+          {"default.01.trax", TRAX_LUA},
+          {"again.01.trax", "not a file of rows\n"}},
+         "e2e_n = (e2e_n or 0) + 1\n"
+         "MARK = MARK or false\n"
+         "CALLS = CALLS or 0\n"
+         "function e2e_fn()\n"
+         "  CALLS = CALLS + 1\n"
+         "  if not MARK then\n"
+         "    MARK = e2e_n\n"
+         "    local t = qvk.get_caller()\n"
+         "    qvk.obj.load(qvk.obj.get_root(t), '<user>/again.traxs')\n"
+         "    qvk.print('E2E trax gone ' .. tostring(not qvk.obj.is_ref_no_error(t)))\n"
+         "  end\n"
+         "  return 9\n"
+         "end\n"
+         "if MARK and e2e_n == MARK + 10 then\n"
+         "  qvk.print('E2E called again ' .. tostring(CALLS > 1))\n"
+         "end\n"
+         "if e2e_n == 600 or (MARK and e2e_n == MARK + 12) then\n"
+         "  qvk.print('E2E quit') qvk.os.exit(false, false)\n"
+         "end\n",
+         {"E2E trax gone true", "Error loading", "E2E called again false", "E2E quit"}},
         {"a layer loaded again 200 times keeps one module instance",
          {
              {"default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n"},
