@@ -14,6 +14,7 @@
 // quits with status 0.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,9 +32,10 @@ namespace {
 constexpr double RUN_SECONDS = 180;
 
 // Where a hook kind's body runs: in a hook the group's script defines, in
-// the main script's frame, in a trax's Lua function, or in a "/qvk/lua" text
-// the main script sends to the program's own port.
-enum class site { group, main, trax, osc };
+// the main script's frame, in a trax's Lua function, in a "/qvk/lua" text
+// the main script sends to the program's own port, or in the event hook
+// (the pointer moved over the program's window).
+enum class site { group, main, trax, osc, event };
 
 struct hook_kind {
     const char* name;
@@ -56,6 +58,10 @@ const hook_kind hook_kinds[] = {
     {"trax function", "", "", "", site::trax},
     {"OSC /qvk/lua text", "", "", "", site::osc},
 };
+
+// The event hook's kind, run under a display of its own for each case (the
+// pointer moves there).
+const hook_kind event_kind = {"event hook", "", "", "", site::event};
 
 struct change_kind {
     const char* name;
@@ -133,6 +139,10 @@ matrix_case make_case(const hook_kind& h, const change_kind& c)
         files.push_back({"default.01.trax", TRAX_LUA});
         script += "function e2e_fn()\nif READY and e2e_n >= 30 then\n" + once + "end\nreturn 9\nend\n";
         break;
+    case site::event:
+        files.push_back({"default.lua_master", "lua_master ( Version 0 )\n\t{\n\thook_event = ON ;\n\t}\n"});
+        script += "EVENT = { hook = function(...)\nif READY and e2e_n >= 30 then\n" + once + "end\nreturn false\nend }\n";
+        break;
     case site::osc: {
         // Link 0 sends to the program's own port, chosen before it starts.
         const int port = qvk_test::free_port();
@@ -181,6 +191,49 @@ TEST(StepMatrixEndToEnd, EveryHookKindWithEveryChangeOnWhatItsCallerHolds)
     }
     for (size_t i = 0; i < n; i++) {
         const matrix_case& c = cases[i];
+        EXPECT_EQ(codes[i], 0) << c.name << "\n" << tail_of(logs[i]);
+        for (const std::string& line : c.lines)
+            EXPECT_EQ(count_of(logs[i], line), 1) << c.name << ": \"" << line << "\"\n" << tail_of(logs[i]);
+        for (const char* line : {"while it runs", "can't delete", "can't move", "can't replace", "AddressSanitizer"})
+            EXPECT_EQ(logs[i].find(line), std::string::npos) << c.name << ": \"" << line << "\"\n"
+                                                             << tail_of(logs[i]);
+    }
+}
+
+TEST(StepMatrixEndToEnd, TheEventHookWithEveryChangeOnWhatItsCallerHolds)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    std::vector<matrix_case> cases;
+    for (const change_kind& c : change_kinds)
+        cases.push_back(make_case(event_kind, c));
+    // Three programs at a time, each under its own display whose pointer
+    // goes to and fro over the window until the program has ended.
+    const size_t n = cases.size();
+    std::vector<std::string> logs(n);
+    std::vector<int> codes(n, -3);
+    for (size_t first = 0; first < n; first += 3) {
+        std::vector<std::thread> runs;
+        for (size_t i = first; i < n && i < first + 3; i++)
+            runs.emplace_back([&, i] {
+                xvfb_server server;
+                if (server.name().empty())
+                    return;
+                std::atomic<bool> ended{false};
+                std::thread pointer([&] {
+                    for (int k = 0; !ended; k++)
+                        xdotool(server.name(), {"mousemove", k % 2 ? "300" : "400", k % 2 ? "300" : "350"});
+                });
+                codes[i] = run_show_to_end(server.name(), cases[i].files, cases[i].script, RUN_SECONDS, &logs[i]);
+                ended = true;
+                pointer.join();
+            });
+        for (std::thread& t : runs)
+            t.join();
+    }
+    for (size_t i = 0; i < n; i++) {
+        const matrix_case& c = cases[i];
+        if (codes[i] == -3)
+            QVK_DISPLAY_MISSING("Xvfb could not be started");
         EXPECT_EQ(codes[i], 0) << c.name << "\n" << tail_of(logs[i]);
         for (const std::string& line : c.lines)
             EXPECT_EQ(count_of(logs[i], line), 1) << c.name << ": \"" << line << "\"\n" << tail_of(logs[i]);
