@@ -399,10 +399,7 @@ T* c_bind_img<T>::load_slot(INT32 slot)
     if (def.len > 0)
         c_dir::change(def.c_str(), false);
     o_str file(*name);
-    // The slot that asks, then whoever asked for the slot (a script's line).
-    std::string who = list_asker(slot);
-    if (C_PCHAR outer = img_read_asker::current())
-        who += who.empty() ? std::string(outer) : std::string(", ") + outer;
+    const std::string who = list_asker(slot);
     const img_read_asker asker(who.c_str());
     T* image = take_for_read(mutex, slots, static_cast<size_t>(slot));
     // An image that keeps its CPU pixels asks the reader to keep them,
@@ -473,10 +470,7 @@ T* c_bind_img<T>::reread_slot(INT32 index)
         return image;
     // An unchanged file, or a failed re-read, answers the image with its
     // pixels; a file gone answers null (the image retired: see store_read).
-    // The slot that asks, then whoever asked for the slot (a script's line).
-    std::string who = list_asker(slot);
-    if (C_PCHAR outer = img_read_asker::current())
-        who += who.empty() ? std::string(outer) : std::string(", ") + outer;
+    const std::string who = list_asker(slot);
     const img_read_asker asker(who.c_str());
     image = take_for_read(mutex, slots, static_cast<size_t>(slot));
     T* result = image ? static_cast<T*>(c_img_base::reread(image)) : nullptr;

@@ -179,10 +179,6 @@ int read_slot(lua_State* L, C_PCHAR name, bool report)
         lua_pushboolean(L, 1);
         return 1;
     }
-    // The reader's lines for this file name the script line that asked.
-    const std::string site = lua_script_site(L);
-    const std::string place = site.empty() ? std::string() : "asked at " + site;
-    const img_read_asker asker(place.c_str());
     if (bank->load_texture(index, file, false, free_on_gpu, keep_on_cpu, premultiply) == 0) {
         lua_pushboolean(L, 1);
         return 1;

@@ -162,34 +162,7 @@ TEST(PictureDecoderEndToEnd, AHostilePictureIsOneLineAndTheProgramReadsOn)
         EXPECT_EQ(lines_with(errors, "IMG : "), 1) << errors;
         EXPECT_EQ(lines_with(errors, "(slot Bind_44 of "), 1) << errors;
         EXPECT_EQ(lines_with(errors, "FreeImage"), 0) << errors;
-        // ... and the script line that asked for the slot (the read is line 3).
-        const size_t at = text.find(head);
-        ASSERT_NE(at, std::string::npos) << errors;
-        const std::string line = text.substr(at, text.find('\n', at) - at);
-        EXPECT_NE(line.find(", asked at "), std::string::npos) << line;
-        EXPECT_EQ(line.substr(line.size() - 3), ":3)") << line;
     }
-}
-
-// A picture that is not there, read from a script: its line names the slot
-// and the script line that asked (line 3).
-TEST(PictureDecoderEndToEnd, AMissingPictureReadFromAScriptNamesTheScriptLine)
-{
-    QVK_E2E_OPEN(server, folder);
-    const std::string file = folder.path() + "/not_there.png";
-    folder.set_script("e2e = e2e or { n = 0 }\n"
-                      "e2e.n = e2e.n + 1\n"
-                      "if e2e.n == 5 then qvk.img.read(44, \"" + file + "\") end\n"
-                      "if e2e.n == 10 then qvk.os.quit(false, false, false, false) end\n");
-    std::string text;
-    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
-    const std::string head = "IMG : Can't find image : " + file + " (slot Bind_44 of ";
-    const size_t at = text.find(head);
-    ASSERT_NE(at, std::string::npos) << tail_of(text);
-    const std::string line = text.substr(at, text.find('\n', at) - at);
-    EXPECT_NE(line.find(", asked at "), std::string::npos) << line;
-    EXPECT_EQ(line.substr(line.size() - 3), ":3)") << line;
-    EXPECT_EQ(count_of(text, "IMG : Can't find image : " + file), 1) << tail_of(text);
 }
 
 TEST(PictureDecoderEndToEnd, AFailedReadIntoASlotThatHoldsAnImageSaysSo)
