@@ -21,6 +21,11 @@ fi
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$ROOT/build-fuzz"
 export QVK_BOX=auto
+# The decoder helpers of every target are the picture target started as a
+# helper (it answers --decoder; a target that does not would fuzz in its
+# helper and start helpers of its own). The picture and EXR targets set it
+# to themselves.
+export QVK_DECODER_PROGRAM="$BUILD/fuzz/fuzz_picture"
 JOBS="${QVK_JOBS:-${SHORT_JOBS:-6}}"
 # One line per target: <folder>/<target>:<seed folder>. A new target is
 # also listed in tests/fuzz/CMakeLists.txt.

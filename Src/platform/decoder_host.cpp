@@ -7,6 +7,7 @@
 #include "platform/decoder_host.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -35,6 +36,10 @@
 extern char** environ;
 
 namespace {
+
+// True in a helper process once its loop started (its main thread sets it
+// before any request).
+std::atomic<bool> g_in_helper{false};
 
 // The helper's end of the socket pair, and the memory file its large
 // replies go through (the pages stay mapped in both processes between
@@ -282,6 +287,12 @@ void helper_kill(helper_rec& helper)
 // is the program's to take). False with why in `error`.
 bool helper_start(helper_rec& helper, std::string& error)
 {
+    // A helper decodes in itself: were it to start helpers of its own (a
+    // handler reaching the parent's path), they would start theirs in turn.
+    if (g_in_helper) {
+        error = "could not start: a decoder helper starts no helper of its own";
+        return false;
+    }
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
         error = std::string("could not start: ") + std::strerror(errno);
@@ -665,6 +676,7 @@ void decoder_handlers_set(const decoder_handler_rec* table, size_t count)
 
 int decoder_host_main()
 {
+    g_in_helper = true;
     struct stat about = {};
     if (fstat(HELPER_FD, &about) != 0 || !S_ISSOCK(about.st_mode))
         return 1;
