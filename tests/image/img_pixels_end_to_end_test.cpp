@@ -78,6 +78,14 @@ TEST(ImagePixelsEndToEnd, ATgaRunPastItsPictureIsRefusedByTheTgaCheckAndEndsOnly
                         {"run.pic", ": its decoder crashed (signal ", false}};
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
+#if defined(__SANITIZE_THREAD__)
+        // The library's overrun ends its helper where the C library's heap
+        // checks catch it (the plain and AddressSanitizer builds); under
+        // ThreadSanitizer's allocator the bytes it writes past its buffer
+        // land in memory that allocator keeps aside, and nothing ends.
+        if (!r.refused)
+            continue;
+#endif
         QVK_E2E_OPEN(server, folder);
         // 20 bytes written by hand: grey run-length (type 11), 2 x 2, 8
         // bits, then one run of 7 pixels of 0xC8.
