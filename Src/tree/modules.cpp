@@ -261,9 +261,8 @@ void c_modules::module_param_update(INT32 i)
             module_name_of(module_name, bank->items[i].c_str());
         if (module_name.len == 0) {
             name = module_slot_name(i);
-            if (bank && i < static_cast<INT32>(bank->items.size()) && bank->items[i].len > 0)
-                print_error("%s() not sure this should happen we got an empty name to display module",
-                            "c_modules::module_param_update");
+            print_error("%s() not sure this should happen we got an empty name to display module",
+                        "c_modules::module_param_update");
         } else if (module_param_prefix_always) {
             name = std::string(module_slot_name(i)) + " " + module_name.c_str();
         } else {

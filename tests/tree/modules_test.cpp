@@ -77,6 +77,27 @@ TEST_F(Modules, SetNameBindsTheSlotToTheModuleFolder)
     EXPECT_STREQ(list_->_params.get_param(13)->get_name(), "m001 show1");
 }
 
+TEST_F(Modules, AModuleWhoseBankNameGivesNoNameIsShownByItsSlotWithAnError)
+{
+    // A module made in a slot the bank names nothing for: the slot's name,
+    // and the line that says it should not happen. A named module says none.
+    const char* const line = "c_modules::module_param_update() not sure this should happen";
+    {
+        print_probe probe;
+        c_module* module = list_->module_get_always_from_index(5);
+        ASSERT_NE(module, nullptr);
+        ASSERT_EQ(list_->bank->items[5].len, 0);
+        list_->module_param_update(5);
+        EXPECT_STREQ(list_->_params.get_param(13 + 5)->get_name(), "m006");
+        EXPECT_EQ(probe.count(line), 1);
+    }
+    print_probe probe;
+    ASSERT_NE(list_->module_set_name((def_ + "/shows/show1/default").c_str(), 6), nullptr);
+    list_->module_param_update(6);
+    EXPECT_STREQ(list_->_params.get_param(13 + 6)->get_name(), "show1");
+    EXPECT_EQ(probe.count(line), 0);
+}
+
 TEST_F(Modules, SwapMovesTheModuleAndItsBankName)
 {
     c_module* module = list_->module_set_name((def_ + "/a/b/default").c_str(), 3);
