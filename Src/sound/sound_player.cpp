@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "base/print.h"
 #include "files/decoder_ended.h"
 #include "files/file.h"
@@ -33,6 +35,9 @@ bool read_bytes(C_PCHAR path, std::vector<uint8_t>& bytes, std::string& why)
         why = std::string("System error : ") + std::strerror(errno) + ".";
         return false;
     }
+    struct stat about = {};
+    if (::fstat(fileno(file), &about) == 0 && about.st_size > 0)
+        bytes.reserve(static_cast<size_t>(about.st_size));
     uint8_t block[1 << 16];
     for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
         bytes.insert(bytes.end(), block, block + got);

@@ -15,8 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,8 +46,14 @@ size_t open_in_process(const std::string& path, std::vector<uint8_t>& buffer)
 // The new open: the bytes read once, decoded in the helper, copied in.
 size_t open_through_helper(const std::string& path, std::vector<uint8_t>& buffer)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return 0;
+    uint8_t block[1 << 16];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+        bytes.insert(bytes.end(), block, block + got);
+    std::fclose(file);
     size_t copied = 0;
     const sound_taker take = [&](const sound_decoded& d, std::string&) {
         buffer.assign(static_cast<size_t>(d.frames * sound_frame_bytes(d)), 0);
