@@ -54,15 +54,16 @@ bool sound_reply_read(const uint8_t* bytes, size_t size, sound_decoded& decoded,
 // The bytes of a frame of the format (channels x bits / 8).
 INT64 sound_frame_bytes(const sound_decoded& decoded);
 
-// Takes a decoded file (its buffer made and filled); false with why in
-// `error` when it can't (it then said its own line, said_by_taker).
+// Takes a decoded file (the player makes and fills its buffer); false with
+// why in `error` when it can't.
 typedef std::function<bool(const sound_decoded& decoded, std::string& error)> sound_taker;
 
 // Parent side: decodes the file's bytes in a helper. True when the helper
-// answered: `decoded` says its outcome, and `take` was given a decoded file
-// (its return in the result); false with why in `error` (one clause without
-// the file's name: "its decoder crashed (signal 11)", "its decoder broke
-// its reply", or the taker's why).
+// answered and, for a decoded file, `take` took it (while the helper holds
+// the samples; they are gone after it); `decoded` then says the outcome and
+// the library's words or the refusal. False with why in `error` (one clause
+// without the file's name: "its decoder crashed (signal 11)", "its decoder
+// timed out after 60 s", "its decoder broke its reply", or the taker's why).
 bool sound_file_decode(const std::vector<uint8_t>& bytes, const sound_taker& take, sound_decoded& decoded,
                        std::string& error);
 

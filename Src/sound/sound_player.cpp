@@ -313,6 +313,8 @@ INT32 c_sound_player_ds::open(const o_str& file_name)
     };
     sound_decoded decoded;
     if (!sound_file_decode(bytes, take, decoded, why)) {
+        audio_output_buffer_release(buffer);
+        buffer = nullptr;
         if (buffer_failed)
             return -1;
         if (decoder_call_ended_helper())
@@ -342,13 +344,12 @@ INT32 c_sound_player_ds::open(const o_str& file_name)
     file_rate = static_cast<INT32>(decoded.rate);
     // A new buffer plays at its file's rate: the next speed is applied to it.
     speed_set = false;
-    const INT64 bytes_held = buffer_bytes;
     INT32 level = 0;
     audio_output_buffer_get_pan(buffer, &level);
     pan = level * 0.0001f;
     audio_output_buffer_get_volume(buffer, &level);
     volume = level * 0.0001f + 1;
-    length = static_cast<FLOAT32>(bytes_held) / static_cast<FLOAT32>(bytes_per_second);
+    length = static_cast<FLOAT32>(buffer_bytes) / static_cast<FLOAT32>(bytes_per_second);
     opened = true;
     return 0;
 }
