@@ -7,6 +7,8 @@
 
 #include "bdd/object/scene_decode.h"
 #include "image/img_picture_decode.h"
+#include "sound/sound_decode.h"
+#include "video/texture/tex_video_media_info.h"
 
 namespace {
 
@@ -15,6 +17,8 @@ const decoder_handler_rec decoder_handlers[] = {
     {"picture", img_picture_decode_handler},
     {"exr", img_exr_decode_handler},
     {"scene", &scene_decode},  // scene files through Assimp (bdd/object/scene_decode.h)
+    {"sound", sound_decode_handler},     // WAV files through libsndfile (sound/sound_decode.h)
+    {"media_info", media_info_handler},  // movie information (video/texture/tex_video_media_info.h)
 };
 
 }  // namespace

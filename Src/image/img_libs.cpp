@@ -8,10 +8,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <string>
-#include <utility>
 
 #include "base/dll_linker.h"
 #include "base/print.h"
@@ -20,6 +18,7 @@
 #include "image/image_settings.h"
 #include "image/img_2d.h"
 #include "image/img_master.h"
+#include "files/decoder_ended.h"
 #include "files/file.h"
 #include "image/img_picture_decode.h"
 #include "platform/decoder_host.h"
@@ -95,34 +94,6 @@ void freeimage_start()
     std::call_once(once, [] { img_freeimage_init(); });
 }
 
-// The files whose decoding ended a helper (crash, time-out), with why: not
-// decoded again until their stamp changes. Any thread, under `mutex`.
-struct ended_helper_context {
-    std::mutex mutex;
-    std::map<std::string, std::pair<c_file::stamp, std::string>> files;
-};
-ended_helper_context g_ended_helper;
-
-bool ended_helper_before(const c_file::stamp& stamp, std::string& why)
-{
-    std::lock_guard<std::mutex> hold(g_ended_helper.mutex);
-    const auto found = g_ended_helper.files.find(stamp.name);
-    if (found == g_ended_helper.files.end())
-        return false;
-    if (!(found->second.first == stamp)) {
-        g_ended_helper.files.erase(found);
-        return false;
-    }
-    why = found->second.second;
-    return true;
-}
-
-void ended_helper_note(const c_file::stamp& stamp, const std::string& why)
-{
-    std::lock_guard<std::mutex> hold(g_ended_helper.mutex);
-    g_ended_helper.files[stamp.name] = {stamp, why};
-}
-
 }  // namespace
 
 bool img_freeimage_usable()
@@ -183,7 +154,7 @@ INT32 c_img_2d::read_freeimage(C_PCHAR path, bool as_tga)
     const c_file::stamp stamp = c_file::stamp_of(path);
     c_file::vfile_pop();
     std::string why;
-    if (ended_helper_before(stamp, why)) {
+    if (decoder_ended_before("picture", stamp, why)) {
         img_read_failure_set((why + " at an earlier read, and the file has not changed since").c_str());
         return -1;
     }
@@ -201,7 +172,7 @@ INT32 c_img_2d::read_freeimage(C_PCHAR path, bool as_tga)
     };
     if (!img_picture_decode(path, start, size, as_tga, img_picture_side_max(), take, why)) {
         if (decoder_call_ended_helper())
-            ended_helper_note(stamp, why);
+            decoder_ended_note("picture", stamp, why);
         img_read_failure_set(why.c_str());
         return -1;
     }

@@ -1,69 +1,53 @@
 // The sound players (sound_player.h): the base's holder, the BASS file
-// stream player and the DirectSound player, which reads a PCM WAV file with
-// libsndfile into a buffer of its output device. View thread only.
-// libsndfile (and the codecs it brings) is loaded at the first file opened,
-// not at the program's start.
+// stream player and the DirectSound player, which has a PCM WAV file read
+// by libsndfile in a decoder helper (sound/sound_decode.h) into a buffer of
+// its output device. View thread only.
 #include "sound/sound_player.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
-#include <cmath>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "base/print.h"
+#include "files/decoder_ended.h"
+#include "files/file.h"
+#include "files/vfile.h"
 #include "platform/audio_device.h"
-#include "platform/library.h"
+#include "platform/decoder_host.h"
 #include "sound/dll_bass.h"
 #include "sound/sound.h"
+#include "sound/sound_decode.h"
 
 namespace {
 
-#define SNDFILE_CALLS(F) \
-    F(sf_close)          \
-    F(sf_open)           \
-    F(sf_read_float)     \
-    F(sf_read_raw)       \
-    F(sf_strerror)
-
-struct sndfile_call_table {
-    SNDFILE_CALLS(LIBRARY_CALL_MEMBER)
-};
-
-sndfile_call_table sndfile_calls;
-
-// False when the library cannot be loaded, told once: no file opens then.
-bool sndfile_bound()
+// The file's bytes, read once; false with the words the library gives for
+// a file it cannot open.
+bool read_bytes(C_PCHAR path, std::vector<uint8_t>& bytes, std::string& why)
 {
-    static library_binding binding;
-    const C_PCHAR files[] = {"libsndfile.so.1"};
-#define SNDFILE_CALL_ROW(name) LIBRARY_CALL_ROW(sndfile_calls, name)
-    const library_call rows[] = {SNDFILE_CALLS(SNDFILE_CALL_ROW)};
-#undef SNDFILE_CALL_ROW
-    std::string why;
-    if (binding.bind(files, std::size(files), rows, std::size(rows), &why))
-        return true;
-    // Said at each try; the print layer counts the repeats.
-    ::print_error("No sound file library: %s", why.c_str());
-    return false;
-}
-
-// Reads float samples into the buffer as 32-bit integers, in place: each
-// one clamped to -1..1 and scaled to the whole range.
-void read_float_as_int32(SNDFILE* file, void* data, UINT32 size)
-{
-    const sf_count_t n = sndfile_calls.sf_read_float(file, static_cast<float*>(data), size / 4);
-    unsigned char* bytes = static_cast<unsigned char*>(data);
-    for (sf_count_t i = 0; i < n; i++) {
-        float f = 0;
-        std::memcpy(&f, bytes + i * 4, 4);
-        const double v = std::isfinite(f) ? std::clamp(static_cast<double>(f), -1.0, 1.0) : 0.0;
-        const int32_t out = static_cast<int32_t>(std::lround(v * 2147483647.0));
-        std::memcpy(bytes + i * 4, &out, 4);
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        why = std::string("System error : ") + std::strerror(errno) + ".";
+        return false;
     }
+    struct stat about = {};
+    if (::fstat(fileno(file), &about) == 0 && about.st_size > 0)
+        bytes.reserve(static_cast<size_t>(about.st_size));
+    uint8_t block[1 << 16];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+        bytes.insert(bytes.end(), block, block + got);
+    const int failed = std::ferror(file) != 0 ? errno : 0;
+    std::fclose(file);
+    if (failed != 0) {
+        why = std::string("System error : ") + std::strerror(failed) + ".";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -276,104 +260,96 @@ INT32 c_sound_player_ds::open(const o_str& file_name)
     audio_output_buffer_release(buffer);
     buffer = nullptr;
     opened = false;
-    if (!sndfile_bound())
-        return -1;
-    SF_INFO info{};
     C_PCHAR name = file_name.c_str() ? file_name.c_str() : "";
-    SNDFILE* file = sndfile_calls.sf_open(name, SFM_READ, &info);
-    if (file == nullptr) {
+    // A file that ended a helper is tried again once it changed.
+    c_file::vfile_push_off();
+    const c_file::stamp stamp = c_file::stamp_of(name);
+    c_file::vfile_pop();
+    std::string why;
+    if (decoder_ended_before("sound", stamp, why)) {
+        ::print_error("%s() can't read %s: %s at an earlier read, and the file has not changed since",
+                      "c_sound_player_ds::open", name, why.c_str());
+        return -1;
+    }
+    // The bytes are read once here and decoded in a helper: the bytes whose
+    // header is checked are the bytes whose samples are read.
+    std::vector<uint8_t> bytes;
+    if (!read_bytes(name, bytes, why)) {
         ::print_debug("ds_load can't mmioOpen");
-        ::print_error("%s() can't read %s: %s", "c_sound_player_ds::open", name, sndfile_calls.sf_strerror(nullptr));
+        ::print_error("%s() can't read %s: %s", "c_sound_player_ds::open", name, why.c_str());
         return -1;
     }
-    // PCM WAV files: 8-bit unsigned, 16-, 24- and 32-bit integers, with the
-    // plain header or the extensible one (as most tools write 24 bits and
-    // more channels); the extensible header's float samples too, played as
-    // 32-bit integers.
-    INT32 bits = 0;
-    bool from_float = false;
-    const INT32 container = info.format & SF_FORMAT_TYPEMASK;
-    const INT32 samples = info.format & SF_FORMAT_SUBMASK;
-    switch (samples) {
-    case SF_FORMAT_PCM_U8:
-        bits = 8;
-        break;
-    case SF_FORMAT_PCM_16:
-        bits = 16;
-        break;
-    case SF_FORMAT_PCM_24:
-        bits = 24;
-        break;
-    case SF_FORMAT_PCM_32:
-        bits = 32;
-        break;
-    case SF_FORMAT_FLOAT:
-    case SF_FORMAT_DOUBLE:
-        if (container == SF_FORMAT_WAVEX) {
-            bits = 32;
-            from_float = true;
+    INT64 frame_bytes = 0;
+    INT64 buffer_bytes = 0;
+    bool buffer_failed = false;
+    // The buffer is made at the file's format and the samples copied in
+    // while the helper holds them.
+    const sound_taker take = [&](const sound_decoded& decoded, std::string& failed) {
+        frame_bytes = sound_frame_bytes(decoded);
+        buffer_bytes = static_cast<INT64>(decoded.frames) * frame_bytes;
+        audio_wave_format format;
+        format.channels = static_cast<INT32>(decoded.channels);
+        format.rate = static_cast<INT32>(decoded.rate);
+        format.bits = static_cast<INT32>(decoded.bits);
+        const INT32 r = buffer_bytes > 0 && buffer_bytes <= SOUND_SAMPLES_MAX
+                            ? audio_output_buffer_create(device, format, static_cast<UINT32>(buffer_bytes), &buffer)
+                            : static_cast<INT32>(audio_result::invalid_param);
+        if (r != audio_result::ok) {
+            ds_print_error(r, "in ds_load_from_file() CreateSoundBuffer()");
+            buffer = nullptr;
+            buffer_failed = true;
+            failed = "its buffer could not be made";
+            return false;
         }
-        break;
-    default:
-        break;
-    }
-    C_PCHAR why = nullptr;
-    if (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX)
-        why = "not a WAV file";
-    else if (bits == 0)
-        why = "its samples are neither PCM integers nor, in the extensible header, floats";
-    else if (info.channels < 1 || info.samplerate <= 0)
-        why = "no channel or no sample rate";
-    else if (info.frames <= 0)
-        why = "it holds no sample (a header alone)";
-    else if (info.frames > 0x40000000LL / (static_cast<INT64>(info.channels) * (bits / 8)))
-        why = "its samples pass 1 GiB";
-    if (why) {
-        ::print_error("%s() can't read %s: %s", "c_sound_player_ds::open", name, why);
-        sndfile_calls.sf_close(file);
+        void* data = nullptr;
+        UINT32 size = 0;
+        // The file's bytes as they are (a short read leaves silence); float
+        // samples come scaled to the whole 32-bit range.
+        if (audio_output_buffer_lock(buffer, &data, &size) == audio_result::ok) {
+            std::memcpy(data, decoded.samples, std::min<size_t>(size, decoded.sample_bytes));
+            audio_output_buffer_unlock(buffer);
+        }
+        return true;
+    };
+    sound_decoded decoded;
+    if (!sound_file_decode(bytes, take, decoded, why)) {
+        audio_output_buffer_release(buffer);
+        buffer = nullptr;
+        if (buffer_failed)
+            return -1;
+        if (decoder_call_ended_helper())
+            decoder_ended_note("sound", stamp, why);
+        ::print_error("%s() can't read %s: %s", "c_sound_player_ds::open", name, why.c_str());
         return -1;
     }
-    const INT64 frame_bytes = static_cast<INT64>(info.channels) * (bits / 8);
-    bytes_per_second = static_cast<INT32>(frame_bytes * info.samplerate);
-    bits_index = from_float ? 4 : sound_bits_index(bits);
-    channels = info.channels;
-    rate_index = sound_rate_index(info.samplerate);
-    file_rate = info.samplerate;
+    switch (decoded.outcome) {
+    case sound_outcome::decoded:
+        break;
+    case sound_outcome::no_library:
+        // Said at each try; the print layer counts the repeats.
+        ::print_error("No sound file library: %s", decoded.text.c_str());
+        return -1;
+    case sound_outcome::not_opened:
+        ::print_debug("ds_load can't mmioOpen");
+        ::print_error("%s() can't read %s: %s", "c_sound_player_ds::open", name, decoded.text.c_str());
+        return -1;
+    case sound_outcome::refused:
+        ::print_error("%s() can't read %s: %s", "c_sound_player_ds::open", name, decoded.text.c_str());
+        return -1;
+    }
+    bytes_per_second = static_cast<INT32>(frame_bytes * decoded.rate);
+    bits_index = decoded.from_float ? 4 : sound_bits_index(static_cast<INT32>(decoded.bits));
+    channels = static_cast<INT32>(decoded.channels);
+    rate_index = sound_rate_index(static_cast<INT32>(decoded.rate));
+    file_rate = static_cast<INT32>(decoded.rate);
     // A new buffer plays at its file's rate: the next speed is applied to it.
     speed_set = false;
-    // The buffer holds the frames the file reports, never more than 1 GiB.
-    const INT64 bytes = static_cast<INT64>(info.frames) * frame_bytes;
-    audio_wave_format format;
-    format.channels = info.channels;
-    format.rate = info.samplerate;
-    format.bits = bits;
-    const INT32 r = bytes > 0 && bytes <= 0x40000000LL
-                        ? audio_output_buffer_create(device, format, static_cast<UINT32>(bytes), &buffer)
-                        : static_cast<INT32>(audio_result::invalid_param);
-    if (r != audio_result::ok) {
-        ds_print_error(r, "in ds_load_from_file() CreateSoundBuffer()");
-        buffer = nullptr;
-        sndfile_calls.sf_close(file);
-        return -1;
-    }
-    void* data = nullptr;
-    UINT32 size = 0;
-    if (audio_output_buffer_lock(buffer, &data, &size) == audio_result::ok) {
-        // The file's bytes as they are (a short read leaves silence); float
-        // samples scaled to the whole 32-bit range.
-        if (from_float)
-            read_float_as_int32(file, data, size);
-        else
-            sndfile_calls.sf_read_raw(file, data, size);
-        audio_output_buffer_unlock(buffer);
-    }
-    sndfile_calls.sf_close(file);
     INT32 level = 0;
     audio_output_buffer_get_pan(buffer, &level);
     pan = level * 0.0001f;
     audio_output_buffer_get_volume(buffer, &level);
     volume = level * 0.0001f + 1;
-    length = static_cast<FLOAT32>(bytes) / static_cast<FLOAT32>(bytes_per_second);
+    length = static_cast<FLOAT32>(buffer_bytes) / static_cast<FLOAT32>(bytes_per_second);
     opened = true;
     return 0;
 }

@@ -92,7 +92,9 @@ public:
     ~c_sound_player_ds() override;
     void init() override;
     // 0 when open; -1 without an output device, for a file that can't be
-    // read, that is no PCM WAV, or whose buffer can't be made.
+    // read, that is no PCM WAV, whose decoder helper ended on it (or ended
+    // on it before and the file has not changed), or whose buffer can't be
+    // made; each said in one line naming the file.
     INT32 open(const o_str& file_name) override;
     // Prepares the driver's output `index` and plays through it.
     void set_device(INT32 index) override;

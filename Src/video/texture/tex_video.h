@@ -321,10 +321,9 @@ struct film_start_notice_rec {
 };
 extern film_start_notice_rec film_start;
 
-// The MediaInfo library file, bound on the first information query, and
-// the release of that binding (the next query binds again).
+// The MediaInfo library file, which the decoder helper binds for the
+// information queries (video/texture/tex_video_media_info.h).
 extern C_PCHAR media_info_library;
-void media_info_release();
 
 // The file name of video list item n (clamped to the list); empty without
 // a list or a name.

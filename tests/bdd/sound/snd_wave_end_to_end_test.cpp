@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -333,4 +334,120 @@ TEST(SoundWaveEndToEnd, AWavOfAHeaderAloneIsSaidOnceWithItsNameAndWhyAndItsStatu
         EXPECT_EQ(count_of(text, "CreateSoundBuffer"), 0) << tail_of(text);
         EXPECT_EQ(said_after(text, "E2E STATUS "), "Error") << tail_of(text);
     }
+}
+
+namespace {
+
+// The group's script of the decoder's cases: prints the module's length and
+// sample size once it plays, and quits once it played and stopped.
+const char* const INFO_SCRIPT = R"LUA(
+local w = qvk.obj.get_from_top_by_class_no_error("bdd_snd_wave")
+if w then
+  local s = param.get_real(w, "status")
+  if s == 1 and not e2e_played then
+    e2e_played = true
+    qvk.print(string.format("E2E INFO %.3f %s %d", param.get_real(w, "duration"), param.get_str(w, "sample_bits"),
+      param.get_real(w, "channel_nb")))
+  end
+  if s == 0 and e2e_played then qvk.os.exit(false, false) end
+end
+)LUA";
+
+// A WAV file whose samples are those of `wav` and which holds `marker` in
+// a chunk of its own after them.
+std::string with_chunk(const std::string& wav, const std::string& marker)
+{
+    std::string out = wav;
+    std::string body = marker;
+    if (body.size() % 2 != 0)
+        body.push_back(' ');
+    out += "junk";
+    for (int i = 0; i < 4; i++)
+        out.push_back(static_cast<char>((body.size() >> (8 * i)) & 0xFF));
+    out += body;
+    const size_t riff = out.size() - 8;
+    for (int i = 0; i < 4; i++)
+        out[4 + i] = static_cast<char>((riff >> (8 * i)) & 0xFF);
+    return out;
+}
+
+}  // namespace
+
+// WAV files of each kind the player takes are read in the decoder helper
+// and play with the length and sample size the file gives.
+TEST(SoundWaveEndToEnd, AWavOfEachKindPlaysWithItsLengthAndSampleSize)
+{
+    struct kind_case {
+        const char* name;
+        int subtype, container, rate, channels, frames;
+        const char* info;
+    } const cases[] = {
+        {"8 bits", SF_FORMAT_PCM_U8, SF_FORMAT_WAV, 22050, 1, 22050 / 2, "E2E INFO 0.500 8 bits 1"},
+        {"16 bits", SF_FORMAT_PCM_16, SF_FORMAT_WAV, 44100, 2, 44100 / 2, "E2E INFO 0.500 16 bits 2"},
+        {"24 bits extensible", SF_FORMAT_PCM_24, SF_FORMAT_WAVEX, 48000, 2, 48000 / 4, "E2E INFO 0.250 24 bits 2"},
+        {"float extensible", SF_FORMAT_FLOAT, SF_FORMAT_WAVEX, 44100, 1, 44100 / 2, "E2E INFO 0.500 32 bits fp 1"},
+    };
+    for (const kind_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVK_E2E_OPEN(server, copy);
+        const std::string home = devices_home_of(copy);
+        const std::string user = copy.user();
+        const std::string wav = user + "/kind.wav";
+        const std::vector<short> samples = sine_frames(c.rate, c.channels, c.frames, 440, 0.5);
+        ASSERT_TRUE(write_wav(wav, c.subtype, c.rate, c.channels, samples, c.container));
+        write_wave_show(user, "device_index = 2 ;\n\tplay = ON ;\n\twave_filename = \"" + wav + "\" ;\n");
+        write_text(user + "/group.lua", INFO_SCRIPT);
+        const std::string text = run_show_to_its_end(copy, home, server.name());
+        EXPECT_EQ(count_of(text, std::string(c.info) + "\n"), 1) << tail_of(text);
+        EXPECT_EQ(lines_with(unexpected_error_lines(text), "kind.wav"), 0) << unexpected_error_lines(text);
+        EXPECT_EQ(count_of(text, "its decoder"), 0) << tail_of(text);
+        if (c.subtype == SF_FORMAT_PCM_16) {
+            const std::string raw = read_text(home + "/out.raw");
+            const std::string data = pcm16_bytes(samples);
+            EXPECT_NE(raw.find(data.substr(0, data.size() - 4 * 64)), std::string::npos) << raw.size() << " bytes";
+        }
+    }
+}
+
+// A WAV file whose decoding ends its helper (here a helper that ends on a
+// marked file, as a decoder driven past its buffers does) is one line
+// naming the file; the program runs on and plays the next file; the same
+// file asked again, unchanged, is not decoded again and says so.
+TEST(SoundWaveEndToEnd, AWavThatEndsItsDecoderIsOneLineAndTheProgramPlaysOn)
+{
+    QVK_E2E_OPEN(server, copy);
+    const std::string home = devices_home_of(copy);
+    const std::string user = copy.user();
+    const std::string hostile = user + "/hostile.wav";
+    const std::string good = user + "/good.wav";
+    ASSERT_TRUE(write_wav(good, SF_FORMAT_PCM_16, 44100, 1, sine_frames(44100, 1, 44100 * 10, 440, 0.5)));
+    ASSERT_TRUE(write_wav(hostile, SF_FORMAT_PCM_16, 44100, 1, sine_frames(44100, 1, 4410, 440, 0.5)));
+    write_text(hostile, with_chunk(read_text(hostile), "QVK-DECODER-FAULT"));
+    write_wave_show(user, "device_index = 2 ;\n\tplay = ON ;\n\twave_filename = \"" + hostile + "\" ;\n");
+    write_text(user + "/group.lua",
+               "e2e_n = (e2e_n or 0) + 1\n"
+               "local w = qvk.obj.get_from_top_by_class_no_error(\"bdd_snd_wave\")\n"
+               "if w and e2e_n == 20 then\n"
+               "  qvk.print(\"E2E FIRST \" .. param.get_str(w, \"status\"))\n"
+               "  param.set(w, \"wave_filename\", \"" + good + "\")\n"
+               "end\n"
+               "if w and e2e_n == 40 then\n"
+               "  qvk.print(string.format(\"E2E GOOD %s %.3f\", param.get_str(w, \"status\"),\n"
+               "    param.get_real(w, \"duration\")))\n"
+               "  param.set(w, \"wave_filename\", \"" + hostile + "\")\n"
+               "end\n"
+               "if w and e2e_n == 60 then\n"
+               "  qvk.print(\"E2E AGAIN \" .. param.get_str(w, \"status\"))\n"
+               "  qvk.os.exit(false, false)\n"
+               "end\n");
+    env_hold helper("QVK_DECODER_PROGRAM", QVK_BINARY_DIR "/marker_decoder/qvk_marker_decoder");
+    const std::string text = run_show_to_its_end(copy, home, server.name());
+    const std::string line = "c_sound_player_ds::open() can't read " + hostile + ": its decoder crashed (signal 11)";
+    EXPECT_EQ(count_of(text, line + "\n"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, line + " at an earlier read, and the file has not changed since\n"), 1) << tail_of(text);
+    EXPECT_EQ(lines_with(unexpected_error_lines(text), "hostile.wav"), 2) << unexpected_error_lines(text);
+    EXPECT_EQ(lines_with(unexpected_error_lines(text), "c_sound_player_ds"), 2) << unexpected_error_lines(text);
+    EXPECT_EQ(said_after(text, "E2E FIRST "), "Error") << tail_of(text);
+    EXPECT_EQ(said_after(text, "E2E GOOD "), "Playing 10.000") << tail_of(text);
+    EXPECT_EQ(said_after(text, "E2E AGAIN "), "Error") << tail_of(text);
 }

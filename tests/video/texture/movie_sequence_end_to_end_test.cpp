@@ -197,6 +197,42 @@ TEST(MovieSequenceEndToEnd, ScriptAsksForTheFileInformationOfAnAvi)
     EXPECT_EQ(count_of(text, "don't exist"), 0) << tail_of(text);
 }
 
+// A movie whose information ends its decoder (here a helper that ends on a
+// marked path, as a decoder driven past its buffers does) is one line
+// naming it, and the read-outs stay empty; the program runs on and reads the
+// next movie's information; the same movie asked again, unchanged, is not
+// read again and says so.
+TEST(MovieSequenceEndToEnd, AMovieWhoseInformationEndsItsDecoderIsOneLine)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    const std::string hostile = user + "/QVK-DECODER-FAULT.avi";
+    const std::string good = user + "/small.avi";
+    ASSERT_TRUE(movie_test::make_mjpeg_avi(hostile, 64, 48));
+    ASSERT_TRUE(movie_test::make_mjpeg_avi(good, 64, 48));
+    write_movie_show(user, "\tvideo_src = 2 ;\n", "\tBind_02 = \"" + hostile + "\" ;\n\tBind_03 = \"" + good + "\" ;\n");
+    folder.set_script("e2e = e2e or { n = 0 }\n"
+                      "e2e.n = e2e.n + 1\n"
+                      "local t = qvk.obj.find_first_by_class_name(\"tex_video\")\n"
+                      "local function said(what)\n"
+                      "  qvk.print(what .. \" [\" .. param.get(t, \"movie_type\") .. \"] [\" .. param.get(t, \"video_pixel\") .. \"]\")\n"
+                      "end\n"
+                      "if t and (e2e.n == 10 or e2e.n == 30 or e2e.n == 50) then param.set(t, \"media_info_trig\", true) end\n"
+                      "if t and e2e.n == 20 then said(\"first\") param.set(t, \"video_src\", 3) end\n"
+                      "if t and e2e.n == 40 then said(\"good\") param.set(t, \"video_src\", 2) end\n"
+                      "if t and e2e.n == 60 then said(\"again\") qvk.os.quit(false, false, false, false) end\n");
+    env_hold helper("QVK_DECODER_PROGRAM", QVK_BINARY_DIR "/marker_decoder/qvk_marker_decoder");
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
+    const std::string line = "c_tex_video::media_info_get() can't read " + hostile + ": its decoder crashed (signal 11)";
+    EXPECT_EQ(count_of(text, line + "\n"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, line + " at an earlier read, and the file has not changed since\n"), 1) << tail_of(text);
+    EXPECT_EQ(lines_with(unexpected_error_lines(text), "QVK-DECODER-FAULT"), 2) << unexpected_error_lines(text);
+    EXPECT_EQ(count_of(text, "# LUA : first [] []"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "# LUA : good [AVI] [64x48]"), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "# LUA : again [] []"), 1) << tail_of(text);
+}
+
 namespace {
 
 // A movie file of the user folder plays in two textures, each through its

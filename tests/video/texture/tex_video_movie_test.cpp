@@ -342,7 +342,6 @@ TEST_F(TexVideoMovie, MediaInformationOfAnMjpegAvi)
 TEST_F(TexVideoMovie, MediaInformationWithoutItsLibrary)
 {
     const C_PCHAR saved_library = media_info_library;
-    media_info_release();
     media_info_library = "libqvk_missing_mediainfo.so.0";
     c_tex_video* t = texture(0);
     t->media_info_get("/nothing/here.avi");
@@ -353,7 +352,6 @@ TEST_F(TexVideoMovie, MediaInformationWithoutItsLibrary)
     EXPECT_EQ(t->video_bitrate.c_str(), u);
     EXPECT_EQ(t->audio_codec.c_str(), u + " " + u);
     EXPECT_EQ(t->audio_samplerate.c_str(), u);
-    media_info_release();
     media_info_library = saved_library;
 }
 
