@@ -717,7 +717,7 @@ INT32 c_bind_img<T>::load_texture(INT32 index, C_PCHAR file_name, bool no_ui, UI
 
 template <class T>
 INT32 c_bind_img<T>::load_texture_async(INT32 index, C_PCHAR file_name, UINT8 option_a, UINT8 option_b,
-                                        UINT8 option_c, C_PCHAR asker)
+                                        UINT8 option_c, C_PCHAR asker, C_PCHAR place)
 {
     std::lock_guard<qvk::c_mutex> hold(queue_mutex);
     // The loaders' sleep as the settings say at this read, also for a
@@ -740,6 +740,7 @@ INT32 c_bind_img<T>::load_texture_async(INT32 index, C_PCHAR file_name, UINT8 op
     request.option_b = option_b;
     request.option_c = option_c;
     request.asker.set(asker ? asker : "");
+    request.place.set(place ? place : "");
     queue.push_back(request);
     queue_size = static_cast<INT64>(queue.size());
     waiting_nb = queue_size;
@@ -770,6 +771,7 @@ bool c_bind_img<T>::loader_turn()
     }
     reading_fresh = true;
     const img_read_asker asker(request.asker.c_str());
+    const img_read_place place(request.place.c_str());
     const INT32 result =
         load_texture(request.index, request.name.c_str(), true, request.option_a, request.option_b, request.option_c);
     reading_fresh = false;

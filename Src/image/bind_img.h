@@ -31,6 +31,7 @@ struct bind_img_request {
     UINT8 option_b = 0;
     UINT8 option_c = 0;
     o_str asker;  // who asks the read, for its missing-picture line (img_read_asker)
+    o_str place;  // the script line that asked, in front of its failure's line (img_read_place)
 };
 
 template <class T>
@@ -117,9 +118,11 @@ public:
     INT32 load_texture(INT32 index, C_PCHAR file_name, bool no_ui, UINT8 option_a = 0, UINT8 option_b = 0,
                        UINT8 option_c = 0);
     // Queues a request for the loader threads (started on the first one); 0.
-    // `asker`, when given, names who asks in the read's missing-picture line.
+    // `asker`, when given, names who asks in the read's missing-picture line;
+    // `place`, the script line that asked, goes in front of the lines of a
+    // failed read (img_read_place).
     INT32 load_texture_async(INT32 index, C_PCHAR file_name, UINT8 option_a = 0, UINT8 option_b = 0,
-                             UINT8 option_c = 0, C_PCHAR asker = nullptr);
+                             UINT8 option_c = 0, C_PCHAR asker = nullptr, C_PCHAR place = nullptr);
     // Asks every loader thread to end, joins and deletes them; the next
     // request starts a new pool.
     void stop_threads();

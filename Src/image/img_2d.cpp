@@ -21,7 +21,12 @@ img_read_2d_fn img_read_2d_reader = nullptr;
 
 namespace {
 thread_local C_PCHAR img_read_asker_now = nullptr;
-}
+// The innermost img_read_place of the thread: its text, or its function and
+// the function's state.
+thread_local C_PCHAR img_read_place_text = nullptr;
+thread_local img_read_place::where_fn img_read_place_fn = nullptr;
+thread_local void* img_read_place_state = nullptr;
+}  // namespace
 
 img_read_asker::img_read_asker(C_PCHAR who) : previous_(img_read_asker_now)
 {
@@ -37,6 +42,42 @@ C_PCHAR img_read_asker::current()
 {
     return img_read_asker_now;
 }
+
+img_read_place::img_read_place(C_PCHAR where)
+    : previous_text_(img_read_place_text), previous_fn_(img_read_place_fn), previous_state_(img_read_place_state)
+{
+    img_read_place_text = where != nullptr && where[0] != 0 ? where : nullptr;
+    img_read_place_fn = nullptr;
+    img_read_place_state = nullptr;
+}
+
+img_read_place::img_read_place(where_fn where, void* state)
+    : previous_text_(img_read_place_text), previous_fn_(img_read_place_fn), previous_state_(img_read_place_state)
+{
+    img_read_place_text = nullptr;
+    img_read_place_fn = where;
+    img_read_place_state = state;
+}
+
+img_read_place::~img_read_place()
+{
+    img_read_place_text = previous_text_;
+    img_read_place_fn = previous_fn_;
+    img_read_place_state = previous_state_;
+}
+
+std::string img_read_place::head()
+{
+    std::string where;
+    if (img_read_place_text != nullptr)
+        where = img_read_place_text;
+    else if (img_read_place_fn != nullptr)
+        where = img_read_place_fn(img_read_place_state);
+    if (where.empty())
+        return where;
+    return where + ": ";
+}
+
 c_img_2d* img_lua_cur = nullptr;
 
 c_img_2d::c_img_2d() = default;

@@ -1,6 +1,6 @@
 #pragma once
-// c_img_2d: the 2D image, and the hook through which the image layer's file
-// reader fills one from a file.
+// c_img_2d: the 2D image, the hook through which the image layer's file
+// reader fills one from a file, and the scopes that name who asked a read.
 #include <cstdio>
 #include <string>
 
@@ -281,4 +281,30 @@ public:
 
 private:
     C_PCHAR previous_;
+};
+
+// While it lives, the script line that asked the picture reads of the
+// calling thread ("demo/main.lua:12", as the script errors name it): the
+// lines of a failed read begin with it and ": ", as a script error does.
+// Only a script's own calls set it; the reads of a show's banks and layers
+// have none. The text, or the function that makes it (called only when a
+// line says it, on the thread that set it, while the scope lives), is not
+// copied. Scopes nest; null or an empty text names none.
+class img_read_place {
+public:
+    typedef std::string (*where_fn)(void* state);
+    explicit img_read_place(C_PCHAR where);
+    img_read_place(where_fn where, void* state);
+    ~img_read_place();
+    img_read_place(const img_read_place&) = delete;
+    img_read_place& operator=(const img_read_place&) = delete;
+    // "<place>: " for the innermost place of the calling thread; "" when
+    // none.
+    static std::string head();
+
+private:
+    // The scope this one hides, back when it ends.
+    C_PCHAR previous_text_;
+    where_fn previous_fn_;
+    void* previous_state_;
 };

@@ -439,18 +439,20 @@ c_img_2d* img_file_read_2d(c_img_2d* image, C_PCHAR name, UINT8 free_when_on_boa
         }
         if (result != 0) {
             image->no_data = 1;
-            // One line: the file, why when the reader said it, and who asked.
+            // One line: the script line that asked when a script did, the
+            // file, why when the reader said it, and who asked.
             const std::string why = img_read_failure_take();
             C_PCHAR who = img_read_asker::current();
             if (read_failure_note(file_stamp, true)) {
+                const std::string place = img_read_place::head();
                 if (!why.empty() && who != nullptr)
-                    print_error("IMG : Failed to read %s: %s (%s)", name, why.c_str(), who);
+                    print_error("%sIMG : Failed to read %s: %s (%s)", place.c_str(), name, why.c_str(), who);
                 else if (!why.empty())
-                    print_error("IMG : Failed to read %s: %s", name, why.c_str());
+                    print_error("%sIMG : Failed to read %s: %s", place.c_str(), name, why.c_str());
                 else if (who != nullptr)
-                    print_error("IMG : Failed to read %s (%s)", name, who);
+                    print_error("%sIMG : Failed to read %s (%s)", place.c_str(), name, who);
                 else
-                    print_error("IMG : Failed to read %s", name);
+                    print_error("%sIMG : Failed to read %s", place.c_str(), name);
             }
         } else {
             if (premultiply && image->channel_nb == 4)
@@ -475,10 +477,11 @@ void img_say_missing(C_PCHAR name)
 {
     if (!verbose_image_missing)
         return;
+    const std::string place = img_read_place::head();
     if (C_PCHAR who = img_read_asker::current())
-        print_no_media("IMG : Can't find image : %s (%s)", name, who);
+        print_no_media("%sIMG : Can't find image : %s (%s)", place.c_str(), name, who);
     else
-        print_no_media("IMG : Can't find image : %s", name);
+        print_no_media("%sIMG : Can't find image : %s", place.c_str(), name);
 }
 
 void img_libs_init()

@@ -26,5 +26,6 @@ void img_libs_init();
 void image_library_report();
 // Says that the picture file `name` is not there, as missing media ("IMG :
 // Can't find image : <name>", then the asker of the read in brackets when
-// there is one, see img_read_asker), while verbose_image_missing is on.
+// there is one, see img_read_asker; the script line that asked in front
+// when a script did, see img_read_place), while verbose_image_missing is on.
 void img_say_missing(C_PCHAR name);

@@ -98,10 +98,18 @@ bool name_allowed(const lua_context& context, C_PCHAR name)
     return false;
 }
 
+// The script line running on a state, for the lines of a read it asks
+// (img_read_place): made only when a read fails.
+std::string script_site_of(void* L)
+{
+    return lua_script_site(static_cast<lua_State*>(L));
+}
+
 // The image argument at a position: nil the table's current image (when
 // nil_ok), a slot index otherwise, its slot read from the bank's file list
-// when the slot holds nothing usable. False when the function must return
-// nothing (a negative index); `out` may be null after true.
+// when the slot holds nothing usable, a failed read's line naming the
+// script line. False when the function must return nothing (a negative
+// index); `out` may be null after true.
 template <class T>
 bool img_from_arg(const lua_context& context, int position, bool nil_ok, T*& out)
 {
@@ -121,6 +129,7 @@ bool img_from_arg(const lua_context& context, int position, bool nil_ok, T*& out
                     (std::string(c_bind_img<T>::class_name()) + "::get_index_valid").c_str(), index, bank->size - 1);
         index = 0;
     }
+    const img_read_place place(&script_site_of, context.L);
     out = bank->img_at_loaded(index);
     return true;
 }
@@ -170,15 +179,18 @@ int read_slot(lua_State* L, C_PCHAR name, bool report)
     c_bind_img<T>* bank = img_kind<T>::bank();
     if (bank == nullptr)
         return 0;
+    // A failed read's lines name the script line that asked, in front.
     if (async) {
         if (T* image = bank->get_or_create(index)) {
             c_img_lock hold(image);
             image->loading = 1;
         }
-        bank->load_texture_async(index, file, free_on_gpu, keep_on_cpu, premultiply);
+        const std::string site = lua_script_site(L);
+        bank->load_texture_async(index, file, free_on_gpu, keep_on_cpu, premultiply, nullptr, site.c_str());
         lua_pushboolean(L, 1);
         return 1;
     }
+    const img_read_place place(&script_site_of, L);
     if (bank->load_texture(index, file, false, free_on_gpu, keep_on_cpu, premultiply) == 0) {
         lua_pushboolean(L, 1);
         return 1;

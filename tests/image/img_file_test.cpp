@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -316,6 +317,103 @@ TEST_F(ImageFile, ReadingMissingUnchangedAndFailedFiles)
     EXPECT_EQ(img_read_2d(kept, file("junk.png").c_str()), kept);
     EXPECT_EQ(kept->no_data, 1);
     delete kept;
+}
+
+namespace {
+
+// The place a test's function gives, and how often it was asked.
+struct place_source {
+    std::string where;
+    int asked = 0;
+};
+std::string place_of(void* state)
+{
+    place_source* source = static_cast<place_source*>(state);
+    source->asked++;
+    return source->where;
+}
+
+}  // namespace
+
+// The script line that asked a read goes in front of the line of its
+// failure, a missing file's and an unreadable one's, with ": " as a script
+// error has it; the asker stays after the name. None is named by an empty
+// place or outside every scope. A place's function is asked only for a
+// line said.
+TEST_F(ImageFile, TheScriptLineThatAskedGoesInFrontOfAFailedReadsLine)
+{
+    struct place_case {
+        const char* name;   // the case, and its files' names
+        const char* where;  // the place given
+        bool by_function;   // given by a function rather than as a text
+        bool scoped;        // inside a place's scope at all
+        const char* head;   // what the lines begin with after "IMG : " is found
+    };
+    const place_case cases[] = {
+        {"text", "demo/main.lua:12", false, true, "demo/main.lua:12: "},
+        {"function", "demo/main.lua:13", true, true, "demo/main.lua:13: "},
+        {"empty_text", "", false, true, ""},
+        {"empty_function", "", true, true, ""},
+        {"none", "", false, false, ""},
+    };
+    for (const place_case& c : cases) {
+        const std::string missing = file((std::string(c.name) + "_missing.png").c_str());
+        const std::string junk = file((std::string(c.name) + "_junk.png").c_str());
+        const std::string good = file((std::string(c.name) + "_good.tga").c_str());
+        std::ofstream(junk) << "not a picture";
+        c_img_2d picture;
+        ASSERT_EQ(picture.set_format_and_alloc(2, 2, qvk::RGB_INT8, "test"), 0);
+        pattern(picture);
+        ASSERT_EQ(picture.write(o_str(good.substr(0, good.size() - 4).c_str()), 0), 0) << c.name;
+        place_source source{c.where};
+        print_probe probe;
+        {
+            std::unique_ptr<img_read_place> place;
+            if (c.scoped && c.by_function)
+                place = std::make_unique<img_read_place>(&place_of, &source);
+            else if (c.scoped)
+                place = std::make_unique<img_read_place>(c.where);
+            const img_read_asker asker("slot Bind_07 of user/default.image_bind");
+            c_img_2d* read = img_read_2d(nullptr, good.c_str());
+            EXPECT_NE(read, nullptr) << c.name;
+            delete read;
+            EXPECT_EQ(source.asked, 0) << c.name;
+            EXPECT_EQ(img_read_2d(nullptr, missing.c_str()), nullptr) << c.name;
+            EXPECT_EQ(img_read_2d(nullptr, junk.c_str()), nullptr) << c.name;
+        }
+        EXPECT_EQ(img_read_place::head(), "") << c.name;
+        const std::string head(c.head);
+        EXPECT_EQ(probe.count(head + "IMG : Can't find image : " + missing + " (slot Bind_07 of user/default.image_bind)"),
+                  1)
+            << c.name;
+        EXPECT_EQ(probe.count(head + "IMG : Failed to read " + junk), 1) << c.name;
+        EXPECT_EQ(probe.count(junk + ": "), 1) << c.name;  // its reason, after the name
+        EXPECT_EQ(probe.count(": IMG : "), head.empty() ? 0 : 2) << c.name;
+        EXPECT_EQ(source.asked, c.by_function && c.scoped ? 2 : 0) << c.name;
+    }
+}
+
+// Scopes nest: an inner place hides the outer one while it lives, an empty
+// one names none, and the outer one is back at its end.
+TEST_F(ImageFile, ReadPlacesNest)
+{
+    EXPECT_EQ(img_read_place::head(), "");
+    {
+        const img_read_place outer("demo/main.lua:3");
+        EXPECT_EQ(img_read_place::head(), "demo/main.lua:3: ");
+        {
+            place_source source{"demo/other.lua:9"};
+            const img_read_place inner(&place_of, &source);
+            EXPECT_EQ(img_read_place::head(), "demo/other.lua:9: ");
+            {
+                const img_read_place none("");
+                EXPECT_EQ(img_read_place::head(), "");
+            }
+            EXPECT_EQ(img_read_place::head(), "demo/other.lua:9: ");
+        }
+        EXPECT_EQ(img_read_place::head(), "demo/main.lua:3: ");
+    }
+    EXPECT_EQ(img_read_place::head(), "");
 }
 
 // A picture read again and again that is not there is said once, whatever

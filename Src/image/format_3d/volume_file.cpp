@@ -397,7 +397,7 @@ c_img_3d* img_file_read_3d(c_img_3d* image, C_PCHAR name, UINT8 free_when_on_boa
             image->cpu_keep = 1;
         if (result != 0) {
             image->no_data = 1;
-            print_error("IMG : Failed to read %s", name);
+            print_error("%sIMG : Failed to read %s", img_read_place::head().c_str(), name);
         } else {
             image->file_name.set_fname_relative_to_default(name);
             image->file_time = time;

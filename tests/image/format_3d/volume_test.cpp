@@ -24,6 +24,7 @@
 #include "image/format_3d/ddsbase.h"
 #include "image/format_3d/volume_file.h"
 #include "image/image_settings.h"
+#include "image/img_2d.h"
 #include "image/img_3d.h"
 #include "gol/core/gl_test_context.h"
 #include "gol/tex/tex_fixture.h"
@@ -454,6 +455,29 @@ TEST_F(Volume, AMissingVolumeFileIsMissingMedia)
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, 2);
     delete image;
+}
+
+// A volume read a script asked: the lines of a missing file and of one that
+// does not read begin with the script line, as a 2D picture's do; the same
+// reads outside the scope name none.
+TEST_F(Volume, AFailedVolumeReadNamesTheScriptLineThatAsked)
+{
+    const bool verbose = verbose_image_missing;
+    verbose_image_missing = true;
+    std::ofstream(file("junk.vtk")) << "# vtk DataFile Version 3.0\nnot a volume\n";
+    const std::string heads[] = {"demo/main.lua:7: ", ""};
+    for (const std::string& head : heads) {
+        print_probe probe;
+        {
+            const img_read_place place(head.empty() ? "" : "demo/main.lua:7");
+            EXPECT_EQ(img_read_3d(nullptr, file("gone.vtk").c_str()), nullptr) << head;
+            EXPECT_EQ(img_read_3d(nullptr, file("junk.vtk").c_str()), nullptr) << head;
+        }
+        EXPECT_EQ(probe.count(head + "IMG : Can't find image : " + file("gone.vtk")), 1) << head;
+        EXPECT_EQ(probe.count(head + "IMG : Failed to read " + file("junk.vtk")), 1) << head;
+        EXPECT_EQ(probe.count(": IMG : "), head.empty() ? 0 : 2) << head;
+    }
+    verbose_image_missing = verbose;
 }
 
 // The rest of an open file, in 1 MiB pieces: a file just past one piece,
