@@ -7,6 +7,7 @@
 
 #include "bdd/object/scene_decode.h"
 #include "image/img_picture_decode.h"
+#include "video/stream/movie_decode.h"
 
 namespace {
 
@@ -15,6 +16,11 @@ const decoder_handler_rec decoder_handlers[] = {
     {"picture", img_picture_decode_handler},
     {"exr", img_exr_decode_handler},
     {"scene", &scene_decode},  // scene files through Assimp (bdd/object/scene_decode.h)
+    // Movies through FFmpeg, one open movie in a helper of its own
+    // (video/stream/movie_decode.h).
+    {"movie.open", movie_open_handler},
+    {"movie.next", movie_next_handler},
+    {"movie.seek", movie_seek_handler},
 };
 
 }  // namespace

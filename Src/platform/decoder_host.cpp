@@ -668,6 +668,86 @@ void decoder_pool_end()
             helper_kill(helper);
 }
 
+struct decoder_session {
+    helper_rec helper;
+    bool started = false;  // its helper was started once
+    std::string ended;     // why its helper ended; empty while it runs
+};
+
+decoder_session* decoder_session_open()
+{
+    return new decoder_session();
+}
+
+bool decoder_session_call_view(decoder_session* session, const char* kind, const std::vector<uint8_t>& request,
+                               const decoder_reply_view& view, std::string& error, double timeout_seconds)
+{
+    error.clear();
+    t_call_ended_helper = false;
+    if (session == nullptr) {
+        error = "no session";
+        return false;
+    }
+    if (kind == nullptr || kind[0] == 0 || std::strlen(kind) > KIND_MAX) {
+        error = "no such kind of request";
+        return false;
+    }
+    if (request.size() > FRAME_MAX) {
+        error = "the request is too large";
+        return false;
+    }
+    helper_rec& helper = session->helper;
+    if (session->started && session->ended.empty() && helper.pid > 0) {
+        // A helper that ended while idle ends the session: its socket is
+        // closed, or it has ended already.
+        pollfd p = {helper.fd, POLLIN, 0};
+        int status = 0;
+        const bool gone = waitpid(helper.pid, &status, WNOHANG) == helper.pid;
+        if (gone || (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLIN)) != 0)) {
+            if (!gone)
+                status = helper_reap(helper.pid, clock_type::now() + std::chrono::seconds(2));
+            helper_forget(helper);
+            session->ended = end_text(status);
+        }
+    } else if (session->started && session->ended.empty()) {
+        session->ended = "ended";
+    }
+    if (!session->ended.empty()) {
+        t_call_ended_helper = true;
+        error = session->ended;
+        return false;
+    }
+    if (!session->started) {
+        if (!helper_start(helper, error)) {
+            session->started = true;
+            session->ended = error;
+            t_call_ended_helper = true;
+            return false;
+        }
+        session->started = true;
+        std::lock_guard<std::mutex> hold(g_decoder_pool.mutex);
+        g_decoder_pool.started++;
+    }
+    std::vector<uint8_t> unused;
+    const bool done = call_on(helper, kind, request, unused, &view, error, timeout_seconds);
+    if (!done && t_call_ended_helper)
+        session->ended = error.empty() ? "ended" : error;
+    return done;
+}
+
+int decoder_session_pid(const decoder_session* session)
+{
+    return session != nullptr && session->helper.pid > 0 ? static_cast<int>(session->helper.pid) : -1;
+}
+
+void decoder_session_close(decoder_session* session)
+{
+    if (session == nullptr)
+        return;
+    helper_kill(session->helper);
+    delete session;
+}
+
 void decoder_handlers_set(const decoder_handler_rec* table, size_t count)
 {
     g_decoder_host.table = table;

@@ -70,6 +70,29 @@ uint64_t decoder_helpers_started();
 // program.
 void decoder_pool_end();
 
+// ---------------------------------------------------------------- sessions
+
+// A helper of its own for a decoder that keeps state between requests (an
+// open movie): started as the pool's helpers are, with their limits and
+// time-outs, but never handed to another caller, so that its handlers keep
+// their state in the helper from one request to the next. Once its helper
+// ended (crashed, ended, timed out, broke its reply, or ended while idle)
+// the session is over: every later call fails at once with the same why,
+// and nothing is started again (the state is gone with the process).
+// One caller at a time (the session's owner).
+struct decoder_session;
+
+// A new session; its helper starts at the first call.
+decoder_session* decoder_session_open();
+// decoder_call_view on the session's own helper.
+bool decoder_session_call_view(decoder_session* session, const char* kind, const std::vector<uint8_t>& request,
+                               const decoder_reply_view& view, std::string& error, double timeout_seconds);
+// The running helper's process id, -1 when none runs.
+int decoder_session_pid(const decoder_session* session);
+// Ends the helper (killed and waited for) and frees the session; null is
+// taken.
+void decoder_session_close(decoder_session* session);
+
 // ---------------------------------------------------------------- child side
 
 // The handlers this helper answers; set once by the program at the start of

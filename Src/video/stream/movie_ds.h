@@ -1,8 +1,11 @@
 #pragma once
-// c_movie_ds: the "DirectShow" player kind. A decode thread of its own
-// demuxes and decodes the movie file through FFmpeg and pushes each frame,
-// converted to the format the texture asks for, into the threaded frame
-// stream at the pace of its time stamps and the speed asked. The five graph
+// c_movie_ds: the "DirectShow" player kind. The movie file is demuxed and
+// decoded through FFmpeg in a decoder helper of its own (movie_decode.h); a
+// decode thread asks it for each frame, converted to the format the texture
+// asks for, and pushes it into the threaded frame stream at the pace of its
+// time stamps and the speed asked. A helper that crashes, times out or
+// refuses while the movie plays is one line, and the movie stops as a file
+// that does not open. The five graph
 // ways (LAV with ffdshow or LAV decoders, RenderFile, AVI, MPEG, Windows
 // Media) stay choices and messages; each builds the same pipeline. Sound,
 // when asked, is decoded on the same thread and played through the audio
@@ -67,6 +70,8 @@ public:
     // Sound frames handed to the audio output since the open, and whether
     // the open file plays its sound.
     INT64 audio_frames_out() const;
+    // The process id of the open movie's decoder helper, -1 when none runs.
+    INT32 decoder_pid() const;
     bool has_sound_output() const;
 
     bool _option_lav = false, _option_ffdshow = false, _option_renderfile = false, _sound_asked = false;
