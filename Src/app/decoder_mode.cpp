@@ -21,6 +21,8 @@ const decoder_handler_rec decoder_handlers[] = {
     {"movie.open", movie_open_handler},
     {"movie.next", movie_next_handler},
     {"movie.seek", movie_seek_handler},
+    {"movie.avi_open", movie_avi_open_handler},
+    {"movie.avi_frame", movie_avi_frame_handler},
 };
 
 }  // namespace

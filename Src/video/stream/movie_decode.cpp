@@ -17,6 +17,7 @@
 #include "platform/decoder_host.h"
 #include "platform/library_logs.h"
 #include "video/stream/ffmpeg_calls.h"
+#include "video/stream/image_flux.h"
 #include "video/stream/sws_frame.h"
 
 namespace {
@@ -532,6 +533,279 @@ bool movie_seek_handler(const std::vector<uint8_t>& request, std::vector<uint8_t
     return true;
 }
 
+// ------------------------------------------------------------ helper side: the AVIFile kind
+
+namespace {
+
+constexpr INT32 AVI_HEADER_BYTES = 40;
+
+struct avi_open_reply {
+    uint32_t magic;
+    uint32_t libraries;
+    int32_t code;
+    uint32_t stream;
+    uint32_t decoder;
+    int32_t frame_count;
+    int32_t width, height;
+    uint32_t alpha;
+    uint32_t why_size;
+    double fps;
+    uint64_t log_bytes;
+};
+struct avi_frame_request {
+    int32_t n;
+    uint32_t pad;
+};
+struct avi_frame_reply {
+    uint32_t magic;
+    uint32_t got;
+    int64_t decoded;
+    uint64_t bitmap_bytes;
+    uint64_t log_bytes;
+};
+
+// The open file, its first video stream and its decoder. Frame n is had by
+// seeking the key frame at or before it and decoding forward; the decoder
+// stays positioned after the last frame taken, so the next one costs one
+// decode.
+struct helper_avi {
+    AVFormatContext* fmt = nullptr;
+    AVCodecContext* dec = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* sws = nullptr;
+    int stream = -1;
+    double fps = 25.0;
+    int64_t start_pts = 0;
+    INT32 frame_count = 0;
+    INT32 width = 0, height = 0;
+    bool alpha = false;
+    bool draining = false;
+    INT32 next_frame = -1;  // the frame the decoder gives next without a seek
+    INT32 held_frame = -1;  // the frame in the bitmap
+    std::vector<UINT8> bitmap;
+
+    void release()
+    {
+        ffmpeg().sws_freeContext(sws);
+        sws = nullptr;
+        ffmpeg().av_packet_free(&packet);
+        ffmpeg().av_frame_free(&frame);
+        ffmpeg().avcodec_free_context(&dec);
+        ffmpeg().avformat_close_input(&fmt);
+        stream = -1;
+        next_frame = -1;
+        held_frame = -1;
+        draining = false;
+    }
+    int open_file(C_PCHAR path)
+    {
+        int r = ffmpeg().avformat_open_input(&fmt, path, nullptr, nullptr);
+        if (r < 0)
+            return r;
+        r = ffmpeg().avformat_find_stream_info(fmt, nullptr);
+        return r < 0 ? r : 0;
+    }
+    bool open_stream()
+    {
+        stream = ffmpeg().av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (stream < 0)
+            return false;
+        AVStream* st = fmt->streams[stream];
+        AVRational rate = ffmpeg().av_guess_frame_rate(fmt, st, nullptr);
+        fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
+        start_pts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        if (st->nb_frames > 0) {
+            frame_count = static_cast<INT32>(std::min<int64_t>(st->nb_frames, INT32_MAX));
+        } else {
+            double seconds = 0.0;
+            if (st->duration != AV_NOPTS_VALUE)
+                seconds = static_cast<double>(st->duration) * av_q2d(st->time_base);
+            else if (fmt->duration != AV_NOPTS_VALUE)
+                seconds = static_cast<double>(fmt->duration) / AV_TIME_BASE;
+            frame_count = static_cast<INT32>(std::clamp<double>(std::llround(seconds * fps), 0.0, INT32_MAX));
+        }
+        const AVPixFmtDescriptor* d = ffmpeg().av_pix_fmt_desc_get(static_cast<AVPixelFormat>(st->codecpar->format));
+        alpha = d != nullptr && (d->flags & AV_PIX_FMT_FLAG_ALPHA) != 0;
+        width = st->codecpar->width;
+        height = st->codecpar->height;
+        return true;
+    }
+    bool open_decoder()
+    {
+        const AVCodecParameters* par = fmt->streams[stream]->codecpar;
+        const AVCodec* codec = ffmpeg().avcodec_find_decoder(par->codec_id);
+        if (codec == nullptr)
+            return false;
+        dec = ffmpeg().avcodec_alloc_context3(codec);
+        if (dec == nullptr || ffmpeg().avcodec_parameters_to_context(dec, par) < 0 ||
+            ffmpeg().avcodec_open2(dec, codec, nullptr) < 0)
+            return false;
+        frame = ffmpeg().av_frame_alloc();
+        packet = ffmpeg().av_packet_alloc();
+        return frame != nullptr && packet != nullptr;
+    }
+    // The frame number of an FFmpeg timestamp.
+    INT32 number_of(int64_t ts) const
+    {
+        const double seconds = static_cast<double>(ts - start_pts) * av_q2d(fmt->streams[stream]->time_base);
+        return static_cast<INT32>(std::clamp<double>(std::llround(seconds * fps), INT32_MIN, INT32_MAX));
+    }
+    // The packed bitmap of frame n, null when it cannot be decoded.
+    const UINT8* get_frame(INT32 n, INT64& decoded)
+    {
+        if (dec == nullptr)
+            return nullptr;
+        if (n == held_frame)
+            return bitmap.data();
+        if (n != next_frame) {
+            const AVRational tb = fmt->streams[stream]->time_base;
+            const int64_t us = static_cast<int64_t>(std::llround(n * 1000000.0 / fps));
+            const int64_t ts = start_pts + ffmpeg().av_rescale_q(us, AVRational{1, 1000000}, tb);
+            if (ffmpeg().av_seek_frame(fmt, stream, ts, AVSEEK_FLAG_BACKWARD) < 0)
+                ffmpeg().av_seek_frame(fmt, stream, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+            ffmpeg().avcodec_flush_buffers(dec);
+            draining = false;
+        }
+        next_frame = -1;
+        for (;;) {
+            int r = ffmpeg().avcodec_receive_frame(dec, frame);
+            if (r == 0) {
+                decoded++;
+                const int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp
+                                                                                  : frame->pts;
+                const INT32 got = ts != AV_NOPTS_VALUE ? number_of(ts) : n;
+                if (got < n) {
+                    ffmpeg().av_frame_unref(frame);
+                    continue;
+                }
+                const bool ok = convert();
+                ffmpeg().av_frame_unref(frame);
+                if (!ok)
+                    return nullptr;
+                held_frame = n;
+                next_frame = draining ? -1 : got + 1;
+                return bitmap.data();
+            }
+            if (r == AVERROR_EOF || (r != AVERROR(EAGAIN)))
+                return nullptr;
+            if (draining)
+                return nullptr;
+            r = ffmpeg().av_read_frame(fmt, packet);
+            if (r < 0) {
+                draining = true;
+                ffmpeg().avcodec_send_packet(dec, nullptr);
+                continue;
+            }
+            if (packet->stream_index == stream)
+                ffmpeg().avcodec_send_packet(dec, packet);
+            ffmpeg().av_packet_unref(packet);
+        }
+    }
+    // The decoded frame into the bitmap: 24-bit BGR (32-bit BGRA with
+    // alpha), rows top first, each row padded as the stream expects. The
+    // header carries the frame's own size.
+    bool convert()
+    {
+        if (frame->width <= 0 || frame->height <= 0 || frame->width > SIDE_MAX || frame->height > SIDE_MAX)
+            return false;
+        const INT32 bits = alpha ? 32 : 24;
+        const INT32 row = c_image_flux::bytes_per_row(bits, frame->width);
+        sws = ffmpeg_frame_scaler(sws, frame, frame->width, frame->height, alpha ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24,
+                                  SWS_POINT);
+        if (sws == nullptr)
+            return false;
+        bitmap.assign(static_cast<size_t>(AVI_HEADER_BYTES) + static_cast<size_t>(row) * frame->height, 0);
+        UINT8* h = bitmap.data();
+        const UINT32 size = AVI_HEADER_BYTES;
+        const INT32 w = frame->width, ht = frame->height;
+        const UINT16 planes = 1, count = static_cast<UINT16>(bits);
+        std::memcpy(h, &size, 4);
+        std::memcpy(h + 4, &w, 4);
+        std::memcpy(h + 8, &ht, 4);
+        std::memcpy(h + 12, &planes, 2);
+        std::memcpy(h + 14, &count, 2);
+        uint8_t* dst[4] = {h + AVI_HEADER_BYTES, nullptr, nullptr, nullptr};
+        int dst_stride[4] = {row, 0, 0, 0};
+        return ffmpeg().sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dst_stride) ==
+               frame->height;
+    }
+};
+helper_avi g_avi;
+
+}  // namespace
+
+bool movie_avi_open_handler(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply, std::string& error)
+{
+    if (request.empty() || request.size() > PATH_MAX_BYTES) {
+        error = "a broken request";
+        return false;
+    }
+    const std::string path(reinterpret_cast<const char*>(request.data()), request.size());
+    avi_open_reply answer = {};
+    answer.magic = OPEN_MAGIC;
+    answer.libraries = 1;
+    std::string why;
+    if (!ffmpeg_load(&why)) {
+        answer.libraries = 0;
+    } else {
+        g_helper_log.level_get.store(ffmpeg().av_log_get_level);
+        ffmpeg().av_log_set_callback(helper_log);
+        g_movie.release();
+        g_avi.release();
+        answer.code = g_avi.open_file(path.c_str());
+        if (answer.code >= 0 && g_avi.open_stream()) {
+            answer.stream = 1;
+            answer.fps = g_avi.fps;
+            answer.frame_count = g_avi.frame_count;
+            answer.width = g_avi.width;
+            answer.height = g_avi.height;
+            answer.alpha = g_avi.alpha ? 1 : 0;
+            answer.decoder = g_avi.open_decoder() ? 1 : 0;
+        }
+        if (answer.decoder == 0)
+            g_avi.release();
+    }
+    answer.why_size = static_cast<uint32_t>(why.size());
+    reply.clear();
+    append(reply, answer);
+    append_string(reply, why);
+    if (answer.libraries != 0) {
+        const uint64_t log_bytes = append_log(reply);
+        std::memcpy(reply.data() + offsetof(avi_open_reply, log_bytes), &log_bytes, sizeof log_bytes);
+    }
+    return true;
+}
+
+bool movie_avi_frame_handler(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply, std::string& error)
+{
+    avi_frame_request head = {};
+    if (request.size() != sizeof head) {
+        error = "a broken request";
+        return false;
+    }
+    std::memcpy(&head, request.data(), sizeof head);
+    if (g_avi.fmt == nullptr) {
+        error = "no movie is open";
+        return false;
+    }
+    INT64 decoded = 0;
+    const UINT8* bitmap = g_avi.get_frame(head.n, decoded);
+    avi_frame_reply answer = {};
+    answer.magic = ITEM_MAGIC;
+    answer.got = bitmap != nullptr ? 1 : 0;
+    answer.decoded = decoded;
+    answer.bitmap_bytes = bitmap != nullptr ? g_avi.bitmap.size() : 0;
+    reply.clear();
+    reply.reserve(sizeof answer + answer.bitmap_bytes + 4096);
+    append(reply, answer);
+    if (bitmap != nullptr)
+        append_bytes(reply, bitmap, g_avi.bitmap.size());
+    const uint64_t log_bytes = append_log(reply);
+    std::memcpy(reply.data() + offsetof(avi_frame_reply, log_bytes), &log_bytes, sizeof log_bytes);
+    return true;
+}
+
 // ------------------------------------------------------------ parent side
 
 namespace {
@@ -739,4 +1013,101 @@ bool movie_session::seek(FLOAT64 seconds, std::string& error)
         return true;
     };
     return call("movie.seek", request, view, error, MOVIE_STEP_SECONDS);
+}
+
+bool movie_session::open_avi(const std::string& path, library_log_scope* scope, avi_info& info, std::string& error)
+{
+    close();
+    _scope = scope;
+    _session = decoder_session_open();
+    if (path.empty() || path.size() > PATH_MAX_BYTES) {
+        error = "its name is too long";
+        return false;
+    }
+    const std::vector<uint8_t> request(path.begin(), path.end());
+    const auto view = [&](const uint8_t* reply, size_t size, std::string& why) {
+        avi_open_reply answer = {};
+        if (size < sizeof answer) {
+            why = BROKEN;
+            return false;
+        }
+        std::memcpy(&answer, reply, sizeof answer);
+        if (answer.magic != OPEN_MAGIC || static_cast<uint64_t>(answer.why_size) + answer.log_bytes != size - sizeof answer) {
+            why = BROKEN;
+            return false;
+        }
+        const uint8_t* at = reply + sizeof answer;
+        size_t left = size - sizeof answer;
+        info = avi_info();
+        if (!take_string(at, left, answer.why_size, info.why) || !say_lines(_scope, at, left)) {
+            why = BROKEN;
+            return false;
+        }
+        info.libraries = answer.libraries != 0;
+        info.code = answer.code;
+        info.stream = answer.stream != 0;
+        info.decoder = answer.decoder != 0;
+        if (info.stream) {
+            if (answer.width < 0 || answer.height < 0 || answer.width > SIDE_MAX || answer.height > SIDE_MAX ||
+                !(answer.fps > 0 && answer.fps < 1e6) || answer.frame_count < 0) {
+                why = BROKEN;
+                return false;
+            }
+            info.fps = answer.fps;
+            info.frame_count = answer.frame_count;
+            info.width = answer.width;
+            info.height = answer.height;
+            info.alpha = answer.alpha != 0;
+        }
+        return true;
+    };
+    return call("movie.avi_open", request, view, error, MOVIE_OPEN_SECONDS);
+}
+
+bool movie_session::avi_frame(INT32 n, const avi_frame_taker& take, std::string& error)
+{
+    std::vector<uint8_t> request;
+    append(request, avi_frame_request{n, 0});
+    const auto view = [&](const uint8_t* reply, size_t size, std::string& why) {
+        avi_frame_reply answer = {};
+        if (size < sizeof answer) {
+            why = BROKEN;
+            return false;
+        }
+        std::memcpy(&answer, reply, sizeof answer);
+        const uint64_t body = size - sizeof answer;
+        if (answer.magic != ITEM_MAGIC || answer.bitmap_bytes > body || answer.log_bytes > body ||
+            answer.bitmap_bytes + answer.log_bytes != body || answer.decoded < 0 ||
+            (answer.got != 0) != (answer.bitmap_bytes > 0)) {
+            why = BROKEN;
+            return false;
+        }
+        const uint8_t* bitmap = reply + sizeof answer;
+        if (answer.got != 0) {
+            // The header's size and bits must be those of its bytes.
+            if (answer.bitmap_bytes < static_cast<uint64_t>(AVI_HEADER_BYTES)) {
+                why = BROKEN;
+                return false;
+            }
+            INT32 w = 0, h = 0;
+            UINT16 bits = 0;
+            std::memcpy(&w, bitmap + 4, 4);
+            std::memcpy(&h, bitmap + 8, 4);
+            std::memcpy(&bits, bitmap + 14, 2);
+            if (w <= 0 || h <= 0 || w > SIDE_MAX || h > SIDE_MAX || (bits != 24 && bits != 32) ||
+                static_cast<uint64_t>(AVI_HEADER_BYTES) +
+                        static_cast<uint64_t>(c_image_flux::bytes_per_row(bits, w)) * static_cast<uint64_t>(h) !=
+                    answer.bitmap_bytes) {
+                why = BROKEN;
+                return false;
+            }
+        }
+        if (!say_lines(_scope, bitmap + answer.bitmap_bytes, answer.log_bytes)) {
+            why = BROKEN;
+            return false;
+        }
+        take(answer.got != 0 ? bitmap : nullptr, answer.bitmap_bytes, answer.decoded);
+        return true;
+    };
+    return call("movie.avi_frame", request, view, error, MOVIE_STEP_SECONDS);
 }

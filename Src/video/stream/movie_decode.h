@@ -42,6 +42,24 @@ struct movie_info {
     std::string sound_codec;   // its decoder's name
 };
 
+// What the helper's open of a movie for the "AVIFile" kind found, stage by
+// stage.
+struct avi_info {
+    bool libraries = true;    // false: FFmpeg's libraries could not be loaded (why says so)
+    std::string why;
+    INT32 code = 0;           // the file's open: 0, or FFmpeg's error code
+    bool stream = false;      // a video stream was found
+    bool decoder = false;     // its decoder opened
+    FLOAT64 fps = 25.0;
+    INT32 frame_count = 0;
+    INT32 width = 0, height = 0;
+    bool alpha = false;
+};
+// Takes frame n's packed bitmap (a 40-byte header, then rows top first,
+// 24-bit BGR or 32-bit BGRA; null when it could not be decoded) where it
+// lies, with the frames decoded for it.
+typedef std::function<void(const UINT8* bitmap, size_t bytes, INT64 decoded)> avi_frame_taker;
+
 // The format a frame is converted to: an AVPixelFormat, the size, the
 // stride of the declared rows and that of the converter's first plane.
 struct movie_frame_format {
@@ -86,6 +104,11 @@ public:
     // The position moved to that time (the decoders flushed). False when
     // the helper failed.
     bool seek(FLOAT64 seconds, std::string& error);
+    // The same for the "AVIFile" kind: its first video stream and its
+    // decoder, and frame n on each call (seeking the key frame before it
+    // and decoding forward; the next frame costs one decode).
+    bool open_avi(const std::string& path, library_log_scope* scope, avi_info& info, std::string& error);
+    bool avi_frame(INT32 n, const avi_frame_taker& take, std::string& error);
     // Ends the helper.
     void close();
     // The helper's process id, -1 when none runs.
@@ -98,8 +121,11 @@ private:
     library_log_scope* _scope = nullptr;
 };
 
-// Helper side: the handlers of "movie.open", "movie.next" and
-// "movie.seek" (one movie per helper: a new open closes the last).
+// Helper side: the handlers of "movie.open", "movie.next", "movie.seek",
+// "movie.avi_open" and "movie.avi_frame" (one movie per helper: a new open
+// closes the last).
 bool movie_open_handler(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply, std::string& error);
 bool movie_next_handler(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply, std::string& error);
 bool movie_seek_handler(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply, std::string& error);
+bool movie_avi_open_handler(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply, std::string& error);
+bool movie_avi_frame_handler(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply, std::string& error);
