@@ -20,6 +20,9 @@
 // ranges, the load at both ends, the frames delivered to the ring (a frame
 // whose image the reader held when it came is dropped, not delivered) and
 // taken from it against the file's count.
+// The player's FFmpeg work runs in its decoder helper (the program built
+// beside this one): with "wall", the time a frame is the player's whole
+// frame time, the helper's decoding included.
 // Run: build/movie_bench [pairs, default 5] [seconds a file, default 3] [words...]
 //   vector: the stream's conversions with the SSE2 and SSE3 switches of the texture master on
 //           (by default they keep the master's initial values);
@@ -222,6 +225,9 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // The player decodes in the program's decoder helpers (the program
+    // built beside this one), as the program does.
+    setenv("QVK_DECODER_PROGRAM", QVK_BINARY_DIR "/quorvel", 0);
     // The clock as the program's start sets it: the player takes a new rate
     // only 0.3 s of that clock after the last one, and without it none.
     clock_init();
