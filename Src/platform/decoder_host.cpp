@@ -566,30 +566,43 @@ struct helper_shared_context {
 };
 helper_shared_context g_helper_shared;
 
-// The reply copied into the memory file; false when it can't be (the
-// socket carries it then).
-bool shared_write(const void* data, size_t size)
+// The memory file's first `size` bytes, mapped; null when it can't be had.
+uint8_t* shared_room(size_t size)
 {
     if (!g_helper_shared.usable)
-        return false;
+        return nullptr;
     if (g_helper_shared.size < size) {
         // Grown in steps of 8 MiB, so that a few sizes cover a show's pictures.
         const size_t grown = (size + (8u << 20) - 1) / (8u << 20) * (8u << 20);
         if (ftruncate(SHARED_FD, static_cast<off_t>(grown)) != 0)
-            return false;
+            return nullptr;
         if (g_helper_shared.map != nullptr)
             munmap(g_helper_shared.map, g_helper_shared.size);
         g_helper_shared.map = nullptr;
         g_helper_shared.size = 0;
         void* at = mmap(nullptr, grown, PROT_READ | PROT_WRITE, MAP_SHARED, SHARED_FD, 0);
         if (at == MAP_FAILED)
-            return false;
+            return nullptr;
         g_helper_shared.map = static_cast<uint8_t*>(at);
         g_helper_shared.size = grown;
     }
-    std::memcpy(g_helper_shared.map, data, size);
+    return g_helper_shared.map;
+}
+
+// The reply copied into the memory file; false when it can't be (the
+// socket carries it then).
+bool shared_write(const void* data, size_t size)
+{
+    uint8_t* room = shared_room(size);
+    if (room == nullptr)
+        return false;
+    std::memcpy(room, data, size);
     return true;
 }
+
+// The size of the reply a handler wrote in the memory file itself; -1 when
+// it wrote none.
+long long g_reply_written = -1;
 
 bool send_reply(uint32_t status, const void* data, size_t size)
 {
@@ -748,6 +761,19 @@ void decoder_session_close(decoder_session* session)
     delete session;
 }
 
+uint8_t* decoder_reply_room(size_t size)
+{
+    if (!g_in_helper || size > FRAME_MAX)
+        return nullptr;
+    return shared_room(size);
+}
+
+void decoder_reply_written(size_t size)
+{
+    if (g_in_helper && g_helper_shared.usable && size <= g_helper_shared.size)
+        g_reply_written = static_cast<long long>(size);
+}
+
 void decoder_handlers_set(const decoder_handler_rec* table, size_t count)
 {
     g_decoder_host.table = table;
@@ -794,6 +820,7 @@ int decoder_host_main()
                 handler = g_decoder_host.table[i].handler;
         reply.clear();
         error.clear();
+        g_reply_written = -1;
         bool done = false;
         if (handler == nullptr) {
             error = std::string("no decoder for \"") + kind + "\" here";
@@ -810,8 +837,15 @@ int decoder_host_main()
             if (!done && error.empty())
                 error = "refused";
         }
-        const bool sent =
-            done ? send_reply(0, reply.data(), reply.size()) : send_reply(1, error.data(), error.size());
+        bool sent = false;
+        if (done && g_reply_written >= 0 && reply.empty()) {
+            // The handler wrote its reply in the memory file itself.
+            const reply_header written = {REPLY_MAGIC, 2, static_cast<uint64_t>(g_reply_written)};
+            sent = write_fully(HELPER_FD, &written, sizeof written);
+        } else {
+            sent = done ? send_reply(0, reply.data(), reply.size()) : send_reply(1, error.data(), error.size());
+        }
+        g_reply_written = -1;
         if (!sent)
             return 0;
         // A large reply's memory goes back at once.

@@ -100,6 +100,15 @@ void decoder_session_close(decoder_session* session);
 // helper (a static table).
 void decoder_handlers_set(const decoder_handler_rec* table, size_t count);
 
+// A handler's room for a reply of `size` bytes in the helper's memory
+// file, so that it writes a large reply there itself rather than into
+// `reply` (which the loop would copy there); null when there is none (the
+// handler then fills `reply`). A handler that wrote its reply there says so
+// with decoder_reply_written(size) and leaves `reply` empty; the room
+// stays valid until the handler returns.
+uint8_t* decoder_reply_room(size_t size);
+void decoder_reply_written(size_t size);
+
 // The helper's loop: its limits first (address space, processor time per
 // request, no display), then requests read from the parent's socket and
 // answered one at a time until the parent closes it. Gives the process's

@@ -56,13 +56,15 @@ struct next_request {
     int32_t pixel_format;
     int32_t width, height, stride, plane_stride;
     uint32_t sound;
+    int32_t direct_format, direct_stride;
+    uint32_t direct_bottom_first, direct_opaque;
 };
 struct item_reply {
     uint32_t magic;
     int32_t kind;
     double time;
     uint32_t has_time;
-    uint32_t pad;
+    uint32_t direct;
     uint64_t pixel_bytes;
     uint64_t sample_bytes;
     uint64_t log_bytes;
@@ -106,6 +108,16 @@ size_t frame_bytes_of(const movie_frame_format& f)
         return plane0 + 2 * chroma + WRITE_PAST;
     }
     return plane0 + WRITE_PAST;
+}
+
+// The bytes of a frame in the direct form asked; 0 for none asked, or one
+// out of bounds.
+size_t direct_bytes_of(const movie_frame_format& f)
+{
+    if (f.direct_format == 0 || f.width <= 0 || f.height <= 0 || f.width > SIDE_MAX || f.height > SIDE_MAX ||
+        f.direct_stride < f.width * 4 || f.direct_stride > SIDE_MAX * 8)
+        return 0;
+    return static_cast<size_t>(f.direct_stride) * static_cast<size_t>(f.height);
 }
 
 // ------------------------------------------------------------ helper side
@@ -437,7 +449,11 @@ bool movie_next_handler(const std::vector<uint8_t>& request, std::vector<uint8_t
         error = "no movie is open";
         return false;
     }
-    const movie_frame_format format = {head.pixel_format, head.width, head.height, head.stride, head.plane_stride};
+    movie_frame_format format = {head.pixel_format, head.width, head.height, head.stride, head.plane_stride};
+    format.direct_format = head.direct_format;
+    format.direct_stride = head.direct_stride;
+    format.direct_bottom_first = head.direct_bottom_first != 0;
+    format.direct_opaque = head.direct_opaque != 0;
     const bool sound = head.sound != 0 && m.sound_dec != nullptr;
     m.samples.clear();
     for (;;) {
@@ -459,6 +475,68 @@ bool movie_next_handler(const std::vector<uint8_t>& request, std::vector<uint8_t
             }
             m.picture.set(m.frame, format.width, format.height, format.pixel_format, format.stride,
                           format.plane_stride);
+            if (m.picture.converted_size() != bytes) {
+                ffmpeg().av_frame_unref(m.frame);
+                error = "its frame could not be converted";
+                return false;
+            }
+            // The frame converted straight into the memory file the program
+            // reads it from, after the reply's head; the samples and lines
+            // after it.
+            std::vector<uint8_t> tail(m.samples.begin(), m.samples.end());
+            const uint64_t log_bytes = append_log(tail);
+            // The form the ring image takes first, when asked and the
+            // converter can write it.
+            const size_t direct = direct_bytes_of(format);
+            if (uint8_t* room = direct > 0 ? decoder_reply_room(sizeof(item_reply) + direct + tail.size()) : nullptr) {
+                if (m.picture.write_frame(room + sizeof(item_reply), format.direct_stride, format.direct_format,
+                                          format.direct_bottom_first, format.direct_opaque)) {
+                    ffmpeg().av_frame_unref(m.frame);
+                    item_reply head = {};
+                    head.magic = ITEM_MAGIC;
+                    head.kind = movie_item::FRAME;
+                    head.time = t;
+                    head.has_time = 1;
+                    head.direct = 1;
+                    head.pixel_bytes = direct;
+                    head.sample_bytes = m.samples.size();
+                    head.log_bytes = log_bytes;
+                    std::memcpy(room, &head, sizeof head);
+                    if (!tail.empty())
+                        std::memcpy(room + sizeof head + direct, tail.data(), tail.size());
+                    decoder_reply_written(sizeof head + direct + tail.size());
+                    reply.clear();
+                    m.samples.clear();
+                    return true;
+                }
+            }
+            const size_t total = sizeof(item_reply) + bytes + tail.size();
+            if (uint8_t* room = decoder_reply_room(total)) {
+                const bool converted = m.picture.convert_into(room + sizeof(item_reply), bytes);
+                ffmpeg().av_frame_unref(m.frame);
+                if (!converted) {
+                    error = "its frame could not be converted";
+                    return false;
+                }
+                item_reply head = {};
+                head.magic = ITEM_MAGIC;
+                head.kind = movie_item::FRAME;
+                head.time = t;
+                head.has_time = 1;
+                head.pixel_bytes = bytes;
+                head.sample_bytes = m.samples.size();
+                head.log_bytes = log_bytes;
+                std::memcpy(room, &head, sizeof head);
+                if (!tail.empty())
+                    std::memcpy(room + sizeof head + bytes, tail.data(), tail.size());
+                decoder_reply_written(total);
+                reply.clear();
+                m.samples.clear();
+                return true;
+            }
+            // Without a memory file, through the reply: the lines taken
+            // above go after those it takes.
+            const size_t sample_bytes = m.samples.size();
             const bool converted = m.picture.convert() && m.picture.converted().size() == bytes;
             ffmpeg().av_frame_unref(m.frame);
             if (!converted) {
@@ -466,6 +544,11 @@ bool movie_next_handler(const std::vector<uint8_t>& request, std::vector<uint8_t
                 return false;
             }
             item_into(reply, movie_item::FRAME, t, true, m.picture.converted().data(), bytes);
+            uint64_t all_log_bytes = 0;
+            std::memcpy(&all_log_bytes, reply.data() + offsetof(item_reply, log_bytes), sizeof all_log_bytes);
+            append_bytes(reply, tail.data() + sample_bytes, static_cast<size_t>(log_bytes));
+            all_log_bytes += log_bytes;
+            std::memcpy(reply.data() + offsetof(item_reply, log_bytes), &all_log_bytes, sizeof all_log_bytes);
             return true;
         }
         if (r == AVERROR_EOF || m.draining) {
@@ -956,8 +1039,10 @@ bool movie_session::next(const movie_frame_format& format, bool sound, const mov
 {
     std::vector<uint8_t> request;
     append(request, next_request{format.pixel_format, format.width, format.height, format.stride,
-                                 format.plane_stride, sound ? 1u : 0u});
+                                 format.plane_stride, sound ? 1u : 0u, format.direct_format, format.direct_stride,
+                                 format.direct_bottom_first ? 1u : 0u, format.direct_opaque ? 1u : 0u});
     const size_t frame_bytes = frame_bytes_of(format);
+    const size_t direct_bytes = direct_bytes_of(format);
     const auto view = [&](const uint8_t* reply, size_t size, std::string& why) {
         item_reply head = {};
         if (size < sizeof head) {
@@ -969,8 +1054,10 @@ bool movie_session::next(const movie_frame_format& format, bool sound, const mov
         if (head.magic != ITEM_MAGIC || head.kind < movie_item::FRAME || head.kind > movie_item::END ||
             head.pixel_bytes > body || head.sample_bytes > body || head.log_bytes > body ||
             head.pixel_bytes + head.sample_bytes + head.log_bytes != body ||
-            (head.kind == movie_item::FRAME ? head.pixel_bytes != frame_bytes || frame_bytes == 0
-                                            : head.pixel_bytes != 0) ||
+            (head.kind == movie_item::FRAME
+                 ? (head.direct != 0 ? head.pixel_bytes != direct_bytes || direct_bytes == 0
+                                     : head.pixel_bytes != frame_bytes || frame_bytes == 0)
+                 : head.pixel_bytes != 0 || head.direct != 0) ||
             !(head.time > -1e9 && head.time < 1e9)) {
             why = BROKEN;
             return false;
@@ -986,6 +1073,7 @@ bool movie_session::next(const movie_frame_format& format, bool sound, const mov
         item.has_time = head.has_time != 0;
         item.pixels = head.pixel_bytes > 0 ? at : nullptr;
         item.pixel_bytes = head.pixel_bytes;
+        item.direct = head.direct != 0;
         item.samples = head.sample_bytes > 0 ? at + head.pixel_bytes : nullptr;
         item.sample_bytes = head.sample_bytes;
         take(item);

@@ -66,6 +66,16 @@ struct movie_frame_format {
     INT32 pixel_format = 0;
     INT32 width = 0, height = 0;
     INT32 stride = 0, plane_stride = 0;
+    // The form a ring image of the stream takes the frame in, when the
+    // stream asked for it (a qvk pixel format, RGBA or BGRA 8-bit; 0 for
+    // none): the frame then comes written in it (rows of direct_stride,
+    // the last first when bottom_first, alpha 255 when opaque) where the
+    // helper can, so that the program copies it into the ring image as it
+    // is.
+    INT32 direct_format = 0;
+    INT32 direct_stride = 0;
+    bool direct_bottom_first = false;
+    bool direct_opaque = false;
 };
 
 // One item the helper decoded next.
@@ -78,6 +88,7 @@ struct movie_item {
     bool has_time = false;
     const UINT8* pixels = nullptr;  // FRAME: the converted frame (valid while the taker runs)
     size_t pixel_bytes = 0;
+    bool direct = false;            // the pixels are in the direct form asked, not the declared format
     const UINT8* samples = nullptr;  // 16-bit interleaved sound samples decoded with it
     size_t sample_bytes = 0;
 };

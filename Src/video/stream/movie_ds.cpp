@@ -204,6 +204,66 @@ private:
     bool restart = true;
 };
 
+// A frame the helper handed back, as the stream's source, where it lies:
+// in the declared format, or already in the form a ring image of the stream
+// takes (asked after the stream wrote the frame before straight into its
+// image), which is then copied as it is. The form the stream asks of each
+// frame is kept for the next one's request. On the decode thread.
+class helper_frame : public image_flux_source {
+public:
+    void set(const movie_item& item, const movie_frame_format& asked_format, INT32 declared_stride)
+    {
+        pixels = item.pixels;
+        bytes = item.pixel_bytes;
+        direct = item.direct;
+        asked = asked_format;
+        stride = declared_stride;
+        wished = false;
+    }
+    const void* frame_pixels(INT32& row_stride) override
+    {
+        // Bytes already in another form are not the declared format's.
+        if (direct || pixels == nullptr)
+            return nullptr;
+        row_stride = stride;
+        return pixels;
+    }
+    bool write_frame(UINT8* rows, INT32 row_stride, INT32 pixel_format, bool bottom_first, bool opaque) override
+    {
+        wished = true;
+        wish = {pixel_format, row_stride, bottom_first, opaque};
+        if (!direct || rows == nullptr || asked.direct_format != pixel_format || asked.direct_stride != row_stride ||
+            asked.direct_bottom_first != bottom_first || asked.direct_opaque != opaque ||
+            static_cast<UINT64>(row_stride) * static_cast<UINT64>(asked.height) != bytes)
+            return false;
+        std::memcpy(rows, pixels, bytes);
+        return true;
+    }
+    const void* frame_address() const override { return this; }
+    // The direct form the next request asks: the one the stream wrote this
+    // frame in, none when it wrote none.
+    void next_form(movie_frame_format& format) const
+    {
+        format.direct_format = wished ? wish.pixel_format : 0;
+        format.direct_stride = wished ? wish.stride : 0;
+        format.direct_bottom_first = wished && wish.bottom_first;
+        format.direct_opaque = wished && wish.opaque;
+    }
+
+private:
+    struct form {
+        INT32 pixel_format = 0, stride = 0;
+        bool bottom_first = false, opaque = false;
+    };
+    const UINT8* pixels = nullptr;
+    size_t bytes = 0;
+    bool direct = false;
+    movie_frame_format asked;
+    INT32 stride = 0;
+    bool wished = false;
+    form wish;
+};
+
 // The open file (in its decoder helper) and the decode thread that asks the
 // helper for each frame. The view thread sets the requests (run, seek,
 // rate, end) under the mutex and wakes the thread; the thread paces frames
@@ -314,6 +374,8 @@ public:
     // The sound: its output opened (or not) by the player before the
     // thread starts, released after it is joined.
     ds_audio sound;
+    // The frame handed to the stream (the decode thread's).
+    helper_frame picture;
 
 private:
     // Waits until the stream time t is due at the rate; false when a
@@ -334,13 +396,18 @@ private:
     }
     // The frame at t handed to the player once due, from where the helper
     // put it.
-    void deliver(std::unique_lock<std::mutex>& hold, double t, const UINT8* pixels, size_t bytes)
+    void deliver(std::unique_lock<std::mutex>& hold, const movie_item& item, movie_frame_format& format)
     {
-        if (!wait_due(hold, t))
+        if (!wait_due(hold, item.time))
             return;
-        position = t;
+        position = item.time;
         hold.unlock();
-        player->sample_cb(t, pixels, static_cast<UINT32>(std::min<size_t>(bytes, UINT32_MAX)), 0);
+        picture.set(item, format, player->_stride);
+        const INT64 before = player->_frames_delivered.load();
+        player->frame_cb(item.time, picture);
+        // A frame the stream took asks its next one in the form it took it.
+        if (player->_frames_delivered.load() != before)
+            picture.next_form(format);
         hold.lock();
     }
     void fail(const std::string& why)
@@ -354,7 +421,7 @@ private:
     void thread_main()
     {
         std::unique_lock<std::mutex> hold(lock);
-        const movie_frame_format format = {target.av, width, height, player->_stride, stride};
+        movie_frame_format format = {target.av, width, height, player->_stride, stride};
         while (!quit) {
             if (failed) {
                 wake.wait(hold, [&] { return quit; });
@@ -389,7 +456,7 @@ private:
                 std::unique_lock<std::mutex> held(lock);
                 if (item.kind == movie_item::FRAME) {
                     if (has_video())
-                        deliver(held, item.time, item.pixels, item.pixel_bytes);
+                        deliver(held, item, format);
                 } else if (item.kind == movie_item::END) {
                     reach_end();
                 } else if (!has_video() && item.has_time && wait_due(held, item.time)) {
