@@ -563,6 +563,7 @@ struct helper_shared_context {
     bool usable = false;   // the program gave one
     uint8_t* map = nullptr;
     size_t size = 0;
+    long long written = -1;  // the size of the reply the handler wrote there itself; -1 for none
 };
 helper_shared_context g_helper_shared;
 
@@ -599,10 +600,6 @@ bool shared_write(const void* data, size_t size)
     std::memcpy(room, data, size);
     return true;
 }
-
-// The size of the reply a handler wrote in the memory file itself; -1 when
-// it wrote none.
-long long g_reply_written = -1;
 
 bool send_reply(uint32_t status, const void* data, size_t size)
 {
@@ -771,7 +768,7 @@ uint8_t* decoder_reply_room(size_t size)
 void decoder_reply_written(size_t size)
 {
     if (g_in_helper && g_helper_shared.usable && size <= g_helper_shared.size)
-        g_reply_written = static_cast<long long>(size);
+        g_helper_shared.written = static_cast<long long>(size);
 }
 
 void decoder_handlers_set(const decoder_handler_rec* table, size_t count)
@@ -820,7 +817,7 @@ int decoder_host_main()
                 handler = g_decoder_host.table[i].handler;
         reply.clear();
         error.clear();
-        g_reply_written = -1;
+        g_helper_shared.written = -1;
         bool done = false;
         if (handler == nullptr) {
             error = std::string("no decoder for \"") + kind + "\" here";
@@ -838,14 +835,14 @@ int decoder_host_main()
                 error = "refused";
         }
         bool sent = false;
-        if (done && g_reply_written >= 0 && reply.empty()) {
+        if (done && g_helper_shared.written >= 0 && reply.empty()) {
             // The handler wrote its reply in the memory file itself.
-            const reply_header written = {REPLY_MAGIC, 2, static_cast<uint64_t>(g_reply_written)};
+            const reply_header written = {REPLY_MAGIC, 2, static_cast<uint64_t>(g_helper_shared.written)};
             sent = write_fully(HELPER_FD, &written, sizeof written);
         } else {
             sent = done ? send_reply(0, reply.data(), reply.size()) : send_reply(1, error.data(), error.size());
         }
-        g_reply_written = -1;
+        g_helper_shared.written = -1;
         if (!sent)
             return 0;
         // A large reply's memory goes back at once.

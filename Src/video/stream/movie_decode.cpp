@@ -123,7 +123,7 @@ size_t direct_bytes_of(const movie_frame_format& f)
 // ------------------------------------------------------------ helper side
 
 // FFmpeg's lines of this helper, gathered from every thread that logs and
-// sent with the next reply.
+// sent with the next reply. Any thread of the helper, under `lock`.
 struct helper_log_context {
     std::mutex lock;
     std::vector<std::pair<int, std::string>> lines;
@@ -183,7 +183,8 @@ uint64_t append_log(std::vector<uint8_t>& out)
     return out.size() - before;
 }
 
-// The helper's open movie.
+// The helper's open movie for the "DirectShow" kind. The helper's main
+// thread only (its handlers).
 struct helper_movie {
     AVFormatContext* fmt = nullptr;
     AVCodecContext* dec = nullptr;
@@ -647,10 +648,11 @@ struct avi_frame_reply {
     uint64_t log_bytes;
 };
 
-// The open file, its first video stream and its decoder. Frame n is had by
-// seeking the key frame at or before it and decoding forward; the decoder
-// stays positioned after the last frame taken, so the next one costs one
-// decode.
+// The helper's open movie for the "AVIFile" kind: the file, its first
+// video stream and its decoder. Frame n is had by seeking the key frame at
+// or before it and decoding forward; the decoder stays positioned after the
+// last frame taken, so the next one costs one decode. The helper's main
+// thread only (its handlers).
 struct helper_avi {
     AVFormatContext* fmt = nullptr;
     AVCodecContext* dec = nullptr;
