@@ -12,8 +12,10 @@
 // layer's default output (none on a machine without a sound device: one
 // line, the picture plays). Sound files play without a picture.
 //
-// The view thread opens, runs, pauses, seeks and closes; the decode thread
-// only reads the requests under the pipeline's mutex and calls sample_cb.
+// The view thread opens, runs, pauses, seeks and closes (and ends the play
+// of a movie whose helper failed, at its update); the decode thread only
+// reads the requests under the pipeline's mutex, asks the helper, and
+// calls frame_cb with each frame where the helper put it.
 // The thread is stopped and joined before anything it uses is released.
 #include <atomic>
 #include <memory>
@@ -54,8 +56,9 @@ public:
     // One decoded frame (the decode thread): skipped while not running and
     // when its time is the previous frame's.
     HRESULT_QVK sample_cb(double sample_time, const UINT8* data, UINT32 bytes, UINT32 sequence) override;
-    // The same for a decoded frame that converts itself, straight into the
-    // ring image when its move is a plain copy (the decode thread).
+    // The same for a decoded frame as a source, copied straight into the
+    // ring image when its move is a plain copy and the helper wrote it in
+    // the ring image's form (the decode thread).
     HRESULT_QVK frame_cb(double sample_time, image_flux_source& source);
 
     // What the texture asks of the pipeline before an open.
