@@ -240,6 +240,12 @@ public:
         return true;
     }
     const void* frame_address() const override { return this; }
+    // The helper's bytes are no longer this frame's (the view has returned).
+    void forget()
+    {
+        pixels = nullptr;
+        bytes = 0;
+    }
     // The direct form the next request asks: the one the stream wrote this
     // frame in, none when it wrote none.
     void next_form(movie_frame_format& format) const
@@ -408,6 +414,7 @@ private:
         // A frame the stream took asks its next one in the form it took it.
         if (player->_frames_delivered.load() != before)
             picture.next_form(format);
+        picture.forget();
         hold.lock();
     }
     void fail(const std::string& why)
