@@ -9,6 +9,7 @@
 #include "image/img_picture_decode.h"
 #include "sound/sound_decode.h"
 #include "video/texture/tex_video_media_info.h"
+#include "video/stream/movie_decode.h"
 
 namespace {
 
@@ -19,6 +20,13 @@ const decoder_handler_rec decoder_handlers[] = {
     {"scene", &scene_decode},  // scene files through Assimp (bdd/object/scene_decode.h)
     {"sound", sound_decode_handler},     // WAV files through libsndfile (sound/sound_decode.h)
     {"media_info", media_info_handler},  // movie information (video/texture/tex_video_media_info.h)
+    // Movies through FFmpeg, one open movie in a helper of its own
+    // (video/stream/movie_decode.h).
+    {"movie.open", movie_open_handler},
+    {"movie.next", movie_next_handler},
+    {"movie.seek", movie_seek_handler},
+    {"movie.avi_open", movie_avi_open_handler},
+    {"movie.avi_frame", movie_avi_frame_handler},
 };
 
 }  // namespace

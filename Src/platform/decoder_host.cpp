@@ -563,31 +563,41 @@ struct helper_shared_context {
     bool usable = false;   // the program gave one
     uint8_t* map = nullptr;
     size_t size = 0;
+    long long written = -1;  // the size of the reply the handler wrote there itself; -1 for none
 };
 helper_shared_context g_helper_shared;
 
-// The reply copied into the memory file; false when it can't be (the
-// socket carries it then).
-bool shared_write(const void* data, size_t size)
+// The memory file's first `size` bytes, mapped; null when it can't be had.
+uint8_t* shared_room(size_t size)
 {
     if (!g_helper_shared.usable)
-        return false;
+        return nullptr;
     if (g_helper_shared.size < size) {
         // Grown in steps of 8 MiB, so that a few sizes cover a show's pictures.
         const size_t grown = (size + (8u << 20) - 1) / (8u << 20) * (8u << 20);
         if (ftruncate(SHARED_FD, static_cast<off_t>(grown)) != 0)
-            return false;
+            return nullptr;
         if (g_helper_shared.map != nullptr)
             munmap(g_helper_shared.map, g_helper_shared.size);
         g_helper_shared.map = nullptr;
         g_helper_shared.size = 0;
         void* at = mmap(nullptr, grown, PROT_READ | PROT_WRITE, MAP_SHARED, SHARED_FD, 0);
         if (at == MAP_FAILED)
-            return false;
+            return nullptr;
         g_helper_shared.map = static_cast<uint8_t*>(at);
         g_helper_shared.size = grown;
     }
-    std::memcpy(g_helper_shared.map, data, size);
+    return g_helper_shared.map;
+}
+
+// The reply copied into the memory file; false when it can't be (the
+// socket carries it then).
+bool shared_write(const void* data, size_t size)
+{
+    uint8_t* room = shared_room(size);
+    if (room == nullptr)
+        return false;
+    std::memcpy(room, data, size);
     return true;
 }
 
@@ -668,6 +678,99 @@ void decoder_pool_end()
             helper_kill(helper);
 }
 
+struct decoder_session {
+    helper_rec helper;
+    bool started = false;  // its helper was started once
+    std::string ended;     // why its helper ended; empty while it runs
+};
+
+decoder_session* decoder_session_open()
+{
+    return new decoder_session();
+}
+
+bool decoder_session_call_view(decoder_session* session, const char* kind, const std::vector<uint8_t>& request,
+                               const decoder_reply_view& view, std::string& error, double timeout_seconds)
+{
+    error.clear();
+    t_call_ended_helper = false;
+    if (session == nullptr) {
+        error = "no session";
+        return false;
+    }
+    if (kind == nullptr || kind[0] == 0 || std::strlen(kind) > KIND_MAX) {
+        error = "no such kind of request";
+        return false;
+    }
+    if (request.size() > FRAME_MAX) {
+        error = "the request is too large";
+        return false;
+    }
+    helper_rec& helper = session->helper;
+    if (session->started && session->ended.empty() && helper.pid > 0) {
+        // A helper that ended while idle ends the session: its socket is
+        // closed, or it has ended already.
+        pollfd p = {helper.fd, POLLIN, 0};
+        int status = 0;
+        const bool gone = waitpid(helper.pid, &status, WNOHANG) == helper.pid;
+        if (gone || (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLIN)) != 0)) {
+            if (!gone)
+                status = helper_reap(helper.pid, clock_type::now() + std::chrono::seconds(2));
+            helper_forget(helper);
+            session->ended = end_text(status);
+        }
+    } else if (session->started && session->ended.empty()) {
+        session->ended = "ended";
+    }
+    if (!session->ended.empty()) {
+        t_call_ended_helper = true;
+        error = session->ended;
+        return false;
+    }
+    if (!session->started) {
+        if (!helper_start(helper, error)) {
+            session->started = true;
+            session->ended = error;
+            t_call_ended_helper = true;
+            return false;
+        }
+        session->started = true;
+        std::lock_guard<std::mutex> hold(g_decoder_pool.mutex);
+        g_decoder_pool.started++;
+    }
+    std::vector<uint8_t> unused;
+    const bool done = call_on(helper, kind, request, unused, &view, error, timeout_seconds);
+    if (!done && t_call_ended_helper)
+        session->ended = error.empty() ? "ended" : error;
+    return done;
+}
+
+int decoder_session_pid(const decoder_session* session)
+{
+    return session != nullptr && session->helper.pid > 0 ? static_cast<int>(session->helper.pid) : -1;
+}
+
+void decoder_session_close(decoder_session* session)
+{
+    if (session == nullptr)
+        return;
+    helper_kill(session->helper);
+    delete session;
+}
+
+uint8_t* decoder_reply_room(size_t size)
+{
+    if (!g_in_helper || size > FRAME_MAX)
+        return nullptr;
+    return shared_room(size);
+}
+
+void decoder_reply_written(size_t size)
+{
+    if (g_in_helper && g_helper_shared.usable && size <= g_helper_shared.size)
+        g_helper_shared.written = static_cast<long long>(size);
+}
+
 void decoder_handlers_set(const decoder_handler_rec* table, size_t count)
 {
     g_decoder_host.table = table;
@@ -714,6 +817,7 @@ int decoder_host_main()
                 handler = g_decoder_host.table[i].handler;
         reply.clear();
         error.clear();
+        g_helper_shared.written = -1;
         bool done = false;
         if (handler == nullptr) {
             error = std::string("no decoder for \"") + kind + "\" here";
@@ -730,8 +834,15 @@ int decoder_host_main()
             if (!done && error.empty())
                 error = "refused";
         }
-        const bool sent =
-            done ? send_reply(0, reply.data(), reply.size()) : send_reply(1, error.data(), error.size());
+        bool sent = false;
+        if (done && g_helper_shared.written >= 0 && reply.empty()) {
+            // The handler wrote its reply in the memory file itself.
+            const reply_header written = {REPLY_MAGIC, 2, static_cast<uint64_t>(g_helper_shared.written)};
+            sent = write_fully(HELPER_FD, &written, sizeof written);
+        } else {
+            sent = done ? send_reply(0, reply.data(), reply.size()) : send_reply(1, error.data(), error.size());
+        }
+        g_helper_shared.written = -1;
         if (!sent)
             return 0;
         // A large reply's memory goes back at once.

@@ -70,12 +70,44 @@ uint64_t decoder_helpers_started();
 // program.
 void decoder_pool_end();
 
+// ---------------------------------------------------------------- sessions
+
+// A helper of its own for a decoder that keeps state between requests (an
+// open movie): started as the pool's helpers are, with their limits and
+// time-outs, but never handed to another caller, so that its handlers keep
+// their state in the helper from one request to the next. Once its helper
+// ended (crashed, ended, timed out, broke its reply, or ended while idle)
+// the session is over: every later call fails at once with the same why,
+// and nothing is started again (the state is gone with the process).
+// One caller at a time (the session's owner).
+struct decoder_session;
+
+// A new session; its helper starts at the first call.
+decoder_session* decoder_session_open();
+// decoder_call_view on the session's own helper.
+bool decoder_session_call_view(decoder_session* session, const char* kind, const std::vector<uint8_t>& request,
+                               const decoder_reply_view& view, std::string& error, double timeout_seconds);
+// The running helper's process id, -1 when none runs.
+int decoder_session_pid(const decoder_session* session);
+// Ends the helper (killed and waited for) and frees the session; null is
+// taken.
+void decoder_session_close(decoder_session* session);
+
 // ---------------------------------------------------------------- child side
 
 // The handlers this helper answers; set once by the program at the start of
 // its --decoder mode, before decoder_host_main. The table must outlive the
 // helper (a static table).
 void decoder_handlers_set(const decoder_handler_rec* table, size_t count);
+
+// A handler's room for a reply of `size` bytes in the helper's memory
+// file, so that it writes a large reply there itself rather than into
+// `reply` (which the loop would copy there); null when there is none (the
+// handler then fills `reply`). A handler that wrote its reply there says so
+// with decoder_reply_written(size) and leaves `reply` empty; the room
+// stays valid until the handler returns.
+uint8_t* decoder_reply_room(size_t size);
+void decoder_reply_written(size_t size);
 
 // The helper's loop: its limits first (address space, processor time per
 // request, no display), then requests read from the parent's socket and

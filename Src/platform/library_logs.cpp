@@ -141,6 +141,22 @@ void av_route(void* context, int level, const char* format, va_list args)
     pending.clear();
 }
 
+}  // namespace
+
+void library_log_scope_line(library_log_scope& scope, int av_level, const char* line)
+{
+    if (line == nullptr || line[0] == 0)
+        return;
+    if (platform_report_hook != nullptr) {
+        const std::string key = scope_key_prefix(scope.serial()) + library_log_numbers_masked(line);
+        platform_report_keyed(av_kind(av_level & 0xff), key.c_str(), line);
+    } else {
+        report(av_kind(av_level & 0xff), line);
+    }
+}
+
+namespace {
+
 // libavutil's soname of the FFmpeg versions the program is built with.
 const char* const avutil_names[] = {"libavutil.so.57", "libavutil.so.58", "libavutil.so.59"};
 

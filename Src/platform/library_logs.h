@@ -42,6 +42,11 @@ private:
     UINT64 serial_;
 };
 
+// A line of FFmpeg at that level (AV_LOG_*), as the library gave it in
+// another process for this scope (a decoder helper's movie: "FFmpeg [name]
+// text"), said as the scope's own lines are. Any thread.
+void library_log_scope_line(library_log_scope& scope, int av_level, const char* line);
+
 // A line's text with each run of digits (and the hex digits after "0x")
 // given as one "#": the key of lines that differ by their numbers only.
 std::string library_log_numbers_masked(const char* text);

@@ -66,8 +66,34 @@ bool large(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply, std
     return true;
 }
 
+// The calls this helper answered so far: state a session keeps.
+int helper_calls = 0;
+bool count(const std::vector<uint8_t>&, std::vector<uint8_t>& reply, std::string&)
+{
+    const std::string n = std::to_string(++helper_calls);
+    reply.assign(n.begin(), n.end());
+    return true;
+}
+
+// As "large", written by the handler straight into the memory file.
+bool large_in_place(const std::vector<uint8_t>& request, std::vector<uint8_t>&, std::string& error)
+{
+    size_t size = 0;
+    std::memcpy(&size, request.data(), std::min(request.size(), sizeof size));
+    uint8_t* room = decoder_reply_room(size);
+    if (room == nullptr) {
+        error = "no room";
+        return false;
+    }
+    for (size_t i = 0; i < size; i++)
+        room[i] = static_cast<uint8_t>(i * 7);
+    decoder_reply_written(size);
+    return true;
+}
+
 const decoder_handler_rec handlers[] = {
-    {"echo", echo}, {"refuse", refuse}, {"crash", crash}, {"spin", spin}, {"whoami", whoami}, {"large", large},
+    {"echo", echo},   {"refuse", refuse}, {"crash", crash}, {"spin", spin},
+    {"whoami", whoami}, {"large", large},   {"count", count}, {"large_in_place", large_in_place},
 };
 
 std::vector<uint8_t> bytes_of(const std::string& text)
@@ -202,6 +228,112 @@ TEST_F(DecoderHost, ConcurrentCallsEachGetTheirOwnReply)
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(crashes_said.load(), 3 * (calls / 5));
     EXPECT_LE(decoder_pool_size(), 8u);
+}
+
+// A session call whose reply is taken as text.
+bool session_text(decoder_session* session, const char* kind, const std::vector<uint8_t>& request, std::string& text,
+                  std::string& error, double timeout = 30)
+{
+    return decoder_session_call_view(
+        session, kind, request,
+        [&](const uint8_t* reply, size_t size, std::string&) {
+            text.assign(reinterpret_cast<const char*>(reply), size);
+            return true;
+        },
+        error, timeout);
+}
+
+TEST_F(DecoderHost, ASessionKeepsItsHelperAndItsStateBetweenCalls)
+{
+    decoder_session* session = decoder_session_open();
+    std::string text, error;
+    ASSERT_TRUE(session_text(session, "whoami", {}, text, error)) << error;
+    const std::string helper = text;
+    EXPECT_EQ(std::to_string(decoder_session_pid(session)), helper);
+    for (int n = 1; n <= 3; n++) {
+        ASSERT_TRUE(session_text(session, "count", {}, text, error)) << error;
+        EXPECT_EQ(text, std::to_string(n)) << "the helper's state is kept from one call to the next";
+        // The pool's calls go to helpers of their own.
+        std::vector<uint8_t> reply;
+        ASSERT_TRUE(decoder_call("whoami", {}, reply, error, 30)) << error;
+        EXPECT_NE(text_of(reply), helper);
+    }
+    ASSERT_TRUE(session_text(session, "whoami", {}, text, error)) << error;
+    EXPECT_EQ(text, helper);
+    decoder_session_close(session);
+    EXPECT_NE(kill(std::stoi(helper), 0), 0) << "the closed session's helper is gone";
+}
+
+struct session_end_case {
+    const char* name;
+    bool killed;        // killed while idle, else the call that ends it
+    const char* kind;   // the call that ends it
+    double timeout;
+    const char* why;
+};
+const session_end_case session_ends[] = {
+    {"killed while idle", true, "", 30, "crashed (signal 9)"},
+    {"a crash in a call", false, "crash", 30, "crashed (signal 11)"},
+    {"a time-out", false, "spin", 0.5, "timed out after 0.5 s"},
+};
+
+TEST_F(DecoderHost, ASessionWhoseHelperEndedFailsEveryLaterCallWithoutAStart)
+{
+    for (const session_end_case& c : session_ends) {
+        SCOPED_TRACE(c.name);
+        decoder_session* session = decoder_session_open();
+        std::string text, error;
+        ASSERT_TRUE(session_text(session, "count", {}, text, error)) << error;
+        const pid_t helper = decoder_session_pid(session);
+        ASSERT_GT(helper, 0);
+        if (c.killed) {
+            const int ended = static_cast<int>(syscall(SYS_pidfd_open, helper, 0));
+            ASSERT_GE(ended, 0);
+            kill(helper, SIGKILL);
+            pollfd gone = {ended, POLLIN, 0};
+            ASSERT_EQ(poll(&gone, 1, 10000), 1) << "the helper did not end";
+            close(ended);
+            EXPECT_FALSE(session_text(session, "count", {}, text, error));
+        } else {
+            EXPECT_FALSE(session_text(session, c.kind, {}, text, error, c.timeout));
+        }
+        EXPECT_EQ(error, c.why);
+        EXPECT_TRUE(decoder_call_ended_helper());
+        const uint64_t started = decoder_helpers_started();
+        for (int i = 0; i < 2; i++) {
+            EXPECT_FALSE(session_text(session, "count", {}, text, error));
+            EXPECT_EQ(error, c.why);
+        }
+        EXPECT_EQ(decoder_helpers_started(), started) << "no helper is started again for the session";
+        EXPECT_EQ(decoder_session_pid(session), -1);
+        decoder_session_close(session);
+        expect_echo_works(c.name);
+    }
+}
+
+TEST_F(DecoderHost, AReplyAHandlerWritesInTheMemoryFileComesWhole)
+{
+    decoder_session* session = decoder_session_open();
+    const size_t size = 12u << 20;
+    std::vector<uint8_t> request(sizeof size);
+    std::memcpy(request.data(), &size, sizeof size);
+    size_t got = 0, wrong = 0;
+    std::string error;
+    for (int round = 0; round < 2; round++) {
+        ASSERT_TRUE(decoder_session_call_view(
+            session, "large_in_place", request,
+            [&](const uint8_t* reply, size_t n, std::string&) {
+                got = n;
+                for (size_t i = 0; i < n; i++)
+                    wrong += reply[i] != static_cast<uint8_t>(i * 7);
+                return true;
+            },
+            error, 60))
+            << error;
+        EXPECT_EQ(got, size);
+        EXPECT_EQ(wrong, 0u);
+    }
+    decoder_session_close(session);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ extern "C" {
     F(av_frame_free)                                                                                       \
     F(av_frame_unref)                                                                                      \
     F(av_guess_frame_rate)                                                                                 \
+    F(av_log_get_level)                                                                                    \
+    F(av_log_set_callback)                                                                                 \
     F(av_packet_alloc)                                                                                     \
     F(av_packet_free)                                                                                      \
     F(av_packet_unref)                                                                                     \

@@ -1,5 +1,6 @@
-// The "AVIFile" player kind: the movie file is read through FFmpeg on the
-// view thread, one frame per frame change of the position.
+// The "AVIFile" player kind: the movie file is read through FFmpeg in a
+// decoder helper of its own, asked on the view thread for one frame per
+// frame change of the position.
 #include "video/stream/movie_avi.h"
 
 #include <cmath>
@@ -10,183 +11,24 @@
 #include "gol/tex/pixel_format.h"
 #include "platform/library_logs.h"
 #include "video/stream/ffmpeg_calls.h"
+#include "video/stream/movie_decode.h"
 
-// The open file, its first video stream and its decoder. Frame n is had by
-// seeking the key frame at or before it and decoding forward; the decoder
-// stays positioned after the last frame taken, so the next one costs one
-// decode.
+// The open file in its decoder helper, and the last frame it handed back.
+// The helper keeps the decoder positioned after the last frame taken, so
+// the next one costs one decode; the same frame asked again is the one held
+// here.
 class avi_file {
 public:
-    ~avi_file() { release(); }
-
-    // 0, or FFmpeg's error code.
-    int open_file(C_PCHAR path)
-    {
-        int r = ffmpeg().avformat_open_input(&fmt, path, nullptr, nullptr);
-        if (r < 0)
-            return r;
-        fmt->opaque = log_scope.tag();
-        r = ffmpeg().avformat_find_stream_info(fmt, nullptr);
-        return r < 0 ? r : 0;
-    }
-    bool open_stream()
-    {
-        stream = ffmpeg().av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (stream < 0)
-            return false;
-        AVStream* st = fmt->streams[stream];
-        AVRational rate = ffmpeg().av_guess_frame_rate(fmt, st, nullptr);
-        fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
-        start_pts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
-        if (st->nb_frames > 0) {
-            frame_count = static_cast<INT32>(st->nb_frames);
-        } else {
-            double seconds = 0.0;
-            if (st->duration != AV_NOPTS_VALUE)
-                seconds = static_cast<double>(st->duration) * av_q2d(st->time_base);
-            else if (fmt->duration != AV_NOPTS_VALUE)
-                seconds = static_cast<double>(fmt->duration) / AV_TIME_BASE;
-            frame_count = static_cast<INT32>(std::llround(seconds * fps));
-        }
-        const AVPixFmtDescriptor* d = ffmpeg().av_pix_fmt_desc_get(static_cast<AVPixelFormat>(st->codecpar->format));
-        alpha = d != nullptr && (d->flags & AV_PIX_FMT_FLAG_ALPHA) != 0;
-        width = st->codecpar->width;
-        height = st->codecpar->height;
-        return true;
-    }
-    bool open_decoder()
-    {
-        const AVCodecParameters* par = fmt->streams[stream]->codecpar;
-        const AVCodec* codec = ffmpeg().avcodec_find_decoder(par->codec_id);
-        if (codec == nullptr)
-            return false;
-        dec = ffmpeg().avcodec_alloc_context3(codec);
-        if (dec != nullptr)
-            dec->opaque = log_scope.tag();
-        if (dec == nullptr || ffmpeg().avcodec_parameters_to_context(dec, par) < 0 ||
-            ffmpeg().avcodec_open2(dec, codec, nullptr) < 0)
-            return false;
-        frame = ffmpeg().av_frame_alloc();
-        packet = ffmpeg().av_packet_alloc();
-        return frame != nullptr && packet != nullptr;
-    }
-    void release()
-    {
-        ffmpeg().sws_freeContext(sws);
-        sws = nullptr;
-        ffmpeg().av_packet_free(&packet);
-        ffmpeg().av_frame_free(&frame);
-        ffmpeg().avcodec_free_context(&dec);
-        ffmpeg().avformat_close_input(&fmt);
-        stream = -1;
-        next_frame = -1;
-        held_frame = -1;
-    }
-    // The frame number of an FFmpeg timestamp.
-    INT32 number_of(int64_t ts) const
-    {
-        const double seconds = static_cast<double>(ts - start_pts) * av_q2d(fmt->streams[stream]->time_base);
-        return static_cast<INT32>(std::llround(seconds * fps));
-    }
-    // The packed bitmap of frame n, null when it cannot be decoded.
-    const UINT8* get_frame(INT32 n, INT64& decoded)
-    {
-        if (dec == nullptr)
-            return nullptr;
-        if (n == held_frame)
-            return bitmap.data();
-        if (n != next_frame) {
-            const AVRational tb = fmt->streams[stream]->time_base;
-            const int64_t us = static_cast<int64_t>(std::llround(n * 1000000.0 / fps));
-            const int64_t ts = start_pts + ffmpeg().av_rescale_q(us, AVRational{1, 1000000}, tb);
-            if (ffmpeg().av_seek_frame(fmt, stream, ts, AVSEEK_FLAG_BACKWARD) < 0)
-                ffmpeg().av_seek_frame(fmt, stream, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
-            ffmpeg().avcodec_flush_buffers(dec);
-            draining = false;
-        }
-        next_frame = -1;
-        for (;;) {
-            int r = ffmpeg().avcodec_receive_frame(dec, frame);
-            if (r == 0) {
-                decoded++;
-                const int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp
-                                                                                  : frame->pts;
-                const INT32 got = ts != AV_NOPTS_VALUE ? number_of(ts) : n;
-                if (got < n) {
-                    ffmpeg().av_frame_unref(frame);
-                    continue;
-                }
-                const bool ok = convert();
-                ffmpeg().av_frame_unref(frame);
-                if (!ok)
-                    return nullptr;
-                held_frame = n;
-                next_frame = draining ? -1 : got + 1;
-                return bitmap.data();
-            }
-            if (r == AVERROR_EOF || (r != AVERROR(EAGAIN)))
-                return nullptr;
-            if (draining)
-                return nullptr;
-            r = ffmpeg().av_read_frame(fmt, packet);
-            if (r < 0) {
-                draining = true;
-                ffmpeg().avcodec_send_packet(dec, nullptr);
-                continue;
-            }
-            if (packet->stream_index == stream)
-                ffmpeg().avcodec_send_packet(dec, packet);
-            ffmpeg().av_packet_unref(packet);
-        }
-    }
-    // The decoded frame into the bitmap: 24-bit BGR (32-bit BGRA with
-    // alpha), rows top first, each row padded as the stream expects. The
-    // header carries the frame's own size.
-    bool convert()
-    {
-        const INT32 bits = alpha ? 32 : 24;
-        const INT32 row = c_image_flux::bytes_per_row(bits, frame->width);
-        sws = ffmpeg_frame_scaler(sws, frame, frame->width, frame->height, alpha ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24,
-                                  SWS_POINT);
-        if (sws == nullptr)
-            return false;
-        bitmap.assign(static_cast<size_t>(c_movie_avi::HEADER_BYTES) + static_cast<size_t>(row) * frame->height, 0);
-        UINT8* h = bitmap.data();
-        const UINT32 size = c_movie_avi::HEADER_BYTES;
-        const INT32 w = frame->width, ht = frame->height;
-        const UINT16 planes = 1, count = static_cast<UINT16>(bits);
-        std::memcpy(h, &size, 4);
-        std::memcpy(h + 4, &w, 4);
-        std::memcpy(h + 8, &ht, 4);
-        std::memcpy(h + 12, &planes, 2);
-        std::memcpy(h + 14, &count, 2);
-        uint8_t* dst[4] = {h + c_movie_avi::HEADER_BYTES, nullptr, nullptr, nullptr};
-        int dst_stride[4] = {row, 0, 0, 0};
-        return ffmpeg().sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dst_stride) ==
-               frame->height;
-    }
-
-    // The scope of this open's FFmpeg lines: a decoding error of a damaged
-    // movie is said once for the open, not at every pass of its loop.
-    // Declared first: it outlives the contexts it tags.
+    // The scope of this open's FFmpeg lines (said by the helper with its
+    // replies): a decoding error of a damaged movie is said once for the
+    // open, not at every pass of its loop. Declared first: it outlives the
+    // session that says them.
     library_log_scope log_scope;
-    AVFormatContext* fmt = nullptr;
-    AVCodecContext* dec = nullptr;
-    AVFrame* frame = nullptr;
-    AVPacket* packet = nullptr;
-    SwsContext* sws = nullptr;
-    int stream = -1;
-    double fps = 25.0;
-    int64_t start_pts = 0;
-    INT32 frame_count = 0;
-    INT32 width = 0, height = 0;
-    bool alpha = false;
-    bool draining = false;
-    INT32 next_frame = -1;  // the frame the decoder gives next without a seek
+    movie_session session;
+    avi_info info;
     INT32 held_frame = -1;  // the frame in the bitmap
     std::vector<UINT8> bitmap;
 };
-
 namespace {
 
 // The open error code of an FFmpeg error.
@@ -278,37 +120,49 @@ INT32 c_movie_avi::open_specific()
 {
     _frame_shown = -1;
     _frame = nullptr;
-    std::string why;
-    if (!ffmpeg_load(&why)) {
-        print_error("AVI: Can't open file %s: %s", _path.c_str(), why.c_str());
-        return -1;
-    }
     _avi = std::make_unique<avi_file>();
-    const int r = _avi->open_file(_path.c_str());
-    if (r < 0) {
-        print_error("AVI: Can't open file %s", _path.c_str());
-        print_error_text(open_error_code(r));
+    std::string why;
+    if (!_avi->session.open_avi(_path.c_str(), &_avi->log_scope, _avi->info, why)) {
+        // The helper crashed, timed out or refused: one line.
+        print_error("AVI: Can't open file %s: %s", _path.c_str(), why.c_str());
         _avi.reset();
         return -1;
     }
-    if (!_avi->open_stream()) {
+    const avi_info& info = _avi->info;
+    if (!info.libraries) {
+        print_error("AVI: Can't open file %s: %s", _path.c_str(), info.why.c_str());
+        _avi.reset();
+        return -1;
+    }
+    if (info.code < 0) {
+        print_error("AVI: Can't open file %s", _path.c_str());
+        print_error_text(open_error_code(info.code));
+        _avi.reset();
+        return -1;
+    }
+    if (!info.stream) {
         print_error("AVI: Can't open stream");
         _avi.reset();
         return -1;
     }
     // Provisional until the first frame.
-    set_frame_format(_avi->width, _avi->height, _avi->alpha ? qvk::RGBA_INT8 : qvk::RGB_INT8);
-    if (!_avi->open_decoder()) {
+    set_frame_format(info.width, info.height, info.alpha ? qvk::RGBA_INT8 : qvk::RGB_INT8);
+    if (!info.decoder) {
         print_error("AVI: Can't find decompressor for %s", _path.c_str());
         _avi.reset();
         return -1;
     }
     _sample_first = 0;
-    _sample_end = _avi->frame_count;
-    _fps = static_cast<FLOAT32>(_avi->fps);
-    const INT64 ms = static_cast<INT64>(std::llround(_sample_end * 1000.0 / _avi->fps));
+    _sample_end = info.frame_count;
+    _fps = static_cast<FLOAT32>(info.fps);
+    const INT64 ms = static_cast<INT64>(std::llround(_sample_end * 1000.0 / info.fps));
     _duration = static_cast<FLOAT32>(static_cast<FLOAT64>(ms) * 0.001);
     return 0;
+}
+
+INT32 c_movie_avi::decoder_pid() const
+{
+    return _avi ? _avi->session.helper_pid() : -1;
 }
 
 void c_movie_avi::close()
@@ -324,7 +178,7 @@ INT32 c_movie_avi::sample_at(FLOAT64 seconds)
     // Whole milliseconds, to the nearest: a float position of 2.04 s is
     // 2040 ms, not 2039.
     const FLOAT64 ms = std::round(seconds * 1000.0);
-    return static_cast<INT32>(std::floor(ms * _avi->fps / 1000.0 + 1e-9));
+    return static_cast<INT32>(std::floor(ms * _avi->info.fps / 1000.0 + 1e-9));
 }
 
 INT32 c_movie_avi::get_frame_index()
@@ -365,7 +219,37 @@ void c_movie_avi::show_frame(INT32 n)
         n = _sample_first;
     else if (n > _sample_end - 1)
         n = _sample_end - 1;
-    _frame = _avi->get_frame(n, _decoded_count);
+    if (n == _avi->held_frame) {
+        _frame = _avi->bitmap.data();
+    } else {
+        // The frame is kept here: the player's last frame stays readable
+        // after the call.
+        _frame = nullptr;
+        std::string why;
+        const bool answered = _avi->session.avi_frame(
+            n,
+            [&](const UINT8* bitmap, size_t bytes, INT64 decoded) {
+                _decoded_count += decoded;
+                if (bitmap == nullptr)
+                    return;
+                _avi->bitmap.assign(bitmap, bitmap + bytes);
+                _avi->held_frame = n;
+                _frame = _avi->bitmap.data();
+            },
+            why);
+        if (!answered) {
+            // Its helper failed while it played: one line, and the movie
+            // stops as a file that does not open; the texture opens it
+            // again only once the file changes.
+            print_error("AVI: Can't open file %s: %s", _path.c_str(), why.c_str());
+            stop();
+            close();
+            _opened = false;
+            _path_opened.clear();
+            _play_failed = true;
+            return;
+        }
+    }
     if (_frame == nullptr) {
         print_error("Can't AVIStreamGetFrame");
         return;

@@ -1,6 +1,7 @@
 #pragma once
 // c_movie_avi: the "AVIFile" player kind. It plays the first video stream of
-// a movie file on the view thread, with a clock of its own: each update
+// a movie file, decoded by FFmpeg in a decoder helper of its own
+// (movie_decode.h), on the view thread, with a clock of its own: each update
 // advances the position by the program-clock time elapsed, and when the
 // position falls on another frame that frame is decoded (seeking the key
 // frame before it and decoding forward; consecutive frames decode once)
@@ -48,6 +49,8 @@ public:
     // The text of an open error code.
     static C_PCHAR error_text(UINT32 code);
     static void print_error_text(UINT32 code);
+    // The process id of the open movie's decoder helper, -1 when none runs.
+    INT32 decoder_pid() const;
 
     // The library count: the first player initialises it, the last one
     // leaving ends it. The counters tell how often each happened.

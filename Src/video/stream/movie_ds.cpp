@@ -20,23 +20,17 @@
 #include "platform/library_logs.h"
 #include "platform/video_device.h"
 #include "video/stream/ffmpeg_calls.h"
-#include "video/stream/sws_frame.h"
+#include "video/stream/movie_decode.h"
 
 namespace {
 
 constexpr C_PCHAR PREFIX = "# MOVIE DS ";
 
-std::string av_text(int code)
+// The "%s, %s in %s()" line of a failure, FFmpeg's text of its code (as
+// the helper gave it).
+void print_failure(C_PCHAR message, const std::string& why, C_PCHAR function)
 {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    ffmpeg().av_strerror(code, text, sizeof text);
-    return text;
-}
-
-// The "%s, %s in %s()" line of a failure, FFmpeg's text as the code's.
-void print_failure(C_PCHAR message, int code, C_PCHAR function)
-{
-    print_error("%s, %s in %s()", message, av_text(code).c_str(), function);
+    print_error("%s, %s in %s()", message, why.c_str(), function);
 }
 
 // The text after the last "." in lower case (empty without one).
@@ -70,7 +64,7 @@ target_format target_of(INT32 desired)
 
 }  // namespace
 
-// The sound of the open file: its decoder, a converter to 16-bit
+// The sound of the open file, decoded in the movie's helper into 16-bit
 // interleaved samples (mono, or the first two channels) at the stream's
 // rate, and a stream buffer of the audio layer one second long that the
 // decode thread keeps filled ahead of the play position. Volume and pan
@@ -80,37 +74,13 @@ class ds_audio {
 public:
     ~ds_audio() { release(); }
 
-    // The decoder and converter for the stream: 0 or FFmpeg's error code.
-    // The decoder's lines go under the movie's scope (`log_tag`).
-    int open_decoder(const AVStream* st, void* log_tag)
+    // The sound as the helper's decoder gives it.
+    void set_decoded(INT32 sample_rate, INT32 channel_count, const std::string& codec_name)
     {
-        const AVCodec* codec = ffmpeg().avcodec_find_decoder(st->codecpar->codec_id);
-        if (codec == nullptr)
-            return AVERROR_DECODER_NOT_FOUND;
-        dec = ffmpeg().avcodec_alloc_context3(codec);
-        if (dec == nullptr)
-            return AVERROR(ENOMEM);
-        dec->opaque = log_tag;
-        int r = ffmpeg().avcodec_parameters_to_context(dec, st->codecpar);
-        if (r >= 0)
-            r = ffmpeg().avcodec_open2(dec, codec, nullptr);
-        if (r < 0)
-            return r;
-        rate = dec->sample_rate;
-        channels = dec->ch_layout.nb_channels >= 2 ? 2 : 1;
-        if (rate < 100 || rate > 200000 || dec->ch_layout.nb_channels < 1)
-            return AVERROR_INVALIDDATA;
-        AVChannelLayout layout;
-        ffmpeg().av_channel_layout_default(&layout, channels);
-        r = ffmpeg().swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_S16, rate, &dec->ch_layout, dec->sample_fmt,
-                                         rate, 0, nullptr);
-        ffmpeg().av_channel_layout_uninit(&layout);
-        if (r >= 0)
-            r = ffmpeg().swr_init(swr);
-        if (r < 0)
-            return r;
-        frame = ffmpeg().av_frame_alloc();
-        return frame != nullptr ? 0 : AVERROR(ENOMEM);
+        rate = sample_rate;
+        channels = channel_count;
+        codec = codec_name;
+        decoded = true;
     }
     // The default output device and its stream buffer: an audio_result.
     INT32 open_output()
@@ -123,9 +93,9 @@ public:
         r = audio_output_stream_create(output, format, ring_frames * frame_bytes(), &buffer);
         return r;
     }
-    bool ready() const { return buffer != nullptr && dec != nullptr; }
-    // The opened decoder's codec; null before the open.
-    const AVCodec* codec() const { return dec != nullptr ? dec->codec : nullptr; }
+    bool ready() const { return buffer != nullptr && decoded; }
+    // The sound decoder's name; empty before the open.
+    const std::string& codec_name() const { return codec; }
     UINT32 frame_bytes() const { return static_cast<UINT32>(channels) * 2u; }
 
     // View thread (the decode thread is waiting or writing; the layer
@@ -154,27 +124,20 @@ public:
                 buffer, static_cast<UINT32>(std::clamp(static_cast<double>(rate) * r, 100.0, 200000.0)));
     }
 
-    // Decode thread: after a seek, what was decoded before goes.
-    void flush()
+    // Decode thread: after a seek, what was written before goes.
+    void flush() { restart = true; }
+    // Decode thread: decoded samples written, at most half a second at a
+    // time (the helper's samples where they lie).
+    void write_samples(const UINT8* data, size_t bytes, const std::atomic<bool>& quit)
     {
-        if (dec != nullptr)
-            ffmpeg().avcodec_flush_buffers(dec);
-        restart = true;
-    }
-    // Decode thread: one packet of the sound stream decoded and written.
-    void decode(const AVPacket* packet, const std::atomic<bool>& quit)
-    {
-        if (!ready() || ffmpeg().avcodec_send_packet(dec, packet) < 0)
+        if (!ready() || data == nullptr)
             return;
-        while (ffmpeg().avcodec_receive_frame(dec, frame) == 0) {
-            const int n = ffmpeg().swr_get_out_samples(swr, frame->nb_samples);
-            samples.resize(static_cast<size_t>(n > 0 ? n : 0) * frame_bytes());
-            uint8_t* out[1] = {samples.data()};
-            const int got = ffmpeg().swr_convert(swr, out, n, const_cast<const uint8_t**>(frame->extended_data),
-                                                 frame->nb_samples);
-            ffmpeg().av_frame_unref(frame);
-            if (got > 0)
-                write(static_cast<UINT32>(got), quit);
+        const size_t step = static_cast<size_t>(ring_frames / 2) * frame_bytes();
+        while (bytes >= frame_bytes() && !quit.load()) {
+            const size_t n = std::min(bytes, step) / frame_bytes();
+            write(data, static_cast<UINT32>(n), quit);
+            data += n * frame_bytes();
+            bytes -= n * frame_bytes();
         }
     }
     void release()
@@ -183,9 +146,8 @@ public:
         buffer = nullptr;
         audio_output_release(output);
         output = nullptr;
-        ffmpeg().swr_free(&swr);
-        ffmpeg().av_frame_free(&frame);
-        ffmpeg().avcodec_free_context(&dec);
+        decoded = false;
+        codec.clear();
     }
 
     // Frames handed to the output buffer.
@@ -204,10 +166,10 @@ private:
         last_at = at;
         return played_total;
     }
-    // The converted frames written ahead of the play position; a writer
-    // that fell behind starts again 50 ms ahead, one that is a whole buffer
-    // ahead waits (at most 2 s, not while paused or asked to quit).
-    void write(UINT32 n, const std::atomic<bool>& quit)
+    // The frames written ahead of the play position; a writer that fell
+    // behind starts again 50 ms ahead, one that is a whole buffer ahead
+    // waits (at most 2 s, not while paused or asked to quit).
+    void write(const UINT8* data, UINT32 n, const std::atomic<bool>& quit)
     {
         if (n > ring_frames / 2)
             n = ring_frames / 2;
@@ -226,75 +188,112 @@ private:
         if (written + n > p + ring_frames - lead)
             return;
         const UINT32 offset = static_cast<UINT32>(written % ring_frames) * frame_bytes();
-        if (audio_output_buffer_write(buffer, offset, samples.data(), n * frame_bytes()) == audio_result::ok) {
+        if (audio_output_buffer_write(buffer, offset, data, n * frame_bytes()) == audio_result::ok) {
             written += n;
             frames_out += n;
         }
     }
 
-    AVCodecContext* dec = nullptr;
-    SwrContext* swr = nullptr;
-    AVFrame* frame = nullptr;
+    bool decoded = false;
+    std::string codec;
     audio_output* output = nullptr;
     audio_output_buffer* buffer = nullptr;
     INT32 channels = 2, rate = 44100;
     UINT32 ring_frames = 1, last_at = 0;
     UINT64 played_total = 0, written = 0;
     bool restart = true;
-    std::vector<UINT8> samples;
 };
 
-// The open file and its decode thread. The view thread sets the requests
-// (run, seek, rate, end) under the mutex and wakes the thread; the thread
-// decodes and paces frames by their time stamps and the rate.
+// A frame the helper handed back, as the stream's source, where it lies:
+// in the declared format, or already in the form a ring image of the stream
+// takes (asked after the stream wrote the frame before straight into its
+// image), which is then copied as it is. The form the stream asks of each
+// frame is kept for the next one's request. On the decode thread.
+class helper_frame : public image_flux_source {
+public:
+    void set(const movie_item& item, const movie_frame_format& asked_format, INT32 declared_stride)
+    {
+        pixels = item.pixels;
+        bytes = item.pixel_bytes;
+        direct = item.direct;
+        asked = asked_format;
+        stride = declared_stride;
+        wished = false;
+    }
+    const void* frame_pixels(INT32& row_stride) override
+    {
+        // Bytes already in another form are not the declared format's.
+        if (direct || pixels == nullptr)
+            return nullptr;
+        row_stride = stride;
+        return pixels;
+    }
+    bool write_frame(UINT8* rows, INT32 row_stride, INT32 pixel_format, bool bottom_first, bool opaque) override
+    {
+        wished = true;
+        wish = {pixel_format, row_stride, bottom_first, opaque};
+        if (!direct || rows == nullptr || asked.direct_format != pixel_format || asked.direct_stride != row_stride ||
+            asked.direct_bottom_first != bottom_first || asked.direct_opaque != opaque ||
+            static_cast<UINT64>(row_stride) * static_cast<UINT64>(asked.height) != bytes)
+            return false;
+        std::memcpy(rows, pixels, bytes);
+        return true;
+    }
+    const void* frame_address() const override { return this; }
+    // The helper's bytes are no longer this frame's (the view has returned).
+    void forget()
+    {
+        pixels = nullptr;
+        bytes = 0;
+    }
+    // The direct form the next request asks: the one the stream wrote this
+    // frame in, none when it wrote none.
+    void next_form(movie_frame_format& format) const
+    {
+        format.direct_format = wished ? wish.pixel_format : 0;
+        format.direct_stride = wished ? wish.stride : 0;
+        format.direct_bottom_first = wished && wish.bottom_first;
+        format.direct_opaque = wished && wish.opaque;
+    }
+
+private:
+    struct form {
+        INT32 pixel_format = 0, stride = 0;
+        bool bottom_first = false, opaque = false;
+    };
+    const UINT8* pixels = nullptr;
+    size_t bytes = 0;
+    bool direct = false;
+    movie_frame_format asked;
+    INT32 stride = 0;
+    bool wished = false;
+    form wish;
+};
+
+// The open file (in its decoder helper) and the decode thread that asks the
+// helper for each frame. The view thread sets the requests (run, seek,
+// rate, end) under the mutex and wakes the thread; the thread paces frames
+// by their time stamps and the rate. A helper that fails (crashed, timed
+// out, refused) ends the play: the thread says so to the view thread,
+// which stops the movie.
 class ds_pipeline {
 public:
     explicit ds_pipeline(c_movie_ds* owner) : player(owner) {}
     ~ds_pipeline() { release(); }
 
-    // 0, or FFmpeg's error code.
-    int open(const std::string& path)
+    // Opens the file in a helper: true when the helper answered (info.code
+    // is FFmpeg's result), false with why in `helper_why` when it failed.
+    bool open(const std::string& path, bool with_sound, std::string& helper_why)
     {
-        int r = ffmpeg().avformat_open_input(&fmt, path.c_str(), nullptr, nullptr);
-        if (r < 0)
-            return r;
-        fmt->opaque = log_scope.tag();
-        r = ffmpeg().avformat_find_stream_info(fmt, nullptr);
-        if (r < 0)
-            return r;
-        video = ffmpeg().av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        audio = ffmpeg().av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-        if (video >= 0) {
-            const AVCodecParameters* par = fmt->streams[video]->codecpar;
-            const AVCodec* codec = ffmpeg().avcodec_find_decoder(par->codec_id);
-            if (codec == nullptr)
-                return AVERROR_DECODER_NOT_FOUND;
-            dec = ffmpeg().avcodec_alloc_context3(codec);
-            if (dec == nullptr)
-                return AVERROR(ENOMEM);
-            // The copies of the decoder's frame threads keep the tag.
-            dec->opaque = log_scope.tag();
-            r = ffmpeg().avcodec_parameters_to_context(dec, par);
-            // The decoder's own threads, frames and slices, at most eight
-            // (each frame in flight holds a picture).
-            dec->thread_count = (int)std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-            dec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-            if (r >= 0)
-                r = ffmpeg().avcodec_open2(dec, codec, nullptr);
-            if (r < 0)
-                return r;
-            const AVRational rate = ffmpeg().av_guess_frame_rate(fmt, fmt->streams[video], nullptr);
-            fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
-            width = par->width;
-            height = par->height;
-        }
-        frame = ffmpeg().av_frame_alloc();
-        packet = ffmpeg().av_packet_alloc();
-        if (frame == nullptr || packet == nullptr)
-            return AVERROR(ENOMEM);
-        duration = fmt->duration != AV_NOPTS_VALUE ? static_cast<double>(fmt->duration) / AV_TIME_BASE : 0.0;
-        return 0;
+        if (!session.open(path, with_sound, &log_scope, info, helper_why))
+            return false;
+        width = info.width;
+        height = info.height;
+        fps = info.fps;
+        duration = info.duration;
+        return true;
     }
+    bool has_video() const { return info.code >= 0 && info.video; }
     void start_thread()
     {
         if (!worker.joinable())
@@ -316,11 +315,7 @@ public:
     {
         stop_thread();
         sound.release();
-        picture.release();
-        ffmpeg().av_packet_free(&packet);
-        ffmpeg().av_frame_free(&frame);
-        ffmpeg().avcodec_free_context(&dec);
-        ffmpeg().avformat_close_input(&fmt);
+        session.close();
     }
     void set_running(bool on)
     {
@@ -360,35 +355,35 @@ public:
     }
     // The end of the stream was reached since the last call.
     bool take_end_event() { return end_event.exchange(false); }
+    // The helper failed since the last call: true with why.
+    bool take_failure(std::string& why)
+    {
+        if (!failure_event.exchange(false))
+            return false;
+        std::lock_guard<std::mutex> hold(lock);
+        why = failure;
+        return true;
+    }
 
     c_movie_ds* player;
-    // The scope of this open's FFmpeg lines: a decoding error of a damaged
-    // movie is said once for the open, not at every pass of its loop.
-    // Declared first: it outlives the contexts it tags.
+    // The scope of this open's FFmpeg lines (said by the helper with its
+    // replies): a decoding error of a damaged movie is said once for the
+    // open, not at every pass of its loop. Declared first: it outlives the
+    // session that says them.
     library_log_scope log_scope;
-    AVFormatContext* fmt = nullptr;
-    AVCodecContext* dec = nullptr;
-    AVFrame* frame = nullptr;
-    AVPacket* packet = nullptr;
-    int video = -1, audio = -1;
+    movie_session session;
+    movie_info info;
     double fps = 25.0, duration = 0.0;
     INT32 width = 0, height = 0;
     target_format target{AV_PIX_FMT_BGRA, video_fmt::BGR32, "RGBA"};
     INT32 stride = 0;  // of the converter's first plane
-    // The decoded frame as the stream's source: converted by sws_scale
-    // straight into the ring image when its move is a plain copy.
-    sws_frame picture;
-    // The sound: opened (or not) by the player before the thread starts,
-    // released after it is joined.
+    // The sound: its output opened (or not) by the player before the
+    // thread starts, released after it is joined.
     ds_audio sound;
+    // The frame handed to the stream (the decode thread's).
+    helper_frame picture;
 
 private:
-    double seconds_of(int stream, int64_t ts) const
-    {
-        const AVStream* st = fmt->streams[stream];
-        const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
-        return static_cast<double>(ts - start) * av_q2d(st->time_base);
-    }
     // Waits until the stream time t is due at the rate; false when a
     // request (seek, stop, end) came first.
     bool wait_due(std::unique_lock<std::mutex>& hold, double t)
@@ -405,41 +400,54 @@ private:
         wake.wait_until(hold, due, [&] { return quit || seek_pending || !running || requests != serial; });
         return !quit && !seek_pending && running;
     }
-    bool deliver(std::unique_lock<std::mutex>& hold, double t)
+    // The frame at t handed to the player once due, from where the helper
+    // put it.
+    void deliver(std::unique_lock<std::mutex>& hold, const movie_item& item, movie_frame_format& format)
     {
-        if (t + 1e-9 < skip_until)
-            return true;
-        if (!wait_due(hold, t))
-            return false;
-        position = t;
+        if (!wait_due(hold, item.time))
+            return;
+        position = item.time;
         hold.unlock();
-        if (frame != nullptr && dec != nullptr) {
-            picture.set(frame, width, height, target.av, player->_stride, stride);
-            player->frame_cb(t, picture);
-        }
+        picture.set(item, format, player->_stride);
+        const INT64 before = player->_frames_delivered.load();
+        player->frame_cb(item.time, picture);
+        // A frame the stream took asks its next one in the form it took it.
+        if (player->_frames_delivered.load() != before)
+            picture.next_form(format);
+        picture.forget();
         hold.lock();
-        return true;
     }
-    // The decode loop. The FFmpeg contexts are the thread's own: they are
-    // used without the lock, which guards only the requests.
+    void fail(const std::string& why)
+    {
+        failed = true;
+        failure = why;
+        failure_event.store(true);
+    }
+    // The decode loop: each request to the helper is made without the
+    // lock, which guards only the requests.
     void thread_main()
     {
         std::unique_lock<std::mutex> hold(lock);
-        bool draining = false;
+        movie_frame_format format = {target.av, width, height, player->_stride, stride};
         while (!quit) {
+            if (failed) {
+                wake.wait(hold, [&] { return quit; });
+                continue;
+            }
             if (seek_pending) {
                 seek_pending = false;
                 const double to = seek_to;
                 hold.unlock();
-                ffmpeg().av_seek_frame(fmt, -1, static_cast<int64_t>(to * AV_TIME_BASE), AVSEEK_FLAG_BACKWARD);
-                if (dec != nullptr)
-                    ffmpeg().avcodec_flush_buffers(dec);
+                std::string why;
+                const bool sought = session.seek(to, why);
                 sound.flush();
                 player->_sample_time_last.store(c_movie_ds::NO_SAMPLE);
                 hold.lock();
-                skip_until = to;
+                if (!sought) {
+                    fail(why);
+                    continue;
+                }
                 at_end = false;
-                draining = false;
                 anchor_set = false;
                 continue;
             }
@@ -447,42 +455,27 @@ private:
                 wake.wait(hold, [&] { return quit || seek_pending || (running && !at_end); });
                 continue;
             }
-            // Frames the decoder holds go first.
             hold.unlock();
-            int r = dec != nullptr ? ffmpeg().avcodec_receive_frame(dec, frame) : AVERROR(EAGAIN);
+            const bool sound_on = sound.ready();
+            const movie_item_taker take = [&](const movie_item& item) {
+                if (sound_on && item.samples != nullptr)
+                    sound.write_samples(item.samples, item.sample_bytes, quitting);
+                std::unique_lock<std::mutex> held(lock);
+                if (item.kind == movie_item::FRAME) {
+                    if (has_video())
+                        deliver(held, item, format);
+                } else if (item.kind == movie_item::END) {
+                    reach_end();
+                } else if (!has_video() && item.has_time && wait_due(held, item.time)) {
+                    // A sound file: its packets pace the position.
+                    position = item.time;
+                }
+            };
+            std::string why;
+            const bool stepped = session.next(format, sound_on, take, why);
             hold.lock();
-            if (r == 0) {
-                const int64_t ts = frame->best_effort_timestamp;
-                const double t = ts != AV_NOPTS_VALUE ? seconds_of(video, ts) : position;
-                deliver(hold, t);
-                ffmpeg().av_frame_unref(frame);
-                continue;
-            }
-            if (r == AVERROR_EOF || draining) {
-                reach_end();
-                continue;
-            }
-            hold.unlock();
-            r = ffmpeg().av_read_frame(fmt, packet);
-            if (r >= 0 && packet->stream_index == video && dec != nullptr)
-                ffmpeg().avcodec_send_packet(dec, packet);
-            else if (r < 0 && dec != nullptr)
-                ffmpeg().avcodec_send_packet(dec, nullptr);
-            if (r >= 0 && packet->stream_index == audio && packet->pts != AV_NOPTS_VALUE &&
-                seconds_of(audio, packet->pts) + 1e-9 >= skip_until)
-                sound.decode(packet, quitting);
-            hold.lock();
-            if (r < 0) {
-                draining = true;
-                continue;
-            }
-            if (dec == nullptr && packet->stream_index == audio && packet->pts != AV_NOPTS_VALUE) {
-                // A sound file: its packets pace the position.
-                const double t = seconds_of(audio, packet->pts);
-                if (t + 1e-9 >= skip_until && wait_due(hold, t))
-                    position = t;
-            }
-            ffmpeg().av_packet_unref(packet);
+            if (!stepped)
+                fail(why);
         }
     }
     void reach_end()
@@ -500,12 +493,16 @@ private:
     bool seek_pending = false;
     bool at_end = false;
     bool anchor_set = false;
-    double seek_to = 0.0, skip_until = 0.0, rate = 1.0, position = 0.0, anchor_time = 0.0;
+    bool failed = false;
+    std::string failure;
+    double seek_to = 0.0, rate = 1.0, position = 0.0, anchor_time = 0.0;
     UINT64 requests = 0;
     std::chrono::steady_clock::time_point anchor_wall;
     std::atomic<bool> end_event{false};
+    std::atomic<bool> failure_event{false};
     std::atomic<bool> quitting{false};
 };
+
 
 // ------------------------------------------------------------------ player
 
@@ -582,15 +579,30 @@ C_PCHAR c_movie_ds::way_function(INT32 way)
 INT32 c_movie_ds::open_low()
 {
     _way = choose_way(_path.c_str());
+    _pipeline = std::make_unique<ds_pipeline>(this);
+    // The MPEG and Windows Media ways have no sound.
+    const bool with_sound = _sound && _way != WAY_MPG && _way != WAY_WMV;
     std::string why;
-    if (!ffmpeg_load(&why)) {
-        print_error("%s, %s in %s()", "Video Input file not found.", why.c_str(), way_function(_way));
+    if (!_pipeline->open(_path.c_str(), with_sound, why)) {
+        // The helper crashed, timed out or refused: one line, and the file
+        // fails as one that does not open.
+        print_error("DS VIDEO : Error opening file %s: %s", _path.c_str(), why.c_str());
+        stop();
+        close();
+        _opened = false;
+        _path_opened.clear();
+        return -3;
+    }
+    const movie_info& info = _pipeline->info;
+    if (!info.libraries) {
+        print_error("%s, %s in %s()", "Video Input file not found.", info.why.c_str(), way_function(_way));
+        stop();
+        close();
         _opened = false;
         _path_opened.clear();
         return -1;
     }
-    _pipeline = std::make_unique<ds_pipeline>(this);
-    const int r = _pipeline->open(_path.c_str());
+    const int r = info.code;
     if (r < 0) {
         C_PCHAR message = "Video Input file not found.";
         if (_way == WAY_RENDERFILE)
@@ -600,7 +612,7 @@ INT32 c_movie_ds::open_low()
                                         "required MPEG codec is installed."
                                       : "Couldn't find a matching decoder filter for stream 0x00. Check if the "
                                         "required AVI codec is installed.";
-        print_failure(message, r, way_function(_way));
+        print_failure(message, info.why, way_function(_way));
         stop();
         close();
         _opened = false;
@@ -608,8 +620,7 @@ INT32 c_movie_ds::open_low()
         return -1;
     }
     _audio_ok = true;
-    // The MPEG and Windows Media ways have no sound.
-    if (_sound && _way != WAY_MPG && _way != WAY_WMV)
+    if (with_sound)
         open_sound();
     // The graph that renders the file itself is listed as soon as it is built.
     if (_way == WAY_RENDERFILE)
@@ -625,16 +636,17 @@ void c_movie_ds::print_filters() const
     // The stages of the pipeline stand for the graph's filters: the
     // reader and splitter (the container's reader), the decoders, and the
     // sound's renderer when the sound plays.
-    auto say = [](C_PCHAR name) {
+    auto say = [](const std::string& name) {
         char text[256];
-        std::snprintf(text, sizeof text, "%s", name != nullptr ? name : "");
+        std::snprintf(text, sizeof text, "%s", name.c_str());
         print_prefixed_magenta(PREFIX, "DirectShow Filter : %s", text);
     };
-    if (p.fmt != nullptr && p.fmt->iformat != nullptr)
-        say(p.fmt->iformat->long_name != nullptr ? p.fmt->iformat->long_name : p.fmt->iformat->name);
-    for (const AVCodec* codec : {p.dec != nullptr ? p.dec->codec : nullptr, p.sound.codec()})
-        if (codec != nullptr)
-            say(codec->long_name != nullptr ? codec->long_name : codec->name);
+    if (!p.info.format_name.empty())
+        say(p.info.format_name);
+    if (p.has_video() && !p.info.video_codec.empty())
+        say(p.info.video_codec);
+    if (p.sound.ready() && !p.sound.codec_name().empty())
+        say(p.sound.codec_name());
     if (p.sound.ready())
         say("Default DirectSound Device");
 }
@@ -642,12 +654,12 @@ void c_movie_ds::print_filters() const
 void c_movie_ds::open_sound()
 {
     ds_pipeline& p = *_pipeline;
-    if (p.audio < 0 || p.sound.open_decoder(p.fmt->streams[p.audio], p.log_scope.tag()) < 0) {
-        p.sound.release();
+    if (p.info.audio < 0 || !p.info.sound_open) {
         if (_way == WAY_AVI)
             print_prefixed_magenta(PREFIX, "No Audio stream in file or Audio codec not installed");
         return;
     }
+    p.sound.set_decoded(p.info.sound_rate, p.info.sound_channels, p.info.sound_codec);
     const INT32 r = p.sound.open_output();
     if (r != audio_result::ok) {
         // No sound device (a machine without a sound card): the movie
@@ -665,6 +677,11 @@ INT64 c_movie_ds::audio_frames_out() const
     return _pipeline ? _pipeline->sound.frames_out.load() : 0;
 }
 
+INT32 c_movie_ds::decoder_pid() const
+{
+    return _pipeline ? _pipeline->session.helper_pid() : -1;
+}
+
 bool c_movie_ds::has_sound_output() const
 {
     return _pipeline && _pipeline->sound.ready();
@@ -673,12 +690,15 @@ bool c_movie_ds::has_sound_output() const
 INT32 c_movie_ds::open_specific()
 {
     _sound = _sound_asked;
-    if (open_low() != 0) {
+    const INT32 opened = open_low();
+    if (opened == -3)
+        return -1;
+    if (opened != 0) {
         print_error("DS VIDEO : Error opening file %s", _path.c_str());
         return -1;
     }
     _has_picture = false;
-    if (_pipeline->dec != nullptr) {
+    if (_pipeline->has_video()) {
         _pipeline->target = target_of(_desired_format);
         const ds_media_type type = ds_helper::media_type_of_v4l2(
             _pipeline->target.fourcc, _pipeline->width, _pipeline->height, 0, 1000,
@@ -767,6 +787,19 @@ void c_movie_ds::run()
 
 void c_movie_ds::update()
 {
+    std::string why;
+    if (_pipeline && _pipeline->take_failure(why)) {
+        // Its helper failed while it played: one line, and the movie stops
+        // as a file that does not open; the texture opens it again only
+        // once the file changes.
+        print_error("DS VIDEO : Error opening file %s: %s", _path.c_str(), why.c_str());
+        stop();
+        close();
+        _opened = false;
+        _path_opened.clear();
+        _play_failed = true;
+        return;
+    }
     if (!_loop || !_pipeline)
         return;
     // The position is read from the decode thread here: the one kept is
@@ -802,7 +835,7 @@ FLOAT32 c_movie_ds::get_position()
 bool c_movie_ds::set_volume(FLOAT32 value)
 {
     _volume = value;
-    if (_audio_ok && _pipeline && _pipeline->audio >= 0)
+    if (_audio_ok && _pipeline && _pipeline->info.audio >= 0)
     {
         _pipeline_volume = static_cast<INT32>(value * 10000.0f - 10000.0f);
         _pipeline->sound.set_levels(_pipeline_volume, _pipeline_balance);
@@ -813,7 +846,7 @@ bool c_movie_ds::set_volume(FLOAT32 value)
 bool c_movie_ds::set_balance(FLOAT32 value)
 {
     _balance = value;
-    if (_audio_ok && _pipeline && _pipeline->audio >= 0)
+    if (_audio_ok && _pipeline && _pipeline->info.audio >= 0)
     {
         _pipeline_balance = static_cast<INT32>(value * 10000.0f);
         _pipeline->sound.set_levels(_pipeline_volume, _pipeline_balance);

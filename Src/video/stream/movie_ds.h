@@ -1,16 +1,21 @@
 #pragma once
-// c_movie_ds: the "DirectShow" player kind. A decode thread of its own
-// demuxes and decodes the movie file through FFmpeg and pushes each frame,
-// converted to the format the texture asks for, into the threaded frame
-// stream at the pace of its time stamps and the speed asked. The five graph
+// c_movie_ds: the "DirectShow" player kind. The movie file is demuxed and
+// decoded through FFmpeg in a decoder helper of its own (movie_decode.h); a
+// decode thread asks it for each frame, converted to the format the texture
+// asks for, and pushes it into the threaded frame stream at the pace of its
+// time stamps and the speed asked. A helper that crashes, times out or
+// refuses while the movie plays is one line, and the movie stops as a file
+// that does not open. The five graph
 // ways (LAV with ffdshow or LAV decoders, RenderFile, AVI, MPEG, Windows
 // Media) stay choices and messages; each builds the same pipeline. Sound,
 // when asked, is decoded on the same thread and played through the audio
 // layer's default output (none on a machine without a sound device: one
 // line, the picture plays). Sound files play without a picture.
 //
-// The view thread opens, runs, pauses, seeks and closes; the decode thread
-// only reads the requests under the pipeline's mutex and calls sample_cb.
+// The view thread opens, runs, pauses, seeks and closes (and ends the play
+// of a movie whose helper failed, at its update); the decode thread only
+// reads the requests under the pipeline's mutex, asks the helper, and
+// calls frame_cb with each frame where the helper put it.
 // The thread is stopped and joined before anything it uses is released.
 #include <atomic>
 #include <memory>
@@ -51,8 +56,9 @@ public:
     // One decoded frame (the decode thread): skipped while not running and
     // when its time is the previous frame's.
     HRESULT_QVK sample_cb(double sample_time, const UINT8* data, UINT32 bytes, UINT32 sequence) override;
-    // The same for a decoded frame that converts itself, straight into the
-    // ring image when its move is a plain copy (the decode thread).
+    // The same for a decoded frame as a source, copied straight into the
+    // ring image when its move is a plain copy and the helper wrote it in
+    // the ring image's form (the decode thread).
     HRESULT_QVK frame_cb(double sample_time, image_flux_source& source);
 
     // What the texture asks of the pipeline before an open.
@@ -67,6 +73,8 @@ public:
     // Sound frames handed to the audio output since the open, and whether
     // the open file plays its sound.
     INT64 audio_frames_out() const;
+    // The process id of the open movie's decoder helper, -1 when none runs.
+    INT32 decoder_pid() const;
     bool has_sound_output() const;
 
     bool _option_lav = false, _option_ffdshow = false, _option_renderfile = false, _sound_asked = false;

@@ -90,6 +90,9 @@ public:
     bool _sound = false;
     bool _push_frames = false;
     bool _callback_set = false;
+    // The open movie stopped while it played because its decoder failed
+    // (its line said): the texture takes it as a file that failed to open.
+    bool _play_failed = false;
     FLOAT32 _duration = 0.0f;
     FLOAT32 _fps = 25.0f;
     FLOAT32 _position = 0.0f;

@@ -41,9 +41,22 @@ void sws_frame::set(const AVFrame* frame, INT32 width, INT32 height, INT32 decla
     _plane_stride = plane_stride;
 }
 
-bool sws_frame::convert()
+size_t sws_frame::converted_size() const
 {
-    if (_frame == nullptr || _width <= 0 || _height <= 0)
+    const size_t plane0 = static_cast<size_t>(_plane_stride) * static_cast<size_t>(_height);
+    if (static_cast<AVPixelFormat>(_declared) == AV_PIX_FMT_YUV420P) {
+        // The chroma planes as the I420 converter reads them: an odd size
+        // rounded up.
+        const size_t chroma = static_cast<size_t>(imgcon::I420_chroma_size(_plane_stride)) *
+                              static_cast<size_t>(imgcon::I420_chroma_size(_height));
+        return plane0 + 2 * chroma + WRITE_PAST;
+    }
+    return plane0 + WRITE_PAST;
+}
+
+bool sws_frame::convert_into(UINT8* out, size_t size)
+{
+    if (_frame == nullptr || out == nullptr || _width <= 0 || _height <= 0 || size < converted_size())
         return false;
     const AVPixelFormat target = static_cast<AVPixelFormat>(_declared);
     _sws = ffmpeg_frame_scaler(_sws, _frame, _width, _height, target, SWS_BILINEAR);
@@ -52,24 +65,25 @@ bool sws_frame::convert()
     uint8_t* planes[4] = {};
     int strides[4] = {};
     const size_t plane0 = static_cast<size_t>(_plane_stride) * static_cast<size_t>(_height);
+    planes[0] = out;
+    strides[0] = _plane_stride;
     if (target == AV_PIX_FMT_YUV420P) {
-        // The chroma planes as the I420 converter reads them: an odd size
-        // rounded up.
         const INT32 chroma_stride = imgcon::I420_chroma_size(_plane_stride);
         const size_t chroma =
             static_cast<size_t>(chroma_stride) * static_cast<size_t>(imgcon::I420_chroma_size(_height));
-        _converted.resize(plane0 + 2 * chroma + WRITE_PAST);
-        planes[0] = _converted.data();
         planes[1] = planes[0] + plane0;
         planes[2] = planes[1] + chroma;
-        strides[0] = _plane_stride;
         strides[1] = strides[2] = chroma_stride;
-    } else {
-        _converted.resize(plane0 + WRITE_PAST);
-        planes[0] = _converted.data();
-        strides[0] = _plane_stride;
     }
     return ffmpeg().sws_scale(_sws, _frame->data, _frame->linesize, 0, _frame->height, planes, strides) > 0;
+}
+
+bool sws_frame::convert()
+{
+    if (_frame == nullptr || _width <= 0 || _height <= 0)
+        return false;
+    _converted.resize(converted_size());
+    return convert_into(_converted.data(), _converted.size());
 }
 
 const void* sws_frame::frame_pixels(INT32& stride)

@@ -30,6 +30,12 @@ public:
     // The frame converted into the own buffer; false when the converter
     // can't be had.
     bool convert();
+    // The bytes the own buffer holds once converted (its planes and the
+    // converter's room after them).
+    size_t converted_size() const;
+    // The frame converted as convert() does, into `out` of `size` bytes
+    // (at least converted_size()) instead of the own buffer.
+    bool convert_into(UINT8* out, size_t size);
     const std::vector<UINT8>& converted() const { return _converted; }
 
     const void* frame_pixels(INT32& stride) override;

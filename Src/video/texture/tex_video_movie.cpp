@@ -149,6 +149,16 @@ void c_tex_video::update_movie_player()
     source_format = player->_format_src.load();
 
     movie_player_controls(player);
+    if (player->_play_failed) {
+        // Its decoder failed while it played: not opened again until the
+        // file changes (or another name, or "retry_open").
+        player->_play_failed = false;
+        movie_open_failure.failed(video_name.c_str());
+        video_usable = false;
+        duration = 0.0f;
+        playing = false;
+        return;
+    }
 
     playing = player->_playing;
     last_video_src = video_src;

@@ -20,12 +20,18 @@
 // ranges, the load at both ends, the frames delivered to the ring (a frame
 // whose image the reader held when it came is dropped, not delivered) and
 // taken from it against the file's count.
+// The player's FFmpeg work runs in its decoder helper (the program built
+// beside this one): with "wall", the time a frame is the player's whole
+// frame time, the helper's decoding included.
 // Run: build/movie_bench [pairs, default 5] [seconds a file, default 3] [words...]
 //   vector: the stream's conversions with the SSE2 and SSE3 switches of the texture master on
 //           (by default they keep the master's initial values);
 //   copy:   the frame copied out of the ring image as the view thread does when it reads the
 //           frame again afterwards, instead of the exchange;
-//   ring=N: N images in the ring.
+//   ring=N: N images in the ring;
+//   wall:   wall-clock time a frame instead of the process's processor time (the decoding
+//           of a helper process is not the process's own);
+//   vga:    one file of 640x480 at 30 fps instead of the four.
 #include <time.h>
 #include <unistd.h>
 
@@ -55,11 +61,12 @@ namespace {
 int texture_stand_in = 0;
 INT32 ring_images = 1;       // the texture's default image_keep_nb
 bool exchange_asked = true;  // the view thread's take at the texture's defaults
+bool wall_asked = false;     // wall-clock time instead of processor time
 
 double process_seconds()
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(wall_asked ? CLOCK_MONOTONIC : CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -200,19 +207,27 @@ int main(int argc, char** argv)
     const int pair_count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const INT32 seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     bool vector = false;
+    bool vga_asked = false;
     for (int i = 3; i < argc; i++) {
         const std::string word = argv[i];
         if (word == "vector")
             vector = true;
         else if (word == "copy")
             exchange_asked = false;
+        else if (word == "wall")
+            wall_asked = true;
+        else if (word == "vga")
+            vga_asked = true;
         else if (word.rfind("ring=", 0) == 0)
             ring_images = std::clamp(std::atoi(word.c_str() + 5), 1, 1024);
         else {
-            std::printf("movie_bench: unknown word %s (vector, copy, ring=N)\n", word.c_str());
+            std::printf("movie_bench: unknown word %s (vector, copy, ring=N, wall, vga)\n", word.c_str());
             return 2;
         }
     }
+    // The player decodes in the program's decoder helpers (the program
+    // built beside this one), as the program does.
+    setenv("QVK_DECODER_PROGRAM", QVK_BINARY_DIR "/quorvel", 0);
     // The clock as the program's start sets it: the player takes a new rate
     // only 0.3 s of that clock after the last one, and without it none.
     clock_init();
@@ -240,12 +255,14 @@ int main(int argc, char** argv)
                 bench_pairs::load_average().c_str(), pair_count, (int)seconds, std::thread::hardware_concurrency(),
                 convert_use_SSE3 ? "on" : "off", (int)ring_images,
                 exchange_asked ? "exchanges buffers" : "copies the frame");
-    std::printf("| Movie | Ours CPU ms a frame | Bare CPU ms a frame | Ours / bare | Frames in the file | Delivered to the ring | "
+    std::printf("| Movie | Ours ms a frame | Bare ms a frame | Ours / bare | Frames in the file | Delivered to the ring | "
                 "Taken from the ring |\n|---|---:|---:|---:|---:|---:|---:|\n");
     const struct {
         INT32 width, height, fps;
-    } movies[] = {{1280, 720, 30}, {1280, 720, 60}, {1920, 1080, 30}, {1920, 1080, 60}};
+    } movies[] = {{1280, 720, 30}, {1280, 720, 60}, {1920, 1080, 30}, {1920, 1080, 60}, {640, 480, 30}};
     for (const auto& m : movies) {
+        if (vga_asked != (m.width == 640))
+            continue;
         const std::string name = std::to_string(m.width) + "x" + std::to_string(m.height) + "_" + std::to_string(m.fps);
         const std::string path = (folder / (name + ".mp4")).string();
         if (!make_movie(path, m.width, m.height, m.fps, seconds)) {
