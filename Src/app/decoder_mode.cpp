@@ -36,6 +36,12 @@ bool decoder_mode_asked(int argc, char** argv)
     return argc > 1 && argv != nullptr && argv[1] != nullptr && std::strcmp(argv[1], DECODER_ARGUMENT) == 0;
 }
 
+const decoder_handler_rec* decoder_mode_handlers(size_t& count)
+{
+    count = std::size(decoder_handlers);
+    return decoder_handlers;
+}
+
 int decoder_mode_main()
 {
     decoder_handlers_set(decoder_handlers, std::size(decoder_handlers));

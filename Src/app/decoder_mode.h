@@ -10,3 +10,6 @@ bool decoder_mode_asked(int argc, char** argv);
 
 // Sets the handler table and runs the helper's loop; gives its exit status.
 int decoder_mode_main();
+
+// The program's handler table (static) and its row count.
+const decoder_handler_rec* decoder_mode_handlers(size_t& count);
