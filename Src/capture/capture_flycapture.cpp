@@ -2,6 +2,7 @@
 // frame grab, property pushes, stop and close. View thread only.
 #include "capture/capture_flycapture.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "base/print.h"
@@ -14,6 +15,7 @@
 #include "capture/flycap_ui.h"
 #include "files/ui_settings.h"
 #include "gol/tex/pixel_format.h"
+#include "platform/system_window.h"
 
 flycapture_state g_flycapture;
 
@@ -41,6 +43,14 @@ const video_mode_row video_modes[23] = {
 const INT32 frame_rates[10] = {11, 0, 1, 2, 3, 4, 6, 7, 8, 10};
 const UINT32 pixel_codes[12] = {0x1, 0x20, 0x10000001, 0x10000002, 0x10, 0x40,
                                 0x100, 0x2, 0x4, 0x8, 0x200, 0x400};
+
+// The settings window's parent: the application's main window (its native
+// window), null while there is none.
+void* main_window_parent()
+{
+    system_window* window = system_window::get_main_window();
+    return window ? reinterpret_cast<void*>(static_cast<uintptr_t>(window->native_window())) : nullptr;
+}
 
 }  // namespace
 
@@ -155,9 +165,8 @@ INT32 c_capture_flycapture::open_specific(INT32 device_index, FLOAT32, const o_s
     if (g_flycapture.gui_loaded && gui.linked && gui_context) {
         if (gui.pgrcamguiInitializeSettingsDialog(gui_context, context) != 0)
             print_error("FlyCapture : Error creating settings dialog.");
-        // The settings window has no parent window of ours on this system.
         if (shift)
-            gui.pgrcamguiToggleSettingsWindowState(gui_context, nullptr);
+            gui.pgrcamguiToggleSettingsWindowState(gui_context, main_window_parent());
     }
     fc.flycaptureSetGrabTimeoutEx(context, 0);
     int stamping = 0;
@@ -385,7 +394,7 @@ void c_capture_flycapture::dlg_source()
 void c_capture_flycapture::dlg_display()
 {
     if (gui_context && gui.linked)
-        gui.pgrcamguiToggleSettingsWindowState(gui_context, nullptr);
+        gui.pgrcamguiToggleSettingsWindowState(gui_context, main_window_parent());
 }
 
 INT32 c_capture_flycapture::get_device_nb()

@@ -53,15 +53,17 @@ c_img_3d* read_with_options(c_img_3d* image, C_PCHAR name, UINT8 a, UINT8 b, UIN
     return img_read_3d(image, name, a, b);
 }
 
-// An image that cannot be used as it stands: no pixels while marked without
-// data, or marked for upload with nothing to upload.
+// An image its slot reads from the file: none, one marked without data that
+// names no file, or one that keeps its CPU pixels and holds none. An image
+// freed after its upload (without data, but named after its file) is not
+// read again: its texture holds the pixels, and its file may be gone since.
 bool image_unusable(const c_img_base* image)
 {
     if (image == nullptr)
         return true;
-    if (image->no_data && image->data == nullptr)
+    if (image->no_data && image->data == nullptr && image->file_name.len == 0)
         return true;
-    if (image->gpu_upload && image->data_size == 0)
+    if (image->cpu_keep && image->data_size == 0)
         return true;
     return false;
 }

@@ -245,11 +245,9 @@ int draw_arrays_mode(lua_State* L, C_PCHAR name, INT32 mode)
     }
     if (shading_current == nullptr)
         return 0;
-    // Every instance draws the count again: the vertex limit of one draw.
-    if (count > 0 && instances > 0 &&
-        static_cast<UINT64>(count) * static_cast<UINT64>(instances) > DRAW_VERTEX_NB_MAX)
-        lua_raise_error(context, "%d instances of %d vertices are more than the %llu vertices of one draw.", instances,
-                        count, static_cast<unsigned long long>(DRAW_VERTEX_NB_MAX));
+    // The count is bound by the arrays it reads (above); the instances read
+    // no array (no attribute advances by instance), so their number is the
+    // program's alone, whatever it makes of the vertices and instances.
     qgl::glDrawArraysInstanced(static_cast<GLenum>(mode), 0, count, instances);
     return 0;
 }

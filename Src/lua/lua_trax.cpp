@@ -10,6 +10,7 @@
 #include "base/print.h"
 #include "lua/lua_call.h"
 #include "lua/lua_check.h"
+#include "lua/lua_master.h"
 #include "lua/lua_state.h"
 #include "object/connex.h"
 #include "object/obj_ui.h"
@@ -127,6 +128,8 @@ FLOAT64 lua::do_trax(c_obj_ui* trax, C_PCHAR trax_name)
         return 0.0;
     }
     const FLOAT64 value = lua_tonumber(L, top + 1);
+    if (lua_opt_verbose_return())
+        lua_report_returned(context, name);
     lua_settop(L, top);
     return value;
 }

@@ -446,8 +446,9 @@ bool param_focus_menu_at_line(INT32 line)
 {
     param_focus_rec& f = param_focus;
     c_param* p = line < 0 ? nullptr : param_list_pick(f.list_header, line);
+    // A line without a parameter stands for the whole listed object.
     if (!f.menu_held)
-        param_focus_menu_set(f.pick_obj, p);
+        param_focus_menu_set(p ? f.pick_obj : f.list_obj, p);
     return p != nullptr;
 }
 

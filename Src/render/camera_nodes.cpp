@@ -6,7 +6,9 @@
 #include <GL/gl.h>
 
 #include "base/print.h"
+#include "gol/buffer/vao.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_client_state.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
 #include "gol/core/gol_stack.h"
@@ -18,6 +20,7 @@
 #include "object/root.h"
 #include "render/camera.h"
 #include "render/node_rows.h"
+#include "render/render_state_helpers.h"
 
 c_master_camera::globals c_master_camera::global;
 c_ship* c_ship::instance = nullptr;
@@ -362,7 +365,13 @@ FLOAT32 c_stereo::line_code_height() const
 
 void c_stereo::draw_line_code()
 {
-    if (!_active || !line_code || !qgl::is_loaded(qgl::entry::glBegin))
+    if (!_active || !line_code)
+        return;
+    // The strips go as vertex arrays where the GL layer avoids vertex
+    // calls, else one call a vertex: nothing without the calls of that way.
+    const bool arrays = GOL::vertex_call_avoid;
+    if (arrays ? !qgl::is_loaded(qgl::entry::glVertexPointer) || !qgl::is_loaded(qgl::entry::glDrawArrays)
+               : !qgl::is_loaded(qgl::entry::glBegin))
         return;
     GOL::set_viewport(0, 0, static_cast<INT32>(render_geometry.window_w), line_code_pixel_nb);
     GOL::disable_lighting();
@@ -384,14 +393,15 @@ void c_stereo::draw_line_code()
     }
     GOL::set_ortho_2d(1, 1, 0, 0);
     const FLOAT32 f = right_buffer ? 0.75f : 0.25f;
-    auto strip = [](FLOAT32 x0, FLOAT32 x1) {
-        qgl::glBegin(GL_QUAD_STRIP);
-        qgl::glVertex2f(x0, 0);
-        qgl::glVertex2f(x0, 1);
-        qgl::glVertex2f(x1, 0);
-        qgl::glVertex2f(x1, 1);
-        qgl::glEnd();
-    };
+    if (arrays) {
+        // Client memory, read through the vertex array alone.
+        if (GOL::state_cache.vertex_array_bound != 0)
+            gl::c_vao::unbind();
+        GOL::client_state(GL_VERTEX_ARRAY, true);
+        GOL::client_state(GL_NORMAL_ARRAY, false);
+        GOL::client_state(GL_TEXTURE_COORD_ARRAY, false);
+    }
+    auto strip = [](FLOAT32 x0, FLOAT32 x1) { render_quad_strip({x0, 0, x0, 1, x1, 0, x1, 1}); };
     // The colours are sent as they are: the strip must show them whatever
     // the colour shadow believes.
     auto color = [](FLOAT32 r, FLOAT32 g, FLOAT32 b) {

@@ -6,6 +6,7 @@
 // property pushes, and the dialog context released at close.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "base/print_probe.h"
@@ -18,6 +19,7 @@
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
+#include "platform/system_window.h"
 
 namespace {
 
@@ -253,6 +255,47 @@ TEST_F(FlyCapture, DialogsWithShiftAndTheDialogContextReleasedAtClose)
     clear();
     ASSERT_EQ(cap.open_specific(3, 30, nullptr), 0);
     EXPECT_NE(logged().find("initialize_serial 777"), std::string::npos) << "kept for every later open";
+}
+
+// The settings window opens with the application's main window as its
+// parent (its native window), at an open with SHIFT and from dlg_display;
+// without a main window the parent is none.
+TEST_F(FlyCapture, TheSettingsWindowsParentIsTheMainWindow)
+{
+    if (system_display() == nullptr)
+        GTEST_FAIL() << "no display: the main window cannot be made";
+    std::unique_ptr<system_window> window(new system_window(10, 20, 160, 120));
+    ASSERT_TRUE(window->init());
+    ASSERT_NE(window->native_window(), 0u);
+    bind(true);
+    const struct {
+        system_window* main;
+        unsigned long parent;
+    } rows[] = {{window.get(), static_cast<unsigned long>(window->native_window())}, {nullptr, 0}};
+    // The dialog library's log goes on from test to test: the lines are
+    // counted from here.
+    auto toggles = [this](const std::string& want) {
+        const std::string text = gui_log();
+        int n = 0;
+        for (size_t at = text.find(want); at != std::string::npos; at = text.find(want, at + 1))
+            n++;
+        return n;
+    };
+    for (const auto& r : rows) {
+        const std::string want = "gui_toggle parent " + std::to_string(r.parent) + "\n";
+        const int before = toggles(want);
+        system_window::set_main_window(r.main);
+        c_capture_flycapture cap;
+        cap.ui = ui;
+        key_modifiers = 2;
+        ASSERT_EQ(cap.open_specific(0, 30, nullptr), 0);
+        EXPECT_EQ(toggles(want), before + 1) << gui_log();
+        cap.dlg_display();
+        EXPECT_EQ(toggles(want), before + 2) << gui_log();
+        cap.close_specific();
+        key_modifiers = 0;
+    }
+    system_window::set_main_window(nullptr);
 }
 
 TEST_F(FlyCapture, WithoutTheDialogLibraryTheDialogsDoNothing)

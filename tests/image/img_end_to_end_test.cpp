@@ -1,12 +1,14 @@
 // The real program under its own X server: the image master's rows come
 // from the user's parameter file at start, are in force in the running
-// program, and are written back when the user quits with a save.
+// program, and are written back when the user quits with a save; a slot
+// image freed after its upload stays with its texture.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/png_by_hand.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 #include "common/display_required.h"
@@ -175,4 +177,53 @@ TEST(ImageEndToEnd, AMissingVolumeIsMissingMedia)
     EXPECT_GE(count_of(text, "IMG : Can't find image : " + gone), 1) << said;
     EXPECT_EQ(count_of(text, "IMG : Failed to read"), 0) << said;
     EXPECT_EQ(count_of(text, "c_file_io::read_file() can't read"), 0) << said;
+}
+
+// A script reads a picture into a slot with free-after-upload and uploads
+// it: the CPU pixels go, the texture keeps them. Once the file is moved, the
+// next upload of the slot does not go back to the file: the slot keeps its
+// image (its size) and its texture the picture, and no line says the file
+// is missing.
+TEST(ImageEndToEnd, AnImageFreedAfterUploadIsNotReadAgain)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    // 2 x 2 8-bit RGB: red, green / blue, white.
+    write_text(user + "/freed.png",
+               png_by_hand::file(2, 2, 8, 2, {}, std::string("\0\xff\0\0\0\xff\0\0\0\0\xff\xff\xff\xff", 14)));
+    const std::string body =
+        "local user = \"" + user + "\"\n"
+        "local function report(what)\n"
+        "  local w, h = qvk.img.get_size(40)\n"
+        "  qvk.print(\"E2E \" .. what .. \" \" .. tostring(w) .. \"x\" .. tostring(h))\n"
+        "end\n"
+        "qvk.print(\"E2E read \" .. tostring(qvk.img.read(40, user .. \"/freed.png\", 1)))\n"
+        "qvk.img.move_to_gpu(40)\n"
+        "report(\"uploaded\")\n"
+        "os.rename(user .. \"/freed.png\", user .. \"/moved.png\")\n"
+        "qvk.img.move_to_gpu(40)\n"
+        "report(\"again\")\n"
+        "qvk.img.move_from_gpu(40)\n"
+        "local texels = {}\n"
+        "for y = 0, 1 do for x = 0, 1 do\n"
+        "  local r, g, b = qvk.img.get_color_xy(40, x, y)\n"
+        "  texels[#texels + 1] = string.format(\"%d%d%d\", r + 0.5, g + 0.5, b + 0.5)\n"
+        "end end\n"
+        "qvk.print(\"E2E texture \" .. table.concat(texels, \" \"))\n";
+    // A few frames in, once the environment and its slot names are loaded.
+    // The frame after ends the program, whatever the script met.
+    folder.set_script("E2E_FRAME = (E2E_FRAME or 0) + 1\n"
+                      "if E2E_FRAME == 6 then qvk.os.exit(false, false) end\n"
+                      "if E2E_FRAME ~= 5 then return end\n" + body);
+    ASSERT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90), 0)
+        << tail_of(read_text(folder.log()));
+    const std::string text = read_text(folder.log());
+    ASSERT_EQ(said_after(text, "E2E read "), "true") << tail_of(text);
+    EXPECT_EQ(said_after(text, "E2E uploaded "), "2x2") << tail_of(text);
+    EXPECT_EQ(said_after(text, "E2E again "), "2x2") << tail_of(text);
+    // The picture's four texels, in some row order.
+    const std::string texture = said_after(text, "E2E texture ");
+    EXPECT_TRUE(texture == "100 010 001 111" || texture == "001 111 100 010") << tail_of(text);
+    const size_t missing = text.find("Can't find image");
+    EXPECT_EQ(missing, std::string::npos) << text.substr(missing == std::string::npos ? 0 : missing, 400);
 }

@@ -382,10 +382,12 @@ TEST_F(lua_gol_test, ArrayDrawsInstancingAndVertexArrayObject)
         ASSERT_EQ(lua_run(L, "gol.draw_arrays_triangles_3d(6, 4)"), "");
         EXPECT_EQ(calls(qgl::entry::glDrawArraysInstanced), 1u);
         EXPECT_EQ(calls(qgl::entry::glDrawArrays), 0u);
-        // Every instance draws the vertices again: one draw's vertex limit.
-        EXPECT_TRUE(has(lua_run(L, "gol.draw_arrays_triangles_3d(6, 16777216)"),
-                        "16777216 instances of 6 vertices are more than the 16777216 vertices of one draw."));
-        EXPECT_EQ(calls(qgl::entry::glDrawArraysInstanced), 1u);
+        // The instances read no array: many of them, past 2^24 vertices in
+        // all, are one draw (rasterised nothing, to keep it short).
+        qgl::glEnable(GL_RASTERIZER_DISCARD);
+        EXPECT_EQ(lua_run(L, "gol.draw_arrays_triangles_3d(6, 3000000)"), "");
+        qgl::glDisable(GL_RASTERIZER_DISCARD);
+        EXPECT_EQ(calls(qgl::entry::glDrawArraysInstanced), 2u);
     }
     shading_current = nullptr;
     // A bound vertex array object is unbound, its record 0.

@@ -248,9 +248,7 @@ const row_case row_cases[] = {
     {"CellAutomatonOfTheWidestLayer", "bdd_cell_automata", "param.set(m, 'nb_u', 2^31 - 1)",
      "c_bdd_cell_automata::alloc_layers() 16 layers of 2147483520 x 16 cells are more than the 178956970 cells a "
      "grid may hold: none kept"},
-    {"InstancesOfTheMostVertices", "bdd_draw_instance", "param.set(m, 'vertex_nb', 2^31 - 1)",
-     "c_bdd_draw_instance::draw() 1 instances of 2147483520 vertices are more than the 16777216 vertices of one "
-     "draw: nothing drawn"},
+    {"InstancesOfTheMostVertices", "bdd_draw_instance", "param.set(m, 'vertex_nb', 2^31 - 1)", ""},
     {"VelunarOfTheMostPoints", "bdd_velunar", "param.set(m, 'modulo', 2^31 - 1)",
      "c_bdd_velunar::chords() 1 figures from 2147483520 points, growing by 2147483520, are more than the 8388608 "
      "chords of one draw: nothing drawn"},
@@ -258,8 +256,7 @@ const row_case row_cases[] = {
      "c_bdd_velunar::chords() 2147483520 figures from 0 points, growing by 0, are more than the 8388608 chords of "
      "one draw: nothing drawn"},
     {"MotionCaptureOfTheMostNodes", "bdd_mocap", "param.set(m, 'nb_node', 2^31 - 1)",
-     "c_bdd_mocap::alloc_frames() Can't Allocate 256 frames for 2147483520 nodes: more than the 268435456 floats "
-     "of a store"},
+     "Can't Allocate 256 frames for 2147483520 nodes"},
     {"FluidOfTheWidestGrid", "bdd_fluid", "param.set(m, 'size_x', 2^31 - 1)",
      "ofxMSAFluidSolver::reset() can't hold a grid of 1048576 x 128 cells"},
     {"WaterOfTheWidestGrid", "bdd_img_water", "param.set(m, 'size_x', 2^31 - 1)",

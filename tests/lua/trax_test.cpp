@@ -114,3 +114,20 @@ TEST_F(lua_trax, FailuresAnswerZero)
     EXPECT_DOUBLE_EQ(lua::do_trax(nullptr, "sum"), 0.0);
     EXPECT_EQ(lua_gettop(L), 0);
 }
+
+// The value the trax's function gives is reported with the master's
+// verbose_return on, and only then.
+TEST_F(lua_trax, TheReturnedValueIsReportedWhenAsked)
+{
+    for (const bool verbose : {false, true}) {
+        master->verbose_return = verbose;
+        ASSERT_EQ(lua_run(L, "qvk.tin = {}"), "");
+        print_probe probe;
+        EXPECT_DOUBLE_EQ(lua::do_trax(trax, "sum"), 1.5 + 2.5 + 3.5 + 300);
+        EXPECT_EQ(probe.count("sum returned"), verbose ? 1 : 0) << verbose;
+        EXPECT_EQ(probe.count("307.5"), verbose ? 1 : 0) << verbose;
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+    master->verbose_return = false;
+}
+

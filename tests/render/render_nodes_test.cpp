@@ -26,6 +26,9 @@
 #include "render/camera_nodes.h"
 #include "render/map.h"
 #include "render/render_state_helpers.h"
+#include "render/strip_swatch_cases.h"
+#include "render/frame_pass.h"
+#include "gol/core/gl_counting.h"
 #include "render/map_current.h"
 #include "render/materials.h"
 #include "render/color.h"
@@ -511,6 +514,54 @@ TEST_F(RenderNodes, StereoFieldsWithoutQuadBuffers)
     EXPECT_FLOAT_EQ(stereo.line_code_height(), 0);
     stereo.set_right_buffer(true);
     EXPECT_TRUE(stereo.field_first);
+}
+
+// The line code at the bottom of the window: a bar over the left quarter in
+// a left field, over three quarters in a right one, the rest black; the two
+// strips go as vertex arrays where the GL layer avoids vertex calls, else
+// one call a vertex.
+TEST_F(RenderNodes, StereoLineCodeDrawsItsStripsAsTheVertexSettingAsks)
+{
+    gl_test_context ctx(64, 16);
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const vertex_array_scope arrays;
+    const render_area_geometry saved_geometry = render_geometry;
+    render_geometry.window_w = 64;
+    c_stereo stereo;
+    stereo._active = true;
+    stereo.line_code = true;
+    stereo.line_code_pixel_nb = 4;
+    const struct {
+        bool right, blue;
+        unsigned bar;
+        int bar_end;
+    } fields[] = {{false, false, 0xFFFFFFu, 16}, {true, true, 0x0000FFu, 48}};
+    for (const auto& c : strip_swatch_cases) {
+        for (const auto& f : fields) {
+            SCOPED_TRACE(std::string(c.name) + (f.right ? ", right field" : ", left field"));
+            GOL::vertex_call_avoid = c.arrays;
+            stereo.right_buffer = f.right;
+            stereo.line_code_blue = f.blue;
+            GOL::set_color(-1, -1, -1, -1);
+            GOL::set_viewport(0, 0, 64, 16);  // through its shadow, as the code sets it
+            qgl::glClearColor(1, 0, 0, 1);
+            qgl::glClear(GL_COLOR_BUFFER_BIT);
+            {
+                gl_counting_scope count;
+                stereo.draw_line_code();
+                expect_strip_calls(count, c, 2);
+            }
+            qgl::glFinish();
+            EXPECT_EQ(swatch_pixel(1, 1), f.bar);
+            EXPECT_EQ(swatch_pixel(f.bar_end - 2, 2), f.bar);
+            EXPECT_EQ(swatch_pixel(f.bar_end + 2, 2), 0x000000u);
+            EXPECT_EQ(swatch_pixel(62, 3), 0x000000u);
+            // Above the line code's rows the window is left as it was.
+            EXPECT_EQ(swatch_pixel(8, 8), 0xFF0000u);
+        }
+    }
+    EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    render_geometry = saved_geometry;
 }
 
 }  // namespace

@@ -167,15 +167,14 @@ void mouse_menu_update()
         if (inside) {
             if (edit) {
                 const INT32 line = ui_input_service.list_line_at ? ui_input_service.list_line_at(x, y) : -1;
-                c_param* candidate = nullptr;
-                if (line >= 0) {
-                    if (ui_input_service.list_hover_reset)
-                        ui_input_service.list_hover_reset();
-                    candidate = param_list_param_at_line(line);
-                }
-                if (!loop_open)
-                    param_focus_menu_set(param_focus.list_obj, candidate);
-                choice = candidate ? menu_id_tree_param : menu_id_tree;
+                if (line >= 0 && ui_input_service.list_hover_reset)
+                    ui_input_service.list_hover_reset();
+                // The row's own object becomes the menu's (a layer's row
+                // opened under its group acts on the layer); an open popup
+                // keeps the menu focus it was opened with.
+                param_focus.menu_held = loop_open;
+                const bool on_param = param_focus_menu_at_line(line);
+                choice = on_param ? menu_id_tree_param : menu_id_tree;
             }
             param_list_menu_on = true;
             if (x - o.list_x < 10)

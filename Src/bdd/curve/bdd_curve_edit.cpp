@@ -481,11 +481,11 @@ bool c_bdd_curve_edit::do_key(INT32 key, UINT8 special, INT32 flags, INT32, INT3
             return true;
         }
         if (key == 272 && !ctrl) {
-            current_set = previous_set();
+            previous_set();  // made current at the next update
             return true;
         }
         if (key == 273 && !ctrl) {
-            current_set = next_set();
+            next_set();  // made current at the next update
             return true;
         }
         return false;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "bdd/bdd_catalogue.h"
 #include "bdd/gl/bdd_clear_screen.h"
@@ -51,6 +52,163 @@ const c_param_def draw_instance_rows[] = {
 };
 static_assert(std::size(draw_instance_rows) == c_bdd_draw_instance::PARAM_NB, "one row per parameter");
 }  // namespace
+namespace {
+
+// What the arrays of the default array object let one draw read: the
+// vertices and instances their buffers hold (-1: no bound), and the client
+// arrays switched off for the draw (client memory has no length kept here,
+// so the draw never reads it; the program makes those values itself).
+struct draw_array_room {
+    INT64 vertices = -1;
+    INT64 instances = -1;
+    std::vector<GLenum> client_off;        // fixed arrays, texture units as GL_TEXTURE0 + i in units_off
+    std::vector<GLenum> units_off;         // the texture-coordinate arrays switched off
+    std::vector<GLuint> generic_off;       // generic attribute arrays switched off
+};
+
+// Bytes of one element of `size` components of `type`; packed types hold
+// their element in 4 bytes.
+INT64 element_bytes(GLint size, GLint type)
+{
+    const INT64 n = size == GL_BGRA ? 4 : size;
+    switch (type) {
+    case GL_BYTE:
+    case GL_UNSIGNED_BYTE: return n;
+    case GL_SHORT:
+    case GL_UNSIGNED_SHORT:
+    case GL_HALF_FLOAT: return 2 * n;
+    case GL_DOUBLE: return 8 * n;
+    case GL_INT_2_10_10_10_REV:
+    case GL_UNSIGNED_INT_2_10_10_10_REV:
+    case GL_UNSIGNED_INT_10F_11F_11F_REV: return 4;
+    default: return 4 * n;
+    }
+}
+
+// Elements an array in `buffer` from byte `offset` holds, `stride` bytes
+// apart (0: packed).
+INT64 buffer_elements(GLuint buffer, INT64 offset, INT64 element, INT64 stride)
+{
+    GLint bound = 0;
+    qgl::glGetIntegerv(GL_COPY_READ_BUFFER_BINDING, &bound);
+    qgl::glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+    GLint size = 0;
+    qgl::glGetBufferParameteriv(GL_COPY_READ_BUFFER, GL_BUFFER_SIZE, &size);
+    qgl::glBindBuffer(GL_COPY_READ_BUFFER, static_cast<GLuint>(bound));
+    if (offset < 0 || element <= 0 || offset + element > size)
+        return 0;
+    return 1 + (size - offset - element) / (stride > 0 ? stride : element);
+}
+
+void keep_least(INT64& room, INT64 elements)
+{
+    room = room < 0 ? elements : std::min(room, elements);
+}
+
+// A fixed-function array: its room from its buffer, or switched off when it
+// reads client memory.
+void fixed_array(draw_array_room& r, GLenum array, GLenum binding, GLenum pointer, GLint size, GLenum size_name,
+                 GLenum type_name, GLenum stride_name)
+{
+    if (!qgl::glIsEnabled(array))
+        return;
+    GLint buffer = 0, type = GL_FLOAT, stride = 0;
+    qgl::glGetIntegerv(binding, &buffer);
+    if (buffer == 0) {
+        qgl::glDisableClientState(array);
+        r.client_off.push_back(array);
+        return;
+    }
+    if (size_name != 0)
+        qgl::glGetIntegerv(size_name, &size);
+    qgl::glGetIntegerv(type_name, &type);
+    qgl::glGetIntegerv(stride_name, &stride);
+    GLvoid* offset = nullptr;
+    qgl::glGetPointerv(pointer, &offset);
+    keep_least(r.vertices, buffer_elements(static_cast<GLuint>(buffer), reinterpret_cast<INT64>(offset),
+                                           element_bytes(size, type), stride));
+}
+
+draw_array_room draw_arrays_bound()
+{
+    draw_array_room r;
+    fixed_array(r, GL_VERTEX_ARRAY, GL_VERTEX_ARRAY_BUFFER_BINDING, GL_VERTEX_ARRAY_POINTER, 4, GL_VERTEX_ARRAY_SIZE,
+                GL_VERTEX_ARRAY_TYPE, GL_VERTEX_ARRAY_STRIDE);
+    fixed_array(r, GL_NORMAL_ARRAY, GL_NORMAL_ARRAY_BUFFER_BINDING, GL_NORMAL_ARRAY_POINTER, 3, 0,
+                GL_NORMAL_ARRAY_TYPE, GL_NORMAL_ARRAY_STRIDE);
+    fixed_array(r, GL_COLOR_ARRAY, GL_COLOR_ARRAY_BUFFER_BINDING, GL_COLOR_ARRAY_POINTER, 4, GL_COLOR_ARRAY_SIZE,
+                GL_COLOR_ARRAY_TYPE, GL_COLOR_ARRAY_STRIDE);
+    fixed_array(r, GL_SECONDARY_COLOR_ARRAY, GL_SECONDARY_COLOR_ARRAY_BUFFER_BINDING, GL_SECONDARY_COLOR_ARRAY_POINTER,
+                3, GL_SECONDARY_COLOR_ARRAY_SIZE, GL_SECONDARY_COLOR_ARRAY_TYPE, GL_SECONDARY_COLOR_ARRAY_STRIDE);
+    fixed_array(r, GL_FOG_COORD_ARRAY, GL_FOG_COORD_ARRAY_BUFFER_BINDING, GL_FOG_COORD_ARRAY_POINTER, 1, 0,
+                GL_FOG_COORD_ARRAY_TYPE, GL_FOG_COORD_ARRAY_STRIDE);
+    GLint units = 0, client_unit = GL_TEXTURE0;
+    qgl::glGetIntegerv(GL_MAX_TEXTURE_COORDS, &units);
+    qgl::glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &client_unit);
+    for (GLint u = 0; u < units; u++) {
+        qgl::glClientActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + u));
+        const size_t off = r.client_off.size();
+        fixed_array(r, GL_TEXTURE_COORD_ARRAY, GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING, GL_TEXTURE_COORD_ARRAY_POINTER,
+                    4, GL_TEXTURE_COORD_ARRAY_SIZE, GL_TEXTURE_COORD_ARRAY_TYPE, GL_TEXTURE_COORD_ARRAY_STRIDE);
+        if (r.client_off.size() != off) {
+            r.client_off.pop_back();
+            r.units_off.push_back(static_cast<GLenum>(GL_TEXTURE0 + u));
+        }
+    }
+    qgl::glClientActiveTexture(static_cast<GLenum>(client_unit));
+    GLint attribs = 0;
+    qgl::glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attribs);
+    for (GLint i = 0; i < attribs; i++) {
+        const GLuint a = static_cast<GLuint>(i);
+        GLint on = 0;
+        qgl::glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
+        if (!on)
+            continue;
+        GLint buffer = 0, size = 4, type = GL_FLOAT, binding = i, relative = 0, offset = 0, stride = 0, divisor = 0;
+        qgl::glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+        if (buffer == 0) {
+            qgl::glDisableVertexAttribArray(a);
+            r.generic_off.push_back(a);
+            continue;
+        }
+        qgl::glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
+        qgl::glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_TYPE, &type);
+        qgl::glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_BINDING, &binding);
+        qgl::glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_RELATIVE_OFFSET, &relative);
+        qgl::glGetIntegeri_v(GL_VERTEX_BINDING_OFFSET, static_cast<GLuint>(binding), &offset);
+        qgl::glGetIntegeri_v(GL_VERTEX_BINDING_STRIDE, static_cast<GLuint>(binding), &stride);
+        qgl::glGetIntegeri_v(GL_VERTEX_BINDING_DIVISOR, static_cast<GLuint>(binding), &divisor);
+        const INT64 elements = buffer_elements(static_cast<GLuint>(buffer), static_cast<INT64>(offset) + relative,
+                                               element_bytes(size, type), stride);
+        // An array read by instance holds `divisor` instances an element.
+        if (divisor > 0)
+            keep_least(r.instances, elements * divisor);
+        else
+            keep_least(r.vertices, elements);
+    }
+    return r;
+}
+
+// Switches back on what draw_arrays_bound switched off.
+void draw_arrays_restore(const draw_array_room& r)
+{
+    for (GLenum array : r.client_off)
+        qgl::glEnableClientState(array);
+    if (!r.units_off.empty()) {
+        GLint client_unit = GL_TEXTURE0;
+        qgl::glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &client_unit);
+        for (GLenum unit : r.units_off) {
+            qgl::glClientActiveTexture(unit);
+            qgl::glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+        qgl::glClientActiveTexture(static_cast<GLenum>(client_unit));
+    }
+    for (GLuint a : r.generic_off)
+        qgl::glEnableVertexAttribArray(a);
+}
+
+}  // namespace
+
 c_bdd_draw_instance::c_bdd_draw_instance(c_factory_base* factory) : c_bdd(factory)
 {
     param_init_with(draw_instance_rows, PARAM_NB);
@@ -74,20 +232,37 @@ void c_bdd_draw_instance::draw()
         qgl::glBindVertexArray(0);
         GOL::state_cache.vertex_array_bound = 0;
     }
-    // Every instance draws the count again: the vertex limit of one draw.
-    if (static_cast<UINT64>(vertex_nb) * static_cast<UINT64>(instance_nb) > GOL::DRAW_VERTEX_NB_MAX) {
-        ::print_error("%s() %d instances of %d vertices are more than the %llu vertices of one draw: nothing drawn",
-                      "c_bdd_draw_instance::draw", instance_nb, vertex_nb,
-                      static_cast<unsigned long long>(GOL::DRAW_VERTEX_NB_MAX));
+    const bool instanced = instance_nb != 1;
+    const bool program = GOL::program_cur != nullptr && GOL::program_cur->gl_program != 0;
+    if (instanced && !program)
+        return;
+    // Each count is bound by the arrays it reads (the vertices by those read
+    // by vertex, the instances by those read by instance), never by their
+    // product: the program in use makes the rest from the numbers.
+    const draw_array_room room = draw_arrays_bound();
+    const char* over = nullptr;
+    INT64 count = 0, bound = 0;
+    if (room.vertices >= 0 && vertex_nb > room.vertices)
+        over = "vertices", count = vertex_nb, bound = room.vertices;
+    else if (instanced && room.instances >= 0 && instance_nb > room.instances)
+        over = "instances", count = instance_nb, bound = room.instances;
+    // Without a program the vertices are those of the arrays alone: with
+    // none left to read there is nothing to draw.
+    if (!program && room.vertices < 0) {
+        draw_arrays_restore(room);
         return;
     }
-    const UINT32 mode = bdd_layer_service.primitive ? bdd_layer_service.primitive() : GL_POINTS;
-    if (instance_nb == 1) {
-        qgl::glDrawArrays(mode, 0, vertex_nb);
-        return;
+    if (over != nullptr) {
+        ::print_error("%s() %lld %s are more than the %lld its arrays hold: nothing drawn",
+                      "c_bdd_draw_instance::draw", static_cast<long long>(count), over, static_cast<long long>(bound));
+    } else {
+        const UINT32 mode = bdd_layer_service.primitive ? bdd_layer_service.primitive() : GL_POINTS;
+        if (instanced)
+            qgl::glDrawArraysInstanced(mode, 0, vertex_nb, instance_nb);
+        else
+            qgl::glDrawArrays(mode, 0, vertex_nb);
     }
-    if (GOL::program_cur != nullptr && GOL::program_cur->gl_program != 0)
-        qgl::glDrawArraysInstanced(mode, 0, vertex_nb, instance_nb);
+    draw_arrays_restore(room);
 }
 
 BDD_CATALOGUE_FACTORY(c_bdd_mesh_static, c_bdd, "bdd_mesh_static", "FBX file", "bdd_mesh_static",

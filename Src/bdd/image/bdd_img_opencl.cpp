@@ -296,6 +296,22 @@ bool c_bdd_img_opencl::layout(INT32 new_pitch, INT32 new_rows)
         ::print_error("%s() error creating input_buffer", ALLOC);
         return false;
     }
+    // The new buffer starts with the source's pixels (a source that is not
+    // there or not of a kind the rows take is said by the first kernel).
+    c_img_2d* source = bdd_img_bank ? bdd_img_bank->img_at_loaded(bdd_img_bank->get_index_valid(image_src)) : nullptr;
+    if (source != nullptr && source->data != nullptr && source->width == width && source->height == height &&
+        rows_in(source, tmp_data, pitch, rows)) {
+        cl::Event event;
+        if (!cl->buffer_write(input_buffer, buffer_bytes, tmp_data, &event)) {
+            ::print_error("%s() error writing input_buffer", ALLOC);
+            return false;
+        }
+        const cl_int waited = event.wait();
+        if (waited != CL_SUCCESS) {
+            QVK_OPENCL::print_cl_error(ALLOC, "Event::wait() failed", waited);
+            return false;
+        }
+    }
     output_data = static_cast<UINT8*>(mem::malloc_aligned(buffer_bytes, 64, "MALLOC_ALIGNED"));
     if (output_data == nullptr) {
         ::print_error("%s() error allocating output_data", ALLOC);

@@ -284,8 +284,7 @@ bool c_bdd_mocap::alloc_frames(INT32 frame_count, INT32 node_count)
     refused_frames = refused ? frame_count : -1;
     refused_nodes = refused ? node_count : -1;
     if (refused) {
-        ::print_error("%s() Can't Allocate %d frames for %d nodes: more than the %lld floats of a store",
-                      "c_bdd_mocap::alloc_frames", frames, node_nb, static_cast<long long>(STORE_FLOATS_MAX));
+        ::print_error("Can't Allocate %d frames for %d nodes", frames, node_nb);
         frames = node_nb = 0;
     }
     floats_per_frame = stride * node_nb;

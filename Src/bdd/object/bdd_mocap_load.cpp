@@ -544,7 +544,7 @@ INT32 c_bdd_mocap::read_datagrid(C_PCHAR name)
         const std::string folder = folder_of(grid);
         char word[261];
         INT32 a = 0, b = 0;
-        int got = 0;
+        int got = EOF;
         while (nb_sequence < scanned && (got = std::fscanf(f, "%260s %d %d\n", word, &a, &b)) == 3) {
             seq = &sequences[nb_sequence];
             if (strcasecmp(word, "idem") == 0) {
@@ -561,6 +561,13 @@ INT32 c_bdd_mocap::read_datagrid(C_PCHAR name)
             nb_sequence++;
         }
         c_file::FCLOSE(f);
+        // A line that no longer reads (the list changed since the scan):
+        // the sequences read so far stay, their bound flags are not taken.
+        if (got != 3 && got != EOF) {
+            print_error("Can't Parse datagrid file %s.", grid.c_str());
+            seq = &sequences[0];
+            return result;
+        }
     }
     for (INT32 n = 0; n < node_nb; n++)
         for (INT32 q = 0; q < nb_sequence; q++)
@@ -853,8 +860,8 @@ INT32 c_bdd_mocap::load_actor(C_PCHAR name)
     o_str full;
     if (name != nullptr && name[0] != 0) {
         expand(full, name);
-        // The suit library is not on this system: never a skeleton.
-        print_error("No Skeleton for actor file %s", full.c_str());
+        if (gypsy_skel == nullptr)
+            print_error("No Skeleton for actor file %s", full.c_str());
     }
     print_error("Could not read MoCap actor %s.", name ? name : "");
     return 1024;
@@ -874,9 +881,13 @@ FLOAT32 c_bdd_mocap::node_path_length(INT32 n) const
         const FLOAT32 dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
         return std::sqrt(dx * dx + dy * dy + dz * dz);
     };
+    // Without a used frame every position is the sequence's first.
+    const bool none_used = seq->used < 1;
     FLOAT32 len = 0;
     const FLOAT32* prev = at(0);
     for (INT32 k = 1; k <= sequences[0].frames - 2; k++) {
+        if (none_used)
+            debug_break("we should pass by here");
         const FLOAT32* p = at(k);
         len += dist(prev, p);
         prev = p;

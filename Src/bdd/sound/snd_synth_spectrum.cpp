@@ -221,14 +221,26 @@ void c_bdd_snd_synth_spectrum::update()
     }
 }
 
+namespace {
+
+// The debug break's own line stands for what the stream procedure met.
+C_PCHAR no_text()
+{
+    return nullptr;
+}
+
+}  // namespace
+
 void c_bdd_snd_synth_spectrum::update_locked()
 {
-    // What the procedure met since the last update, said here, off the
-    // playback thread; the print layer counts the repeats.
+    // What the procedure met since the last update (a band's amplitude or
+    // phase out of range, an empty buffer asked for), each a debug break
+    // with no text, said here, off the playback thread; the print layer
+    // counts the repeats.
     if (met_bad_value.exchange(false))
-        debug_break("%s() a band's amplitude or phase went out of range", "c_bdd_snd_synth_spectrum::stream_proc");
+        debug_break(no_text());
     if (met_empty_buffer.exchange(false))
-        debug_break("%s() asked for an empty buffer", "c_bdd_snd_synth_spectrum::stream_proc");
+        debug_break(no_text());
     if (start_trig) {
         open_stream();
         start_trig = false;

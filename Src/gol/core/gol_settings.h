@@ -15,9 +15,10 @@ namespace GOL {
 // The fixed-function texture units and the samplers that the layer handles.
 constexpr INT32 TEXTURE_UNIT_NB_MAX_GOL = 4;
 constexpr INT32 TEXTURE_SAMPLER_NB_MAX_GOL = 16;
-// The most vertices one draw call of a count asked for (a script's, a
-// module row's) may draw, all its instances together: a larger one draws
-// nothing, with an error line.
+// The most vertices a drawing the program makes itself from a count asked
+// for (a script's sphere, grid or strip) may emit: a larger one draws
+// nothing, with an error line. Counts that GL reads from arrays are bound by
+// those arrays instead.
 constexpr UINT64 DRAW_VERTEX_NB_MAX = 1u << 24;
 
 #define GOL_GROUP_ROW(title, count, type)

@@ -23,7 +23,9 @@
 #include "object/param.h"
 #include "object/param_focus.h"
 #include "object/param_list.h"
+#include "object/connex.h"
 #include "platform/file_dialog.h"
+#include "tree/traxs.h"
 #include "files/ui_settings.h"
 
 namespace {
@@ -397,6 +399,36 @@ TEST_F(MenuChoice, TheHoveredParameterIsTakenOver)
     menu_loop_open = false;
     at(50, y_of_row(MASK));
     EXPECT_EQ(param_focus.param_focus_menu, obj->p(MASK));
+}
+
+// Rows of another object shown in the list (here a trax under the row it
+// drives) put the menu on that object, as a layer's row opened under its
+// group acts on the layer; a line without a row stands for the listed object.
+TEST_F(MenuChoice, TheMenuActsOnTheObjectOfTheRow)
+{
+    c_trax* trax = c_obj_ui::obj_new<c_trax>(nullptr);
+    ASSERT_EQ(c_connex::connect(obj, obj->p(COUNT), trax, nullptr), 0);
+    trax->get_param_header()->flags &= ~PARAM_OPEN;
+    obj->p(COUNT)->flags |= PARAM_SHOW_OUTS;
+    ASSERT_EQ(param_list_draw(obj), 0);
+    const struct {
+        INT32 y;
+        c_param* param;
+        c_obj_ui* owner;
+        INT32* menu;
+    } cases[] = {
+        {y_of_row(COUNT), obj->p(COUNT), obj, &menu_id_tree_param},
+        {y_of_row(COUNT + 1), trax->get_param_header(), trax, &menu_id_tree_param},
+        {y_of_row(COUNT + 2), obj->p(MASK), obj, &menu_id_tree_param},
+        {y_of_row(COUNT + 1), trax->get_param_header(), trax, &menu_id_tree_param},
+        {50, nullptr, obj, &menu_id_tree},
+    };
+    for (const auto& c : cases) {
+        at(50, c.y);
+        EXPECT_EQ(param_focus.param_focus_menu, c.param) << "y " << c.y;
+        EXPECT_EQ(param_focus.menu_obj, c.owner) << "y " << c.y;
+        EXPECT_EQ(menu_choice.choice, *c.menu) << "y " << c.y;
+    }
 }
 
 TEST_F(MenuChoice, AttachedUntilTheFourthChangeThenRemembered)

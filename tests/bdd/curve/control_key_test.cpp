@@ -574,6 +574,36 @@ TEST_F(CurveEditor, SetsByNumberAndByName)
     delete e;
 }
 
+// Up and Down choose the previous or next set number; the next update makes
+// that set current, so a further key of the same frame still acts on the set
+// the frame began with.
+TEST_F(CurveEditor, UpAndDownChooseTheSetTheNextUpdateMakesCurrent)
+{
+    auto* e = new c_bdd_curve_edit();
+    e->add_set();
+    e->add_set();
+    e->control_id = 1;
+    e->update();
+    ASSERT_EQ(e->control_nb, 3);
+    ASSERT_EQ(e->current_set, e->sets[0].get());
+    e->ui_intercept = true;
+    const struct {
+        INT32 key;
+        INT32 presses;
+        INT32 id;  // the set number asked, then current after the update
+    } rows[] = {{273, 1, 2}, {273, 2, 1}, {272, 1, 3}, {272, 2, 1}, {273, 4, 2}};
+    for (const auto& r : rows) {
+        c_control_key* before = e->current_set;
+        for (INT32 i = 0; i < r.presses; ++i)
+            EXPECT_TRUE(e->do_key(r.key, 1, 0, 0, 0)) << r.key;
+        EXPECT_EQ(e->control_id, r.id) << r.key << " x " << r.presses;
+        EXPECT_EQ(e->current_set, before) << r.key << " x " << r.presses << ": current before the update";
+        e->update();
+        EXPECT_EQ(e->current_set, e->sets[static_cast<size_t>(r.id - 1)].get()) << r.key << " x " << r.presses;
+    }
+    delete e;
+}
+
 TEST_F(CurveEditor, DragWithGridAndLocks)
 {
     auto* e = new c_bdd_curve_edit();

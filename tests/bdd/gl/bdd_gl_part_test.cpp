@@ -564,18 +564,31 @@ TEST_F(GlPart, InstancedDrawing)
         bool program;
         size_t calls;
     };
+    // With a program: 36 vertices a million times is one draw, whatever
+    // their product (the counts drive no buffer). Without one and without an
+    // array to read, there is nothing to draw (the triangle below has one).
     const inst_case cases[] = {
-        {true, 0, 1, false, 0}, {true, 3, 0, false, 0}, {true, 3, 1, false, 1},
-        {true, 3, 2, false, 0}, {false, 3, 1, false, 0},
+        {true, 0, 1, false, 0}, {true, 3, 0, false, 0}, {true, 3, 1, false, 0}, {true, 2000000000, 1, false, 0},
+        {true, 3, 2, false, 0}, {false, 3, 1, false, 0}, {true, 3, 2, true, 1},
+        {true, 36, 1000000, true, 1}, {true, 36, 1000000, false, 0}, {true, 20000000, 1, true, 1},
     };
+    GOL::program_state program;
+    program.gl_program = 1;
     primitive = GL_TRIANGLES;
     for (const inst_case& c : cases) {
         d->draw_mesh = c.draw_mesh;
         d->vertex_nb = c.vertices;
         d->instance_nb = c.instances;
+        GOL::program_cur = c.program ? &program : nullptr;
         log.draws.clear();
+        qgl::glEnable(GL_RASTERIZER_DISCARD);
         d->draw();
-        EXPECT_EQ(log.draws.size(), c.calls) << c.vertices << " x " << c.instances;
+        qgl::glDisable(GL_RASTERIZER_DISCARD);
+        GOL::program_cur = nullptr;
+        ASSERT_EQ(log.draws.size(), c.calls) << c.vertices << " x " << c.instances;
+        if (c.calls == 1) {
+            EXPECT_EQ(log.draws[0].instances, c.instances) << c.vertices << " x " << c.instances;
+        }
     }
     // One triangle without a program: pixels inside it are drawn.
     qgl::glViewport(0, 0, 64, 64);
@@ -602,6 +615,50 @@ TEST_F(GlPart, InstancedDrawing)
     qgl::glReadPixels(56, 56, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, out);
     EXPECT_EQ(in[0], 255);
     EXPECT_EQ(out[0], 0);
+
+    // The arrays read bound the count they are read by: four vertices from
+    // a buffer of three are refused, and so are four instances from an
+    // array of three read one an instance; three are drawn.
+    GOL::program_cur = &program;
+    qgl::glEnableVertexAttribArray(1);
+    qgl::glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    qgl::glVertexAttribDivisor(1, 1);
+    const struct {
+        INT32 vertices, instances;
+        const char* refusal;
+    } bounds[] = {
+        {4, 1, "c_bdd_draw_instance::draw() 4 vertices are more than the 3 its arrays hold: nothing drawn"},
+        {3, 4, "c_bdd_draw_instance::draw() 4 instances are more than the 3 its arrays hold: nothing drawn"},
+        {3, 3, nullptr},
+        {3, 1, nullptr},
+    };
+    qgl::glEnable(GL_RASTERIZER_DISCARD);
+    for (const auto& b : bounds) {
+        d->vertex_nb = b.vertices;
+        d->instance_nb = b.instances;
+        log.draws.clear();
+        print_probe said;
+        d->draw();
+        EXPECT_EQ(log.draws.size(), b.refusal ? 0u : 1u) << b.vertices << " x " << b.instances;
+        if (b.refusal) {
+            EXPECT_TRUE(said.has(b.refusal)) << b.vertices << " x " << b.instances;
+        }
+    }
+    qgl::glVertexAttribDivisor(1, 0);
+    qgl::glDisableVertexAttribArray(1);
+    // An array in client memory (no length kept) is not read by the draw:
+    // switched off for it, whatever the count, and on again after.
+    qgl::glBindBuffer(GL_ARRAY_BUFFER, 0);
+    qgl::glVertexPointer(3, GL_FLOAT, 0, tri);
+    d->vertex_nb = 30000000;
+    d->instance_nb = 2;
+    log.draws.clear();
+    d->draw();
+    EXPECT_EQ(log.draws.size(), 1u);
+    EXPECT_TRUE(qgl::glIsEnabled(GL_VERTEX_ARRAY));
+    qgl::glDisable(GL_RASTERIZER_DISCARD);
+    GOL::program_cur = nullptr;
+    EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     qgl::glDisableClientState(GL_VERTEX_ARRAY);
     qgl::glBindBuffer(GL_ARRAY_BUFFER, 0);
     qgl::glDeleteBuffers(1, &vbo);

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bdd/image/bdd_img_opencl.h"
 #include <unistd.h>
@@ -267,6 +269,36 @@ TEST_F(OpenCl, NothingWrittenWithoutARun)
     module->update();
     EXPECT_EQ(qvk::RED_INT8, bank->img_at(0)->format);
     EXPECT_TRUE(same(get(0, CV_8UC1), grey));
+}
+
+// The buffers made for a source start with its pixels, row by row at the
+// range's pitch, before any kernel runs (here none runs: use_gl_texture on a
+// platform without GL sharing).
+TEST_F(OpenCl, NewBuffersStartWithTheSource)
+{
+    IMAGE_MODULE_GL_OR_SKIP();
+    CL_PLATFORM_OR_SKIP();
+    name_kernels({"invert"});
+    module->update();  // builds; no source yet
+    module->use_gl_texture = true;
+    const cv::Mat src = source(5, 3);
+    put(0, src, qvk::RGBA_INT8);
+    testing::internal::CaptureStdout();
+    module->update();
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(nullptr, module->cl);
+    if (module->cl->device_shares_gl)
+        GTEST_SKIP() << "the device shares GL: the kernels run";
+    ASSERT_TRUE(module->data_ready);
+    ASSERT_NE(nullptr, module->input_buffer());
+    ASSERT_GE(module->pitch, 5);
+    std::vector<UINT8> held(module->buffer_bytes, 0);
+    cl::Event event;
+    ASSERT_TRUE(module->cl->buffer_read(module->input_buffer, module->buffer_bytes, held.data(), &event));
+    ASSERT_EQ(CL_SUCCESS, event.wait());
+    for (INT32 y = 0; y < src.rows; y++)
+        EXPECT_EQ(0, std::memcmp(held.data() + static_cast<size_t>(y) * module->pitch * 4, src.ptr(y), 5 * 4))
+            << "row " << y;
 }
 
 // use_gl_texture set before the instance is made: where no GL-sharing

@@ -2,7 +2,8 @@
 // file: a skeleton nested deeper than the scene importer takes is one line
 // naming the file (the scene decoder's end), and the program runs on and
 // quits cleanly; a take that plays starts again from its first frame when a
-// script restarts the module.
+// script restarts the module; native rows past a store are one allocation
+// line.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -32,13 +33,14 @@ std::string take_bvh(int frames)
     return text;
 }
 
-// The show: one layer whose motion-capture module reads `file`, and the
-// group's script `script`.
-void write_show(const std::string& user, const std::string& file, const std::string& script)
+// The show: one layer whose motion-capture module reads `file` (with its
+// further rows `rows`), and the group's script `script`.
+void write_show(const std::string& user, const std::string& file, const std::string& script,
+                const std::string& rows = "")
 {
     module_show_write(user, "\tlua = ON ;\n", "\tuse_bdd = update ;\n\tbdd = \"bdd_mocap\" ;\n",
                       {{"fx_a.mocap", "bdd_mocap ( Version 0 )\n\t{\n\tmocap_filename = \"" + file +
-                                          "\" ;\n\tplaying = ON ;\n\t}\n"}});
+                                          "\" ;\n\tplaying = ON ;\n" + rows + "\t}\n"}});
     write_text(user + "/shows/show1/grpA/fx.lua_wrap",
                "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/frames.lua\" ;\n\t}\n");
     write_text(user + "/frames.lua", script);
@@ -137,4 +139,29 @@ TEST(MocapFilesEndToEnd, EveryModuleHoldsItsNodeBank)
         // The bank's last entry, Bind_31, is there (empty).
         EXPECT_EQ(count_of(text, "E2E branch bind 'Mocap node' |"), 1) << tail_of(text);
     }
+}
+
+// A show whose module, without a file (native data for live input), asks for
+// more nodes and frames than a store holds: the load says the allocation
+// line, with the frames and nodes asked and nothing more, once; the
+// program runs on and quits cleanly.
+TEST(MocapFilesEndToEnd, NativeRowsPastAStoreSayTheAllocationLineOnce)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string user = folder.user();
+    write_show(user, "",
+               "frames = (frames or 0) + 1\n"
+               "if frames == 30 then\n"
+               "  qvk.print(\"E2E mocap nodes \" .. qvk.bdd.get_point_nb(qvk.obj.get_from_top_by_class(\"bdd_mocap\")))\n"
+               "  qvk.os.quit(false, false, false, false)\n"
+               "end\n",
+               "\tnb_node = 2000000 ;\n\tnb_frame = 1000 ;\n");
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
+    EXPECT_EQ(count_of(text, "E2E mocap nodes "), 1) << tail_of(text);
+    const std::string line = "Can't Allocate 1000 frames for 2000000 nodes";
+    EXPECT_EQ(lines_with(text, line), 1) << tail_of(text);
+    const size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << tail_of(text);
+    EXPECT_EQ(text.substr(at, text.find('\n', at) - at), line) << "the line goes on";
 }

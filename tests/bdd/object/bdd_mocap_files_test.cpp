@@ -159,6 +159,9 @@ TEST_F(MocapFiles, KindsByTheLastThreeCharacters)
         print_probe said;
         EXPECT_EQ(m->load_data_from_file(""), 256);
         EXPECT_EQ(said.count("Can't Allocate 100000 frames for 1000000 nodes"), 1);
+        // The line as it stands, nothing before it or after it.
+        EXPECT_EQ(said.count("alloc_frames"), 0);
+        EXPECT_EQ(said.count("floats of a store"), 0);
         EXPECT_EQ(said.count("Allocated : "), 0);
         EXPECT_EQ(said.count("Could not read MoCap data"), 0);
     }
@@ -801,3 +804,80 @@ TEST_F(MocapFiles, SegmentLengthsOverNoUsedFrameAreADebugBreak)
     }
     delete m;
 }
+
+// An actor file is never read; the line that names the missing skeleton
+// comes only without one.
+TEST_F(MocapFiles, ActorFilesNameTheMissingSkeletonOnlyWithoutOne)
+{
+    const struct {
+        const char* name;
+        bool skeleton;
+        int no_skeleton_lines;
+    } rows[] = {{"walk.actor", false, 1}, {"walk.actor", true, 0}, {"", false, 0}};
+    for (const auto& r : rows) {
+        c_bdd_mocap* m = make();
+        if (r.skeleton)
+            m->gypsy_skel = new c_obj();
+        print_probe said;
+        EXPECT_EQ(m->load_actor(r.name), 1024) << r.name << " " << r.skeleton;
+        EXPECT_EQ(said.count("No Skeleton for actor file"), r.no_skeleton_lines) << r.name << " " << r.skeleton;
+        EXPECT_EQ(said.count(std::string("Could not read MoCap actor ") + r.name + "."), 1) << r.name;
+        delete m;
+    }
+}
+
+// A datagrid list whose line no longer reads when the data is read (it
+// changed since the scan) says so; the sequences read before it stay.
+TEST_F(MocapFiles, ADatagridLineThatNoLongerReadsIsSaid)
+{
+    std::string a = "frame_start 1 frame_end 10 nodes 1\nnode 0 \"Hips_00\"\n";
+    for (INT32 f = 1; f <= 10; f++)
+        a += "frame " + std::to_string(f) + "\ntra " + std::to_string(f) + " 0 0\n";
+    write(at("a.wux"), a);
+    write(at("take.datagrid"), "a.wux 1 10\nidem 2 6\n");
+    write(at("take.wux"), "");
+    c_bdd_mocap* m = make();
+    ASSERT_EQ(m->load_data_from_file(at("take.wux").c_str()), 0);
+    ASSERT_EQ(m->nb_sequence, 2);
+    write(at("take.datagrid"), "a.wux 1 10\nidem 2\n");
+    {
+        print_probe said;
+        EXPECT_EQ(m->read_datagrid(at("take.wux").c_str()), 0);
+        EXPECT_EQ(said.count("Can't Parse datagrid file " + at("take.datagrid") + "."), 1);
+        EXPECT_EQ(m->nb_sequence, 1);
+    }
+    // A list read to its end says nothing.
+    write(at("take.datagrid"), "a.wux 1 10\nidem 2 6\n");
+    m->nb_sequence = 2;
+    {
+        print_probe said;
+        EXPECT_EQ(m->read_datagrid(at("take.wux").c_str()), 0);
+        EXPECT_EQ(said.count("Can't Parse"), 0);
+        EXPECT_EQ(m->nb_sequence, 2);
+    }
+    delete m;
+}
+
+// A node's path length over a sequence without a used frame goes through
+// the debug break at each step of the walk.
+TEST_F(MocapFiles, PathLengthOverNoUsedFrameIsADebugBreakAtEachStep)
+{
+    c_bdd_mocap* m = make();
+    m->nb_node = 2;
+    m->nb_frame = 6;
+    ASSERT_EQ(m->load_data_from_file(""), 0);
+    m->has_data = true;
+    m->sequences[0].frames = 6;
+    const struct {
+        INT32 used;
+        int breaks;
+    } rows[] = {{0, 4}, {1, 0}};
+    for (const auto& r : rows) {
+        m->seq->used = r.used;
+        print_probe said;
+        m->node_path_length(1);
+        EXPECT_EQ(said.count("we should pass by here"), r.breaks) << r.used;
+    }
+    delete m;
+}
+
