@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "base/xml_decode.h"
 #include "bdd/object/scene_decode.h"
 #include "image/img_picture_decode.h"
 
@@ -15,6 +16,7 @@ const decoder_handler_rec decoder_handlers[] = {
     {"picture", img_picture_decode_handler},
     {"exr", img_exr_decode_handler},
     {"scene", &scene_decode},  // scene files through Assimp (bdd/object/scene_decode.h)
+    {"xml", &xml_decode_handler},  // XML and SVG files through TinyXML (base/xml_decode.h)
 };
 
 }  // namespace
