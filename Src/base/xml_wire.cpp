@@ -198,6 +198,7 @@ bool xml_wire_write(const TiXmlDocument& document, const xml_bounds& bounds, std
     // next sibling of the nearest node that has one. The bound is on
     // elements (a text inside the deepest element lies one deeper).
     uint32_t count = 0;
+    uint64_t attributes = 0;
     uint32_t depth = 1;
     const TiXmlNode* node = document.FirstChild();
     while (node != nullptr) {
@@ -210,6 +211,23 @@ bool xml_wire_write(const TiXmlDocument& document, const xml_bounds& bounds, std
             if (why != nullptr)
                 *why = "it holds more than " + std::to_string(bounds.nodes) + " nodes";
             return false;
+        }
+        if (const TiXmlElement* element = node->ToElement()) {
+            uint32_t carried = 0;
+            for (const TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next())
+                carried++;
+            if (carried > bounds.element_attributes) {
+                if (why != nullptr)
+                    *why = "an element of it carries more than " + std::to_string(bounds.element_attributes) +
+                           " attributes";
+                return false;
+            }
+            attributes += carried;
+            if (attributes > bounds.attributes) {
+                if (why != nullptr)
+                    *why = "it holds more than " + std::to_string(bounds.attributes) + " attributes";
+                return false;
+            }
         }
         if (node_write(out, node, depth))
             count++;
@@ -262,6 +280,7 @@ bool xml_wire_read(const uint8_t* data, size_t size, const xml_bounds& bounds, T
     // The open elements, one per level: open[0] is the document.
     std::vector<TiXmlNode*> open;
     open.reserve(16);
+    uint64_t attributes = 0;
     open.push_back(&document);
     for (uint32_t n = 0; n < count; n++) {
         const uint8_t kind = in.u8();
@@ -278,14 +297,30 @@ bool xml_wire_read(const uint8_t* data, size_t size, const xml_bounds& bounds, T
         std::unique_ptr<TiXmlNode> made;
         switch (kind) {
         case XML_WIRE_ELEMENT: {
-            auto element = std::make_unique<TiXmlElement>(in.str());
-            const uint32_t attributes = in.u32();
-            if (in.failed || attributes > in.left() / 8)
+            const std::string name = in.str();
+            if (!in.failed && name.empty())
+                return refuse(document, why, "element " + std::to_string(n) + " has no name");
+            auto element = std::make_unique<TiXmlElement>(name);
+            const uint32_t carried = in.u32();
+            attributes += carried;
+            if (!in.failed && (carried > bounds.element_attributes || attributes > bounds.attributes))
+                return refuse(document, why, "element " + std::to_string(n) + "'s " + std::to_string(carried) +
+                                                 " attributes pass the bound");
+            if (in.failed || carried > in.left() / 8)
                 return refuse(document, why, "node " + std::to_string(n) + "'s attributes pass the reply's bytes");
-            for (uint32_t a = 0; a < attributes && !in.failed; a++) {
-                const std::string name = in.str();
+            for (uint32_t a = 0; a < carried && !in.failed; a++) {
+                const std::string key = in.str();
                 const std::string value = in.str();
-                element->SetAttribute(name, value);
+                if (in.failed)
+                    break;
+                // The parser makes neither (and TinyXML's own check of a
+                // second nameless attribute ends the program).
+                if (key.empty())
+                    return refuse(document, why, "element " + std::to_string(n) + " has an attribute without a name");
+                const TiXmlAttribute* last = element->LastAttribute();
+                element->SetAttribute(key, value);
+                if (element->LastAttribute() == last)
+                    return refuse(document, why, "element " + std::to_string(n) + " names an attribute twice");
             }
             made = std::move(element);
             break;

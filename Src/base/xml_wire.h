@@ -17,7 +17,8 @@
 //              node at most one deeper than the one before it, and deeper
 //              only below an element; an element at most the bound deep),
 //              then by kind:
-//              1 element:     string name, u32 attributes {string name, string value}
+//              1 element:     string name (not empty), u32 attributes
+//                             {string name (not empty, none twice), string value}
 //              2 text:        string text
 //              3 CDATA text:  string text
 //              4 comment:     string text
@@ -39,6 +40,10 @@ constexpr INT32 XML_DEPTH_MAX = 256;
 // The most nodes (elements, texts, comments, ...) a document taken from a
 // file may hold: about four million, a file of some hundred megabytes.
 constexpr UINT32 XML_NODES_MAX = 1u << 22;
+// The most attributes one element may carry (the parser and the rebuild
+// look each new one up among those before it), and in the whole document.
+constexpr UINT32 XML_ELEMENT_ATTRIBUTES_MAX = 1024;
+constexpr UINT32 XML_ATTRIBUTES_MAX = 1u << 22;
 
 // The parser's encoding argument, as TinyXML numbers it.
 enum class xml_encoding : uint8_t { unknown = 0, utf8 = 1, legacy = 2 };
@@ -47,6 +52,8 @@ enum class xml_encoding : uint8_t { unknown = 0, utf8 = 1, legacy = 2 };
 struct xml_bounds {
     UINT32 depth = XML_DEPTH_MAX;
     UINT32 nodes = XML_NODES_MAX;
+    UINT32 element_attributes = XML_ELEMENT_ATTRIBUTES_MAX;
+    UINT32 attributes = XML_ATTRIBUTES_MAX;
 };
 
 // The parser's own error, as the document gave it after its parse.
@@ -67,14 +74,18 @@ bool xml_request_read(const std::vector<uint8_t>& bytes, const char*& text, size
 
 // The decoder's side: the reply for a document the parser built and its
 // error. False, with why (the refusal's words: "its elements nest more
-// than 256 levels deep", "it holds more than 4194304 nodes"), when the
-// document passes a bound; `reply` is then unspecified.
+// than 256 levels deep", "it holds more than 4194304 nodes", "an element
+// of it carries more than 1024 attributes", "it holds more than 4194304
+// attributes"), when the document passes a bound; `reply` is then
+// unspecified.
 bool xml_wire_write(const TiXmlDocument& document, const xml_bounds& bounds, std::vector<uint8_t>& reply,
                     std::string* why);
 
 // Reads a reply into `document` (emptied first): the nodes rebuilt in
 // order, the parser's error into `error`. False, with what is wrong in the
-// reply in `why`, when the reply is refused; the document is then empty.
+// reply in `why`, when the reply is refused (also for what the parser
+// never builds: an element or attribute without a name, an attribute
+// named twice in an element); the document is then empty.
 bool xml_wire_read(const uint8_t* data, size_t size, const xml_bounds& bounds, TiXmlDocument& document,
                    xml_parse_error& error, std::string* why);
 

@@ -227,6 +227,34 @@ const broken_case broken_cases[] = {
     {"a node below a text", 95, {3}, {}, "has depth 3 below 1 open elements"},
     {"a text two levels below its element", 84, {3}, {}, "has depth 3 below 1 open elements"},
     {"a byte after the end", 0, {'Q'}, {0}, "1 bytes past its last node"},
+    {"an attribute named twice", 78, {'a'}, {}, "element 1 names an attribute twice"},
+    {"an element past the attribute bound", 60, {0x01, 0x04}, {}, "1025 attributes pass the bound"},
+};
+
+// Replies that the parser never gives, each of one element at depth 1.
+std::vector<uint8_t> one_element(const std::vector<uint8_t>& element)
+{
+    std::vector<uint8_t> bytes = {'Q', 'X', 'W', 'R', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0};
+    bytes.insert(bytes.end(), element.begin(), element.end());
+    return bytes;
+}
+
+struct unmade_case {
+    const char* what;
+    std::vector<uint8_t> element;  // after its kind and depth
+    const char* why;
+};
+
+const unmade_case unmade_cases[] = {
+    {"an element without a name", {0, 0, 0, 0, 0, 0, 0, 0}, "element 0 has no name"},
+    {"an attribute without a name", {1, 0, 0, 0, 'r', 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'v'},
+     "element 0 has an attribute without a name"},
+    // TinyXML's own check of a second nameless attribute would end the
+    // program: the first is refused already.
+    {"two attributes without a name",
+     {1, 0, 0, 0, 'r', 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     "element 0 has an attribute without a name"},
 };
 
 TEST(XmlWire, EveryFaultOfAReplyIsRefusedWithAnEmptyDocument)
@@ -241,6 +269,16 @@ TEST(XmlWire, EveryFaultOfAReplyIsRefusedWithAnEmptyDocument)
         std::string why;
         EXPECT_FALSE(xml_wire_read(bytes.data(), bytes.size(), xml_bounds{}, document, error, &why));
         EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        EXPECT_EQ(document.FirstChild(), nullptr);
+    }
+    for (const unmade_case& c : unmade_cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bytes = one_element(c.element);
+        TiXmlDocument document;
+        xml_parse_error error;
+        std::string why;
+        EXPECT_FALSE(xml_wire_read(bytes.data(), bytes.size(), xml_bounds{}, document, error, &why));
+        EXPECT_EQ(why, c.why);
         EXPECT_EQ(document.FirstChild(), nullptr);
     }
     // Every reply cut short.
@@ -283,6 +321,11 @@ const bound_case bound_cases[] = {
     {"one node past it", "<r>" + repeated("<a/>", 10) + "</r>", xml_bounds{256, 10}, "it holds more than 10 nodes"},
     {"texts and comments count", "<r>" + repeated("t<!--c-->", 5) + "</r>", xml_bounds{256, 10},
      "it holds more than 10 nodes"},
+    {"attributes of an element at their bound", "<r a='1' b='2' c='3'/>", xml_bounds{256, 10, 3, 10}, ""},
+    {"one past it", "<r a='1' b='2' c='3' d='4'/>", xml_bounds{256, 10, 3, 10},
+     "an element of it carries more than 3 attributes"},
+    {"attributes of the document past theirs", "<r a='1' b='2'><s c='3' d='4'/></r>", xml_bounds{256, 10, 3, 3},
+     "it holds more than 3 attributes"},
 };
 
 TEST(XmlWire, TheBoundsAreOnWhatTheParserBuilt)

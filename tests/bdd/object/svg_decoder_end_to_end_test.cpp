@@ -70,7 +70,8 @@ TEST(SvgDecoderEndToEnd, AnOrdinarySvgIsDrawnAndOneNested100000DeepIsOneLine)
                "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/tri.lua\" ;\n\t}\n");
     write_text(user + "/tri.lua",
                "frames = (frames or 0) + 1\n"
-               "local function exists(p) local f = io.open(p, 'r') if f then f:close() return true end return false end\n"
+               "local function exists(p) local f = io.open(p, 'r')\n"
+               "  if f then f:close() return true end return false end\n"
                "local function tri() return qvk.obj.get_from_top_by_class(\"bdd_tri\") end\n"
                "if frames == 20 then local t = tri() qvk.print(\"E2E svg letter triangles=\" ..\n"
                "  param.get(t, \"model_triangle_nb\") .. \" drawn=\" .. param.get(t, \"prim_drawn\")) end\n"
