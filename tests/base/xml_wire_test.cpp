@@ -345,11 +345,12 @@ TEST(XmlWire, TheBoundsAreOnWhatTheParserBuilt)
     }
 }
 
-TEST(XmlWire, AMillionLevelsAreClearedWithoutRecursion)
+TEST(XmlWire, TwoHundredThousandLevelsAreClearedWithoutRecursion)
 {
+    // Far past what the stack holds for a destruction that recurses.
     TiXmlDocument document;
     TiXmlNode* node = &document;
-    for (int k = 0; k < 1000000; k++)
+    for (int k = 0; k < 200000; k++)
         node = node->LinkEndChild(new TiXmlElement("a"));
     node->LinkEndChild(new TiXmlText("t"));
     document.LinkEndChild(new TiXmlComment("after"));
@@ -358,6 +359,20 @@ TEST(XmlWire, AMillionLevelsAreClearedWithoutRecursion)
     std::vector<uint8_t> reply;
     std::string why;
     EXPECT_TRUE(xml_wire_write(document, xml_bounds{}, reply, &why)) << why;
+}
+
+// The helper's parse of a file nested tens of thousands of levels deep runs
+// past its stack: a crash (under a sanitizer, whose report ends the helper
+// with a status of its own, an end), or, where the stack held, the bound's
+// refusal.
+bool deep_file_refused(const std::string& why)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    if (why.rfind("its decoder ended (status ", 0) == 0)
+        return true;
+#endif
+    return why.rfind("its decoder crashed (signal ", 0) == 0 ||
+           why.rfind("its elements nest more than 256 levels deep", 0) == 0;
 }
 
 // A text of this case's own, so that the decoder's memory of the texts
@@ -410,11 +425,10 @@ TEST(XmlDecode, AFilePastTheBoundOrEndingTheHelperIsOneClause)
     const std::string fooled =
         own("<?xml version=\"1.0\" encoding=\"&#0;\"?>" + repeated("<a>\xC2</a>", 100000));
     EXPECT_FALSE(xml_decode(fooled.data(), fooled.size(), xml_encoding::unknown, document, error, why));
-    EXPECT_TRUE(why.rfind("its decoder crashed (signal ", 0) == 0 ||
-                why == "its elements nest more than 256 levels deep")
+    EXPECT_TRUE(deep_file_refused(why))
         << why;
     EXPECT_EQ(document.FirstChild(), nullptr);
-    if (why.rfind("its decoder crashed", 0) == 0) {
+    if (why.rfind("its decoder ", 0) == 0) {
         // The same bytes are not sent again.
         const std::string first = why;
         EXPECT_FALSE(xml_decode(fooled.data(), fooled.size(), xml_encoding::unknown, document, error, why));

@@ -30,6 +30,20 @@ std::string repeated(const std::string& piece, int times)
     return text;
 }
 
+// The helper's parse of a file nested tens of thousands of levels deep runs
+// past its stack: a crash (under a sanitizer, whose report ends the helper
+// with a status of its own, an end), or, where the stack held, the bound's
+// refusal.
+bool deep_file_refused(const std::string& why)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    if (why.rfind("its decoder ended (status ", 0) == 0)
+        return true;
+#endif
+    return why.rfind("its decoder crashed (signal ", 0) == 0 ||
+           why.rfind("its elements nest more than 256 levels deep", 0) == 0;
+}
+
 const char* const SCRIPT = R"LUA(
 local function depth(t)
   local deepest = 0
@@ -102,8 +116,7 @@ TEST(XmlLoadEndToEnd, FilesNestedPastTheBoundGiveOneLineAndTheOthersReadWhole)
         const std::string head = "qvklua::xml_load_file() " + user + "/" + name + ".xml not read: ";
         EXPECT_EQ(count_of(log, head), 1) << tail_of(log);
         const std::string why = said_after(log, head);
-        EXPECT_TRUE(why.rfind("its decoder crashed (signal ", 0) == 0 ||
-                    why.rfind("its elements nest more than 256 levels deep", 0) == 0)
+        EXPECT_TRUE(deep_file_refused(why))
             << why;
         EXPECT_NE(log.find(std::string("E2E xml ") + name + " depth 0 children 0 "), std::string::npos) << tail_of(log);
     }

@@ -28,6 +28,20 @@ std::string repeated(const std::string& piece, int times)
     return text;
 }
 
+// The helper's parse of a file nested tens of thousands of levels deep runs
+// past its stack: a crash (under a sanitizer, whose report ends the helper
+// with a status of its own, an end), or, where the stack held, the bound's
+// refusal.
+bool deep_file_refused(const std::string& why)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    if (why.rfind("its decoder ended (status ", 0) == 0)
+        return true;
+#endif
+    return why.rfind("its decoder crashed (signal ", 0) == 0 ||
+           why.rfind("its elements nest more than 256 levels deep", 0) == 0;
+}
+
 // Pixels a unit at the origin plane spans: focal 60 along the height at 3.33.
 const double UNIT = 1.0 / (2 * 3.33 * std::tan(3.14159265358979323846 / 6));
 
@@ -116,8 +130,7 @@ TEST(SvgDecoderEndToEnd, AnOrdinarySvgIsDrawnAndOneNested100000DeepIsOneLine)
     const std::string head = "3D : Error reading SVG file " + deep + " : ";
     EXPECT_EQ(count_of(text, head), 1) << tail_of(text);
     const std::string why = said_after(text, head);
-    EXPECT_TRUE(why.rfind("its decoder crashed (signal ", 0) == 0 ||
-                why.rfind("its elements nest more than 256 levels deep", 0) == 0)
+    EXPECT_TRUE(deep_file_refused(why))
         << why;
     EXPECT_EQ(count_of(text, "E2E svg alive"), 1) << tail_of(text);
 }
