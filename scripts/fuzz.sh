@@ -43,6 +43,7 @@ TARGETS=(
   files/folders/fuzz_who:who
   files/fuzz_winpos:winpos
   base/fuzz_number_text:number_text
+  base/fuzz_xml_wire:xml_wire
   image/fuzz_tga:tga
   image/fuzz_picture:picture
   image/fuzz_qvktc:qvktc

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "base/xml_decode.h"
 #include "bdd/object/scene_decode.h"
 #include "image/img_picture_decode.h"
 #include "sound/sound_decode.h"
@@ -27,6 +28,7 @@ const decoder_handler_rec decoder_handlers[] = {
     {"movie.seek", movie_seek_handler},
     {"movie.avi_open", movie_avi_open_handler},
     {"movie.avi_frame", movie_avi_frame_handler},
+    {"xml", &xml_decode_handler},  // XML and SVG files through TinyXML (base/xml_decode.h)
 };
 
 }  // namespace

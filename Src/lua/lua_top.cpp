@@ -16,7 +16,7 @@
 #include "base/clock.h"
 #include "base/print.h"
 #include "base/spy.h"
-#include "base/xml_depth.h"
+#include "base/xml_decode.h"
 #include "bdd/hardware/bdd_datagrid.h"
 #include "files/env/app_helpers.h"
 #include "files/file.h"
@@ -403,17 +403,14 @@ void lua_push_xml_file(lua_State* L, C_PCHAR path)
                 text.push_back(ch);
             }
         }
-        // The parser (and the document's end) recurses once per level: a
-        // text nested past the bound is refused before it is parsed.
-        if (xml_nesting_depth(text.data(), text.size(), xml_scan_encoding::unknown, XML_DEPTH_MAX) > XML_DEPTH_MAX) {
-            print_error("%s() %s nests its elements more than %d levels deep: not read", "qvklua::xml_load_file",
-                        path, XML_DEPTH_MAX);
-        } else {
-            // A UTF-8 first byte at the very end makes the parser step over
-            // the text's NUL: the ends it may step to read as NULs too.
-            text.append(4, '\0');
-            document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-        }
+        // The parse runs in the decoder helper, on these bytes; the
+        // document comes back rebuilt, its depth bounded (xml_fill goes
+        // down one call per level). A parse that ended on an error gives
+        // what was read before it, as the parser left it.
+        xml_parse_error parsed;
+        std::string why;
+        if (!xml_decode(text.data(), text.size(), xml_encoding::unknown, document, parsed, why))
+            print_error("%s() %s not read: %s", "qvklua::xml_load_file", path, why.c_str());
     }
     lua_newtable(L);
     xml_fill(L, &document);

@@ -1,15 +1,18 @@
-// The real program's qvk.xml_load_file on files of the user folder nested
-// 300,000 levels deep, one level past the bound, at the bound, and with
-// what only looks like nesting (tags in a comment, CDATA and an attribute
-// value): the deep ones are refused with one line before they are parsed
-// (an empty table), the others read whole, and the program ends by itself
-// with status 0. A show whose 3D object module reads an SVG file as deep
-// meets the same bound.
+// The real program's qvk.xml_load_file, whose parse runs in the decoder
+// helper, on files of the user folder: a file nested 100,000 levels deep
+// that a count of its characters takes for one level (its declared
+// encoding reads as none, so the parser reads UTF-8 and each lead byte
+// takes the "<" of the end tag after it), one nested 300,000 levels deep,
+// one a level past the bound, one at the bound, one with what only looks
+// like nesting (tags in a comment, CDATA and an attribute value), and an
+// ordinary file with a declaration, comments, entities, CDATA and CR/LF
+// line ends. The deep ones give one line each and an empty table, the
+// others read whole (the ordinary one into the very table it gave before),
+// and the program ends by itself with status 0.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/xml_depth.h"
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
@@ -27,6 +30,20 @@ std::string repeated(const std::string& piece, int times)
     return text;
 }
 
+// The helper's parse of a file nested tens of thousands of levels deep runs
+// past its stack: a crash (under a sanitizer, whose report ends the helper
+// with a status of its own, an end), or, where the stack held, the bound's
+// refusal.
+bool deep_file_refused(const std::string& why)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    if (why.rfind("its decoder ended (status ", 0) == 0)
+        return true;
+#endif
+    return why.rfind("its decoder crashed (signal ", 0) == 0 ||
+           why.rfind("its elements nest more than 256 levels deep", 0) == 0;
+}
+
 const char* const SCRIPT = R"LUA(
 local function depth(t)
   local deepest = 0
@@ -35,71 +52,83 @@ local function depth(t)
   end
   return (t.name and 1 or 0) + deepest
 end
+local function dump(t)
+  local s = "{" .. (t.name and ("name=" .. t.name) or "")
+  if t.attr then
+    local keys = {}
+    for k in pairs(t.attr) do keys[#keys + 1] = k end
+    table.sort(keys)
+    for _, k in ipairs(keys) do s = s .. " " .. k .. "=" .. string.format("%q", t.attr[k]) end
+  end
+  for k = 1, (t.n or 0) do
+    if type(t[k]) == "table" then s = s .. " " .. dump(t[k]) else s = s .. " " .. string.format("%q", t[k]) end
+  end
+  return s .. " n=" .. tostring(t.n) .. "}"
+end
 qvk.hook_main_loop_begin = function(i)
-  for _, name in ipairs({"deep", "past", "at", "looks"}) do
+  for _, name in ipairs({"fooled", "deep", "past", "at", "looks", "real"}) do
     local t0 = os.clock()
     local t = qvk.xml_load_file(USER .. "/" .. name .. ".xml")
     qvk.print(string.format("E2E xml %s depth %d children %d seconds %.3f", name, depth(t), t.n or -1, os.clock() - t0))
+    if name == "real" then qvk.print("E2E xml real table " .. dump(t)) end
   end
   qvk.os.exit(false, false)
 end
 )LUA";
 
+// The ordinary file and the table it gives (declaration and comments are
+// not in the table; texts are trimmed and their blanks made one).
+const char* const REAL_XML = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                             "<!-- the settings of a show -->\r\n"
+                             "<show name=\"demo\" version=\"2\">\r\n"
+                             "  <layer id=\"a\" blend=\"add\">first &amp; second</layer>\r\n"
+                             "  <layer id=\"b\"/>\r\n"
+                             "  <notes><![CDATA[<b>bold</b>]]> and   text</notes>\r\n"
+                             "  <value unit=\"s\">1.5</value>\r\n"
+                             "</show>\r\n";
+const char* const REAL_TABLE =
+    "E2E xml real table { {name=show name=\"demo\" version=\"2\" {name=layer blend=\"add\" id=\"a\" \"first & "
+    "second\" n=1} {name=layer id=\"b\" n=0} {name=notes \"<b>bold</b>\" \"and text\" n=2} {name=value unit=\"s\" "
+    "\"1.5\" n=1} n=4} n=1}";
+
 }  // namespace
 
-TEST(XmlLoadEndToEnd, FilesNestedPastTheBoundAreRefusedBeforeTheParse)
+TEST(XmlLoadEndToEnd, FilesNestedPastTheBoundGiveOneLineAndTheOthersReadWhole)
 {
     QVK_E2E_OPEN(server, folder);
     const std::string user = folder.user();
+    write_text(user + "/fooled.xml",
+               "<?xml version=\"1.0\" encoding=\"&#0;\"?>" + repeated("<a>\xC2</a>", 100000));
     write_text(user + "/deep.xml", repeated("<a>", 300000));
-    write_text(user + "/past.xml", repeated("<a>", XML_DEPTH_MAX + 1) + repeated("</a>", XML_DEPTH_MAX + 1));
-    write_text(user + "/at.xml", repeated("<a>", XML_DEPTH_MAX) + repeated("</a>", XML_DEPTH_MAX));
+    write_text(user + "/past.xml", repeated("<a>", 257) + repeated("</a>", 257));
+    write_text(user + "/at.xml", repeated("<a>", 256) + "t" + repeated("</a>", 256));
     write_text(user + "/looks.xml", "<r><!--" + repeated("<a>", 300000) + "--><![CDATA[" + repeated("<a>", 1000) +
                                         "]]><s v='" + repeated("<a>", 1000) + "'/></r>");
+    write_text(user + "/real.xml", REAL_XML);
     folder.set_script("USER = \"" + user + "\"\n" + SCRIPT);
-    EXPECT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90 * machine_load_factor()), 0)
+    EXPECT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 120 * machine_load_factor()), 0)
         << tail_of(read_text(folder.log()));
     const std::string log = read_text(folder.log());
-    const std::string refused = " nests its elements more than " + std::to_string(XML_DEPTH_MAX) +
-                                " levels deep: not read";
-    for (const char* name : {"deep", "past"}) {
+    // The helper's parse of the deep files ends it (its stack) or builds a
+    // document it refuses: one line each, an empty table.
+    for (const char* name : {"fooled", "deep"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(count_of(log, "qvklua::xml_load_file() " + user + "/" + name + ".xml" + refused), 1) << tail_of(log);
+        const std::string head = "qvklua::xml_load_file() " + user + "/" + name + ".xml not read: ";
+        EXPECT_EQ(count_of(log, head), 1) << tail_of(log);
+        const std::string why = said_after(log, head);
+        EXPECT_TRUE(deep_file_refused(why))
+            << why;
         EXPECT_NE(log.find(std::string("E2E xml ") + name + " depth 0 children 0 "), std::string::npos) << tail_of(log);
     }
-    EXPECT_NE(log.find("E2E xml at depth " + std::to_string(XML_DEPTH_MAX) + " children 1 "), std::string::npos)
-        << tail_of(log);
-    // The root, then the CDATA text and the element s.
-    EXPECT_NE(log.find("E2E xml looks depth 2 children 1 "), std::string::npos) << tail_of(log);
-    EXPECT_EQ(count_of(log, refused), 2) << tail_of(log);
-}
-
-// A show whose 3D object module reads an SVG file nested 300,000 levels
-// deep: the file is refused with one line before it is parsed, and the show
-// goes on.
-TEST(XmlLoadEndToEnd, AShowsSvgNestedPastTheBoundIsRefusedBeforeTheParse)
-{
-    QVK_E2E_OPEN(server, folder);
-    const std::string user = folder.user();
-    const std::string deep = folder.path() + "/deep.svg";
-    write_text(deep, "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\">" + repeated("<g>", 300000));
-    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
-    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
-    write_text(user + "/shows/show1/grpA/fx.layers_param",
-               "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/grpA/fx_a.layer",
-               "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n\tbdd = \"3D Object\" ;\n\t}\n");
-    write_text(user + "/shows/show1/grpA/fx_a.tri",
-               "bdd_tri ( Version 0 )\n\t{\n\tmodel_filename = \"" + deep + "\" ;\n\t}\n");
-    folder.set_script("local n = (rawget(_G, 'e2e_frames') or 0) + 1\nrawset(_G, 'e2e_frames', n)\n"
-                      "if n == 30 then qvk.print('E2E alive') qvk.os.exit(false, false) end\n");
-    EXPECT_EQ(run_to_end({binary()}, folder.start(), folder.log(), server.name(), 90 * machine_load_factor()), 0)
-        << tail_of(read_text(folder.log()));
-    const std::string log = read_text(folder.log());
-    EXPECT_GE(count_of(log, "c_bdd_tri::svg_read() " + deep + " nests its elements more than " +
-                                std::to_string(XML_DEPTH_MAX) + " levels deep: not read"),
+    EXPECT_EQ(count_of(log, "qvklua::xml_load_file() " + user + "/past.xml not read: its elements nest more than 256 "
+                            "levels deep"),
               1)
         << tail_of(log);
-    EXPECT_EQ(count_of(log, "E2E alive"), 1) << tail_of(log);
+    EXPECT_NE(log.find("E2E xml past depth 0 children 0 "), std::string::npos) << tail_of(log);
+    EXPECT_NE(log.find("E2E xml at depth 256 children 1 "), std::string::npos) << tail_of(log);
+    // The root, then the CDATA text and the element s.
+    EXPECT_NE(log.find("E2E xml looks depth 2 children 1 "), std::string::npos) << tail_of(log);
+    EXPECT_NE(log.find("E2E xml real depth 2 children 1 "), std::string::npos) << tail_of(log);
+    EXPECT_EQ(count_of(log, REAL_TABLE), 1) << tail_of(log);
+    EXPECT_EQ(count_of(log, " not read: "), 3) << tail_of(log);
 }

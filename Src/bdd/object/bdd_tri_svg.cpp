@@ -10,7 +10,7 @@
 #include <tinyxml.h>
 
 #include "base/print.h"
-#include "base/xml_depth.h"
+#include "base/xml_decode.h"
 #include "bdd/object/bdd_tri.h"
 #include "files/file.h"
 #include "object/file_io.h"
@@ -298,21 +298,17 @@ INT32 c_bdd_tri::svg_read(C_PCHAR name)
         ::print_error("3D : Error reading SVG file %s : %s", name, "can't read the file");
         return -1;
     }
-    // The parser and the walk below recurse once per level: a file nested
-    // past the bound is refused before it is parsed.
-    if (xml_nesting_depth(io.data, static_cast<size_t>(io.length), xml_scan_encoding::utf8, XML_DEPTH_MAX) >
-        XML_DEPTH_MAX) {
-        ::print_error("%s() %s nests its elements more than %d levels deep: not read", "c_bdd_tri::svg_read", name,
-                      XML_DEPTH_MAX);
+    // The parse runs in the decoder helper, on the bytes read here; the
+    // document comes back rebuilt, its depth bounded (the walk below goes
+    // down one call per level).
+    xml_parse_error parsed;
+    std::string why;
+    if (!xml_decode(io.data, static_cast<size_t>(io.length), xml_encoding::utf8, doc, parsed, why)) {
+        ::print_error("3D : Error reading SVG file %s : %s", name, why.c_str());
         return -1;
     }
-    // A UTF-8 first byte at the very end makes the parser step over the
-    // text's NUL: the ends it may step to read as NULs too.
-    std::string text(io.data, static_cast<size_t>(io.length));
-    text.append(4, '\0');
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (doc.Error()) {
-        ::print_error("3D : Error reading SVG file %s : %s", name, doc.ErrorDesc());
+    if (parsed.error) {
+        ::print_error("3D : Error reading SVG file %s : %s", name, parsed.text.c_str());
         return -1;
     }
     _svg_group_path.clear();
