@@ -93,9 +93,11 @@ void wintab_start()
     std::string error;
     if (!layer_loaded) {
         if (api.load == nullptr || !api.load(error)) {
+            // The layer's own reason first, then what it means here.
+            if (api.load == nullptr)
+                error = "no tablet layer";
+            print_error("Wintab32.dll LoadLibrary error : %s", error.c_str());
             print_error("Wintab not available.");
-            if (!error.empty())
-                print_debug("tablet layer: %s", error.c_str());
             return;
         }
         layer_loaded = true;

@@ -39,7 +39,8 @@ struct tablet_buffer {
 extern bool wintab_ready;
 extern INT32 wintab_devices_at_start;
 
-// Binds the tablet layer: "Wintab not available." when it is absent,
+// Binds the tablet layer: when it is absent, its load error line (the
+// layer's own reason) and "Wintab not available.";
 // "WinTab Services Not Available." when it has no pen to serve (not ready
 // then either).
 void wintab_start();

@@ -11,6 +11,7 @@
 #include "base/print.h"
 #include "draw/text.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
 #include "gol/tex/tex_helpers.h"
@@ -18,7 +19,7 @@
 #include "platform/gl_font.h"
 #include "platform/system_error.h"
 
-const bool* text_gl_wireframe = nullptr;
+const bool* text_gl_wireframe = &GOL::line_force;
 
 namespace {
 

@@ -14,7 +14,8 @@
 
 class text_sink;
 
-// The global wireframe switch, linked by its owner; null: off.
+// The global wireframe switch: the GL preferences' line_force (a test may
+// point it at a switch of its own); null: off.
 extern const bool* text_gl_wireframe;
 
 // Selects the GL sink for the running program: makes the font's display

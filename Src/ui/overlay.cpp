@@ -22,6 +22,7 @@
 #include "gol/core/gol_error.h"
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
+#include "gol/core/gol_state.h"
 #include "gol/core/gol_start.h"
 #include "lua/lua_wrap.h"
 #include "object/param_focus.h"
@@ -304,6 +305,7 @@ void dadozidi_gl_state()
 {
     const overlay_pref_rec& o = overlay_pref;
     GOL::state_cache_rec& sc = GOL::state_cache;
+    // Both polygon modes fill, or line under the wireframe switch.
     GOL::reset_state();
     if (GOL::program_bound != 0)
         GOL::use_program(0);
@@ -456,6 +458,9 @@ void render_curve()
     const overlay_state_rec& s = overlay_state;
     apply_area(viewport_curve, s.curve);
     GOL::set_ortho_2d(1, 1, 0, 0);
+    // The focus area's hook may have left another mode: the background is
+    // filled, or outlined under the wireframe switch.
+    GOL::set_polygon_mode_front(GL_FILL);
     if (s.back_forced || o.Interface_Back_Curve) {
         qgl::glBegin(GL_QUAD_STRIP);
         set_color4(o.back_color_low);

@@ -722,6 +722,37 @@ TEST_F(Tablet, WithoutAPenDevice)
     EXPECT_FALSE(tablet->want_open);
 }
 
+TEST_F(Tablet, AFailedLoadSaysTheLayersReason)
+{
+    // The layer's own reason in an error line, then the line of what it
+    // means; no other line carries the reason.
+    const struct {
+        bool has_load;
+        const char* reason;
+    } cases[] = {{true, "XInputQueryVersion gave 2.0, 2.2 wanted"}, {false, "no tablet layer"}};
+    for (const auto& c : cases) {
+        wintab_stop();
+        tablet_api::current = fake_tablet();
+        static const char* reason = nullptr;
+        reason = c.reason;
+        if (c.has_load)
+            tablet_api::current.load = [](std::string& error) {
+                error = reason;
+                return false;
+            };
+        else
+            tablet_api::current.load = nullptr;
+        print_probe probe;
+        wintab_start();
+        const std::vector<std::string> lines = probe.lines();
+        ASSERT_EQ(lines.size(), 2u) << c.reason;
+        EXPECT_NE(lines[0].find(std::string("ERR-> Wintab32.dll LoadLibrary error : ") + c.reason), std::string::npos)
+            << lines[0];
+        EXPECT_NE(lines[1].find("ERR-> Wintab not available."), std::string::npos) << lines[1];
+        EXPECT_FALSE(wintab_ready) << c.reason;
+    }
+}
+
 TEST_F(Tablet, PacketsThroughTheSeam)
 {
     tablet_api::current = fake_tablet();

@@ -13,6 +13,7 @@
 #include "base/print_probe.h"
 #include "draw/text.h"
 #include "draw/text_gl.h"
+#include "gol/core/gol_settings.h"
 #include "gol/core/gol_stack.h"
 #include "gol/core/gol_start.h"
 #include "object/factory.h"
@@ -123,7 +124,8 @@ protected:
     {
         if (ctx.ok())
             text_gl_stop();
-        text_gl_wireframe = nullptr;
+        text_gl_wireframe = &GOL::line_force;
+        GOL::line_force = false;
         text_set_sink(saved_sink);
         text_set_advance_table(nullptr);
         param_list_gl_push = nullptr;
@@ -398,6 +400,32 @@ TEST_F(TextGl, ListLevelSetsAndRestoresTheFrontPolygonMode)
         EXPECT_EQ(GOL::c_attrib_stack::get_level_index(), level) << "one level, popped";
         EXPECT_EQ(qgl::call_count(qgl::entry::glPolygonMode) > 0, c.changes);
         EXPECT_GT(qgl::call_count(qgl::entry::glCallLists), 0u);
+    }
+}
+
+TEST_F(TextGl, ListLevelFollowsTheGlPreferencesWireframeSwitch)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    ASSERT_TRUE(text_gl_start());
+    gl_thing* obj = c_obj_ui::obj_new<gl_thing>(c_root::root);
+    obj->preview_probe = &probe_polygon_mode;
+    // The switch the list reads is the GL preferences' own, untouched here.
+    const struct {
+        bool line_force;
+        GLenum inside;
+    } cases[] = {{true, GL_LINE}, {false, GL_FILL}};
+    for (const auto& c : cases) {
+        GOL::line_force = c.line_force;
+        qgl::glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+        GOL::state_cache.polygon_mode_front = GL_POINT;
+        GOL::state_cache.polygon_mode_back = GL_POINT;
+        polygon_mode_inside[0] = polygon_mode_inside[1] = 0;
+        frame_begin();
+        param_list_draw_text(obj);
+        EXPECT_EQ(static_cast<GLenum>(polygon_mode_inside[0]), c.inside) << "line_force " << c.line_force;
+        GLint after[2] = {0, 0};
+        qgl::glGetIntegerv(GL_POLYGON_MODE, after);
+        EXPECT_EQ(static_cast<GLenum>(after[0]), static_cast<GLenum>(GL_POINT)) << "put back";
     }
 }
 

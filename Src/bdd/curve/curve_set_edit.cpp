@@ -11,6 +11,7 @@
 
 #include "base/fname_stack.h"
 #include "base/line_reader.h"
+#include "base/o_str.h"
 #include "base/print.h"
 #include "base/strnum.h"
 #include "bdd/curve/curve_modules.h"
@@ -311,15 +312,24 @@ std::string c_bdd_curve_3d::curve_file_base(C_PCHAR fname)
     return f.substr(0, dot);
 }
 
-std::string c_bdd_curve_3d::curve_file_name(const std::string& base, C_PCHAR kind, INT32 id)
+namespace {
+
+// The name of curve id from curve 1's: ".0002" to ".9999" after it.
+std::string numbered_name(std::string name, INT32 id)
 {
-    std::string name = base + "." + kind;
     if (id >= 2) {
         char digits[6] = ".0000";
         strnum::make(digits + 1, 4, id);
         name += digits;
     }
     return name;
+}
+
+}  // namespace
+
+std::string c_bdd_curve_3d::curve_file_name(const std::string& base, C_PCHAR kind, INT32 id)
+{
+    return numbered_name(base + "." + kind, id);
 }
 
 bool c_bdd_curve_3d::c_curve_info::save(C_PCHAR path) const
@@ -386,26 +396,57 @@ bool c_bdd_curve_3d::c_curve_info::load(C_PCHAR path)
     return ok;
 }
 
+namespace {
+
+// The two names of a curve files pass, taken from the calling thread's
+// stack of file names and given back at its end: curve 1's data file and
+// its settings file; the numbered curves' names are formed from them.
+class curve_pass_names {
+public:
+    curve_pass_names(const std::string& data, const std::string& info)
+        : _data(fname_stack_push(data.c_str())), _info(fname_stack_push(info.c_str()))
+    {
+    }
+    ~curve_pass_names()
+    {
+        fname_stack_pop();
+        fname_stack_pop();
+    }
+    curve_pass_names(const curve_pass_names&) = delete;
+    curve_pass_names& operator=(const curve_pass_names&) = delete;
+
+    C_PCHAR data() const { return _data->c_str(); }
+    C_PCHAR info() const { return _info->c_str(); }
+    // The names of curve id.
+    std::string data_of(INT32 id) const { return numbered_name(_data->c_str(), id); }
+    std::string info_of(INT32 id) const { return numbered_name(_info->c_str(), id); }
+
+private:
+    o_str* _data;
+    o_str* _info;
+};
+
+}  // namespace
+
 INT32 c_bdd_curve_3d::save_do_after(C_PCHAR fname)
 {
     if (!curve_load_save)
         return 0;
     c_file::vfile_push_off();
     const std::string base = curve_file_base(fname);
-    const std::string data_base = curve_file_name(base, "curve_data", 1);
-    const std::string info_base = curve_file_name(base, "curve_info", 1);
+    const curve_pass_names names(curve_file_name(base, "curve_data", 1), curve_file_name(base, "curve_info", 1));
     // The numbered files that exist, from one listing of the folder each.
     std::vector<bool> data_on_disk(static_cast<size_t>(CURVE_ID_MAX) + 1, false);
     std::vector<bool> info_on_disk(static_cast<size_t>(CURVE_ID_MAX) + 1, false);
-    numbered_files(data_base.c_str(), data_on_disk);
-    numbered_files(info_base.c_str(), info_on_disk);
+    numbered_files(names.data(), data_on_disk);
+    numbered_files(names.info(), info_on_disk);
     for (INT32 id = 1; id <= CURVE_ID_MAX; id++) {
         const c_curve_3d* curve = curves.find(id);
         const bool has_points = curve && curve->nb_control_points > 0;
         if (!has_points && !data_on_disk[static_cast<size_t>(id)] && !info_on_disk[static_cast<size_t>(id)])
             continue;
-        const std::string data = curve_file_name(base, "curve_data", id);
-        const std::string info = curve_file_name(base, "curve_info", id);
+        const std::string data = names.data_of(id);
+        const std::string info = names.info_of(id);
         if (has_points) {
             if (!curve->save(data.c_str()))
                 ::print_error("%s : error opening file %s", "c_bdd_curve_3d::save_do_after", data.c_str());
@@ -497,16 +538,15 @@ INT32 c_bdd_curve_3d::load_do_after(C_PCHAR fname)
         return 0;
     c_file::vfile_push_off();
     const std::string base = curve_file_base(fname);
-    const std::string data_base = curve_file_name(base, "curve_data", 1);
-    const std::string info_base = curve_file_name(base, "curve_info", 1);
-    INT32 last = std::max(count_numbered_files(data_base.c_str()), count_numbered_files(info_base.c_str()));
+    const curve_pass_names names(curve_file_name(base, "curve_data", 1), curve_file_name(base, "curve_info", 1));
+    INT32 last = std::max(count_numbered_files(names.data()), count_numbered_files(names.info()));
     if (last < 1)
         last = 1;
     // Nothing is emptied first: a curve whose files are missing, or whose id
     // is above the last numbered file, keeps what it held.
     for (INT32 id = 1; id <= last && id <= CURVE_ID_MAX; id++) {
-        const std::string data = curve_file_name(base, "curve_data", id);
-        const std::string info = curve_file_name(base, "curve_info", id);
+        const std::string data = names.data_of(id);
+        const std::string info = names.info_of(id);
         const bool data_here = !ends_nil(data) && c_file::is_exist_low(data.c_str());
         const bool info_here = !ends_nil(info) && c_file::is_exist_low(info.c_str());
         if (data_here)

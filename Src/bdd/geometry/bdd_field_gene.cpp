@@ -16,6 +16,7 @@
 #include "gol/core/gol_record.h"
 #include "gol/core/gol_settings.h"
 #include "object/factory.h"
+#include "object/file_io.h"
 #include "object/param.h"
 
 namespace {
@@ -24,6 +25,8 @@ using namespace bdd_rows;
 
 // The factory is built before the table, at program start.
 c_factory_base* const factory_at_start = c_bdd_field_gene::get_factory();
+// The unit's file reader, made next (a live object from program start).
+c_file_io& reader_at_start = c_bdd_field_gene::file_reader();
 
 
 
@@ -57,11 +60,18 @@ c_factory_base* c_bdd_field_gene::get_factory()
     return &factory;
 }
 
+c_file_io& c_bdd_field_gene::file_reader()
+{
+    static c_file_io reader;
+    return reader;
+}
+
 bool (*c_bdd_field_gene::source_transform)(c_obj_ui* source, FLOAT32 m[16]) = nullptr;
 
 c_bdd_field_gene::c_bdd_field_gene(c_factory_base* factory) : c_bdd(factory)
 {
     (void)factory_at_start;
+    (void)reader_at_start;
     param_init_with(params, PARAM_NB);
 }
 

@@ -11,6 +11,8 @@
 #include "bdd/bdd.h"
 #include "object/obj_link.h"
 
+class c_file_io;
+
 class c_bdd_field_gene : public c_bdd {
 public:
     static constexpr INT32 PARAM_NB = 14;
@@ -23,6 +25,12 @@ public:
     ~c_bdd_field_gene() override;
     // The class's factory, built once on first use.
     static c_factory_base* get_factory();
+    // The unit's whole-file reader, with its file-name string (the name of
+    // the file it read last), shared by every field generator; made at
+    // program start with the factory and the table, a live object from then
+    // on. The field files themselves are read by their record
+    // (c_bdd_field_gene_file).
+    static c_file_io& file_reader();
 
     void param_attach() override;
     void update() override;

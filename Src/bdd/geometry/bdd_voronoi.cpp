@@ -25,6 +25,9 @@ using namespace bdd_rows;
 
 // The factory is built before the table, at program start.
 c_factory_base* const factory_at_start = c_bdd_voronoi::get_factory();
+// The drawing's shared point set, made next (a live object from program
+// start), empty until a draw grows it.
+c_guf& scratch_at_start = c_bdd_voronoi::scratch();
 
 const char* const bdd_src_axe_labels[] = {"X", "Y", "Z", nullptr};
 const char* const image_color_bind_labels[] = {"CURRENT", "Owner", nullptr};
@@ -124,6 +127,7 @@ c_factory_base* c_bdd_voronoi::get_factory()
 c_bdd_voronoi::c_bdd_voronoi(c_factory_base* factory) : c_bdd_multiple(factory)
 {
     (void)factory_at_start;
+    (void)scratch_at_start;
     param_init_with(params, PARAM_NB);
 }
 

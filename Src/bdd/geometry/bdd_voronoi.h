@@ -13,6 +13,8 @@
 #include "math/voronoi.h"
 #include "object/obj_link.h"
 
+class c_guf;
+
 class c_img_2d;
 
 // The colour image of the 2D bank at `bind` (-1 the current slot), loaded
@@ -28,6 +30,10 @@ public:
     ~c_bdd_voronoi() override;
     // The class's factory, built once on first use.
     static c_factory_base* get_factory();
+    // The point set the drawing fills for polygons drawn from arrays, shared
+    // by every Voronoi; made at program start with the factory and the
+    // table, a live object from then on.
+    static c_guf& scratch();
 
     void param_attach() override;
     // Source, import, generation, polygon preparation, export. An update

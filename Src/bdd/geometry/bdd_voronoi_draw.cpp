@@ -40,13 +40,6 @@ c_img_2d* voronoi_color_image(INT32 bind, C_PCHAR caller)
 
 namespace {
 
-// The module's scratch point set for polygons drawn from arrays.
-c_guf& scratch()
-{
-    static c_guf set;
-    return set;
-}
-
 void vertex_scaled(const voronoi::Site* p, FLOAT32 scale)
 {
     qgl::glVertex3f((FLOAT32)p->x, (FLOAT32)p->y, (FLOAT32)(scale * p->z));
@@ -59,6 +52,12 @@ void number_at(INT32 value, FLOAT32 x, FLOAT32 y, FLOAT32 z, FLOAT32 size)
 }
 
 }  // namespace
+
+c_guf& c_bdd_voronoi::scratch()
+{
+    static c_guf set;
+    return set;
+}
 
 // ------------------------------------------------------------ single
 

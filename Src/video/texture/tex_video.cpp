@@ -449,6 +449,12 @@ void c_tex_video::update_rate()
     }
 }
 
+void c_tex_video::rate_restart()
+{
+    rate_time = static_cast<FLOAT32>(timer.stamp + timer.delta - 0.5);
+    rate_frame = -1;
+}
+
 void c_tex_video::print_timing()
 {
     stamp_end = clock_counter();
@@ -507,15 +513,20 @@ void c_tex_video::update()
     }
     flux[1] = flux[2] = nullptr;
     format_used = format_used_now();
+    // A source of the other mode that lingers is stopped (closed) every
+    // frame, and the rate is measured afresh on each of those frames.
     if (capture) {
-        if (c_movie_player* player = current_movie_player())
+        if (c_movie_player* player = current_movie_player()) {
             player->stop();
+            rate_restart();
+        }
         update_capture();
     } else {
         if (camera != nullptr) {
             camera->close_specific();
             capture_opened = camera->b_open;
             capture_running = camera->b_running;
+            rate_restart();
         }
         update_movie_player();
     }

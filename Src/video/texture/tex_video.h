@@ -295,6 +295,9 @@ private:
     // The new-frame flags of the slots that have a stream.
     void scan_new_frames();
     void update_rate();
+    // The "fps_out" measurement starts again: from ring image -1, half a
+    // second before now, so the next measurement comes at once.
+    void rate_restart();
     void print_timing();
 };
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/fname_stack.h"
+#include "base/o_str.h"
 #include "base/print_probe.h"
 #include "base/print_repeat.h"
 #include "bdd/curve/curve_modules.h"
@@ -356,6 +358,37 @@ TEST_F(CurveModule, SaveWritesTheCurvesThatHavePoints)
     n.clear_control_points(1);
     n.load_do_after(fname.c_str());
     EXPECT_EQ(n.get_control_point_nb(1), 0);
+}
+
+// The curve files' save and load hold their two names on the calling
+// thread's stack of file names and give both back: afterwards the stack is
+// as deep as before, and its first two entries hold curve 1's data and
+// settings file names (nested file reads use the entries past them).
+TEST_F(CurveModule, TheFileNamesComeFromTheFileNameStack)
+{
+    qvk_test::case_folder dir;
+    const std::string base = (dir.path() / "curves").string();
+    const std::string fname = base + ".bdd_curve_3d";
+    c_bdd_curve_3d m;
+    add_points(m, 1, 2);
+    add_points(m, 3, 1);
+    for (const bool save : {true, false}) {
+        fname_stack_reset();
+        if (save)
+            EXPECT_EQ(m.save_do_after(fname.c_str()), 0);
+        else
+            EXPECT_EQ(m.load_do_after(fname.c_str()), 0);
+        EXPECT_EQ(fname_stack_depth(), 0) << save;
+        const o_str* first = fname_stack_push_raw();
+        const o_str* second = fname_stack_push_raw();
+        EXPECT_EQ(std::string(first->c_str()), base + ".curve_data") << save;
+        EXPECT_EQ(std::string(second->c_str()), base + ".curve_info") << save;
+        fname_stack_pop();
+        fname_stack_pop();
+    }
+    fname_stack_reset();
+    EXPECT_TRUE(std::filesystem::exists(base + ".curve_data.0003")) << "the numbered names are formed from them";
+    EXPECT_EQ(m.get_control_point_nb(3), 1);
 }
 
 TEST_F(CurveModule, FileNamesAndSettingsFiles)

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/obj_base.h"
 #include "base/print_probe.h"
 #include "bdd/bdd.h"
 #include "bdd/bdd_rows.h"
@@ -25,6 +26,7 @@
 #include "gol/core/gol_settings.h"
 #include "gol/core/gol_start.h"
 #include "object/factory.h"
+#include "object/file_io.h"
 #include "object/object_model_fixture.h"
 #include "object/param.h"
 
@@ -153,6 +155,20 @@ void compute_far(c_bdd_field_gene* f, test_source* s)
 }
 
 }  // namespace
+
+// The unit's file reader is made during static initialisation with the
+// field generator's factory, counted as a live object from then on: asking
+// for it makes no object (a case run first or alone shows a reader made at
+// its first use).
+TEST(FieldGeneStatics, FileReaderIsMadeAtProgramStart)
+{
+    const INT32 created = c_obj::nb_created.load();
+    const INT32 live = c_obj::nb.load();
+    const c_file_io& reader = c_bdd_field_gene::file_reader();
+    EXPECT_EQ(c_obj::nb_created.load(), created);
+    EXPECT_EQ(c_obj::nb.load(), live);
+    EXPECT_EQ(&reader, &c_bdd_field_gene::file_reader()) << "one reader for every field generator";
+}
 
 TEST_F(FieldGene, OnePointAwayFromTheRoomGivesEveryCellItsSignedSquaredDistance)
 {

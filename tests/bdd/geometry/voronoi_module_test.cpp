@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "base/obj_base.h"
 #include "bdd/bdd.h"
 #include "bdd/geometry/bdd_voronoi.h"
 #include "bdd/img_bank.h"
 #include "draw/draw_context.h"
+#include "draw/guf.h"
 #include "draw/feedback_capture.h"
 #include "files/temp_folder.h"
 #include "gol/core/gol_client_state.h"
@@ -108,6 +110,20 @@ protected:
     point_source* src = nullptr;
     c_bdd_voronoi* v = nullptr;
 };
+
+// The drawing's shared point set is made during static initialisation with
+// the Voronoi factory, counted as a live object from then on: asking for it
+// makes no object (a case run first or alone shows a set made at its first
+// use).
+TEST(VoronoiStatics, DrawPointSetIsMadeAtProgramStart)
+{
+    const INT32 created = c_obj::nb_created.load();
+    const INT32 live = c_obj::nb.load();
+    const c_guf& set = c_bdd_voronoi::scratch();
+    EXPECT_EQ(c_obj::nb_created.load(), created);
+    EXPECT_EQ(c_obj::nb.load(), live);
+    EXPECT_EQ(&set, &c_bdd_voronoi::scratch()) << "one set for every Voronoi";
+}
 
 TEST_F(VoronoiModule, StartsAsTheTableSays)
 {

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "capture/capture.h"
 #include "capture/capture_display.h"
+#include "capture/flux_store.h"
 #include "capture/ds_cap_ui.h"
 #include "capture/duo3d_ui.h"
 #include "capture/ps3_eye.h"
@@ -37,6 +39,7 @@
 #include "object/root.h"
 #include "video/stream/image_flux.h"
 #include "video/stream/image_flux_buffer.h"
+#include "video/stream/movie_player.h"
 #include "video/tex_video_master.h"
 #include "video/texture/tex_video.h"
 #include "video/texture_flux_master.h"
@@ -55,6 +58,38 @@ public:
     INT32 get_index_ui() override { return 1; }
     bool has_index_cur() override { return layer; }
     bool layer = true;
+};
+
+// A camera that opens and runs at once; frames come through got_frame.
+class running_camera : public c_capture {
+public:
+    INT32 open_specific(INT32, FLOAT32, const o_str*) override
+    {
+        b_open = true;
+        return 0;
+    }
+    void close_specific() override { b_open = b_running = false; }
+    bool run(bool) override
+    {
+        b_running = b_open;
+        return b_running;
+    }
+    void update() override {}
+    void ask_frame() override {}
+};
+
+// A movie player that only counts its stops.
+class idle_player : public c_movie_player {
+public:
+    idle_player() : c_movie_player(nullptr, false) {}
+    INT32 open_specific() override { return -1; }
+    void close() override {}
+    INT32 get_video_lib() override { return READER_UNKNOWN; }
+    void stop() override { stops++; }
+    void pause() override {}
+    void run() override {}
+    FLOAT64 set_time_factor(FLOAT64 factor) override { return factor; }
+    INT32 stops = 0;
 };
 
 class TexVideo : public object_model_test {
@@ -333,6 +368,67 @@ TEST_F(TexVideo, RateOfTwentyFiveImagesASecond)
     }
     EXPECT_NEAR(shown, 25.0f, 1e-4f);
     EXPECT_NEAR(t->fps_out, 25.0f, 1e-4f);
+}
+
+TEST_F(TexVideo, RateStartsAgainWhileASourceOfTheOtherModeLingers)
+{
+    struct rate_case {
+        bool camera_mode;  // "capture" on: the camera feeds slot 0
+        bool lingering;    // a source of the other mode is left over
+    };
+    const rate_case cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    make_bank(4);
+    const std::vector<UINT8> pixels = plain(4, 2, 1);
+    for (const rate_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "camera mode " << c.camera_mode << ", lingering " << c.lingering);
+        c_image_flux stream(nullptr, false);
+        c_tex_video* t = texture_of(stream, 4, 2, qvk::RGBA_INT8);
+        t->move_to_texture = false;
+        running_camera* camera = nullptr;
+        c_image_flux* source = &stream;
+        if (c.camera_mode) {
+            camera = new running_camera;
+            camera->set_frame_format(4, 2, qvk::RGBA_INT8);
+            t->camera = camera;
+            t->capture_last_type = t->capture_type;
+            t->capture = t->capture_open = t->capture_run = true;
+            source = camera;
+        }
+        // 25 images a second, the rate settled at 25.
+        INT32 n = 0;
+        for (; n <= 30; n++) {
+            clock_set_time(100.0 + 0.04 * n);
+            source->got_frame(pixels.data(), "test", 0, false);
+            frame(t);
+        }
+        ASSERT_EQ(t->flux[0], source);
+        ASSERT_NEAR(t->fps_out, 25.0f, 1e-4f);
+        idle_player player;
+        if (c.lingering) {
+            if (c.camera_mode) {
+                t->movie_player = &player;
+                t->movie_player_generation = c_flux_store_base::generation;
+            } else {
+                t->camera = new running_camera;
+            }
+        }
+        clock_set_time(100.0 + 0.04 * n);
+        source->got_frame(pixels.data(), "test", 0, false);
+        frame(t);
+        const INT32 u = t->image_index;
+        if (c.lingering) {
+            // Measured at once from image -1 half a second back.
+            EXPECT_NEAR(t->fps_out, 2.0f * static_cast<FLOAT32>(u + 1), 0.15f) << "image index " << u;
+            EXPECT_EQ(t->rate_frame, u);
+            if (c.camera_mode) {
+                EXPECT_EQ(player.stops, 1);
+            }
+        } else {
+            EXPECT_NEAR(t->fps_out, 25.0f, 1e-4f) << "image index " << u;
+        }
+        t->movie_player = nullptr;
+        delete t;
+    }
 }
 
 TEST_F(TexVideo, FrameInALargerBankImage)
