@@ -798,7 +798,7 @@ void c_img_2d::get_mean_gradient_on_ellipse(FLOAT32 out[2], FLOAT32 u, FLOAT32 v
 
 namespace {
 
-// The checks shared by the 8-bit measures; false after their message.
+// The checks of the rectangle finder; false after their message.
 bool measure_usable(c_img_2d* image, C_PCHAR name)
 {
     if (image == nullptr) {
@@ -937,8 +937,28 @@ FLOAT32 c_img_2d::get_value_max_from_rect(c_img_2d* image, INT32 x0, INT32 x1, I
                                           img_component c)
 {
     static const C_PCHAR name = "c_img_2d::get_value_max_from_rect";
-    if (!measure_usable(image, name))
+    if (image == nullptr) {
+        print_error("%s() img NULL pointer passed,", name);
         return 0.0f;
+    }
+    // Bytes only: a format without channels, or whose channels are wider
+    // than a byte, is one the measure does not read (said when the image
+    // settings ask for it). An 8-bit image without its CPU copy has no bytes
+    // to measure.
+    const pixel_format_entry& entry = pixel_format_get(image->format);
+    if (!entry.has_channel_map() || entry.channel_type != PIXEL_TYPE::UINT_8 ||
+        image->channel_type != PIXEL_TYPE::UINT_8) {
+        image->report_format(name);
+        return 0.0f;
+    }
+    if (image->data == nullptr) {
+        print_error("%s() no data uint8.", name);
+        return 0.0f;
+    }
+    if (!image->is_valid(name)) {
+        print_error("%s() data invalid", name);
+        return 0.0f;
+    }
     auto limit = [](INT32 v, INT32 top) { return v < 0 ? 0 : (v > top ? top : v); };
     x0 = limit(x0, image->width - 1);
     x1 = limit(x1, image->width - 1);

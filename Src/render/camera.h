@@ -281,6 +281,7 @@ public:
     // Orbiting phases (turns): translation x y z, rotation x y z, rotation sine x y z.
     double phase[9] = {};
     double orbit_last = DBL_MAX, orbit_elapsed = 0;
+    INT32 orbit_frame = -1;  // the frame (frame_render_index) of the last orbit step
     FLOAT32 focal_last = -42;
     FLOAT32 planes[8] = {};  // left, right, bottom, top pairs
     FLOAT32 cull_scale = 1;

@@ -16,6 +16,7 @@
 #include "draw/text.h"
 #include "draw/text_stroke.h"
 #include "gol/buffer/gl_buffer.h"
+#include "gol/core/frame_counter.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_settings.h"
@@ -414,17 +415,20 @@ void c_quorvelcam::prepare()
     if (orbiting) {
         // The last time starts at the largest value: the first step is a
         // restart counted from the clock's reset, as after a clock that went
-        // back. An unchanged time moves nothing.
+        // back. An unchanged time keeps the last elapsed, so a clock that
+        // stands goes on at the last pace, one step a frame: a second
+        // preparation in the same frame (the other eye, another view, a
+        // pick) moves nothing.
         const bool moved = clock_time != orbit_last;
         const bool restarted = clock_step_restart(clock_time, clock_reset_time, orbit_last, orbit_elapsed);
-        if (!moved)
-            orbit_elapsed = 0;
+        const bool step = moved || orbit_frame != frame_render_index;
+        orbit_frame = frame_render_index;
         // A restart clears the phases only while the orbit plays: a paused
         // orbit keeps where it stands.
         if (orbiting_play) {
             if (restarted)
                 restart_orbiting(this);
-            v = orbiting_time_factor * orbit_elapsed;
+            v = step ? orbiting_time_factor * orbit_elapsed : 0;
             for (INT32 i = 0; i < 3; ++i)
                 phase[i] += v * tra_sin[i][0];
         }

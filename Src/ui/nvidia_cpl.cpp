@@ -765,11 +765,13 @@ void c_nvidia_cpl::release()
 
 void c_nvidia_cpl::update()
 {
-    if (!ready || !_active)
+    if (!ready)
         return;
-    for (c_nvidia_cpl_screen* s : screens)
-        if (s)
-            s->update();
+    if (_active)
+        for (c_nvidia_cpl_screen* s : screens)
+            if (s)
+                s->update();
+    // The VSync row is the board's own: a change is sent, active or not.
     if (vsync != vsync_sent && entries && entries->dtcfgex) {
         char text[32];
         std::snprintf(text, sizeof text, "%s", vsync ? "setvsync on" : "setvsync off");

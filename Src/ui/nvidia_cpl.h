@@ -71,8 +71,8 @@ public:
     ~c_nvidia_cpl() override;
     static c_factory_base* get_factory();
     void param_bind() override;
-    // When ready and active: the screens' updates, then the VSync switch
-    // when it differs from what was sent.
+    // When ready: the screens' updates while active, then, active or not,
+    // the VSync switch when it differs from what was sent.
     void update() override;
     virtual void init();
     virtual void release();

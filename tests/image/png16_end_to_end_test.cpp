@@ -3,7 +3,8 @@
 // blocks), each beside the same picture in 8 bits. The main script reads
 // each into the 2D bank and prints its format, channels and pixels: a 16-bit
 // file keeps its channels and its depth, and its pixels are the 8-bit
-// file's, at the same places, to their 16-bit precision.
+// file's, at the same places, to their 16-bit precision. The largest byte of
+// a rectangle is measured on 8-bit pictures only.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -215,6 +216,79 @@ TEST(Png16EndToEnd, SixteenBitPicturesAreSavedAtTheirDepth)
         EXPECT_EQ(from[0], c.format_16) << c.name;
         EXPECT_EQ(joined(saved), joined(from)) << c.name << tail_of(text);
         EXPECT_TRUE(fs::exists(pictures + "/" + c.name + "_saved.png")) << c.name;
+    }
+}
+
+
+// The largest byte over a rectangle, asked by a script: a picture whose
+// channels are wider than a byte gives 0 with the format's report, only
+// while the image settings ask for such reports; an 8-bit picture whose
+// pixels went to the GPU without a CPU copy gives 0 with its own line; an
+// 8-bit picture with its pixels gives its largest byte.
+struct max_rect_case {
+    const char* tag;
+    const char* file;   // read into the slot
+    bool gpu_only;      // read to be freed once on the GPU, then uploaded
+    bool verbose;       // the image settings' unimplemented_verbose
+    const char* value;  // the script's answer
+    const char* said;   // the line said between the call's marks ("" none)
+};
+
+const max_rect_case max_rect_cases[] = {
+    {"wide", "grey16", false, true, "0.000000",
+     "c_img_2d::get_value_max_from_rect() not implemented with this format Red Int16"},
+    {"wide_quiet", "grey16", false, false, "0.000000", ""},
+    {"gpu_only", "grey8", true, true, "0.000000", "c_img_2d::get_value_max_from_rect() no data uint8."},
+    {"bytes", "grey8", false, true, "1.000000", ""},
+};
+
+TEST(Png16EndToEnd, TheLargestByteOfARectangleIsForBytesOnly)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string pictures = folder.path() + "/pictures";
+    const std::vector<std::uint16_t> s = samples_of(1);  // the second pixel is 0xFFFF
+    write_text(pictures + "/grey8.png", png_of(2, 2, 1, 8, s));
+    write_text(pictures + "/grey16.png", png_of(2, 2, 1, 16, s));
+    std::ostringstream lua;
+    lua << "if not e2e_done then\n"
+           "  e2e_done = true\n"
+           "  local master = qvk.obj.get_from_top_by_class('img_master')\n"
+           "  local function row(tag, slot, file, gpu_only, verbose)\n"
+           "    qvk.img.read(slot, '" << pictures << "/' .. file .. '.png', gpu_only, false, false)\n"
+           "    if gpu_only then qvk.img.move_to_gpu(slot) end\n"
+           "    param.set(master, 'unimplemented_verbose', verbose and 1 or 0)\n"
+           "    qvk.print('E2E BEGIN ' .. tag)\n"
+           "    local v = qvk.img.get_component_max_rect_xy(slot, 0, 1, 0, 1, 1)\n"
+           "    qvk.print(string.format('E2E GOT %s %.6f', tag, v))\n"
+           "  end\n";
+    int slot = 0;
+    for (const max_rect_case& c : max_rect_cases)
+        lua << "  row('" << c.tag << "', " << ++slot << ", '" << c.file << "', " << (c.gpu_only ? "true" : "false")
+            << ", " << (c.verbose ? "true" : "false") << ")\n";
+    lua << "  param.set(master, 'unimplemented_verbose', 1)\n"
+           "  qvk.print('E2E MAX END')\n"
+           "end\n";
+    folder.set_script(lua.str());
+    const std::string log = folder.log();
+    child_process program({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, "E2E MAX END", 90)) << tail_of(read_text(log));
+    program.signal(SIGTERM);
+    program.wait(30);
+    const std::string text = read_text(log);
+    for (const max_rect_case& c : max_rect_cases) {
+        SCOPED_TRACE(c.tag);
+        const size_t begin = text.find(std::string("E2E BEGIN ") + c.tag + "\n");
+        const size_t got = text.find(std::string("E2E GOT ") + c.tag + " ");
+        ASSERT_NE(begin, std::string::npos) << tail_of(text);
+        ASSERT_NE(got, std::string::npos) << tail_of(text);
+        ASSERT_LT(begin, got);
+        const std::string between = text.substr(begin, got - begin);
+        EXPECT_EQ(said_after(text, std::string("E2E GOT ") + c.tag + " "), c.value) << between;
+        // Only the line the case names, once, and no other of the measure's.
+        EXPECT_EQ(lines_with(between, "get_value_max_from_rect()"), c.said[0] ? 1 : 0) << between;
+        if (c.said[0])
+            EXPECT_EQ(lines_with(between, c.said), 1) << between;
     }
 }
 

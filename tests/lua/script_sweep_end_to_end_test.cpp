@@ -341,7 +341,8 @@ TEST(ScriptSweepFindingsEndToEnd, CallsTheSweepEndedTheProgramWithAreRefused)
          "E2E ellipse true"},
         // An image resized to no pixels (from inside a multiple draw's
         // hook) kept its old pixels under the new size, and a rectangle
-        // read at its clamped corner read before them.
+        // read at its clamped corner read before them. Now it has no bytes
+        // to measure.
         {"image sized to nothing", "qvk.img.set_size_channel(7, 64, 64, 1)\n"
                                    "qvk.img.set_size_channel(7, 0, 64, 1)\n"
                                    "local v = qvk.img.get_component_max_rect_xy(7, 1, 1, 1, 1, 1)\n"
@@ -349,7 +350,7 @@ TEST(ScriptSweepFindingsEndToEnd, CallsTheSweepEndedTheProgramWithAreRefused)
                                    "qvk.img.set_color_xy(7, 1, 1, {1, 1, 1, 1})\n"
                                    "qvk.print('E2E after ' .. tostring(v) .. ' ' ..\n"
                                    "  qvk.img.get_component_max_rect_xy(7, 0, 7, 0, 7, 1))\n",
-         "c_img_2d::get_value_max_from_rect() data invalid"},
+         "c_img_2d::get_value_max_from_rect() no data uint8."},
     };
     for (const auto& row : rows) {
         start_copy folder;

@@ -129,6 +129,46 @@ TEST_F(NvidiaCpl, NvControlFillsTheBoardRowsItHas)
     nv_control_library = saved;
 }
 
+// The VSync row is the board's own: a change is sent once whether the board
+// is active or not; the screens send their rows only while it is active.
+TEST_F(NvidiaCpl, VSyncIsSentActiveOrNot)
+{
+    char why[256] = {};
+    if (system_display_try(why, sizeof why) == nullptr)
+        QVK_DISPLAY_MISSING(why);
+    struct vsync_case {
+        bool active;
+        bool vsync;
+        const char* sent;  // the stand-in's log after two updates
+    };
+    // The first screen's sharpening row (0) differs from its display's (8).
+    const vsync_case cases[] = {
+        {false, true, "set 0 9 1\n"},
+        {false, false, ""},
+        {true, true, "set_target 8 1 52 0\nset 0 9 1\n"},
+        {true, false, "set_target 8 1 52 0\n"},
+    };
+    const C_PCHAR saved = nv_control_library;
+    const std::string fake = std::string(QVK_BINARY_DIR) + "/fake_xnvctrl/libXNVCtrl.so.0";
+    nv_control_library = fake.c_str();
+    for (const vsync_case& c : cases) {
+        SCOPED_TRACE(std::string("active ") + (c.active ? "on" : "off") + ", VSync " + (c.vsync ? "on" : "off"));
+        const qvk_test::case_folder folder;
+        const std::string log = folder.at("nvctrl.log");
+        const qvk_e2e::env_hold log_env("QVK_FAKE_NVCTRL_LOG", log);
+        c_nvidia_cpl cpl;
+        ASSERT_TRUE(cpl.ready);
+        cpl._active = c.active;
+        cpl.vsync = c.vsync;
+        cpl.update();
+        cpl.update();
+        EXPECT_EQ(cpl.vsync_sent, c.vsync);
+        EXPECT_EQ(read_file(log), c.sent);
+        cpl.release();
+    }
+    nv_control_library = saved;
+}
+
 // One screen object per display NV-CONTROL lists on the X screen (two at
 // most): its rows from the display target; a changed sharpening row is sent
 // scaled onto the display's range, the colour rows (no counterpart) send
