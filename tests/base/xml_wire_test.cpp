@@ -13,19 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "common/xml_deep.h"
 #include "base/xml_decode.h"
 #include "base/xml_wire.h"
 
 namespace {
 
-std::string repeated(const std::string& piece, int times)
-{
-    std::string text;
-    text.reserve(piece.size() * static_cast<size_t>(times));
-    for (int k = 0; k < times; k++)
-        text += piece;
-    return text;
-}
+using qvk_test::deep_file_refused;
+using qvk_test::repeated;
 
 // The document as TinyXML prints it, and each attribute's order and value
 // that the print would not show (a value holding a zero byte).
@@ -359,20 +354,6 @@ TEST(XmlWire, TwoHundredThousandLevelsAreClearedWithoutRecursion)
     std::vector<uint8_t> reply;
     std::string why;
     EXPECT_TRUE(xml_wire_write(document, xml_bounds{}, reply, &why)) << why;
-}
-
-// The helper's parse of a file nested tens of thousands of levels deep runs
-// past its stack: a crash (under a sanitizer, whose report ends the helper
-// with a status of its own, an end), or, where the stack held, the bound's
-// refusal.
-bool deep_file_refused(const std::string& why)
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    if (why.rfind("its decoder ended (status ", 0) == 0)
-        return true;
-#endif
-    return why.rfind("its decoder crashed (signal ", 0) == 0 ||
-           why.rfind("its elements nest more than 256 levels deep", 0) == 0;
 }
 
 // A text of this case's own, so that the decoder's memory of the texts

@@ -13,36 +13,17 @@
 
 #include <string>
 
+#include "common/xml_deep.h"
 #include "common/display_required.h"
 #include "common/quorvel_process.h"
 #include "common/xvfb_server.h"
 
 namespace {
 
+using qvk_test::deep_file_refused;
+using qvk_test::repeated;
+
 using namespace qvk_e2e;
-
-std::string repeated(const std::string& piece, int times)
-{
-    std::string text;
-    text.reserve(piece.size() * static_cast<size_t>(times));
-    for (int k = 0; k < times; k++)
-        text += piece;
-    return text;
-}
-
-// The helper's parse of a file nested tens of thousands of levels deep runs
-// past its stack: a crash (under a sanitizer, whose report ends the helper
-// with a status of its own, an end), or, where the stack held, the bound's
-// refusal.
-bool deep_file_refused(const std::string& why)
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    if (why.rfind("its decoder ended (status ", 0) == 0)
-        return true;
-#endif
-    return why.rfind("its decoder crashed (signal ", 0) == 0 ||
-           why.rfind("its elements nest more than 256 levels deep", 0) == 0;
-}
 
 const char* const SCRIPT = R"LUA(
 local function depth(t)
