@@ -458,18 +458,20 @@ template <bool self, INT32 mode, class side>
     if (both && b_sees)
         count<mode>(B.seen());
     // 5. The surface distance; a distance of 0 counts as a thousandth of the
-    // reach, so that the law stays finite.
+    // reach (the two radii and the distance of influence), so that the law
+    // stays finite.
+    const FLOAT32 least = (S.inter_radius_sum + S.inter_reach) * 0.001f;
     FLOAT32 s = len;
     if (S.inter_radius_sum != 0) {
         s = len - S.inter_radius_sum;
         if (!(s > 0))
-            s = S.inter_reach * 0.001f;
+            s = least;
         if (len > 0)
             for (INT32 a = 0; a < 3; ++a)
                 d[a] *= s / len;
         q = s * s;
     } else if (s == 0) {
-        s = S.inter_reach * 0.001f;
+        s = least;
     }
     // The counts after this pair's, which its choking reads.
     const INT32 seen_a = read_count(A.seen());

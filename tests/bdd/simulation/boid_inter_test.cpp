@@ -472,7 +472,7 @@ std::vector<pair_totals> every_pair(c_boids& s)
                 x.jittered = y.jittered = true;
             FLOAT64 gap = len - radius_sum;
             if (!(gap > 0))
-                gap = reach * 0.001;
+                gap = (radius_sum + reach) * 0.001;
             if (len > 0)
                 for (FLOAT64& c : d)
                     c *= gap / len;
