@@ -51,6 +51,14 @@ protected:
 
 TEST_F(PictureDecode, AFileThatEndedItsHelperIsNotDecodedAgainUntilItChanges)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The library's overrun of the run below ends its helper where the C
+    // library's heap checks catch it (SIGABRT in the plain build); under a
+    // sanitizer's allocator the bytes it writes past its buffer land in
+    // memory that allocator keeps aside, and nothing ends. The memory of
+    // ended files has its own case (DecoderEnded).
+    GTEST_SKIP() << "no heap check of the C library in a sanitizer build";
+#endif
     const std::string path = folder.at("run.pic");
     write_bytes(path, overrunning_tga(0xC8));
     c_img_2d image;

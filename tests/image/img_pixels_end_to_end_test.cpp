@@ -78,11 +78,11 @@ TEST(ImagePixelsEndToEnd, ATgaRunPastItsPictureIsRefusedByTheTgaCheckAndEndsOnly
                         {"run.pic", ": its decoder crashed (signal ", false}};
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-#if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
         // The library's overrun ends its helper where the C library's heap
-        // checks catch it (the plain and AddressSanitizer builds); under
-        // ThreadSanitizer's allocator the bytes it writes past its buffer
-        // land in memory that allocator keeps aside, and nothing ends.
+        // checks catch it (SIGABRT in the plain build); under a sanitizer's
+        // allocator the bytes the library (not instrumented) writes past its
+        // buffer land in memory that allocator keeps aside, and nothing ends.
         if (!r.refused)
             continue;
 #endif
