@@ -244,7 +244,7 @@ constexpr UINT32 RANGE_COLOR_KINECT = 0xFF2080FFu;
 bool c_kinect_ui::c_skel::check_index(INT32 index) {
     if (index >= 0 && index < JOINT_NB)
         return true;
-    ::print_error("%s() index %d invalid", "c_kinect_ui::c_skel::check_index", index);
+    debug_break("%s() index %d invalid", "c_kinect_ui::c_skel::check_index", index);
     return false;
 }
 
