@@ -91,7 +91,11 @@ c_bdd::c_bdd(c_factory_base* factory) : c_obj_ui(factory)
     _script_depth_max = 1;
     if (get_factory()->nb_obj != 1)
         return;
-    g.branch = new (std::nothrow) c_param_class_branch_bdd();
+    // The class branch is made with the first module alive. A module
+    // deleted under a step leaves the count at once but is destroyed at
+    // the step's end: the branch made before it may still be there.
+    if (g.branch == nullptr)
+        g.branch = new (std::nothrow) c_param_class_branch_bdd();
     param_class_branch_modules = bdd_class_branch_rows();
     if (g.branch)
         g.branch->rebuild();
@@ -172,7 +176,9 @@ c_bdd::~c_bdd()
         std::erase(g.edited_list, this);
     if (bdd_edit_service.gone)
         bdd_edit_service.gone(this);
-    if (get_factory()->nb_obj == 1) {
+    // The last module alive takes the branch with it; a module retired
+    // under a step has left the count already.
+    if (get_factory()->nb_obj == (is_retired() ? 0 : 1)) {
         delete g.branch;
         g.branch = nullptr;
     }

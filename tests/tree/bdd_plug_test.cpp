@@ -27,6 +27,7 @@
 #include "gol/core/gol_stack.h"
 #include "gol/fbo/fbo_module.h"
 #include "object/factory.h"
+#include "object/obj_ui.h"
 #include "object/object_model_fixture.h"
 #include "object/param_focus.h"
 #include "render/frame_pass.h"
@@ -193,6 +194,33 @@ TEST_F(BddPlug, ModuleDefaultLeavesItsLayersRows)
     EXPECT_EQ(layer.use_model, model_was);
     EXPECT_EQ(layer.use_multiple, multiple_was);
     param_focus_menu_set(nullptr, nullptr);
+}
+
+// The modules' class branch lives while a module does: every module
+// deleted under a step (gone from the counts at once, destroyed at the
+// step's end) and a new one made meanwhile leave one branch, which the
+// last of the deleted ones does not take with it.
+TEST_F(BddPlug, TheClassBranchOutlivesTheModulesDeletedUnderAStep)
+{
+    c_bdd::release_base();
+    ASSERT_EQ(c_bdd::get_factory()->nb_obj, 0) << "no module alive before";
+    c_obj_ui* first = c_bdd_gene::get_factory()->create_obj();
+    ASSERT_NE(first, nullptr);
+    ASSERT_GT(c_bdd::class_count(), 13);
+    c_obj_ui* next = nullptr;
+    {
+        c_obj_step step;
+        delete first;
+        c_bdd::release_base();
+        ASSERT_EQ(c_bdd::get_factory()->nb_obj, 0);
+        next = c_bdd_gene::get_factory()->create_obj();
+        ASSERT_NE(next, nullptr);
+    }
+    EXPECT_GT(c_bdd::class_count(), 13) << "the branch of the module alive";
+    delete next;
+    c_bdd::release_base();
+    EXPECT_EQ(c_bdd::get_factory()->nb_obj, 0);
+    EXPECT_EQ(c_bdd::class_count(), 0) << "gone with the last module";
 }
 
 // A module of the layer's that was deleted elsewhere (a script, the tree's
