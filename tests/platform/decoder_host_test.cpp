@@ -36,6 +36,9 @@ bool refuse(const std::vector<uint8_t>& request, std::vector<uint8_t>&, std::str
 
 bool crash(const std::vector<uint8_t>&, std::vector<uint8_t>&, std::string&)
 {
+    // The default action, not a sanitizer's report of the signal (which
+    // ends the helper with a status of its own).
+    std::signal(SIGSEGV, SIG_DFL);
     std::raise(SIGSEGV);
     return true;
 }
