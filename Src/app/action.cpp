@@ -903,6 +903,8 @@ bool do_action(INT32 action)
         return valid;
     if (!valid)
         return false;
+    // Each switch line the action prints is said when asked.
+    print_asked asked;
     return run_action(action);
 }
 

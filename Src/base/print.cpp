@@ -77,6 +77,8 @@ std::atomic<INT32> hold_untold{0};
 std::atomic<INT64> hold_next_due{0};
 // Depth of the print_unheld scopes of this thread.
 thread_local int unheld_depth = 0;
+// Depth of the print_asked scopes of this thread.
+thread_local int asked_depth = 0;
 // The key of the print_keyed scope of this thread (null: the line's text).
 thread_local C_PCHAR hold_key = nullptr;
 // The reports of the repeat rule: the start-up's (occasion 0, from
@@ -479,6 +481,21 @@ print_unheld::~print_unheld()
     unheld_depth--;
 }
 
+print_asked::print_asked()
+{
+    asked_depth++;
+}
+
+print_asked::~print_asked()
+{
+    asked_depth--;
+}
+
+bool print_asked_now()
+{
+    return asked_depth > 0;
+}
+
 // ---------------------------------------------------------------- levelled prints
 
 namespace {
@@ -611,6 +628,11 @@ void print_switch(C_PCHAR name, C_PCHAR format, ...)
     std::string prefix = "# Switch ";
     prefix += name ? name : "";
     prefix += " to ";
+    if (asked_depth > 0) {
+        print_unheld asked;
+        line_prefixed_text(prefix.c_str(), message_buffer);
+        return;
+    }
     line_prefixed_text(prefix.c_str(), message_buffer);
 }
 

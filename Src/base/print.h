@@ -203,6 +203,19 @@ public:
     print_unheld(const print_unheld&) = delete;
     print_unheld& operator=(const print_unheld&) = delete;
 };
+// A user's action (a key, a menu item) runs under one: the switch lines
+// it prints (print_switch) are said when asked, each flip its line, never
+// held back as repeats; its other lines keep the repeat rule.
+class print_asked {
+public:
+    print_asked();
+    ~print_asked();
+    print_asked(const print_asked&) = delete;
+    print_asked& operator=(const print_asked&) = delete;
+};
+// True while a print_asked scope lives on this thread: a status a user's
+// action asks for (a table of switches) may then be printed unheld too.
+bool print_asked_now();
 
 // The lock of the print layer (recursive). Code that builds a line in the
 // current history line holds it from the first byte to the emit.

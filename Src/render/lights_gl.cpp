@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "base/clock.h"
 #include "base/print.h"
@@ -452,6 +453,10 @@ void c_lights_switch::print_status() const
         light_line.add(g->lights[i] && g->lights[i]->_active ? "ON  " : "OFF ");
         switch_line.add(light_switch[i] ? "ON  " : "OFF ");
     }
+    // Asked by a user's flip, the three lines are said at each flip.
+    std::optional<print_unheld> asked;
+    if (print_asked_now())
+        asked.emplace();
     for (const o_str* line : {&index_line, &light_line, &switch_line})
         print_line_prefixed("# Switch ", "%s", line->c_str());
 }

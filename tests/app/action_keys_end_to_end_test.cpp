@@ -234,3 +234,36 @@ TEST(ActionKeysEndToEnd, DeformerNodeKeyShowsTheNodeInTheList)
     double_escape_until_end(program, display, 30);
     EXPECT_FALSE(program.running());
 }
+
+// Ctrl+E three times: each press says its switch line in its turn (On.,
+// Off., On.), though the third is the first again within the minute, when
+// the print layer counts the repeats of other lines.
+TEST(ActionKeysEndToEnd, EachEditModeKeySaysItsSwitchLine)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const std::string& display = server.name();
+    start_copy run;
+    ASSERT_TRUE(run.ok());
+    const std::string log = run.log();
+    child_process program({binary()}, run.start(), log, display);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(edit_mode_on(program, display, log)) << tail_of(read_text(log));
+    const std::string on = "# Switch Edit mode to On.";
+    const std::string off = "# Switch Edit mode to Off.";
+    ASSERT_TRUE(key_until(display, "ctrl+e", 20, [&] { return count_of(read_text(log), off) >= 1; }))
+        << tail_of(read_text(log));
+    // The line itself, not a count line that begins with it.
+    auto said_on = [&] {
+        const std::string text = read_text(log);
+        return count_of(text, on) - count_of(text, on + " (repeated");
+    };
+    EXPECT_TRUE(key_until(display, "ctrl+e", 20, [&] { return said_on() >= 2; })) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_LT(text.find(off), text.rfind(on)) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Edit mode to On. (repeated"), 0) << tail_of(text);
+    double_escape_until_end(program, display, 30);
+    EXPECT_FALSE(program.running());
+}

@@ -733,6 +733,32 @@ TEST_F(Action, AxeAndOriginCycleOverTheirNames)
     }
 }
 
+// A switch line a user's action asks for again within the minute is said
+// again, in its turn; outside an action a line said again is counted, as
+// the repeat rule gives.
+TEST_F(Action, EachFlipSaysItsSwitchLineWhileRepeatsAreHeld)
+{
+    print_repeats_reset();
+    print_repeats_hold(true);
+    print_probe probe;
+    for (int i = 0; i < 3; i++)
+        do_action(170);
+    const std::vector<std::string> said = probe.lines();
+    ASSERT_EQ(said.size(), 3u) << ::testing::PrintToString(said);
+    for (const std::string& line : said)
+        EXPECT_EQ(line.rfind("# Switch Edit mode to O", 0), 0u) << line;
+    EXPECT_NE(said[0], said[1]);
+    EXPECT_EQ(said[0], said[2]) << "the third flip said as the first";
+    // Outside an action the same line keeps the rule: once, then counted.
+    print_probe outside;
+    for (int i = 0; i < 2; i++)
+        print_switch_bool("Edit mode", 1);
+    EXPECT_EQ(outside.lines().size(), 1u) << ::testing::PrintToString(outside.lines());
+    print_repeats_hold(false);
+    print_repeats_reset();
+    do_action(170);
+}
+
 TEST_F(Action, TimeBufferFlip)
 {
     c_obj_ui* node = c_obj_ui::obj_new<c_node_ui>(c_root::root);
