@@ -219,9 +219,8 @@ void pen_move(FLOAT32 dx)
 
 INT32 gen_font_lists()
 {
+    // A failure is said by the GL layer, once.
     const GLuint base = GOL::gen_lists(STROKE_LIST_NB);
-    if (base == 0)
-        debug_break("glGenLists() didn't generate list");
     return static_cast<INT32>(base);
 }
 
@@ -381,11 +380,10 @@ INT32 roman_font_build()
     if (font_roman_buffer != 0)
         debug_break("ask to generate a buffer id from a non zero value");
     else {
+        // A failure is said by the GL layer, once.
         GLuint name = 0;
         GOL::gen_buffer(&name);
         font_roman_buffer = name;
-        if (name == 0)
-            debug_break("GOL did not generates a buffer, Should not happen: GOL not reliable from here");
     }
     FLOAT32* mapped = nullptr;
     if (font_roman_buffer != 0) {
