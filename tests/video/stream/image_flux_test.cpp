@@ -247,15 +247,20 @@ TEST_F(FrameStream, ThreadedFieldsFedWhileTheViewTakesTheNewest)
     prepare(stream, 3, 64, 32, qvk::RGB_INT8);
     const std::vector<UINT8> frame = rgb_rows(64, 32);
     std::atomic<bool> done{false};
+    // Set when the wait below gives up: the view's loop ends then, so that a
+    // stalled stream fails the case instead of holding it for good.
+    std::atomic<bool> given_up{false};
     auto run = std::async(std::launch::async, [&] {
+        // The ring's id before the first frame: read after the producer
+        // started, it may already be the id of the ring the frames made.
+        UINT32 seen = stream._id_unique.load();
         std::thread producer([&] {
             for (int n = 0; n < 400; n++)
                 stream.got_frame(frame.data(), "test", 0, false);
             done = true;
         });
         INT32 taken = 0;
-        UINT32 seen = stream._id_unique.load();
-        while (!done.load() || taken == 0) {
+        while ((!done.load() || taken == 0) && !given_up.load()) {
             const UINT32 id = stream._id_unique.load();
             if (id == seen) {
                 std::this_thread::yield();
@@ -274,8 +279,12 @@ TEST_F(FrameStream, ThreadedFieldsFedWhileTheViewTakesTheNewest)
         producer.join();
         return taken;
     });
-    ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the stream stalled";
-    EXPECT_GT(run.get(), 0);
+    const bool ready = run.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    given_up = true;
+    const INT32 taken = run.get();
+    ASSERT_TRUE(ready) << "the stream stalled: " << taken << " images taken, the producer "
+                       << (done.load() ? "done" : "still feeding") << ", image index " << stream.get_image_index();
+    EXPECT_GT(taken, 0);
     EXPECT_GE(stream.get_image_index(), 1);
 }
 
