@@ -1056,6 +1056,10 @@ void c_boids::run_other_pass(c_boids& other)
     // The script calls of the pass may update or delete the other set: it
     // is held until the pass ends.
     const other_set_hold hold(other);
+    // The pass runs on the thread of this set's update; a pair still holds
+    // what it writes as the set's lock method says (by boid: the partner;
+    // by contact: the boid, then the partner).
+    const INT32 locks = lock_mode == 2 ? PAIR_PARTNER : lock_mode == 3 ? PAIR_BOTH : PAIR_NONE;
     const other_lists_scope scope;
     other_pass_lists& lists = scope.lists();
     auto keyed = [&](std::vector<keyed_boid>& list, c_boid* const* boids, INT32 n) {
@@ -1107,7 +1111,7 @@ void c_boids::run_other_pass(c_boids& other)
                     break;
                 c_boid& B = *lists.other[(size_t)k].boid;
                 if ((B.flags & BOID_ALIVE) != 0)
-                    pair_step<false, PAIR_ONCE>(*this, other, A, B, boid_rand_kernel, PAIR_NONE);
+                    pair_step<false, PAIR_ONCE>(*this, other, A, B, boid_rand_kernel, locks);
                 full = row_full(*this, A.seen_nb);
             }
             j = run;

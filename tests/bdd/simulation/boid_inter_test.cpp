@@ -275,17 +275,21 @@ TEST_F(BoidInter, SetsOfOneUniverseRepelEachOther)
 TEST_F(BoidInter, ThePassAgainstAnotherSetFindsEveryPairWithinReach)
 {
     // Two sets of one universe whose cells are cut at other scales, in 2D
-    // and 3D: each boid's repulse count is the number of boids of both sets
-    // within the distance, counted over every pair.
+    // and 3D, under each lock method: each boid's repulse count is the
+    // number of boids of both sets within the distance, counted over every
+    // pair, and no boid is left held.
     struct row {
         INT32 dimension;
         FLOAT32 cluster_a, cluster_b;
-    } rows[] = {{3, 1, 1}, {3, 1, 4}, {3, 0.25f, 1}, {2, 1, 3}};
+        INT32 lock_method;  // 1 "No", 2 "BY_BOID", 3 "BY_CONTACT"
+    } rows[] = {{3, 1, 1, 2}, {3, 1, 4, 2}, {3, 0.25f, 1, 2}, {2, 1, 3, 2}, {3, 1, 1, 1}, {3, 1, 1, 3}};
+    use_parallel = true;
     c_rand_lin r(91);
     auto u = [&] { return (FLOAT32)((FLOAT64)r.next() * 2.3283064365386963e-10); };
     for (const row& w : rows) {
         SCOPED_TRACE("dimension " + std::to_string(w.dimension) + ", cells " + std::to_string(w.cluster_a) + " and " +
-                     std::to_string(w.cluster_b));
+                     std::to_string(w.cluster_b) + ", lock method " + std::to_string(w.lock_method));
+        g_master_boid.parallel_lock_method = w.lock_method;
         const FLOAT32 t = 0.7f;
         std::vector<at> pa, pb;
         for (INT32 i = 0; i < 700; ++i)
@@ -298,6 +302,7 @@ TEST_F(BoidInter, ThePassAgainstAnotherSetFindsEveryPairWithinReach)
             s->dimension = w.dimension;
             s->repulse_by_other = 1;   // like_self
             s->repulse_influence = 1e-12f;  // counted, hardly moved
+            s->parallel_asked = true;
         }
         a->cluster_by_unit = w.cluster_a;
         b->cluster_by_unit = w.cluster_b;
@@ -329,6 +334,12 @@ TEST_F(BoidInter, ThePassAgainstAnotherSetFindsEveryPairWithinReach)
         }
         EXPECT_GT(pairs, 500);
         EXPECT_EQ(wrong, 0) << "of " << a->count() << " boids";
+        EXPECT_EQ(a->lock_mode, w.lock_method);
+        INT32 held = 0;
+        for (c_boids* s : {a.get(), b.get()})
+            for (INT32 j = 0; j < s->count(); ++j)
+                held += s->get(j)->lock != 0;
+        EXPECT_EQ(held, 0);
     }
 }
 
