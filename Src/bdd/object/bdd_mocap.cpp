@@ -278,6 +278,8 @@ bool c_bdd_mocap::store_fits(INT32 frame_count, INT32 node_count, INT32 stride)
 
 bool c_bdd_mocap::alloc_frames(INT32 frame_count, INT32 node_count)
 {
+    if (stride <= 0)
+        return false;  // no layout yet: nothing to size
     frames = frame_count > 0 ? frame_count : 0;
     node_nb = node_count > 0 ? node_count : 0;
     const bool refused = !store_fits(frames, node_nb, stride);

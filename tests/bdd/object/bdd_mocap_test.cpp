@@ -680,6 +680,22 @@ TEST_F(Mocap, LiveCurrentFrameIsThePreviousLiveFrameUnlessInterpolated)
     }
 }
 
+TEST_F(Mocap, AStoreAskedWithoutALayoutIsRefusedAndNothingChanges)
+{
+    // A stride of 0 (no layout yet): the allocation fails at once, the
+    // store and the sizes as they were.
+    c_bdd_mocap* m = made(8, 2, 3);
+    ASSERT_TRUE(m->has_data);
+    const size_t floats = m->store.size();
+    m->stride = 0;
+    EXPECT_FALSE(m->alloc_frames(4, 3));
+    EXPECT_EQ(m->frames, 8);
+    EXPECT_EQ(m->node_nb, 2);
+    EXPECT_EQ(m->store.size(), floats);
+    EXPECT_TRUE(m->has_data);
+    delete m;
+}
+
 TEST_F(Mocap, FreeingTheDataLeavesNoFramesTillTheNextUpdate)
 {
     c_bdd_mocap* m = made(8, 2, 3);
