@@ -4,6 +4,7 @@
 #include "platform/space_mouse.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,9 @@ int connection_token = 0;
 
 // The daemon's socket as the last failed open found it: an open is tried
 // again only once it has changed (the daemon started, or started again).
+// A daemon binds its socket before it listens: a socket made less than
+// FRESH_NS before a failed try may answer a moment later, so it is tried
+// again every RETRY_NS until FRESH_NS after it was made.
 struct socket_look {
     bool exists = false;
     dev_t device = 0;
@@ -43,8 +47,26 @@ struct socket_look {
     INT64 changed_ns = 0;
     bool operator==(const socket_look&) const = default;
 };
+constexpr INT64 FRESH_NS = 2000000000;
+constexpr INT64 RETRY_NS = 100000000;
 bool open_failed = false;
 socket_look failed_socket;
+INT64 failed_at_ns = 0;
+
+INT64 wall_ns()
+{
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<INT64>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Whether an open that failed on `look` may be tried again now.
+bool worth_a_try(const socket_look& look, INT64 now_ns)
+{
+    if (!open_failed || !(look == failed_socket))
+        return true;
+    return look.exists && failed_at_ns - look.changed_ns < FRESH_NS && now_ns - failed_at_ns >= RETRY_NS;
+}
 
 socket_look look_at_socket()
 {
@@ -104,7 +126,8 @@ void* sys_open(C_PCHAR, INT32, void*, INT32, space_mouse_open_data*)
         return nullptr;
     if (!connected) {
         const socket_look look = look_at_socket();
-        if (open_failed && look == failed_socket) {
+        const INT64 now_ns = wall_ns();
+        if (!worth_a_try(look, now_ns)) {
             platform_error_set("the daemon's socket %s has not changed since the last try", space_mouse_socket_path());
             return nullptr;
         }
@@ -112,6 +135,7 @@ void* sys_open(C_PCHAR, INT32, void*, INT32, space_mouse_open_data*)
             platform_error_set("no daemon answers on %s", space_mouse_socket_path());
             open_failed = true;
             failed_socket = look;
+            failed_at_ns = now_ns;
             return nullptr;
         }
         open_failed = false;

@@ -4,6 +4,10 @@
 // come out of the pump in the SDK's form.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -104,4 +108,43 @@ TEST(SpaceMouseLibrary, OpensOnceTheDaemonIsThereAndPumpsItsEvents)
     EXPECT_EQ(sdk.get_event(handle, 1, &message, &event), SPACE_MOUSE_IS_EVENT);
     EXPECT_EQ(event.motion[5], 1000);
     sdk.terminate();
+}
+
+TEST(SpaceMouseLibrary, ABoundSocketIsTriedAgainOnceItListens)
+{
+    // A daemon binds its socket, then listens. An open that falls between
+    // the two fails on a socket that no later listen changes: it is tried
+    // again a moment later all the same, and connects.
+    const qvk_test::case_folder folder;
+    const std::string socket_path = folder.at("spnav.sock");
+    const qvk_e2e::env_hold socket_env("SPNAV_SOCKET", socket_path);
+    const space_mouse_sdk sdk = space_mouse_system();
+    ASSERT_EQ(sdk.initialize(), 0) << platform_last_error();
+    space_mouse_open_data data;
+    sdk.open_win_init(&data, nullptr);
+
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(sdk.open("Quorvel Plug In...", -1, nullptr, 1, &data), nullptr);
+    EXPECT_NE(std::strstr(platform_last_error(), "no daemon answers on"), nullptr) << platform_last_error();
+    // At once again: the socket has not changed, the library is not asked.
+    EXPECT_EQ(sdk.open("Quorvel Plug In...", -1, nullptr, 1, &data), nullptr);
+    EXPECT_NE(std::strstr(platform_last_error(), "has not changed"), nullptr) << platform_last_error();
+
+    ASSERT_EQ(::listen(listener, 4), 0);
+    void* handle = nullptr;
+    const auto t0 = std::chrono::steady_clock::now();
+    while (handle == nullptr && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(10)) {
+        handle = sdk.open("Quorvel Plug In...", -1, nullptr, 1, &data);
+        if (handle == nullptr)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(handle, nullptr) << platform_last_error();
+    sdk.terminate();
+    ::close(listener);
 }
