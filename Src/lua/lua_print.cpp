@@ -20,7 +20,8 @@ namespace {
 
 typedef void (*print_fn)(C_PCHAR format, ...);
 
-// Prints every argument as its own line; "print Nil ?" without argument.
+// Prints every argument as its own line, from the first; a nil raises when
+// it is reached, after the lines before it. "print Nil ?" without argument.
 void print_values(const lua_context& context, void (*out)(C_PCHAR text))
 {
     lua_State* L = context.L;
@@ -29,11 +30,10 @@ void print_values(const lua_context& context, void (*out)(C_PCHAR text))
         out("print Nil ?");
         return;
     }
-    for (int i = 1; i <= count; i++)
-        if (lua_isnil(L, i))
-            lua_raise_error(context, "at position %d nil where string needed", i);
     for (int i = 1; i <= count; i++) {
         switch (lua_type(L, i)) {
+        case LUA_TNIL:
+            lua_raise_error(context, "at position %d nil where string needed", i);
         case LUA_TSTRING:
         case LUA_TNUMBER:
             out(lua_tostring(L, i));
