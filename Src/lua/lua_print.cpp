@@ -97,15 +97,10 @@ int qvk_print_error(lua_State* L)
 
 int qvk_print_debug(lua_State* L)
 {
-    const lua_context context{L, "qvklua::print_debug"};
-    if (!lua_opt_verbose_debug()) {
-        // Arguments are still checked.
-        for (int i = 1; i <= lua_gettop(L); i++)
-            if (lua_isnil(L, i))
-                lua_raise_error(context, "at position %d nil where string needed", i);
+    // Without verbose_debug the call does nothing, its arguments unread.
+    if (!lua_opt_verbose_debug())
         return 0;
-    }
-    print_values(context, out_lua_debug);
+    print_values(lua_context{L, "qvklua::print_debug"}, out_lua_debug);
     return 0;
 }
 

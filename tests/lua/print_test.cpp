@@ -43,7 +43,8 @@ TEST_F(LuaPrint, PrintFamily)
 }
 
 // The arguments are printed from the first: a nil raises when it is reached,
-// after the lines before it, and nothing after it is printed.
+// after the lines before it, and nothing after it is printed. Without
+// verbose_debug, print_debug reads nothing and raises nothing.
 TEST_F(LuaPrint, ANilRaisesWhenItIsReached)
 {
     struct row {
@@ -63,6 +64,9 @@ TEST_F(LuaPrint, ANilRaisesWhenItIsReached)
          {"# LUA : e_one"}, "e_three"},
         {"qvk.print_debug('d_one', nil, 'd_three')", true, "at position 2 nil where string needed",
          {"# LUA : d_one"}, "d_three"},
+        {"qvk.print_debug('d_off', nil)", false, "", {}, "d_off"},
+        {"qvk.print_debug(nil)", false, "", {}, "where string needed"},
+        {"qvk.print_debug()", false, "", {}, "print Nil ?"},
     };
     for (const row& r : rows) {
         master->verbose_debug = r.verbose_debug;
