@@ -366,7 +366,10 @@ C_PCHAR lua_check_str(const lua_context& context, int position, size_t* len)
 {
     lua_State* L = context.L;
     position = lua_arg_number(L, position);
-    const int type = lua_type(L, position);
+    // A position from the top past the first argument holds no value (the
+    // library would read below the arguments).
+    const bool below_first = position < 0 && position > LUA_REGISTRYINDEX;
+    const int type = below_first ? LUA_TNONE : lua_type(L, position);
     if (type == LUA_TNIL || type == LUA_TNONE)
         lua_raise_error(context, "at position %d nil where string needed", position);
     if (type != LUA_TSTRING && type != LUA_TNUMBER) {

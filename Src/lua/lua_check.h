@@ -122,7 +122,8 @@ INT32 lua_arg_index(const lua_context& context, int position, INT64 count);
 double lua_read_real(lua_State* L, int position);
 // Boolean: a boolean's value, else the number (single precision) is not 0.
 bool lua_read_bool(lua_State* L, int position);
-// String: nil (or no value) raises "at position %d nil where string needed"; a number gives
+// String: nil (or no value, a position from the top past the first argument
+// included) raises "at position %d nil where string needed"; a number gives
 // its text; any other type gives null. len (optional) receives the length.
 C_PCHAR lua_check_str(const lua_context& context, int position, size_t* len = nullptr);
 

@@ -20,7 +20,8 @@ namespace {
 
 typedef void (*print_fn)(C_PCHAR format, ...);
 
-// Prints every argument as its own line; "print Nil ?" without argument.
+// Prints every argument as its own line, from the first; a nil raises when
+// it is reached, after the lines before it. "print Nil ?" without argument.
 void print_values(const lua_context& context, void (*out)(C_PCHAR text))
 {
     lua_State* L = context.L;
@@ -29,11 +30,10 @@ void print_values(const lua_context& context, void (*out)(C_PCHAR text))
         out("print Nil ?");
         return;
     }
-    for (int i = 1; i <= count; i++)
-        if (lua_isnil(L, i))
-            lua_raise_error(context, "at position %d nil where string needed", i);
     for (int i = 1; i <= count; i++) {
         switch (lua_type(L, i)) {
+        case LUA_TNIL:
+            lua_raise_error(context, "at position %d nil where string needed", i);
         case LUA_TSTRING:
         case LUA_TNUMBER:
             out(lua_tostring(L, i));
@@ -97,15 +97,10 @@ int qvk_print_error(lua_State* L)
 
 int qvk_print_debug(lua_State* L)
 {
-    const lua_context context{L, "qvklua::print_debug"};
-    if (!lua_opt_verbose_debug()) {
-        // Arguments are still checked.
-        for (int i = 1; i <= lua_gettop(L); i++)
-            if (lua_isnil(L, i))
-                lua_raise_error(context, "at position %d nil where string needed", i);
+    // Without verbose_debug the call does nothing, its arguments unread.
+    if (!lua_opt_verbose_debug())
         return 0;
-    }
-    print_values(context, out_lua_debug);
+    print_values(lua_context{L, "qvklua::print_debug"}, out_lua_debug);
     return 0;
 }
 

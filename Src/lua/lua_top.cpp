@@ -52,7 +52,8 @@ int qvk_bell(lua_State*)
 int qvk_set(lua_State* L)
 {
     const lua_context context{L, "qvklua::set"};
-    lua_check_count(context, 2);
+    // The name and the value are the last two arguments, whatever comes
+    // before them; with fewer than two the name is missing and raises.
     C_PCHAR name = lua_check_str(context, -2);
     const FLOAT32 value = static_cast<FLOAT32>(lua_read_real(L, -1));
     if (name != nullptr)

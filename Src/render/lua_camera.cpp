@@ -31,9 +31,11 @@ int convert(lua_State* L, C_PCHAR name, conv kind)
         if (cam == nullptr)
             lua_raise_error(context, "no current camera to convert with");
     }
-    const FLOAT32 x = static_cast<FLOAT32>(lua_read_real(L, at));
-    const FLOAT32 y = static_cast<FLOAT32>(lua_read_real(L, at + 1));
-    const FLOAT32 z = static_cast<FLOAT32>(lua_read_real(L, at + 2));
+    // The library's number conversion: a string that holds a number is
+    // converted, any other value (a boolean too) reads as 0.
+    const FLOAT32 x = static_cast<FLOAT32>(lua_tonumber(L, at));
+    const FLOAT32 y = static_cast<FLOAT32>(lua_tonumber(L, at + 1));
+    const FLOAT32 z = static_cast<FLOAT32>(lua_tonumber(L, at + 2));
     const camera_block& b = cam->block;
     const FLOAT32* m = nullptr;
     bool divide = true;

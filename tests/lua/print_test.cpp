@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <string>
+#include <vector>
 
 #include "base/print_probe.h"
 #include "lua/lua_fixture.h"
@@ -21,8 +22,6 @@ TEST_F(LuaPrint, PrintFamily)
     EXPECT_TRUE(probe.has("# LUA : true"));
     EXPECT_TRUE(probe.has("# LUA : 3"));
     EXPECT_TRUE(probe.has("# LUA : text"));
-    EXPECT_NE(lua_run(L, "qvk.print('a', nil)").find("at position 2 nil where string needed"), std::string::npos);
-    EXPECT_FALSE(probe.has("# LUA : a"));  // checked before anything is printed
     EXPECT_EQ(lua_run(L, "qvk.print({})"), "");
     EXPECT_TRUE(probe.has("lua::print() : qvk.print() don't know how to print Table type"));
     EXPECT_EQ(lua_run(L, "qvk.print_error('bad') qvk.print_inverse('inv')"), "");
@@ -41,6 +40,48 @@ TEST_F(LuaPrint, PrintFamily)
     EXPECT_NE(lua_run(L, "qvk.print_inverse('x')").find("qvk.print_inverse() do error for debug"),
               std::string::npos);
     EXPECT_EQ(lua_run(L, "qvk.print_error('x')"), "");
+}
+
+// The arguments are printed from the first: a nil raises when it is reached,
+// after the lines before it, and nothing after it is printed. Without
+// verbose_debug, print_debug reads nothing and raises nothing.
+TEST_F(LuaPrint, ANilRaisesWhenItIsReached)
+{
+    struct row {
+        const char* code;
+        bool verbose_debug;
+        const char* error;  // "" when the call raises nothing
+        std::vector<const char*> printed;
+        const char* not_printed;
+    };
+    const row rows[] = {
+        {"qvk.print('p_one', 2, nil, 'p_four')", false, "at position 3 nil where string needed",
+         {"# LUA : p_one", "# LUA : 2"}, "p_four"},
+        {"qvk.print(nil, 'p_after')", false, "at position 1 nil where string needed", {}, "p_after"},
+        {"qvk.print_inverse('i_one', nil, 'i_three')", false, "at position 2 nil where string needed",
+         {"# LUA : i_one"}, "i_three"},
+        {"qvk.print_error('e_one', nil, 'e_three')", false, "at position 2 nil where string needed",
+         {"# LUA : e_one"}, "e_three"},
+        {"qvk.print_debug('d_one', nil, 'd_three')", true, "at position 2 nil where string needed",
+         {"# LUA : d_one"}, "d_three"},
+        {"qvk.print_debug('d_off', nil)", false, "", {}, "d_off"},
+        {"qvk.print_debug(nil)", false, "", {}, "where string needed"},
+        {"qvk.print_debug()", false, "", {}, "print Nil ?"},
+    };
+    for (const row& r : rows) {
+        master->verbose_debug = r.verbose_debug;
+        print_probe probe;
+        const std::string error = lua_run(L, r.code);
+        if (r.error[0] == 0)
+            EXPECT_EQ(error, "") << r.code;
+        else
+            EXPECT_NE(error.find(r.error), std::string::npos) << r.code << " gave: " << error;
+        for (const char* line : r.printed)
+            EXPECT_TRUE(probe.has(line)) << r.code << ": " << line;
+        EXPECT_EQ(probe.count(r.not_printed), 0) << r.code;
+        EXPECT_EQ(probe.lines().size(), r.printed.size()) << r.code;
+        EXPECT_EQ(lua_gettop(L), 0) << r.code;
+    }
 }
 
 TEST_F(LuaPrint, MessageBoxes)

@@ -46,6 +46,40 @@ TEST_F(LuaTop, NamedValues)
     EXPECT_NE(lua_run(L, "qvk.set(nil, 1)").find("at position 1 nil where string needed"), std::string::npos);
 }
 
+// set takes its name and value from the last two arguments, whatever comes
+// before them; with fewer than two the name is missing.
+TEST_F(LuaTop, SetReadsTheLastTwoArguments)
+{
+    struct row {
+        const char* code;
+        const char* error;  // "" when the call stores
+        const char* name;   // the name it stores
+        double value;
+    };
+    const row rows[] = {
+        {"qvk.set('ignored', 'lua_top_last', 7)", "", "lua_top_last", 7},
+        {"qvk.set({}, nil, 'lua_top_fourth', true)", "", "lua_top_fourth", 1},
+        {"qvk.set('lua_top_alone')", "at position -2 nil where string needed", nullptr, 0},
+        {"qvk.set()", "at position -2 nil where string needed", nullptr, 0},
+        {"qvk.set('lua_top_x', nil, 3)", "at position 2 nil where string needed", nullptr, 0},
+    };
+    for (const row& r : rows) {
+        const std::string error = lua_run(L, r.code);
+        if (r.error[0] == 0)
+            EXPECT_EQ(error, "") << r.code;
+        else
+            EXPECT_NE(error.find(r.error), std::string::npos) << r.code << " gave: " << error;
+        if (r.name == nullptr)
+            continue;
+        double value = 0;
+        ASSERT_TRUE(named_real_get(r.name, value)) << r.code;
+        EXPECT_EQ(value, r.value) << r.code;
+    }
+    double value = 0;
+    EXPECT_FALSE(named_real_get("ignored", value));
+    EXPECT_FALSE(named_real_get("lua_top_alone", value));
+}
+
 // Stands for the registrar of qvk.dir, the last before the top-level
 // functions of the messages: it also lists, in stored_order, every name
 // stored in qvk from then on.

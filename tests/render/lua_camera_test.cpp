@@ -116,6 +116,35 @@ TEST_F(lua_camera_test, TheCameraConvertsAsItsScriptTableDoes)
         }
 }
 
+// A coordinate is read by the number conversion: a string that holds a
+// number is that number, any other value (a boolean, nil, a table) is 0.
+TEST_F(lua_camera_test, CoordinatesReadAsNumbersElseZero)
+{
+    c_quorvelcam cam;
+    cam.tra[0] = 1;
+    cam.update_view(0);
+    c_quorvelcam::cur = &cam;
+    const struct {
+        const char* given;  // the coordinates as the script gives them
+        const char* same;   // the numbers they read as
+    } cases[] = {
+        {"true, false, true", "0, 0, 0"},
+        {"'1.5', '-2', '0x10'", "1.5, -2, 16"},
+        {"nil, {}, 'abc'", "0, 0, 0"},
+        {"2, true, 3", "2, 0, 3"},
+    };
+    for (const auto& c : cases)
+        for (const char* fn : {"world_to_cam", "world_to_screen"}) {
+            const auto call = [fn](const char* args) {
+                return std::string("local x, y, z = qvk.camera.") + fn + "(" + args +
+                       ") return string.format('%.5f %.5f %.5f', x, y, z)";
+            };
+            const std::string got = lua_text(L, call(c.given));
+            EXPECT_EQ(got.find("<error>"), std::string::npos) << call(c.given) << " gave: " << got;
+            EXPECT_EQ(got, lua_text(L, call(c.same))) << call(c.given);
+        }
+}
+
 TEST_F(lua_camera_test, ArgumentErrorsAndPointers)
 {
     // No current camera: reported, not read.
