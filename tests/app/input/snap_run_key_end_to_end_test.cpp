@@ -6,7 +6,6 @@
 // gives the base name.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "common/display_required.h"
@@ -21,10 +20,7 @@ TEST(SnapRunKeyEndToEnd, SpaceStartsTheRunOfAFilmBeingShotFromItsFirstFrame)
     const std::string root = folder.path();
     const std::string films = root + "/films";
     fs::create_directories(films);
-    const std::string bin = root + "/bin";
-    write_text(bin + "/zenity", "#!/bin/sh\necho " + films + "/shot\n");
-    fs::permissions(bin + "/zenity", fs::perms::owner_all);
-    const char* path = std::getenv("PATH");
+    const std::string path = dialog_program_answering(root, films + "/shot");
     write_text(folder.user() + "/default.pref",
                "pref ( Version 0 )\n\t{\n\tedit = ON ;\n\timage_save_format = tga ;\n\t}\n");
     folder.set_script("e2e = e2e or { n = 0 }\n"
@@ -46,8 +42,7 @@ TEST(SnapRunKeyEndToEnd, SpaceStartsTheRunOfAFilmBeingShotFromItsFirstFrame)
                       "end\n");
     const std::string log = folder.log();
     child_process quorvel({binary()}, folder.start(), log,
-                          environment_edited(program_environment(server.name()), {"PATH"},
-                                             {"PATH=" + bin + ":" + (path ? path : "")}));
+                          environment_edited(program_environment(server.name()), {"PATH"}, {path}));
     ASSERT_TRUE(quorvel.started());
     ASSERT_TRUE(window_seen(quorvel, server.name(), 120)) << tail_of(read_text(log));
     ASSERT_TRUE(log_shows(quorvel, log, "E2E film shooting run 0", 60)) << tail_of(read_text(log));
