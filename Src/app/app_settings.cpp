@@ -51,8 +51,10 @@ bool keyboard_special_for_trax = true;
 
 FLOAT32 camera_format_factor = 1.0f;
 bool clean_render_menu = false;
-INT32 camera_format_custom_x = 1024;
-INT32 camera_format_custom_y = 768;
+// The custom window format is 300 by 400 until the preferences object
+// gives it its row's start value.
+INT32 camera_format_custom_x = 300;
+INT32 camera_format_custom_y = 400;
 FLOAT32 camera_format_custom_factor = 1.0f;
 
 UINT32 fullscreen_mode = 0;

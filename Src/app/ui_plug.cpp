@@ -63,7 +63,8 @@ public:
             c_snap::instance->toggle_shoot();
         sync();
     }
-    // The keyboard printed its switch line already.
+    // The keyboard printed its switch line already. The film clock moves on
+    // at the film's own update, not here.
     void state_changed() override
     {
         c_snap* s = c_snap::instance;
@@ -71,8 +72,6 @@ public:
             return;
         s->run_state = run;
         s->Run = run;
-        if (shot_now)
-            s->advance_time();
         sync();
     }
     void rewind() override

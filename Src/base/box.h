@@ -30,7 +30,9 @@ bool box_warning_ok_cancel(C_PCHAR title, C_PCHAR format, ...) QVK_PRINTF(2, 3);
 // settle the pending context-menu attachments; while null, nothing is done.
 extern void (*box_before_show)();
 
-// style: BOX_* flags of platform/box.h.
+// style: BOX_* flags of platform/box.h; the box is always brought to the
+// foreground and takes the input focus (BOX_SETFOREGROUND is added). While
+// another box is open: "dialog already used will return %d", busy_answer.
 int box_with_flags(void* owner, C_PCHAR text, C_PCHAR title, UINT32 style, int busy_answer);
 
 bool box_error_no_more(C_PCHAR title, C_PCHAR format, ...) QVK_PRINTF(2, 3);

@@ -223,6 +223,7 @@ void c_dialog_wrapper_number::repaint()
 bool c_dialog_wrapper_number::command(INT32 id)
 {
     const FLOAT32 def = description[0], ina = description[1], min = description[2], max = description[3];
+    double shown = 0;
     switch (id) {
     case dlg_id::Ok:
         apply();
@@ -233,13 +234,7 @@ bool c_dialog_wrapper_number::command(INT32 id)
         apply();
         close(0, "cancel");
         return true;
-    case dlg_id::Revert: show_value(opening_value); return true;
     case dlg_id::Apply: apply(); return true;
-    case dlg_id::Default: show_value(def); return true;
-    case dlg_id::Inactive: show_value(ina); return true;
-    case dlg_id::Min: show_value(min); return true;
-    case dlg_id::Max: show_value(max); return true;
-    case dlg_id::Middle: show_value((static_cast<double>(def) + ina) / 2); return true;
     case dlg_id::Sync_to: {
         o_str t;
         dlg_item_get_text_o_str(&window, id, t);
@@ -247,8 +242,19 @@ bool c_dialog_wrapper_number::command(INT32 id)
         return true;
     }
     case dlg_id::Sync_from: return true;
+    case dlg_id::Revert: shown = opening_value; break;
+    case dlg_id::Default: shown = def; break;
+    case dlg_id::Inactive: shown = ina; break;
+    case dlg_id::Min: shown = min; break;
+    case dlg_id::Max: shown = max; break;
+    case dlg_id::Middle: shown = (static_cast<double>(def) + ina) / 2; break;
     default: return false;
     }
+    // A value button only shows its value; the edit field's repaint that
+    // follows applies it while "sync to" is checked.
+    show_value(shown);
+    repaint();
+    return true;
 }
 
 // ---------------------------------------------------------------- opening

@@ -664,6 +664,9 @@ TEST_F(PrefTest, WithoutFileEveryRowHasItsStartValue)
     web_lib = 2;
     fft_verbose = true;
     dll_print_trig = false;
+    // The custom window format as the process starts it.
+    camera_format_custom_x = 300;
+    camera_format_custom_y = 400;
 
     c_pref* pref = make_pref();
     ASSERT_NE(pref, nullptr);
@@ -697,6 +700,8 @@ TEST_F(PrefTest, WithoutFileEveryRowHasItsStartValue)
     EXPECT_TRUE(dll_print_trig);
     EXPECT_FALSE(cursor_hide_in_render);
     EXPECT_FALSE(cursor_locked);
+    EXPECT_EQ(camera_format_custom_x, 1024);
+    EXPECT_EQ(camera_format_custom_y, 768);
 }
 
 TEST_F(PrefTest, DefaultActionGivesEveryRowItsDefault)

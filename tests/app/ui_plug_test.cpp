@@ -80,14 +80,20 @@ TEST_F(UiPlug, TheInputHandlingsViewDrivesTheFilmObject)
     EXPECT_TRUE(s.is_shooting());
     EXPECT_TRUE(view->active);
     EXPECT_TRUE(view->shot_now);
-    // One step of the film clock.
+    // Switching the run while the film is shot leaves its clock and its
+    // frame to the film's own update.
     s.Start = 0;
     s.Stop = 1;
     s.Step = 0.5f;
     s.Current = 0;
-    view->shot_now = true;
-    view->state_changed();
-    EXPECT_EQ(s.Current, 0.5f);
+    const INT32 frame = s.Frame_index;
+    for (const bool run : {false, true}) {
+        view->run = run;
+        view->state_changed();
+        EXPECT_EQ(s.run_state, run);
+        EXPECT_EQ(s.Current, 0.f) << "run " << run;
+        EXPECT_EQ(s.Frame_index, frame) << "run " << run;
+    }
 }
 
 // After the start's plug, `check` on a mapping node of its own (the

@@ -454,6 +454,18 @@ inline std::vector<std::string> environment_edited(const std::vector<std::string
     return out;
 }
 
+// A stand-in for the dialog program in `folder`/bin that prints `answer`,
+// the name a user would type, whatever it is asked. Gives the environment
+// entry ("PATH=...") that puts it first.
+inline std::string dialog_program_answering(const std::string& folder, const std::string& answer)
+{
+    const std::string bin = folder + "/bin";
+    write_text(bin + "/zenity", "#!/bin/sh\necho " + answer + "\n");
+    fs::permissions(bin + "/zenity", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    return "PATH=" + bin + ":" + (path ? path : "");
+}
+
 // The program: its output goes to a log file; killed when still running at
 // the end, or when the test process ends.
 class child_process {

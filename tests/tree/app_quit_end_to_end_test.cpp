@@ -61,8 +61,9 @@ TEST(AppQuitEndToEnd, QuitTriggersTellTheScriptHookNeitherShutdownNorReboot)
     }
 }
 
-// The confirmation's box is shown on the test's display and cancelled with
-// Escape: the quit without save set in the same frame ends the program.
+// The confirmation's box is shown on the test's display, takes the input
+// focus and is cancelled with Escape: the quit without save set in the same
+// frame ends the program.
 TEST(AppQuitEndToEnd, ACancelledConfirmationQuitsWithoutSaveThroughTheOtherTrigger)
 {
     QVK_E2E_OPEN(server, folder);
@@ -76,9 +77,17 @@ TEST(AppQuitEndToEnd, ACancelledConfirmationQuitsWithoutSaveThroughTheOtherTrigg
     ASSERT_TRUE(wait_until(program, 90, [&] { return !(id = window_titled_id(display, "Confirmation")).empty(); }, 100))
         << tail_of(read_text(folder.log()));
     EXPECT_EQ(count_of(read_text(folder.log()), "E2E hook_quit"), 0) << "nothing runs before the answer";
-    // The pointer over the box gives it the keyboard.
+    // The box takes the input focus itself: the keys reach it wherever the
+    // pointer is.
+    std::string focus;
+    EXPECT_TRUE(wait_until(program, 30, [&] {
+        focus.clear();
+        run_x_tool(display, {"xdotool", "getwindowfocus"}, &focus);
+        focus = focus.substr(0, focus.find('\n'));
+        return focus == id;
+    }, 100)) << "the focus is on " << focus << ", the box is " << id;
     ASSERT_TRUE(wait_until(program, 30, [&] {
-        xdotool(display, {"mousemove", "--window", id, "20", "20"});
+        xdotool(display, {"mousemove", "0", "0"});
         xdotool(display, {"key", "Escape"});
         return window_titled_id(display, "Confirmation").empty();
     }, 200)) << tail_of(read_text(folder.log()));

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -154,6 +155,39 @@ TEST_F(Dialogs, ValueButtonsOnlyShowTheirValue)
         settle(overlap);
         dialog_wrappers_update();
         EXPECT_EQ(obj->x_overlap, 1.0f);
+    }
+}
+
+struct synced_button_case {
+    INT32 control;      // 0: only the typed text
+    const char* typed;  // put into the edit field first, or null
+    FLOAT32 want;       // x_overlap after the frame-end step
+};
+// In turn on one full dialog of x_overlap (opening value 1); each row's value
+// differs from the one before it. Once "sync to" is cleared, a button only
+// shows its value.
+const synced_button_case synced_button_cases[] = {
+    {0, "0.25", 0.25f},
+    {dlg_id::Default, nullptr, 0.f},
+    {dlg_id::Inactive, nullptr, 1.f},
+    {dlg_id::Middle, nullptr, 0.5f},
+    {dlg_id::Min, nullptr, -std::numeric_limits<FLOAT32>::max()},
+    {dlg_id::Max, nullptr, std::numeric_limits<FLOAT32>::max()},
+    {dlg_id::Revert, nullptr, 1.f},
+    {dlg_id::Sync_to, nullptr, 1.f},
+    {dlg_id::Default, nullptr, 1.f},
+};
+
+TEST_F(Dialogs, WithSyncToAValueButtonsValueApplies)
+{
+    c_param* overlap = param("x_overlap");
+    th_dialog(obj, overlap, false, nullptr, false, 0, false);
+    settle(overlap);
+    for (const synced_button_case& c : synced_button_cases) {
+        ASSERT_TRUE(dialog_post(overlap, c.control, c.typed));
+        settle(overlap);
+        dialog_wrappers_update();
+        EXPECT_EQ(obj->x_overlap, c.want) << "control " << c.control;
     }
 }
 

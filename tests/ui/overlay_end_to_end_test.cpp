@@ -10,7 +10,6 @@
 // loop begins it reads where start-up left the focus.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -53,11 +52,7 @@ TEST(OverlayEndToEnd, TheOverlayShowsAndAFilmIsShot)
     fs::create_directories(films);
 
     // The dialog program: prints the name the user would type.
-    const std::string bin = root + "/bin";
-    write_text(bin + "/zenity", "#!/bin/sh\necho " + films + "/shot\n");
-    fs::permissions(bin + "/zenity", fs::perms::owner_all);
-    const char* path = std::getenv("PATH");
-    setenv("PATH", (bin + ":" + (path ? path : "")).c_str(), 1);
+    const std::string path = dialog_program_answering(root, films + "/shot");
 
     write_text(folder.user() + "/default.pref",
                "pref ( Version 0 )\n\t{\n\timage_save_format = tga ;\n\tgenerate_folder = \"" + root +
@@ -106,7 +101,8 @@ TEST(OverlayEndToEnd, TheOverlayShowsAndAFilmIsShot)
         "end\n");
 
     const std::string log = folder.log();
-    child_process quorvel({binary()}, folder.start(), log, server.name());
+    child_process quorvel({binary()}, folder.start(), log,
+                          environment_edited(program_environment(server.name()), {"PATH"}, {path}));
     ASSERT_TRUE(quorvel.started());
     display_connection x(server.name());
     ASSERT_NE(x.get(), nullptr);

@@ -97,7 +97,7 @@ public:
 
     virtual ~ui_snapshot() = default;
     virtual void set_shoot() = 0;
-    // Takes run and shot_now after the keyboard changed them.
+    // Takes run after the keyboard flipped it.
     virtual void state_changed() {}
     // Rewinds the film: the run stops (with its line) and the time and the
     // frame index go back to the start.

@@ -357,8 +357,9 @@ bool c_rigid_host::append(const flex_rigid_desc& d)
                     static_cast<INT32>(capacity));
         return false;
     }
-    // A body that fills the index capacity exactly fits.
-    if (static_cast<UINT64>(index_count) + d.n > index_capacity) {
+    // The index store is never filled to its last slot: a body that would
+    // fill it exactly is refused as well.
+    if (static_cast<UINT64>(index_count) + d.n >= index_capacity) {
         print_error("%s() Maximum rigid indices nb %d reached : Skipping", "c_rigid_host::append",
                     static_cast<INT32>(index_capacity));
         return false;

@@ -177,8 +177,9 @@ bool quit_hook_told(bool confirm, bool save, bool shutdown, bool reboot, bool ho
     if (!once.entered())
         return false;
     if (confirm) {
-        // One box at a time: while another is open this prints "dialog
-        // already used will return 2" and answers Cancel.
+        // Brought to the foreground with the input focus, kept topmost. One
+        // box at a time: while another is open this prints "dialog already
+        // used will return 2" and answers Cancel.
         const int answer = box_with_flags(nullptr, save ? "Really quit ?" : "Really exit without save ?",
                                           "Confirmation", BOX_ICON_WARNING | BOX_OK_CANCEL | BOX_TOPMOST,
                                           BOX_RESULT_CANCEL);

@@ -205,6 +205,14 @@ TEST_F(WindowModes, ScaledSizes)
     EXPECT_EQ(window_mode_height(), 1152);
 }
 
+// Before the preferences object gives the custom format its row's start
+// value, the custom mode is 300 by 400 (every case puts back what it set).
+TEST_F(WindowModes, TheCustomModeIs300By400BeforeThePreferences)
+{
+    EXPECT_EQ(window_mode_width(WINDOW_MODE_CUSTOM), 300);
+    EXPECT_EQ(window_mode_height(WINDOW_MODE_CUSTOM), 400);
+}
+
 TEST_F(WindowModes, TableAndNames)
 {
     EXPECT_STREQ(window_mode_name(0), "Vga low");

@@ -187,7 +187,7 @@ TEST_F(Flex, RigidHost)
     particles.append(a, 1, zero3, 0);
     particles.append(b, 1, zero3, 0);
     c_rigid_host rigids;
-    rigids.alloc(nullptr, 2, 4);
+    rigids.alloc(nullptr, 2, 5);
     flex_rigid_entry e[5];
     for (UINT32 i = 0; i < 5; ++i)
         e[i].index = i % 2;
@@ -209,11 +209,13 @@ TEST_F(Flex, RigidHost)
     {
         print_probe probe;
         d.n = 3;
-        EXPECT_FALSE(rigids.append(d));
-        EXPECT_TRUE(probe.has("c_rigid_host::append() Maximum rigid indices nb 4 reached : Skipping"));
+        EXPECT_FALSE(rigids.append(d)) << "a body filling the index capacity exactly is refused";
+        EXPECT_TRUE(probe.has("c_rigid_host::append() Maximum rigid indices nb 5 reached : Skipping"));
+        EXPECT_EQ(rigids.index_count, 2u);
+        EXPECT_EQ(rigids.count, 1u);
     }
     d.n = 2;
-    EXPECT_TRUE(rigids.append(d)) << "a body filling the index capacity exactly fits";
+    EXPECT_TRUE(rigids.append(d)) << "a body leaving one index slot free fits";
     EXPECT_EQ(rigids.index_count, 4u);
     print_probe probe;
     EXPECT_FALSE(rigids.append(d));
