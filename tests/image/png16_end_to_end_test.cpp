@@ -287,8 +287,9 @@ TEST(Png16EndToEnd, TheLargestByteOfARectangleIsForBytesOnly)
         EXPECT_EQ(said_after(text, std::string("E2E GOT ") + c.tag + " "), c.value) << between;
         // Only the line the case names, once, and no other of the measure's.
         EXPECT_EQ(lines_with(between, "get_value_max_from_rect()"), c.said[0] ? 1 : 0) << between;
-        if (c.said[0])
+        if (c.said[0]) {
             EXPECT_EQ(lines_with(between, c.said), 1) << between;
+        }
     }
 }
 
