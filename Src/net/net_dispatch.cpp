@@ -176,11 +176,19 @@ bool c_net_blk::do_process(bool verbose)
     char text[512];
     printable(data, len, text, sizeof text);
     c_net_link* link = hub && link_index >= 0 && link_index < c_net::LINK_NB ? hub->links[link_index] : nullptr;
+    // Through the link's own print when the block came by a link; a line
+    // without arguments is printed as it stands.
     auto say = [&](C_PCHAR format, auto... args) {
-        if (link)
+        if constexpr (sizeof...(args) == 0) {
+            if (link)
+                link->print("%s", format);
+            else
+                print_ui("%s", format);
+        } else if (link) {
             link->print(format, args...);
-        else
+        } else {
             print_ui(format, args...);
+        }
     };
     auto say_error = [&](C_PCHAR format, auto... args) {
         if (link)

@@ -103,8 +103,8 @@ void check_hierarchy(c_factory_base* f)
     if (count != f->get_derived_count()) {
         // An error print without a message: the print layer says so in its
         // own words.
-        C_PCHAR no_message = nullptr;
-        print_error(no_message);
+        void (*say)(C_PCHAR, ...) = print_error;
+        say(nullptr);
     }
     print_raw("#\tCHECK DONE\n");
 }

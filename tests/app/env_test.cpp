@@ -44,7 +44,7 @@ std::vector<std::string> load_order()
                             "text_bind", "font_bind", "image_bind", "tex3d_bind", "video_bind"})
         order.push_back(ext);
     for (int i = 0; i < 8; i++) {
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%02d", i);
         order.push_back(number);
     }

@@ -40,7 +40,7 @@ TEST_F(Modules, ANewListHasItsFixedRowsAndEmptySlotRows)
     list_->param_update_ui();
     EXPECT_EQ(list_->_params.nb_used, 13 + 192);
     for (INT32 i = 0; i < c_modules::SLOT_NB; i++) {
-        char want[8];
+        char want[16];
         std::snprintf(want, sizeof want, "m%03d", i + 1);
         const c_param* p = list_->_params.get_param(13 + i);
         EXPECT_STREQ(p->get_name(), want);

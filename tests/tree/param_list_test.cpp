@@ -72,7 +72,7 @@ std::vector<c_param_def> make_long_defs()
 {
     std::vector<c_param_def> defs;
     for (INT32 i = 0; i < 29; i++) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "v%02d", i);
         defs.emplace_back(param_type::Int32, name, 0, 0, 0, 100);
     }

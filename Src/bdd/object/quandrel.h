@@ -80,5 +80,5 @@ public:
     static c_factory_base* get_factory();
     void param_bind() override;
     // The step state back to its start: channel -1, re-read asked.
-    void reset();
+    void reset() override;
 };
