@@ -25,6 +25,7 @@
 #include "bdd/bdd_rows.h"
 #include "draw/grid.h"
 #include "gol/core/gl_dispatch.h"
+#include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_stack.h"
 #include "bdd/hardware/bdd_datagrid.h"
 #include "bdd/hardware/bdd_layer_selector.h"
@@ -959,15 +960,16 @@ void c_bdd_quandrel::update()
 
 void c_bdd_quandrel::draw()
 {
+    // The GL matrix and the GL layer's shadow of it move together.
     GOL::push_matrix_gl();
-    qgl::glTranslatef(cam_x, cam_y, cam_z);
+    GOL::translatef(cam_x, cam_y, cam_z);
     if (angle_camera != 0)
-        qgl::glRotatef(-360.0f * angle_camera, 0, 1, 0);
+        GOL::rotatef(-360.0f * angle_camera, 0, 1, 0);
     INT32 axis = 0;
     FLOAT32 size[3] = {1, 1, 1};
     if (!(bdd_layer_service.model && bdd_layer_service.model(&axis, size)))
         size[0] = size[1] = size[2] = 1;
-    qgl::glScalef(size[0], size[1], size[2]);
+    GOL::scalef(size[0], size[1], size[2]);
     draw_axes_gizmo();
     GOL::pop_matrix_gl();
 }
