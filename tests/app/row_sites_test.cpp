@@ -51,6 +51,7 @@ struct site_world {
     c_traxs* traxs = nullptr;
     c_bdd_curve_3d* curve = nullptr;
     c_control_key* keys = nullptr;
+    c_bdd_grid_adjustable* grid = nullptr;
     // The interface layer's material slots as the hook gives them.
     INT32 layer_slots[2][2] = {{1, 2}, {3, 4}};
     INT32 layer_ui = 0;
@@ -214,6 +215,31 @@ const site_case site_cases[] = {
              return p->storage();
          void* fields[] = {&info->curve_type, &info->curve_loop, &info->curve_lod, &info->curve_tightness};
          return fields[key];
+     }},
+    {"adjustable grid selected point",
+     [](site_world& w) {
+         w.grid = c_obj_ui::obj_new<c_bdd_grid_adjustable>(nullptr);
+         w.made.push_back(w.grid);
+         w.grid->update();
+         w.grid->set_point_control_cur(2, 2, false);
+     },
+     // Another point selected and the edited grid's points made anew at
+     // another size, without a rebinding.
+     [](site_world& w) {
+         c_grid_point3d* g = w.grid->edit;
+         g->alloc(g->width + 2, g->height + 1, true);
+         w.grid->cur_u = 3;
+         w.grid->cur_v = 1;
+     },
+     [](site_world& w, c_param* p) -> void* {
+         c_bdd_grid_adjustable* o = w.grid;
+         const intptr_t key = p->get_site_key();
+         if (key == 0)
+             return o->cur_u < o->knots_u.count ? o->knots_u.values + o->cur_u : o->spare;
+         if (key == 1)
+             return o->cur_v < o->knots_v.count ? o->knots_v.values + o->cur_v : o->spare + 1;
+         const c_grid_point3d* g = o->edit;
+         return g->points + 3 * (o->cur_v * g->width + o->cur_u) + (key - 2);
      }},
     {"control key current",
      [](site_world& w) {

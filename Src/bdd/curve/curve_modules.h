@@ -433,6 +433,10 @@ public:
 private:
     // The point rows bound again to the knots and the selected point.
     void rebind_point_rows();
+    // The point rows' storage at each use: the selected knots of u and v,
+    // then x, y, z of the selected point of the edited grid (the spare
+    // values while nothing is selected).
+    static const param_site_kind point_site;
     // The grids of other modules that point at this module's grids are
     // given back their own.
     void release_lent_grids();

@@ -267,16 +267,27 @@ void c_bdd_grid_adjustable::rebind_point_rows()
 {
     if (_params.data == nullptr || _params.nb < PARAM_NB)
         return;
-    FLOAT32* u = cur_u >= 0 && cur_u < knots_u.count ? knots_u.values + cur_u : spare;
-    FLOAT32* v = cur_v >= 0 && cur_v < knots_v.count ? knots_v.values + cur_v : spare + 1;
-    _params.get_param(ROW_UI_U)->value = u;
-    _params.get_param(ROW_UI_V)->value = v;
-    FLOAT32* p = spare + 2;
-    if (holds_points(edit) && cur_u >= 0 && cur_v >= 0 && cur_u < edit->width && cur_v < edit->height)
-        p = at(edit, cur_u, cur_v);
+    _params.get_param(ROW_UI_U)->bind_site(this, &point_site, 0);
+    _params.get_param(ROW_UI_V)->bind_site(this, &point_site, 1);
     for (INT32 k = 0; k < 3; k++)
-        _params.get_param(ROW_POS_U + k)->value = p + k;
+        _params.get_param(ROW_POS_U + k)->bind_site(this, &point_site, 2 + k);
 }
+
+const param_site_kind c_bdd_grid_adjustable::point_site = {
+    "adjustable grid selected point", [](c_obj_ui* holder, intptr_t key) -> void* {
+        c_bdd_grid_adjustable* o = static_cast<c_bdd_grid_adjustable*>(holder);
+        const INT32 u = o->cur_u, v = o->cur_v;
+        if (key == 0)
+            return u >= 0 && u < o->knots_u.count ? o->knots_u.values + u : o->spare;
+        if (key == 1)
+            return v >= 0 && v < o->knots_v.count ? o->knots_v.values + v : o->spare + 1;
+        if (key < 2 || key > 4)
+            return nullptr;
+        c_grid_point3d* g = o->edit;
+        if (holds_points(g) && u >= 0 && v >= 0 && u < g->width && v < g->height)
+            return at(g, u, v) + (key - 2);
+        return o->spare + key;
+    }};
 
 // ------------------------------------------------------------ datasets
 

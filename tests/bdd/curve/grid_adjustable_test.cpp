@@ -371,7 +371,16 @@ TEST_F(GridAdjustable, SelectionKeysAndCommands)
     m.update();
     EXPECT_EQ(sent.list().size(), 1u) << "the selected point again sends nothing";
     // The pos rows show the selected point.
-    EXPECT_EQ(m._params.get_param(55)->value, m.controls->points + 3 * (5 * 7 + 5));
+    EXPECT_EQ(m._params.get_param(55)->storage(), m.controls->points + 3 * (5 * 7 + 5));
+    // Set to default leaves the selected point alone: its rows show
+    // storage the grid holds, not values of their own.
+    const FLOAT32* picked = m.controls->points + 3 * (5 * 7 + 5);
+    const FLOAT32 before[3] = {picked[0], picked[1], picked[2]};
+    ASSERT_NE(before[0], 0.f);
+    m.param_set_to_def();
+    for (INT32 k = 0; k < 3; k++)
+        EXPECT_EQ(picked[k], before[k]) << "axis " << k;
+    m.set_point_control_cur(5, 5, false);
     m.catmull = true;
     m.update();
     m.set_point_control_cur(0, 0, false);
@@ -532,12 +541,12 @@ TEST_F(GridAdjustable, PublishedGridIsInheritedAndForgotten)
     EXPECT_FALSE(b.editing) << "a module inheriting a grid does not edit";
     b.set_point_control_cur(1, 1, false);
     b.update();
-    EXPECT_EQ(b._params.get_param(55)->value, a->controls->points + 3 * (1 * 5 + 1));
+    EXPECT_EQ(b._params.get_param(55)->storage(), a->controls->points + 3 * (1 * 5 + 1));
     delete a;
     EXPECT_EQ(c_bdd_grid_adjustable::last_published, nullptr);
     EXPECT_EQ(b.edit, b.controls) << "the inherited grid is given back";
     EXPECT_EQ(b.drawn, b.controls);
-    EXPECT_EQ(b._params.get_param(55)->value, b.controls->points + 3 * (b.controls->width + 1));
+    EXPECT_EQ(b._params.get_param(55)->storage(), b.controls->points + 3 * (b.controls->width + 1));
     b.update();
     EXPECT_EQ(c_bdd_grid_adjustable::last_published, b.controls);
     EXPECT_TRUE(b.editing);
