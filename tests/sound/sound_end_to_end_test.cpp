@@ -167,3 +167,65 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<driver_case>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Once the capture count moves, the master's choice goes to "No": the
+// analysis object goes and the used driver reads "No" for thirty frames;
+// then DirectSound again makes a new analysis object, which captures.
+const char* const NO_SCRIPT = R"LUA(
+local m = qvk.obj.get_from_top_by_class("snd_master")
+local s = qvk.obj.get_from_top_by_class_no_error("snd_input")
+if not e2e_no then
+  if s and param.get_real(s, "capture_index") > 0 then
+    e2e_no = 0
+    param.set(m, "lib_asked", 0)
+    qvk.print("E2E NO ASKED")
+  end
+elseif e2e_no < 30 then
+  e2e_no = e2e_no + 1
+  if e2e_no > 1 then
+    qvk.print(string.format("E2E NO used %d input %s", param.get_real(m, "lib_used"), tostring(s ~= nil)))
+  end
+  if e2e_no == 30 then param.set(m, "lib_asked", 1) end
+elseif s and param.get_real(s, "capture_index") > 0 and not e2e_back then
+  e2e_back = true
+  qvk.print(string.format("E2E BACK used %d", param.get_real(m, "lib_used")))
+end
+)LUA";
+
+}  // namespace
+
+TEST(SoundEndToEnd, ChoosingNoLetsTheDriverGoUntilItIsChosenAgain)
+{
+    QVK_E2E_OPEN(server, copy);
+    const std::string home = copy.path() + "/home";
+    fs::create_directories(home);
+    {
+        // Twenty seconds of silence, mono.
+        std::ofstream raw(home + "/in.raw", std::ios::binary);
+        const std::string zeros(44100 * 2 * 20, '\0');
+        raw.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    write_text(home + "/.asoundrc", "pcm.qvk_in { type file slave.pcm \"null\" file \"/dev/null\" infile \"" + home +
+                                        "/in.raw\" format \"raw\" }\n");
+    const std::string tracker = copy.user() + "/tracker";
+    fs::create_directories(tracker);
+    write_text(tracker + "/default.snd_master",
+               param_file("snd_master", "active = ON ;\n\tlib_asked = \"DirectSound\" ;\n"));
+    write_text(tracker + "/default.snd_master_a.snd_input", param_file("snd_input", "channel_nb = 1 ;\n"));
+    write_text(tracker + "/default.snd_master.sound_ds", param_file("sound_directsound", "in_device = 1 ;\n"));
+    copy.set_script(NO_SCRIPT);
+
+    env_hold hold("HOME", home);
+    const std::string log = copy.log();
+    child_process program({binary()}, copy.start(), log, server.name());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(log_shows(program, log, "E2E NO ASKED", 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(program, log, "E2E BACK used 1", 60)) << tail_of(read_text(log));
+    const std::string text = read_text(log);
+    EXPECT_EQ(count_of(text, "E2E NO used 0 input false"), 29) << tail_of(text);
+    EXPECT_EQ(count_of(text, "E2E NO used"), 29) << tail_of(text);
+    ASSERT_TRUE(double_escape_until_end(program, server.name(), 30)) << tail_of(read_text(log));
+    EXPECT_EQ(program.exit_code(), 0);
+}
