@@ -17,6 +17,7 @@
 #include "common/x_window_image.h"
 #include "common/xvfb_server.h"
 #include "common/display_required.h"
+#include "common/module_show.h"
 
 namespace {
 
@@ -234,6 +235,91 @@ TEST(OverlayStatusEndToEnd, TheStatusLineAndTheCurveAreaShowInTheWindow)
     // Above the middle the main view keeps its own pixels.
     const colour_count top = count_colours(split, w, band_x0, 10, band_x1, h / 2 - 10);
     EXPECT_LT(top.yellow, top.all / 10);
+
+    double_escape_until_end(quorvel, server.name(), 30);
+    EXPECT_FALSE(quorvel.running());
+}
+
+// The second status line's column 10 follows the current group's switch of
+// its current layer slot (its "Layer_A" row), not the layer sitting there:
+// a "+" in the ON colour while the switch is on, a blank once a script turns
+// it off, the layer still in the slot ("L" beside it).
+TEST(OverlayStatusEndToEnd, ColumnTenShowsTheSwitchOfTheCurrentSlot)
+{
+    QVK_E2E_OPEN(server, folder, {"1280x1024x24"}, false, true);
+    const std::string user = folder.user();
+    const std::string on_file = folder.path() + "/overlay_on";
+    const std::string off_file = folder.path() + "/slot_off";
+    module_show_write(user, "", "");
+    write_text(user + "/default.dadozidi", "dadozidi ( Version 0 )\n\t{\n\tDraw_Logo = OFF ;\n\t}\n");
+    folder.set_script(
+        "local function exists(p) local f = io.open(p, 'r') if f then f:close() return true end return false end\n"
+        "local function colour(d, name, r, g, b)\n"
+        "  param.set(d, name .. '_Red', r) param.set(d, name .. '_Green', g) param.set(d, name .. '_Blue', b)\n"
+        "  param.set(d, name .. '_Alpha', 1)\n"
+        "end\n"
+        "if not shown and exists('" + on_file + "') then\n"
+        "  shown = true\n"
+        "  local d = qvk.obj.get_from_top_by_class('dadozidi')\n"
+        "  param.set(d, 'Draw_Focus', 1)\n"
+        "  colour(d, 'OFF', 1, 0, 0)\n"
+        "  colour(d, 'ON', 0, 1, 0)\n"
+        "  qvk.print('E2E SHOWN')\n"
+        "end\n"
+        "if shown and not off and exists('" + off_file + "') then\n"
+        "  off = true\n"
+        "  local g = qvk.obj.get_from_top_by_class('layers')\n"
+        "  param.set(g, 'Layer_A', 0)\n"
+        "  qvk.print('E2E SLOT ' .. tostring(param.get(g, 'Layer_A')))\n"
+        "end\n");
+
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, server.name());
+    ASSERT_TRUE(quorvel.started());
+    display_connection x(server.name());
+    ASSERT_NE(x.get(), nullptr);
+    ASSERT_TRUE(log_shows(quorvel, log, "LOAD Modules DONE", 60)) << tail_of(read_text(log));
+    // Green pixels of line 2 (rows 11 to 21) in the middle of a column's
+    // cell (6 pixels x 1.2 a column): a glyph stands 4 pixels into it, 5 wide.
+    auto green_at = [&](const std::vector<unsigned long>& p, int w, int column) {
+        const int x0 = static_cast<int>(static_cast<float>(column) * 6 * 1.2f) + 4;
+        return count_colours(p, w, x0, 11, x0 + 5, 22).green;
+    };
+    auto shot_when = [&](int& w, int& h, const std::function<bool(const std::vector<unsigned long>&)>& drawn) {
+        std::vector<unsigned long> pixels;
+        wait_until(quorvel, 30, [&] {
+            const Window win = x.find_program_window();
+            pixels = win ? x.pixels(win, w, h) : std::vector<unsigned long>();
+            return !pixels.empty() && drawn(pixels);
+        }, 100);
+        return pixels;
+    };
+
+    write_text(on_file, "on\n");
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E SHOWN", 30)) << tail_of(read_text(log));
+    int w = 0, h = 0;
+    // Drawn once the layer's "L" (column 11) shows.
+    const std::vector<unsigned long> on = shot_when(w, h, [&](const std::vector<unsigned long>& p) {
+        return green_at(p, w, 11) > 3;
+    });
+    ASSERT_FALSE(on.empty());
+    dump_image("slot_on", on, w, h);
+    std::string cells;
+    for (int k = 0; k < 20; k++)
+        cells += " " + std::to_string(green_at(on, w, k));
+    EXPECT_GT(green_at(on, w, 10), 3) << "the slot's switch on: \"+\"" << cells;
+
+    write_text(off_file, "on\n");
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E SLOT 0", 30)) << tail_of(read_text(log));
+    int w2 = 0, h2 = 0;
+    const std::vector<unsigned long> off = shot_when(w2, h2, [&](const std::vector<unsigned long>& p) {
+        return green_at(p, w2, 10) == 0;
+    });
+    ASSERT_EQ(w, w2);
+    ASSERT_EQ(h, h2);
+    dump_image("slot_off", off, w, h);
+    EXPECT_EQ(green_at(off, w, 10), 0) << "the slot's switch off: a blank";
+    EXPECT_GT(green_at(off, w, 11), 3) << "the layer still sits in the slot";
 
     double_escape_until_end(quorvel, server.name(), 30);
     EXPECT_FALSE(quorvel.running());
