@@ -22,6 +22,14 @@ namespace {
 class flat_grid : public c_bdd_uv {
 public:
     flat_grid() : c_bdd_uv(get_factory()) { param_init_with(nullptr, 0); }
+    // A grid of u x v points, computed, its copies drawn as a field or not.
+    flat_grid(INT32 u, INT32 v, bool field) : flat_grid()
+    {
+        nb_u = u;
+        nb_v = v;
+        draw_field = field;
+        update();
+    }
     static c_factory_base* get_factory()
     {
         static c_factory<flat_grid> factory("bdd_test_flat_grid", c_bdd_uv::get_factory(), "Flat Grid",
@@ -197,11 +205,7 @@ TEST_F(BddUv, EveryCopyPathStepsTheNodesRowAndColumn)
     const std::vector<std::pair<INT32, INT32>> want = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}};
     const bdd_multiple_services saved = bdd_multiple_service;
     for (const path_case& c : cases) {
-        flat_grid g;
-        g.nb_u = 2;
-        g.nb_v = 3;
-        g.draw_field = c.field;
-        g.update();
+        flat_grid g(2, 3, c.field);
         ASSERT_EQ(g.get_point_nb(), 6) << c.name;
         ASSERT_NE(g.get_current_normals(), nullptr) << c.name;
         g_steps = {};
