@@ -593,9 +593,11 @@ void c_bdd_uv::draw_multiple()
         }
         return;
     }
+    // The copies below step the node as the field's do: index_v along a
+    // row, index_u from row to row.
     const FLOAT32* nrm = cur_normals;
     if (orients && m.draw_aligned && grid_u > 1 && grid_v > 1 && nrm) {
-        for (INT32 r = 0; r < grid_u; ++r)
+        for (INT32 r = 0; r < grid_u; ++r) {
             for (INT32 j = 0; j < grid_v; ++j) {
                 const INT32 k = r * grid_v + j;
                 const INT32 r0 = r > 0 ? r - 1 : r, r1 = r < grid_u - 1 ? r + 1 : r;
@@ -609,19 +611,24 @@ void c_bdd_uv::draw_multiple()
                 }
                 m.draw_aligned(node, cur_points + 3 * k, sizes, tu, tv, nrm + 3 * k);
                 if (m.next)
-                    m.next(node, false);
+                    m.next(node, true);
                 if (anim)
                     bind_next_frame();
             }
+            if (m.next_row)
+                m.next_row(node);
+        }
         return;
     }
     for (INT32 k = 0; k < point_nb; ++k) {
         if (m.draw_instance)
             m.draw_instance(node, cur_points + 3 * k);
         if (m.next)
-            m.next(node, false);
+            m.next(node, true);
         if (anim)
             bind_next_frame();
+        if (m.next_row && grid_v > 0 && (k + 1) % grid_v == 0)
+            m.next_row(node);
     }
 }
 

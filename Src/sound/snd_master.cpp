@@ -149,7 +149,19 @@ c_sound* c_snd_master::get_sound()
         failed_choice = -1;
     if (sound && lib_asked == lib_used)
         return sound;
-    if (lib_asked < lib_directsound || lib_asked > lib_bass_asio || lib_asked == failed_choice)
+    if (lib_asked < lib_directsound || lib_asked > lib_bass_asio) {
+        // "No" (or a choice it doesn't know): the driver in use lets its
+        // inputs and players go, once, and none is used until another
+        // choice; it stays kept, so choosing it again takes it back.
+        if (sound && lib_asked != lib_used) {
+            sound->delete_snd_inputs();
+            sound->release();
+            sound = nullptr;
+            std::atomic_ref<INT32>(lib_used).store(lib_asked, std::memory_order_relaxed);
+        }
+        return sound;
+    }
+    if (lib_asked == failed_choice)
         return sound;
     if (sound) {
         sound->delete_snd_inputs();

@@ -40,7 +40,8 @@ public:
     INT32 load_do_after(C_PCHAR fname) override;
     INT32 save_do_after(C_PCHAR fname) override;
 
-    // The driver in use, after applying a change of lib_asked.
+    // The driver in use, after applying a change of lib_asked; null before
+    // any choice and once "No" released the one in use.
     c_sound* get_sound();
     // The shared input, made through the current driver when there is none.
     c_sound_input* get_input();

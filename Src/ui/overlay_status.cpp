@@ -156,7 +156,10 @@ void overlay_status_gather(overlay_status_input& in)
     if (group) {
         in.layer_index = group->index_cur;
         c_obj_ui* layer = group->layer_get_from_index(group->index_cur);
-        in.group_marks_slot = layer != nullptr;
+        // The slot's own switch (its "Layer_A" .. row): whether the group
+        // draws what sits there.
+        const INT32 slot = group->index_cur;
+        in.group_marks_slot = slot >= 0 && slot < c_layers::LAYER_NB && group->layer_on[slot];
         in.has_layer = layer != nullptr;
         in.layer_active = layer && layer->_active;
         if (c_layer* l = dynamic_cast<c_layer*>(layer)) {

@@ -29,7 +29,7 @@ struct overlay_status_input {
     bool group_active = false;
     bool group_is_index = false;    // it is the module's group at its index
     INT32 group_index = 0;
-    bool group_marks_slot = false;  // the group marks its current layer slot
+    bool group_marks_slot = false;  // the group's switch of its current slot is on
     bool has_layer = false;
     INT32 layer_index = 0;
     bool layer_active = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bdd/bdd.h"
@@ -21,6 +22,14 @@ namespace {
 class flat_grid : public c_bdd_uv {
 public:
     flat_grid() : c_bdd_uv(get_factory()) { param_init_with(nullptr, 0); }
+    // A grid of u x v points, computed, its copies drawn as a field or not.
+    flat_grid(INT32 u, INT32 v, bool field) : flat_grid()
+    {
+        nb_u = u;
+        nb_v = v;
+        draw_field = field;
+        update();
+    }
     static c_factory_base* get_factory()
     {
         static c_factory<flat_grid> factory("bdd_test_flat_grid", c_bdd_uv::get_factory(), "Flat Grid",
@@ -171,6 +180,57 @@ TEST_F(BddUv, FieldCopiesStretchAlongTheAxisByTheDeformation)
     EXPECT_FLOAT_EQ(g_sized[0], 1);
     EXPECT_FLOAT_EQ(g_sized[1], 2);
     EXPECT_FLOAT_EQ(g_sized[2], 15);  // 3 x |(0, 3, 4)|
+}
+
+namespace {
+
+// The grid state a node's copy sees: (index_u, index_v) at each copy.
+struct copy_steps {
+    INT32 u = 0, v = 0;
+    std::vector<std::pair<INT32, INT32>> seen;
+};
+copy_steps g_steps;
+
+}  // namespace
+
+// Every way of copying a 2 x 3 grid steps the node alike: index_v along a
+// row, then index_u up and index_v back to 0 from row to row.
+TEST_F(BddUv, EveryCopyPathStepsTheNodesRowAndColumn)
+{
+    struct path_case {
+        const char* name;
+        bool field, orients;
+    };
+    const path_case cases[] = {{"field", true, false}, {"oriented", false, true}, {"plain", false, false}};
+    const std::vector<std::pair<INT32, INT32>> want = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}};
+    const bdd_multiple_services saved = bdd_multiple_service;
+    for (const path_case& c : cases) {
+        flat_grid g(2, 3, c.field);
+        ASSERT_EQ(g.get_point_nb(), 6) << c.name;
+        ASSERT_NE(g.get_current_normals(), nullptr) << c.name;
+        g_steps = {};
+        bdd_multiple_service = {};
+        bdd_multiple_service.node = [] { return static_cast<void*>(&g_steps); };
+        bdd_multiple_service.orients = c.orients ? +[](void*) { return true; } : +[](void*) { return false; };
+        bdd_multiple_service.draw_instance = [](void*, const FLOAT32*) { g_steps.seen.emplace_back(g_steps.u, g_steps.v); };
+        bdd_multiple_service.draw_instance_sized = [](void*, const FLOAT32*, const FLOAT32*) {
+            g_steps.seen.emplace_back(g_steps.u, g_steps.v);
+        };
+        bdd_multiple_service.draw_aligned = [](void*, const FLOAT32*, const FLOAT32*, const FLOAT32*, const FLOAT32*,
+                                               const FLOAT32*) { g_steps.seen.emplace_back(g_steps.u, g_steps.v); };
+        bdd_multiple_service.next = [](void*, bool along_v) {
+            if (along_v)
+                ++g_steps.v;
+        };
+        bdd_multiple_service.next_row = [](void*) {
+            ++g_steps.u;
+            g_steps.v = 0;
+        };
+        g.draw_multiple();
+        bdd_multiple_service = saved;
+        EXPECT_EQ(g_steps.seen, want) << c.name;
+        EXPECT_EQ(g_steps.u, 2) << c.name;
+    }
 }
 
 TEST_F(BddUv, SizesWhoseIndexCountOverflowsAreRefused)

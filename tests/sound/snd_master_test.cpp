@@ -164,6 +164,46 @@ TEST_F(SoundMaster, AFailedSwitchKeepsThePreviousDriverRunningAndIsTriedAgainOnR
     EXPECT_EQ(count_of(out, "dll not loaded"), 1u) << out;
 }
 
+// Choosing "No" (or a number it doesn't know) after DirectSound lets the
+// driver's input, players and analysis object go at once, and only once;
+// DirectSound chosen again is the same kept driver.
+TEST_F(SoundMaster, NoReleasesTheDriverInUseOnceAndKeepsIt)
+{
+    for (const INT32 none : {static_cast<INT32>(snd::lib_none), 7, -1}) {
+        snd::c_snd_master master;
+        master._active = 1;
+        master.lib_asked = snd::lib_directsound;
+        master.update();
+        ASSERT_NE(master.get_input(), nullptr) << none;
+        ASSERT_NE(master.create_player(0), nullptr) << none;
+        c_sound* const ds = master.sound_ds;
+        ASSERT_EQ(ds->snd_inputs.size(), 1u) << none;
+        const INT32 analysis_objects = c_snd_input::get_factory()->nb_obj;
+        master.lib_asked = none;
+        master.update();
+        EXPECT_EQ(master.sound, nullptr) << none;
+        EXPECT_EQ(master.lib_used, none);
+        EXPECT_EQ(master.input, nullptr) << none;
+        EXPECT_TRUE(ds->inputs.empty()) << none;
+        EXPECT_TRUE(ds->players.empty()) << none;
+        EXPECT_TRUE(ds->snd_inputs.empty()) << none;
+        EXPECT_EQ(c_snd_input::get_factory()->nb_obj, analysis_objects - 1) << none;
+        // The next frames find nothing to release and make nothing.
+        master.update();
+        EXPECT_EQ(master.get_input(), nullptr) << none;
+        EXPECT_EQ(master.create_player(0), nullptr) << none;
+        EXPECT_EQ(master.sound_ds, ds) << none;
+        master.lib_asked = snd::lib_directsound;
+        testing::internal::CaptureStdout();
+        master.update();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(master.sound, ds) << none;
+        EXPECT_EQ(master.lib_used, snd::lib_directsound);
+        EXPECT_EQ(ds->snd_inputs.size(), 1u) << none;
+        EXPECT_EQ(count_of(out, "DirectSound --- Enumerate :"), 1u) << none << "\n" << out;
+    }
+}
+
 TEST_F(SoundMaster, TwoSwitchesToBassHoldTwoReferencesOfWhichTheMasterDropsOne)
 {
     set_library(sound_test::fake_bass(false));

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <string>
 
 #include "common/display_required.h"
@@ -26,6 +26,38 @@ std::string param_file(const std::string& class_name, const std::string& rows)
 {
     return class_name + " ( Version 0 )\n\t{\n\t" + rows + "\t}\n";
 }
+
+// A home folder (returned) whose ALSA configuration gives the capture
+// device qvk_in, reading `samples` (raw 16-bit mono), and the output device
+// qvk_out, and a saved master, active on DirectSound, whose analysis object
+// captures one channel from qvk_in.
+std::string capture_show_write(const start_copy& copy, const std::string& samples)
+{
+    const std::string home = copy.path() + "/home";
+    write_text(home + "/in.raw", samples);
+    write_text(home + "/.asoundrc", "pcm.qvk_in { type file slave.pcm \"null\" file \"/dev/null\" infile \"" + home +
+                                        "/in.raw\" format \"raw\" }\n"
+                                        "pcm.qvk_out { type file slave.pcm \"null\" file \"" + home +
+                                        "/out.raw\" format \"raw\" }\n");
+    const std::string tracker = copy.user() + "/tracker";
+    write_text(tracker + "/default.snd_master",
+               param_file("snd_master", "active = ON ;\n\tlib_asked = \"DirectSound\" ;\n"));
+    write_text(tracker + "/default.snd_master_a.snd_input", param_file("snd_input", "channel_nb = 1 ;\n"));
+    // Capture device 1: the first listed, qvk_in.
+    write_text(tracker + "/default.snd_master.sound_ds", param_file("sound_directsound", "in_device = 1 ;\n"));
+    return home;
+}
+
+// The program started on that folder with HOME at the home folder.
+struct capture_program {
+    env_hold hold;
+    std::string log;
+    child_process program;
+    capture_program(const start_copy& copy, const std::string& home, const std::string& display)
+        : hold("HOME", home), log(copy.log()), program({binary()}, copy.start(), log, display)
+    {
+    }
+};
 
 // Prints the capture count of the analysis object when it first moves and
 // again two seconds later, with the time between.
@@ -49,34 +81,19 @@ end
 TEST(SoundEndToEnd, ASavedDirectSoundMasterCapturesFromTheFileDeviceAtItsRate)
 {
     QVK_E2E_OPEN(server, copy);
-    const std::string folder = copy.path();
-    const std::string home = folder + "/home";
-    fs::create_directories(home);
-    {
-        // Twenty seconds of a 440 Hz sine, mono.
-        std::ofstream raw(home + "/in.raw", std::ios::binary);
-        for (int i = 0; i < 44100 * 20; i++) {
-            const int16_t v = static_cast<int16_t>(10000 * std::sin(2 * M_PI * 440 * i / 44100.0));
-            raw.write(reinterpret_cast<const char*>(&v), 2);
-        }
+    // Twenty seconds of a 440 Hz sine, mono.
+    std::string sine(44100 * 20 * 2, '\0');
+    for (int i = 0; i < 44100 * 20; i++) {
+        const int16_t v = static_cast<int16_t>(10000 * std::sin(2 * M_PI * 440 * i / 44100.0));
+        std::memcpy(&sine[2 * static_cast<size_t>(i)], &v, 2);
     }
-    write_text(home + "/.asoundrc", "pcm.qvk_in { type file slave.pcm \"null\" file \"/dev/null\" infile \"" + home +
-                                        "/in.raw\" format \"raw\" }\n"
-                                        "pcm.qvk_out { type file slave.pcm \"null\" file \"" + home +
-                                        "/out.raw\" format \"raw\" }\n");
-    const std::string user = copy.user();
-    const std::string tracker = user + "/tracker";
-    fs::create_directories(tracker);
-    write_text(tracker + "/default.snd_master",
-               param_file("snd_master", "active = ON ;\n\tlib_asked = \"DirectSound\" ;\n"));
-    write_text(tracker + "/default.snd_master_a.snd_input", param_file("snd_input", "channel_nb = 1 ;\n"));
-    // Capture device 1: the first listed, qvk_in.
-    write_text(tracker + "/default.snd_master.sound_ds", param_file("sound_directsound", "in_device = 1 ;\n"));
+    const std::string home = capture_show_write(copy, sine);
+    const std::string tracker = copy.user() + "/tracker";
     copy.set_script(SCRIPT);
 
-    env_hold hold("HOME", home);
-    const std::string log = copy.log();
-    child_process program({binary()}, copy.start(), log, server.name());
+    capture_program run(copy, home, server.name());
+    child_process& program = run.program;
+    const std::string& log = run.log;
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(log_shows(program, log, "Jump to main loop", 60)) << tail_of(read_text(log));
     ASSERT_TRUE(log_shows(program, log, "E2E RATE ", 60)) << tail_of(read_text(log));
@@ -167,3 +184,49 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<driver_case>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Once the capture count moves, the master's choice goes to "No": the
+// analysis object goes and the used driver reads "No" for thirty frames;
+// then DirectSound again makes a new analysis object, which captures.
+const char* const NO_SCRIPT = R"LUA(
+local m = qvk.obj.get_from_top_by_class("snd_master")
+local s = qvk.obj.get_from_top_by_class_no_error("snd_input")
+if not e2e_no then
+  if s and param.get_real(s, "capture_index") > 0 then
+    e2e_no = 0
+    param.set(m, "lib_asked", 0)
+    qvk.print("E2E NO ASKED")
+  end
+elseif e2e_no < 30 then
+  e2e_no = e2e_no + 1
+  if e2e_no > 1 then
+    qvk.print(string.format("E2E NO used %d input %s", param.get_real(m, "lib_used"), tostring(s ~= nil)))
+  end
+  if e2e_no == 30 then param.set(m, "lib_asked", 1) end
+elseif s and param.get_real(s, "capture_index") > 0 and not e2e_back then
+  e2e_back = true
+  qvk.print(string.format("E2E BACK used %d", param.get_real(m, "lib_used")))
+end
+)LUA";
+
+}  // namespace
+
+TEST(SoundEndToEnd, ChoosingNoLetsTheDriverGoUntilItIsChosenAgain)
+{
+    QVK_E2E_OPEN(server, copy);
+    // Twenty seconds of silence.
+    const std::string home = capture_show_write(copy, std::string(44100 * 20 * 2, '\0'));
+    copy.set_script(NO_SCRIPT);
+
+    capture_program run(copy, home, server.name());
+    ASSERT_TRUE(run.program.started());
+    for (const char* line : {"E2E NO ASKED", "E2E BACK used 1"})
+        ASSERT_TRUE(log_shows(run.program, run.log, line, 60)) << line << "\n" << tail_of(read_text(run.log));
+    const std::string text = read_text(run.log);
+    EXPECT_EQ(count_of(text, "E2E NO used 0 input false"), 29) << tail_of(text);
+    EXPECT_EQ(count_of(text, "E2E NO used"), 29) << tail_of(text);
+    ASSERT_TRUE(double_escape_until_end(run.program, server.name(), 30)) << tail_of(read_text(run.log));
+    EXPECT_EQ(run.program.exit_code(), 0);
+}

@@ -90,7 +90,10 @@ c_bdd_img_water::c_bdd_img_water(c_factory_base* factory) : c_bdd(factory)
 {
     (void)factory_at_start;
     time_last = FLT_MAX;
-    // The read-outs start at 0 until a step measures them.
+    // The read-outs start empty (lowest above highest) until a step measures
+    // them; being locked, the table leaves them so.
+    out_field_min = FLT_MAX;
+    out_field_max = -FLT_MAX;
     param_init_with(water_params, PARAM_NB);
 }
 

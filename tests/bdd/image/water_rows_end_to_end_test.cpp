@@ -1,6 +1,7 @@
 // The real program: a user's script makes an Image Water module by its name
-// and reads its two output rows. A new module shows 0 in both (their table
-// default), not the largest float; they are read-outs: a script's set is
+// and reads its two output rows. A new module shows them empty, the lowest
+// at the largest float and the highest at the lowest (their table default
+// stays 0); they are read-outs: a script's set is
 // refused with the locked row's line and a module saved to a file leaves
 // them out, while a row beside them is set and saved. Under an Xvfb of its
 // own; the program ends cleanly.
@@ -15,7 +16,7 @@
 
 using namespace qvk_e2e;
 
-TEST(WaterRowsEndToEnd, OutputRowsStartAtZeroAndAreReadOnly)
+TEST(WaterRowsEndToEnd, OutputRowsStartEmptyAndAreReadOnly)
 {
     QVK_E2E_OPEN(server, folder, {"1280x1024x24"});
     const std::string saved = folder.user() + "/water_saved.image_water";
@@ -30,8 +31,8 @@ TEST(WaterRowsEndToEnd, OutputRowsStartAtZeroAndAreReadOnly)
                                               "param.get(m, \"out_field_max\")))\n"
                                               "qvk.obj.save(m, \"" + saved + "\")\n",
                                               text));
-    EXPECT_NE(text.find("E2E new 0 0\n"), std::string::npos) << tail_of(text);
-    EXPECT_NE(text.find("E2E set 0 0\n"), std::string::npos) << tail_of(text);
+    EXPECT_NE(text.find("E2E new 3.40282e+38 -3.40282e+38\n"), std::string::npos) << tail_of(text);
+    EXPECT_NE(text.find("E2E set 3.40282e+38 -3.40282e+38\n"), std::string::npos) << tail_of(text);
     for (const char* row : {"out_field_min", "out_field_max"})
         EXPECT_EQ(count_of(text, std::string("param ") + row + " is locked, will not change it"), 1) << row;
     const std::string file = read_text(saved);
