@@ -2,6 +2,8 @@
 // sensors, and the Bird library's binding. View thread only.
 #include "device/magnetic.h"
 
+#include <limits>
+
 #include "device/sensor_6dof.h"
 #include "base/vendor_library.h"
 #include "object/factory.h"
@@ -11,7 +13,7 @@ namespace {
 
 constexpr INT32 B = param_type::Bool;
 constexpr INT32 LINK = param_type::None | PARAM_TYPE_NOT_SAVED;
-constexpr FLOAT32 F_MAX = 3.40282e+38f;
+constexpr FLOAT32 F_MAX = std::numeric_limits<FLOAT32>::max();
 
 #define POLHEMUS_ROWS(ROW) \
     ROW(&_active, B, "active", 1, 0, 0, 1) \

@@ -5,6 +5,7 @@
 #include "device/spaceball.h"
 
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "base/print.h"
@@ -185,10 +186,12 @@ C_PCHAR v3dk_name(INT32 code)
 
 namespace {
 
+constexpr FLOAT32 F_MAX = std::numeric_limits<FLOAT32>::max();
+
 #define MAGELLAN_ROWS(ROW) \
     ROW(&_active, param_type::Bool, "active", 1, 0, 0, 1) \
     ROW(&want_open, param_type::Bool, "open", 1, 0, 0, 1) \
-    ROW(&controller_1, param_type::Fp32, "controller_1", 1, 0, -3.40282e+38f, 3.40282e+38f)
+    ROW(&controller_1, param_type::Fp32, "controller_1", 1, 0, -F_MAX, F_MAX)
 
 const c_param_def magellan_params[] = {
 #define MAGELLAN_DEF(storage, ...) {__VA_ARGS__},
