@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "base/fname_stack.h"
+#include "base/o_str.h"
 #include "base/print.h"
 #include "object/factory.h"
 #include "object/param.h"
@@ -251,16 +253,20 @@ void c_magellan::param_attach()
 
 INT32 c_magellan::load_do_after(C_PCHAR fname)
 {
-    o_str name;
-    tracker_sub_file_name(name, fname, 0);
-    return c_obj_ui::load_from_file(sensor, name.c_str());
+    o_str* name = fname_stack_push_empty();
+    tracker_sub_file_name(*name, fname, 0);
+    const INT32 result = c_obj_ui::load_from_file(sensor, name->c_str());
+    fname_stack_pop();
+    return result;
 }
 
 INT32 c_magellan::save_do_after(C_PCHAR fname)
 {
-    o_str name;
-    tracker_sub_file_name(name, fname, 0);
-    return c_obj_ui::save_to_file(sensor, name.c_str(), sensor ? sensor->get_file_ext() : nullptr);
+    o_str* name = fname_stack_push_empty();
+    tracker_sub_file_name(*name, fname, 0);
+    const INT32 result = c_obj_ui::save_to_file(sensor, name->c_str(), sensor ? sensor->get_file_ext() : nullptr);
+    fname_stack_pop();
+    return result;
 }
 
 INT32 c_magellan::open()
