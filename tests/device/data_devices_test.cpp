@@ -4,8 +4,10 @@
 // the MediaPipe binding without its library.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -537,6 +539,40 @@ TEST_F(Neat, UnreadablePortSettingsAreSaidAndTheOpenFails)
     EXPECT_EQ(neat->fd, -1) << "the port is closed again";
     unsetenv("QVK_COM43");
     fs::remove_all(folder);
+}
+
+// A read that fails is said and the port read again at once; a port whose
+// second read fails too is said with its error code, and reading stops there
+// with the port and the wish to have it open kept, so the next polls say
+// nothing.
+TEST_F(Neat, AFailedReadIsSaidAndReadAgainThenReadingStops)
+{
+    pty_pair pty(44);
+    ASSERT_TRUE(pty.ok());
+    c_neat* neat = make(44);
+    ASSERT_NE(neat, nullptr);
+    ASSERT_EQ(neat->open(), 0);
+    neat->want_open = true;
+    // The port's descriptor now names a folder: every read of it fails.
+    const int folder = ::open(std::filesystem::temp_directory_path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(dup2(folder, neat->fd), neat->fd);
+    ::close(folder);
+    {
+        print_probe probe;
+        neat->poll();
+        EXPECT_EQ(probe.count("neat_marker_get() callback error"), 1);
+        EXPECT_EQ(probe.count("neat_marker_get error : " + std::to_string(EISDIR)), 1);
+    }
+    EXPECT_GE(neat->fd, 0) << "the port stays open";
+    EXPECT_TRUE(neat->want_open);
+    {
+        print_probe probe;
+        neat->poll();
+        neat->poll();
+        EXPECT_TRUE(probe.quiet());
+    }
+    neat->close();
 }
 
 TEST_F(Neat, FrameDecoder)
