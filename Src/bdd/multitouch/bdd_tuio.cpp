@@ -156,12 +156,8 @@ void c_bdd_tuio::osc_receive_tuio_2Dcur(const touch_osc_message& message)
             in.read_float();
         c.accel = in.read_float();
         in.end_check();
-        // A session is numbered from 0 up.
-        if (c.id < 0) {
-            touch_peer_error("%s() 2Dcur set with session id %s below 0, skipping", "c_bdd_tuio::osc_receive_tuio_2Dcur",
-                             std::to_string(c.id).c_str());
-            return;
-        }
+        // Any session id is a cursor: downstream it is only compared, shown,
+        // and folded into the multiple node's range.
         if (tuio_in_verbose >= 2)
             print_tuio("2Dcur set id %d, x,y : %f,%f, xspeed,yspeed : %f,%f, accel %f", c.id, (double)x,
                        (double)y, (double)c.xspeed, (double)c.yspeed, (double)c.accel);
