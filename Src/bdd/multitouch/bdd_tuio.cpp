@@ -168,7 +168,7 @@ void c_bdd_tuio::osc_receive_tuio_2Dcur(const touch_osc_message& message)
         // A position or speed that is not a number is no cursor.
         if (!in.values_finite({c.x, c.y}))
             return;
-        if (image_channel_nb > 1 && image && image->data && image->is_valid("c_bdd_tuio::osc_receive_tuio_2Dcur"))
+        if (image_channel_nb > 1 && image && image->data && image->is_valid("c_img_base::is_valid"))
             plot_cursor(c.x, c.y, 1);
         auto same = std::find_if(cursors.begin(), cursors.end(),
                                  [&](const st_tuio_cursor& o) { return o.id == c.id; });
