@@ -422,6 +422,16 @@ protected:
             neat->port_number = port;
         return neat;
     }
+    // A neat opened on the pty pair standing for its port; null when the
+    // pair or the open fails.
+    c_neat* open_on(const pty_pair& pty, INT32 port)
+    {
+        EXPECT_TRUE(pty.ok());
+        c_neat* neat = pty.ok() ? make(port) : nullptr;
+        if (neat == nullptr || neat->open() != 0)
+            return nullptr;
+        return neat;
+    }
     // What n frames of the same byte give through the 0.5 low-pass.
     static FLOAT32 smoothed(FLOAT32 byte, int n)
     {
@@ -437,10 +447,8 @@ protected:
 TEST_F(Neat, Tng3FramesOverAPty)
 {
     pty_pair pty(41);
-    ASSERT_TRUE(pty.ok());
-    c_neat* neat = make(41);
+    c_neat* neat = open_on(pty, 41);
     ASSERT_NE(neat, nullptr);
-    ASSERT_EQ(neat->open(), 0);
     EXPECT_EQ(neat->open(), -1) << "already open";
     // Two frames: sync 55 then AA, eight data bytes (one equal to the sync
     // byte) and an unused ninth.
@@ -548,10 +556,8 @@ TEST_F(Neat, UnreadablePortSettingsAreSaidAndTheOpenFails)
 TEST_F(Neat, AFailedReadIsSaidAndReadAgainThenReadingStops)
 {
     pty_pair pty(44);
-    ASSERT_TRUE(pty.ok());
-    c_neat* neat = make(44);
+    c_neat* neat = open_on(pty, 44);
     ASSERT_NE(neat, nullptr);
-    ASSERT_EQ(neat->open(), 0);
     neat->want_open = true;
     // The port's descriptor now names a folder: every read of it fails.
     const int folder = ::open(std::filesystem::temp_directory_path().c_str(), O_RDONLY | O_DIRECTORY);

@@ -32,6 +32,23 @@ protected:
         EXPECT_NE(p, nullptr) << name;
         return p;
     }
+    // A MIDI object on bank 2 with its take recorded from 1000 ms: 0.5 at
+    // 100 ms and 0.6 at 200 ms on channel 1 control 5, the stop's end marker
+    // at 300 ms, then 0.9 at 400 ms.
+    c_midi* make_with_take()
+    {
+        c_midi* midi = make();
+        midi->set_bank(2);
+        clock_at_ms(0);
+        midi->ask_record(1000);
+        midi->update();
+        midi_set_control(1, 5, 0.5f, 1100, true, true);
+        midi_set_control(1, 5, 0.6f, 1200, true, true);
+        midi->ask_stop(1300);
+        midi_set_control(1, 5, 0.9f, 1400, true, true);
+        midi->update();
+        return midi;
+    }
     static void fill(c_midi_data& record, FLOAT32 value)
     {
         for (INT32 channel = 1; channel <= 16; channel++)
@@ -376,15 +393,7 @@ TEST_F(Midi, RecorderThroughTheUpdate)
 // resumes the take where it was paused, instead of starting it over.
 TEST_F(Midi, StopWhilePausedKeepsThePauseForThePlayAfter)
 {
-    c_midi* midi = make();
-    midi->set_bank(2);
-    clock_at_ms(0);
-    midi->ask_record(1000);
-    midi->update();
-    midi_set_control(1, 5, 0.5f, 1100, true, true);
-    midi_set_control(1, 5, 0.6f, 1200, true, true);
-    midi->ask_stop(1300);
-    midi->update();
+    c_midi* midi = make_with_take();
 
     g_midi.recording_rows.play_trigger = true;
     clock_at_ms(10000);
@@ -417,16 +426,7 @@ TEST_F(Midi, StopWhilePausedKeepsThePauseForThePlayAfter)
 // marker, and it started over without end).
 TEST_F(Midi, RewindWhilePlayingPlaysTheWholeTakeAgain)
 {
-    c_midi* midi = make();
-    midi->set_bank(2);
-    clock_at_ms(0);
-    midi->ask_record(1000);
-    midi->update();
-    midi_set_control(1, 5, 0.5f, 1100, true, true);
-    midi_set_control(1, 5, 0.6f, 1200, true, true);
-    midi->ask_stop(1300);  // the end marker at 300
-    midi_set_control(1, 5, 0.9f, 1400, true, true);
-    midi->update();
+    c_midi* midi = make_with_take();
     ASSERT_EQ(g_midi.recording_rows.number, 4);
 
     g_midi.recording_rows.play_trigger = true;
