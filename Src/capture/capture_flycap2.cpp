@@ -86,18 +86,18 @@ INT32 c_capture_flycap2::do_enum()
         const INT32 got = flycap2_library_version(v);
         if (got <= 0)
             print_error("Error calling FlyCapture2::Utilities::GetLibraryVersion()");
-        // Without the library there is no version to judge; a library whose
-        // call failed is judged on the zero record.
-        if (got >= 0) {
-            o_str text;
-            for (INT32 i = 0; i < 4; i++) {
-                if (i > 0)
-                    text.add(".");
-                text.add_int(INT32(v[i]));
-            }
-            flycap2_dll_version = text;
-            flycap2_version_verdict(v[0], v[1], v[2], v[3]);
+        o_str text;
+        for (INT32 i = 0; i < 4; i++) {
+            if (i > 0)
+                text.add(".");
+            text.add_int(INT32(v[i]));
         }
+        flycap2_dll_version = text;
+        // Without the library the error above is its one line: there is no
+        // version to judge. A library whose call failed is judged on the
+        // zero record.
+        if (got >= 0)
+            flycap2_version_verdict(v[0], v[1], v[2], v[3]);
         g_flycap2.version_pending = false;
     }
     if (!flycap2_library_ready())

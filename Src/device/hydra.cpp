@@ -1,6 +1,8 @@
 // c_hydra with its factory and 105-row parameter table. View thread only.
 #include "device/hydra.h"
 
+#include <limits>
+
 #include "object/factory.h"
 #include "object/param.h"
 
@@ -11,7 +13,7 @@ constexpr INT32 I = param_type::Int32;
 constexpr INT32 F = param_type::Fp32;
 constexpr INT32 L = PARAM_TYPE_LOCKED;
 constexpr INT32 T = PARAM_TYPE_NOT_SAVED;
-constexpr FLOAT32 F_MAX = 3.40282e+38f;
+constexpr FLOAT32 F_MAX = std::numeric_limits<FLOAT32>::max();
 constexpr FLOAT32 I_MAX = 2147483520.0f;
 constexpr FLOAT32 I_MIN = -2147483648.0f;
 const char* const empty_text[] = {"", ""};

@@ -2,6 +2,8 @@
 // library's binding. View thread only.
 #include "device/isense.h"
 
+#include <limits>
+
 #include "device/magnetic.h"
 #include "device/sensor_6dof.h"
 #include "base/vendor_library.h"
@@ -10,7 +12,7 @@
 
 namespace {
 
-constexpr FLOAT32 F_MAX = 3.40282e+38f;
+constexpr FLOAT32 F_MAX = std::numeric_limits<FLOAT32>::max();
 
 #define ISENSE_ROWS(ROW) \
     ROW(&_active, param_type::Bool, "active", 1, 0, 0, 1) \

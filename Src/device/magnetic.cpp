@@ -2,7 +2,11 @@
 // sensors, and the Bird library's binding. View thread only.
 #include "device/magnetic.h"
 
+#include <limits>
+
 #include "device/sensor_6dof.h"
+#include "base/fname_stack.h"
+#include "base/o_str.h"
 #include "base/vendor_library.h"
 #include "object/factory.h"
 #include "object/param.h"
@@ -11,7 +15,7 @@ namespace {
 
 constexpr INT32 B = param_type::Bool;
 constexpr INT32 LINK = param_type::None | PARAM_TYPE_NOT_SAVED;
-constexpr FLOAT32 F_MAX = 3.40282e+38f;
+constexpr FLOAT32 F_MAX = std::numeric_limits<FLOAT32>::max();
 
 #define POLHEMUS_ROWS(ROW) \
     ROW(&_active, B, "active", 1, 0, 0, 1) \
@@ -111,10 +115,11 @@ INT32 c_polhemus::load_do_after(C_PCHAR fname)
 {
     INT32 result = 0;
     for (INT32 i = 0; i < 2; i++) {
-        o_str name;
-        tracker_sub_file_name(name, fname, i);
-        if (c_obj_ui::load_from_file(sensors[i], name.c_str()) != 0)
+        o_str* name = fname_stack_push_empty();
+        tracker_sub_file_name(*name, fname, i);
+        if (c_obj_ui::load_from_file(sensors[i], name->c_str()) != 0)
             result = -1;
+        fname_stack_pop();
     }
     return result;
 }
@@ -123,10 +128,11 @@ INT32 c_polhemus::save_do_after(C_PCHAR fname)
 {
     INT32 result = 0;
     for (INT32 i = 0; i < 2; i++) {
-        o_str name;
-        tracker_sub_file_name(name, fname, i);
-        if (c_obj_ui::save_to_file(sensors[i], name.c_str(), sensors[i] ? sensors[i]->get_file_ext() : nullptr) != 0)
+        o_str* name = fname_stack_push_empty();
+        tracker_sub_file_name(*name, fname, i);
+        if (c_obj_ui::save_to_file(sensors[i], name->c_str(), sensors[i] ? sensors[i]->get_file_ext() : nullptr) != 0)
             result = -1;
+        fname_stack_pop();
     }
     return result;
 }

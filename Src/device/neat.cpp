@@ -159,6 +159,7 @@ INT32 c_neat::open()
         return -1;
     }
     fd = handle;
+    reading = true;
     char text[160];
     std::snprintf(text, sizeof text, "Open Neat async on \"%128.128s\"", name);
     print_switch(text, "On.");
@@ -171,6 +172,7 @@ void c_neat::close()
         return;
     serial_port::close(fd);
     fd = -1;
+    reading = false;
     char text[64];
     std::snprintf(text, sizeof text, "Close Neat async on COM%1d", port_number);
     print_switch(text, port_number != 0 ? "On." : "Off.");
@@ -205,17 +207,23 @@ void c_neat::poll()
 {
     // The whole poll is one profiling range, read or not.
     spy_range_scope range("neat", RANGE_COLOR_NEAT);
-    if (fd < 0)
+    if (fd < 0 || !reading)
         return;
     UINT8 buffer[READ_SIZE];
     for (;;) {
-        const INT32 got = serial_port::read(fd, buffer, READ_SIZE, 0);
+        INT32 got = serial_port::read(fd, buffer, READ_SIZE, 0);
         if (got < 0) {
-            // A port that fails to read is closed: the error shows once.
+            // A read that ends in error is said and the port is read again
+            // at once; when that read fails too, reading stops until the
+            // port is opened again (the port itself stays open).
             print_error("%s() callback error", "neat_marker_get");
-            close();
-            want_open = false;
-            return;
+            got = serial_port::read(fd, buffer, READ_SIZE, 0);
+            if (got < 0) {
+                last_error = errno;
+                print_error("neat_marker_get error : %d", last_error);
+                reading = false;
+                return;
+            }
         }
         for (INT32 i = 0; i < got; i++)
             byte_put(buffer[i]);

@@ -39,6 +39,8 @@ public:
     INT32 sync = 0x55;
     INT32 frame_length = 9;
     INT32 fd = -1;
+    // Set by a successful open; cleared when a read fails twice running.
+    bool reading = false;
     INT32 last_error = 0;
     bool verbose = false;
     c_sensor* sensor = nullptr;

@@ -5,8 +5,11 @@
 #include "device/spaceball.h"
 
 #include <cstdio>
+#include <limits>
 #include <string>
 
+#include "base/fname_stack.h"
+#include "base/o_str.h"
 #include "base/print.h"
 #include "object/factory.h"
 #include "object/param.h"
@@ -185,10 +188,12 @@ C_PCHAR v3dk_name(INT32 code)
 
 namespace {
 
+constexpr FLOAT32 F_MAX = std::numeric_limits<FLOAT32>::max();
+
 #define MAGELLAN_ROWS(ROW) \
     ROW(&_active, param_type::Bool, "active", 1, 0, 0, 1) \
     ROW(&want_open, param_type::Bool, "open", 1, 0, 0, 1) \
-    ROW(&controller_1, param_type::Fp32, "controller_1", 1, 0, -3.40282e+38f, 3.40282e+38f)
+    ROW(&controller_1, param_type::Fp32, "controller_1", 1, 0, -F_MAX, F_MAX)
 
 const c_param_def magellan_params[] = {
 #define MAGELLAN_DEF(storage, ...) {__VA_ARGS__},
@@ -248,16 +253,20 @@ void c_magellan::param_attach()
 
 INT32 c_magellan::load_do_after(C_PCHAR fname)
 {
-    o_str name;
-    tracker_sub_file_name(name, fname, 0);
-    return c_obj_ui::load_from_file(sensor, name.c_str());
+    o_str* name = fname_stack_push_empty();
+    tracker_sub_file_name(*name, fname, 0);
+    const INT32 result = c_obj_ui::load_from_file(sensor, name->c_str());
+    fname_stack_pop();
+    return result;
 }
 
 INT32 c_magellan::save_do_after(C_PCHAR fname)
 {
-    o_str name;
-    tracker_sub_file_name(name, fname, 0);
-    return c_obj_ui::save_to_file(sensor, name.c_str(), sensor ? sensor->get_file_ext() : nullptr);
+    o_str* name = fname_stack_push_empty();
+    tracker_sub_file_name(*name, fname, 0);
+    const INT32 result = c_obj_ui::save_to_file(sensor, name->c_str(), sensor ? sensor->get_file_ext() : nullptr);
+    fname_stack_pop();
+    return result;
 }
 
 INT32 c_magellan::open()

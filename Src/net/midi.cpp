@@ -501,8 +501,8 @@ void c_midi::recorder_step()
             r->pause();
             g.paused = true;
         } else {
+            // A pause is kept: a play after it resumes where it stopped.
             g.playing = false;
-            g.paused = false;
             g.recording = false;
         }
     }

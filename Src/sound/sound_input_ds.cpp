@@ -163,8 +163,8 @@ UINT32 HandleNotifications(c_sound_input_ds* input)
         print_error("DirectSound HandleNotifications() with NULL sound_input");
         return 0;
     }
-    print_debug("DirectSound HandleNotifications() with sound_input : %lX",
-                static_cast<unsigned long>(reinterpret_cast<UINT64>(input)));
+    sound_print_info("DirectSound HandleNotifications() with sound_input : %X",
+                     static_cast<UINT32>(reinterpret_cast<uintptr_t>(input)));
     input->running = true;
     const INT32 block = input->block_bytes;
     while (!input->stop_request.load()) {

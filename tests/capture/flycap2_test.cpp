@@ -85,7 +85,9 @@ TEST_F(FlyCapture2, EnumerationBeforeAndAfterTheSetUpMark)
         print_probe probe;
         EXPECT_EQ(c_capture_flycap2::do_enum(), 0);
         EXPECT_EQ(probe.count("Error calling FlyCapture2::Utilities::GetLibraryVersion()"), 1);
-        EXPECT_FALSE(probe.has("FlyCap2 version"));
+        // The missing library is its one line: no verdict on the zero record.
+        EXPECT_EQ(probe.lines().size(), 1u);
+        EXPECT_STREQ(flycap2_dll_version.c_str(), "0.0.0.0");
         EXPECT_EQ(g_flycap2.camera_nb, 0);
     }
     print_probe probe;

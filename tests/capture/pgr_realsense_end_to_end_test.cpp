@@ -71,6 +71,8 @@ TEST(PgrRealsenseEndToEnd, AbsentLibrariesAndSettingsKeptWithTheShow)
         "if e2e.n == 40 then\n"
         "  local t = qvk.obj.find_first_by_class_name(\"tex_video\")\n"
         "  qvk.print(\"E2E camera \" .. param.get(t, \"capture_opened\"))\n"
+        "  local f = qvk.obj.find_first_by_class_name(\"flycap2_ui\")\n"
+        "  qvk.print(\"E2E flycap2 version \" .. tostring(f and param.get(f, \"Dll_version\")))\n"
         "  qvk.os.quit(false, true, false, false)\n"
         "end\n");
 
@@ -89,7 +91,8 @@ TEST(PgrRealsenseEndToEnd, AbsentLibrariesAndSettingsKeptWithTheShow)
                                once_case{"### REALSENSE -> Realsense SDK not initialized,"},
                                once_case{"Error calling FlyCapture2::Utilities::GetLibraryVersion()"},
                                once_case{"fly_capture dll not loaded, so counting 0 camera"},
-                               once_case{"# LUA : E2E camera 0"}})
+                               once_case{"# LUA : E2E camera 0"},
+                               once_case{"# LUA : E2E flycap2 version 0.0.0.0\n"}})
         EXPECT_EQ(count_of(text, c.line), 1) << c.line << "\n" << tail_of(text);
     EXPECT_EQ(count_of(text, "pgrflycapturegui"), 0) << "the dialog library is not tried without the camera one";
     EXPECT_EQ(count_of(text, "FlyCap2 version"), 0) << "no verdict without a version";

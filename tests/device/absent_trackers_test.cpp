@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "base/fname_stack.h"
+#include "base/o_str.h"
 #include "base/print_probe.h"
 #include "bdd/object/bdd_mocap.h"
 #include "device/glove.h"
@@ -16,6 +18,7 @@
 #include "device/isense.h"
 #include "device/magnetic.h"
 #include "device/sensor_6dof.h"
+#include "device/spaceball.h"
 #include "device/tracker.h"
 #include "object/root.h"
 #include "base/vendor_library.h"
@@ -93,6 +96,37 @@ TEST_F(AbsentTrackers, PolhemusSavesAndLoadsItsTwoSensors)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(result, -1);
     EXPECT_EQ(third.sensors[0]->rotation_order, 4);
+}
+
+// The sensor files' names are taken from the calling thread's stack of file
+// names and given back: after a load or a save the stack is as deep as
+// before, and its first entry holds the last sensor name formed (the
+// sensor's own file read and write use the entries past it).
+TEST_F(AbsentTrackers, SensorFileNamesComeFromTheFileNameStack)
+{
+    c_polhemus polhemus;
+    c_magellan magellan;
+    polhemus.sensors[1]->rotation_order = 2;
+    magellan.sensor->rotation_order = 2;
+    struct names_case {
+        c_tracker* tracker;
+        const char* last;
+    };
+    const names_case cases[] = {{&polhemus, ".b"}, {&magellan, ".a"}};
+    for (const names_case& c : cases) {
+        const std::string base = folder + "/desk_" + c.tracker->get_file_ext();
+        for (const bool save : {true, false}) {
+            const std::string trace = c.tracker->get_file_ext() + std::string(save ? " save" : " load");
+            fname_stack_reset();
+            const INT32 result = save ? c.tracker->save_do_after(base.c_str()) : c.tracker->load_do_after(base.c_str());
+            EXPECT_EQ(result, 0) << trace;
+            EXPECT_EQ(fname_stack_depth(), 0) << trace;
+            const o_str* first = fname_stack_push_raw();
+            EXPECT_EQ(std::string(first->c_str()), base + c.last) << trace;
+            fname_stack_pop();
+        }
+    }
+    fname_stack_reset();
 }
 
 TEST_F(AbsentTrackers, TrackersWithoutDevicesStayClosedSilently)

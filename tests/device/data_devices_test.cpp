@@ -4,8 +4,10 @@
 // the MediaPipe binding without its library.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -420,6 +422,16 @@ protected:
             neat->port_number = port;
         return neat;
     }
+    // A neat opened on the pty pair standing for its port; null when the
+    // pair or the open fails.
+    c_neat* open_on(const pty_pair& pty, INT32 port)
+    {
+        EXPECT_TRUE(pty.ok());
+        c_neat* neat = pty.ok() ? make(port) : nullptr;
+        if (neat == nullptr || neat->open() != 0)
+            return nullptr;
+        return neat;
+    }
     // What n frames of the same byte give through the 0.5 low-pass.
     static FLOAT32 smoothed(FLOAT32 byte, int n)
     {
@@ -435,10 +447,8 @@ protected:
 TEST_F(Neat, Tng3FramesOverAPty)
 {
     pty_pair pty(41);
-    ASSERT_TRUE(pty.ok());
-    c_neat* neat = make(41);
+    c_neat* neat = open_on(pty, 41);
     ASSERT_NE(neat, nullptr);
-    ASSERT_EQ(neat->open(), 0);
     EXPECT_EQ(neat->open(), -1) << "already open";
     // Two frames: sync 55 then AA, eight data bytes (one equal to the sync
     // byte) and an unused ninth.
@@ -537,6 +547,38 @@ TEST_F(Neat, UnreadablePortSettingsAreSaidAndTheOpenFails)
     EXPECT_EQ(neat->fd, -1) << "the port is closed again";
     unsetenv("QVK_COM43");
     fs::remove_all(folder);
+}
+
+// A read that fails is said and the port read again at once; a port whose
+// second read fails too is said with its error code, and reading stops there
+// with the port and the wish to have it open kept, so the next polls say
+// nothing.
+TEST_F(Neat, AFailedReadIsSaidAndReadAgainThenReadingStops)
+{
+    pty_pair pty(44);
+    c_neat* neat = open_on(pty, 44);
+    ASSERT_NE(neat, nullptr);
+    neat->want_open = true;
+    // The port's descriptor now names a folder: every read of it fails.
+    const int folder = ::open(std::filesystem::temp_directory_path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(dup2(folder, neat->fd), neat->fd);
+    ::close(folder);
+    {
+        print_probe probe;
+        neat->poll();
+        EXPECT_EQ(probe.count("neat_marker_get() callback error"), 1);
+        EXPECT_EQ(probe.count("neat_marker_get error : " + std::to_string(EISDIR)), 1);
+    }
+    EXPECT_GE(neat->fd, 0) << "the port stays open";
+    EXPECT_TRUE(neat->want_open);
+    {
+        print_probe probe;
+        neat->poll();
+        neat->poll();
+        EXPECT_TRUE(probe.quiet());
+    }
+    neat->close();
 }
 
 TEST_F(Neat, FrameDecoder)

@@ -32,6 +32,23 @@ protected:
         EXPECT_NE(p, nullptr) << name;
         return p;
     }
+    // A MIDI object on bank 2 with its take recorded from 1000 ms: 0.5 at
+    // 100 ms and 0.6 at 200 ms on channel 1 control 5, the stop's end marker
+    // at 300 ms, then 0.9 at 400 ms.
+    c_midi* make_with_take()
+    {
+        c_midi* midi = make();
+        midi->set_bank(2);
+        clock_at_ms(0);
+        midi->ask_record(1000);
+        midi->update();
+        midi_set_control(1, 5, 0.5f, 1100, true, true);
+        midi_set_control(1, 5, 0.6f, 1200, true, true);
+        midi->ask_stop(1300);
+        midi_set_control(1, 5, 0.9f, 1400, true, true);
+        midi->update();
+        return midi;
+    }
     static void fill(c_midi_data& record, FLOAT32 value)
     {
         for (INT32 channel = 1; channel <= 16; channel++)
@@ -372,22 +389,44 @@ TEST_F(Midi, RecorderThroughTheUpdate)
     EXPECT_EQ(g_midi.recording_rows.status, 3u);
 }
 
+// A stop while paused ends playback but keeps the pause: the play after it
+// resumes the take where it was paused, instead of starting it over.
+TEST_F(Midi, StopWhilePausedKeepsThePauseForThePlayAfter)
+{
+    c_midi* midi = make_with_take();
+
+    g_midi.recording_rows.play_trigger = true;
+    clock_at_ms(10000);
+    midi->update();
+    clock_at_ms(10150);
+    midi->update();
+    ASSERT_EQ(*midi_value_address(&midi_store_live, 1, 5), 0.5f) << "one record played";
+    for (int stop = 0; stop < 2; stop++) {
+        g_midi.recording_rows.stop_trigger = true;
+        midi->update();
+    }
+    EXPECT_FALSE(g_midi.playing);
+    EXPECT_TRUE(g_midi.paused);
+    *midi_value_address(&midi_banks[2], 1, 5) = 0.1f;
+    g_midi.recording_rows.play_trigger = true;
+    clock_at_ms(20000);
+    midi->update();
+    EXPECT_TRUE(g_midi.playing);
+    EXPECT_FALSE(g_midi.paused);
+    EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 5), 0.5f) << "the bank is not copied again";
+    // 60 ms after the resume the take stands 210 ms in: its second record.
+    clock_at_ms(20060);
+    midi->update();
+    EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 5), 0.6f);
+}
+
 // A rewind asked while a take plays starts it over from its first record:
 // every record plays again and the end marker still ends playback (a
 // played count kept over the rewind ended the take early, before its
 // marker, and it started over without end).
 TEST_F(Midi, RewindWhilePlayingPlaysTheWholeTakeAgain)
 {
-    c_midi* midi = make();
-    midi->set_bank(2);
-    clock_at_ms(0);
-    midi->ask_record(1000);
-    midi->update();
-    midi_set_control(1, 5, 0.5f, 1100, true, true);
-    midi_set_control(1, 5, 0.6f, 1200, true, true);
-    midi->ask_stop(1300);  // the end marker at 300
-    midi_set_control(1, 5, 0.9f, 1400, true, true);
-    midi->update();
+    c_midi* midi = make_with_take();
     ASSERT_EQ(g_midi.recording_rows.number, 4);
 
     g_midi.recording_rows.play_trigger = true;

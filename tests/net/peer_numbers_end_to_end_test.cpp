@@ -2,8 +2,8 @@
 // program: a "DGRI" line of channel -2^31 (whose slot is reckoned past 32
 // bits), "CTRL" and "DGRI" lines whose words are past 32 bits (refused with
 // their line, not wrapped into another channel or row), and a TUIO cursor
-// of session -2^31 to the TUIO module of the show's layer (refused with its
-// line). The program binds port 0; the test reads the port from the log and
+// of session -2^31 to the TUIO module of the show's layer (taken as any
+// other cursor, which its verbose line shows). The program binds port 0; the test reads the port from the log and
 // sends on loopback, then a "/qvk/lua" text that says the program is still
 // there. It ends with status 0 on SIGTERM, with no sanitizer report.
 #include <gtest/gtest.h>
@@ -50,7 +50,8 @@ void write_show(const std::string& start, const std::string& user)
                "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = Layer_A ;\n\tLayer_A = ON ;\n\t}\n");
     write_text(show + "/grp/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
                                          "\tbdd = \"bdd_tuio\" ;\n\t}\n");
-    write_text(show + "/grp/fx_a.bdd_tuio", "bdd_tuio ( Version 0 )\n\t{\n\tactive = ON ;\n\ttuio_in = ON ;\n\t}\n");
+    write_text(show + "/grp/fx_a.bdd_tuio", "bdd_tuio ( Version 0 )\n\t{\n\tactive = ON ;\n\ttuio_in = ON ;\n\t"
+                                             "tuio_in_verbose = 2 ;\n\t}\n");
 }
 
 std::vector<unsigned char> text_packet(const std::string& text)
@@ -100,7 +101,7 @@ TEST(PeerNumbersEndToEnd, NumbersAtAndPastThe32BitEdgesAreCheckedBeforeUse)
     const char* const lines[] = {
         "BLK CTRL line with a channel or control past 32 bits, skipping",
         "BLK DGRI line with a channel, row or column past 32 bits -> skipping",
-        "2Dcur set with session id -2147483648 below 0, skipping",
+        "2Dcur set id -2147483648, x,y : 0.500000,0.500000",
         "E2E still there",
     };
     auto all_said = [&] {
@@ -124,6 +125,7 @@ TEST(PeerNumbersEndToEnd, NumbersAtAndPastThe32BitEdgesAreCheckedBeforeUse)
     ASSERT_TRUE(quorvel.wait(30)) << tail_of(read_text(log));
     text = read_text(log);
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "below 0, skipping"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "runtime error"), 0) << tail_of(text);
     EXPECT_EQ(count_of(text, "AddressSanitizer"), 0) << tail_of(text);
 }

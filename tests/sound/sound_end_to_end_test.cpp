@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <regex>
 #include <string>
 
 #include "common/display_required.h"
@@ -123,6 +125,10 @@ TEST(SoundEndToEnd, ASavedDirectSoundMasterCapturesFromTheFileDeviceAtItsRate)
     EXPECT_EQ(program.exit_code(), 0);
     text = read_text(log);
     EXPECT_NE(text.find("Successfully joined thread: HandleNotifications"), std::string::npos) << tail_of(text);
+    // The capture thread says the input it serves in the sound log, by its
+    // address in hex (32 bits).
+    const std::regex told("# DIRECT SOUND DirectSound HandleNotifications\\(\\) with sound_input : [0-9A-F]{1,8}\n");
+    EXPECT_TRUE(std::regex_search(text, told)) << tail_of(text);
     EXPECT_NE(text.find("sound free done"), std::string::npos) << tail_of(text);
 }
 

@@ -9,6 +9,7 @@
 #include "bdd/bdd_catalogue.h"
 #include "bdd/image/bdd_img_errors.h"
 #include "bdd/image/bdd_img_rows.h"
+#include "bdd/image/opencv_settings.h"
 #include "object/factory.h"
 #include "object/param.h"
 
@@ -89,5 +90,6 @@ void c_bdd_img_erode_dilate::param_bind()
 
 void c_bdd_img_erode_dilate::update()
 {
-    bdd_img_error(this, "c_bdd_img_erode_dilate::update", "Unimplemented for now in : %s", CV_VERSION);
+    bdd_img_error(this, "c_bdd_img_erode_dilate::update", "Unimplemented for now in : %s",
+                  opencv_build_version_text());
 }

@@ -139,6 +139,11 @@ int opencv_error_callback(int status, const char* function, const char* message,
     return 0;
 }
 
+const char* opencv_build_version_text()
+{
+    return BUILD_VERSION_TEXT;
+}
+
 const char* opencv_build_info_text()
 {
     static std::string text;

@@ -34,6 +34,8 @@ void opencv_print_info();
 void opencv_cuda_start();
 // The OpenCL section: the default OpenCL device or why there is none.
 void opencv_opencl_info();
+// The library version this program is written for, as its lines name it.
+const char* opencv_build_version_text();
 // The library's build information text.
 const char* opencv_build_info_text();
 // The error callback handed to the library: two error lines; 0.

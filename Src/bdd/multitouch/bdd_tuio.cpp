@@ -156,12 +156,8 @@ void c_bdd_tuio::osc_receive_tuio_2Dcur(const touch_osc_message& message)
             in.read_float();
         c.accel = in.read_float();
         in.end_check();
-        // A session is numbered from 0 up.
-        if (c.id < 0) {
-            touch_peer_error("%s() 2Dcur set with session id %s below 0, skipping", "c_bdd_tuio::osc_receive_tuio_2Dcur",
-                             std::to_string(c.id).c_str());
-            return;
-        }
+        // Any session id is a cursor: downstream it is only compared, shown,
+        // and folded into the multiple node's range.
         if (tuio_in_verbose >= 2)
             print_tuio("2Dcur set id %d, x,y : %f,%f, xspeed,yspeed : %f,%f, accel %f", c.id, (double)x,
                        (double)y, (double)c.xspeed, (double)c.yspeed, (double)c.accel);
@@ -172,7 +168,7 @@ void c_bdd_tuio::osc_receive_tuio_2Dcur(const touch_osc_message& message)
         // A position or speed that is not a number is no cursor.
         if (!in.values_finite({c.x, c.y}))
             return;
-        if (image_channel_nb > 1 && image && image->data && image->is_valid("c_bdd_tuio::osc_receive_tuio_2Dcur"))
+        if (image_channel_nb > 1 && image && image->data && image->is_valid("c_img_base::is_valid"))
             plot_cursor(c.x, c.y, 1);
         auto same = std::find_if(cursors.begin(), cursors.end(),
                                  [&](const st_tuio_cursor& o) { return o.id == c.id; });

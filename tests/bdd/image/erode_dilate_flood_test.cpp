@@ -55,7 +55,7 @@ TEST_F(ErodeDilateFlood, SixtyFourFailingModulesSayAFewLinesAndCostLittle)
         modules.push_back(std::make_unique<c_bdd_img_erode_dilate>());
         modules.back()->_active = 1;
     }
-    const std::string message = std::string("Unimplemented for now in : ") + CV_VERSION;
+    const std::string message = "Unimplemented for now in : 4.10.0 with CUDA";
     print_probe probe;
     double repeated_ns = 0;  // the frames after the first second's
     int timed = 0;

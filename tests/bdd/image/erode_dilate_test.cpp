@@ -32,7 +32,7 @@ TEST_F(ErodeDilate, UpdatesReportAndChangeNothing)
     print_probe probe;
     for (INT32 i = 0; i < 3; i++)
         module->update();
-    const std::string line = std::string("Unimplemented for now in : ") + CV_VERSION;
+    const std::string line = "Unimplemented for now in : 4.10.0 with CUDA";
     EXPECT_EQ(1, probe.count(line));
     EXPECT_EQ(1, probe.count("!!! ERR-> in object"));
     EXPECT_EQ(taken, module->process_index);

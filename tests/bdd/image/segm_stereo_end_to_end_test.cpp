@@ -161,8 +161,8 @@ TEST(SegmStereoEndToEnd, MaskOfASquareDisparityAndTheShowSavedBack)
     EXPECT_NEAR(64, values[5], 1) << tail_of(text);
     // The erode-dilate line in full once, its repeats counted in lines
     // that name it.
-    const int counts = count_of(text, "Unimplemented for now in : 4.6.0 (repeated ");
-    EXPECT_EQ(count_of(text, "Unimplemented for now in : 4.6.0"), 1 + counts) << tail_of(text);
+    const int counts = count_of(text, "Unimplemented for now in : 4.10.0 with CUDA (repeated ");
+    EXPECT_EQ(count_of(text, "Unimplemented for now in : 4.10.0 with CUDA"), 1 + counts) << tail_of(text);
     EXPECT_GE(counts, 1) << tail_of(text);
     // The stereo module (forced to match every frame) timed its update.
     const std::vector<std::string> time = words_after(text, "E2E TIME ");

@@ -1,11 +1,14 @@
 // The TUIO module's image on the GPU: each time the image is made again (a
 // new size, channel count or channel type), its 2D texture slot is bound and
 // given storage of that size and format, without data, so that a module
-// reading the slot's texture finds it sized like the image.
+// reading the slot's texture finds it sized like the image; and an image
+// shorter than its size is said by the image check.
 #include <gtest/gtest.h>
 
+#include "base/print_probe.h"
 #include "bdd/image/image_module_fixture.h"
 #include "bdd/multitouch/bdd_tuio.h"
+#include "bdd/multitouch/touch_osc.h"
 
 namespace {
 
@@ -60,4 +63,44 @@ TEST_F(TuioImage, EachNewImageGivesItsTextureSlotStorage)
     }
     t->image = nullptr;
     delete t;
+}
+
+// An image shorter than its size needs is said by the image check under its
+// own name, whether a received cursor or the draw finds it, and is left as
+// it is.
+TEST_F(TuioImage, AShortImageIsSaidByTheImageCheck)
+{
+    struct route_case {
+        const char* name;
+        bool received;
+    };
+    const route_case routes[] = {{"a received cursor", true}, {"the draw", false}};
+    for (const route_case& r : routes) {
+        SCOPED_TRACE(r.name);
+        c_bdd_tuio* t = c_obj_ui::obj_new<c_bdd_tuio>(c_root::root);
+        ASSERT_NE(t, nullptr);
+        t->image_size_x = 4;
+        t->image_size_y = 4;
+        t->image_channel_nb = 2;
+        t->update();
+        t->update_image();
+        ASSERT_NE(t->image, nullptr);
+        ASSERT_NE(t->image->data, nullptr);
+        t->image->data_size = 1;
+        print_probe probe;
+        if (r.received) {
+            touch_osc_message set("/tuio/2Dcur");
+            set.add_string("set").add_int32(3).add_float(0.5f).add_float(0.5f).add_float(0).add_float(0).add_float(0);
+            t->osc_receive_tuio_2Dcur(set);
+            EXPECT_EQ(t->cursors.size(), 1u);
+        } else {
+            t->update_image();
+        }
+        EXPECT_EQ(probe.count("c_img_base::is_valid() Houston we got a problem : image data_size 1 smaller than what "
+                              "it is supposed to be "),
+                  1)
+            << testing::PrintToString(probe.lines());
+        t->image = nullptr;
+        delete t;
+    }
 }
