@@ -3,6 +3,7 @@
 // holds, what the dialog's "Default" gives, and how palette_bind is saved.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -197,8 +198,10 @@ TEST_F(ImageModuleTables, NewWaterAndProc)
     EXPECT_TRUE(w->gradient);
     EXPECT_EQ(w->image_component, 4);
     EXPECT_EQ(w->out_format(), qvk::RGB_INT8);
-    EXPECT_EQ(w->out_field_min, 0.0f);  // the read-outs start at their table default
-    EXPECT_EQ(w->out_field_max, 0.0f);
+    // The read-outs start empty, the lowest above the highest, until a step
+    // measures the field.
+    EXPECT_EQ(w->out_field_min, FLT_MAX);
+    EXPECT_EQ(w->out_field_max, -FLT_MAX);
     destroy(w);
 
     auto* p = static_cast<c_bdd_img_proc*>(make("bdd_img_proc"));
