@@ -233,6 +233,7 @@ void plug_layer_services()
         return true;
     };
     s.gouraud = [] { return c_render::cur && c_render::cur->gouraud; };
+    s.lighting_on = [] { return c_render::cur && c_render::cur->lighting_on; };
     s.apply_tex_params_2d = [] {
         if (c_map* m = c_map::cur())
             m->apply_tex_params_2d();

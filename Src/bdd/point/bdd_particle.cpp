@@ -1006,7 +1006,7 @@ static void particle_colour(const c_bdd_particle& m, const c_particle& p, FLOAT3
     FLOAT32 c[4];
     node_color(c);
     if (m.emission_image_use) {
-        const bool lit = bdd_layer_service.wants_normals && bdd_layer_service.wants_normals();
+        const bool lit = bdd_layer_service.lighting_on && bdd_layer_service.lighting_on();
         if (lit)
             std::copy(p.color, p.color + 4, c);
         else
@@ -1153,7 +1153,7 @@ void c_bdd_particle::draw_single()
                 c[3] *= envelope(f0, render_life_color_ease_in, render_life_color_ease_out);
                 GOL::color4fv_cached(c);
             } else if (life_pixel(life_img, f0, p->color_map_coord, px)) {
-                const bool lit = bdd_layer_service.wants_normals && bdd_layer_service.wants_normals();
+                const bool lit = bdd_layer_service.lighting_on && bdd_layer_service.lighting_on();
                 if (lit)
                     std::copy(px, px + 4, c);
                 else
