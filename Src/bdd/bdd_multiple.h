@@ -64,6 +64,9 @@ struct bdd_multiple_services {
                          const FLOAT32* a2, const FLOAT32* a3) = nullptr;
     // The node's sizes and axis ("axe"); whether it orients copies.
     void (*sizes)(void* node, FLOAT32* sizes, INT32* axis) = nullptr;
+    // Has the node derive its axes, effective sizes and images from its
+    // rows, as its update does when it draws copies.
+    void (*prepare_node)(void* node) = nullptr;
     bool (*orients)(void* node) = nullptr;
     // The node's "alignment" (0 "World", 1 "Normal", 2 "Normal_using_z",
     // 3 "Normal_with_offset", MULTIPLE_ALIGN_BILLBOARD "Billboard", ...).

@@ -290,6 +290,7 @@ void plug_multiple_services()
             sizes[k] = n->scaled[k];
         *axis = n->axe;
     };
+    m.prepare_node = [](void* node) { as_multiple(node)->prepare(); };
     m.orients = [](void* node) { return as_multiple(node)->alignment != 0; };
     m.alignment = [](void* node) { return as_multiple(node)->alignment; };
     m.next = [](void* node, bool along_v) {

@@ -311,6 +311,10 @@ void c_bdd_particle::update()
         if (copies || render_type == 2) {
             INT32 node_axis = -1;
             size_start[0] = size_start[1] = size_start[2] = 1;
+            // A node that draws no copies was not prepared by its update:
+            // its sizes are placed on its axes first.
+            if (node != nullptr && !copies && ms.prepare_node)
+                ms.prepare_node(node);
             if (node != nullptr && ms.sizes)
                 ms.sizes(node, size_start, &node_axis);
             FLOAT32 radius = std::max(size_start[0], std::max(size_start[1], size_start[2]));
