@@ -118,6 +118,14 @@ struct bdd_tex_anim_step {
     static bool active();
     // Binds the frame of the node's phase + value (no advance).
     static void bind_at(FLOAT32 value);
+    // The frame of the node's phase + value (no advance) made the bound 2D
+    // texture, its bank image read and uploaded first when it is not on
+    // the texture as it is; nothing without a node.
+    static void load_and_bind_at(FLOAT32 value);
+    // A frame's bank image read when listed but not read yet, uploaded when
+    // changed, and its texture bound (only bound while the program has no
+    // bank).
+    static void load_and_bind(INT32 frame);
     // Advances the phase by the node's step, then binds its frame.
     static void advance_and_bind();
     // Advances the phase by the node's step: the frame of the new phase

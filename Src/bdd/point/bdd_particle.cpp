@@ -1060,7 +1060,7 @@ static void particle_frame(const c_particle& p, GLenum batch)
         return;
     if (batch != 0)
         qgl::glEnd();
-    bdd_tex_anim_step::bind_at(static_cast<FLOAT32>(p.id & 255u) * c_tex_anim::current->step_per_element);
+    bdd_tex_anim_step::load_and_bind_at(static_cast<FLOAT32>(p.id & 255u) * c_tex_anim::current->step_per_element);
     if (bdd_layer_service.apply_tex_params_2d)
         bdd_layer_service.apply_tex_params_2d();
     if (batch != 0)
