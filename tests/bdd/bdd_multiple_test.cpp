@@ -84,6 +84,24 @@ TEST_F(BddMultiple, CopiesOnlyFromAPointArray)
     }
 }
 
+namespace {
+
+// An animation node over frames 0 to 3 at phase 0, running per element
+// when `animated`, a frame a step (several_step 1 over the 4 frames).
+c_tex_anim* four_frames(bool animated)
+{
+    c_tex_anim* anim = c_obj_ui::obj_new<c_tex_anim>(c_root::root);
+    if (anim == nullptr)
+        return nullptr;
+    anim->start = 0, anim->stop = 3;
+    anim->compute_range();
+    anim->_active = animated ? 1 : 0, anim->several = animated;
+    anim->phase = 0, anim->several_step = 1, anim->step_per_element = 0.25f;
+    return anim;
+}
+
+}  // namespace
+
 // With the layer's texture animation running, each copy binds the frame a
 // per-element step further and then has the mapping's wraps and filters
 // applied to it; without it nothing is bound and nothing applied.
@@ -100,16 +118,8 @@ TEST_F(BddMultiple, EachAnimatedCopyAppliesTheMappingsTextureParameters)
     const bdd_layer_services saved_layer = bdd_layer_service;
     ASSERT_NE(GOL::texture_unit_cur, nullptr);
     for (const anim_case& c : cases) {
-        c_tex_anim* anim = c_obj_ui::obj_new<c_tex_anim>(c_root::root);
+        c_tex_anim* anim = four_frames(c.animated);
         ASSERT_NE(anim, nullptr);
-        anim->start = 0;
-        anim->stop = 3;
-        anim->compute_range();
-        anim->_active = c.animated ? 1 : 0;
-        anim->several = c.animated;
-        anim->phase = 0;
-        anim->several_step = 1;
-        anim->step_per_element = 0.25f;  // several_step over the 4 frames
         c_tex_anim::current = anim;
         bdd_layer_service.apply_tex_params_2d = [] { frames_with_params.push_back(GOL::texture_unit_cur->bind_2d); };
         frames_with_params.clear();
@@ -137,11 +147,11 @@ TEST_F(BddMultiple, EachAnimatedCopyAppliesTheMappingsTextureParameters)
 
 namespace {
 
-class frame_bank : public c_bind_img<c_img_2d> {
-public:
+// The program's bank of four slots, its current slot 0.
+struct frame_bank : c_bind_img<c_img_2d> {
     frame_bank() : c_bind_img<c_img_2d>(1, 4) {}
     INT32 get_index_cur() override { return 0; }
-    INT32 get_index_ui() override { return 0; }
+    INT32 get_index_ui() override { return get_index_cur(); }
 };
 
 // The first pixel of the bound 2D texture's level 0, or (1, 2, 3, 4) when
@@ -184,14 +194,8 @@ TEST_F(BddMultiple, AnAnimationFrameBindsWithItsImageUploaded)
     tex_settings_plain();
     c_tex2d_base::alloc(4);
     frames_in_use in_use;
-    c_tex_anim* anim = c_obj_ui::obj_new<c_tex_anim>(c_root::root);
+    c_tex_anim* anim = four_frames(true);
     ASSERT_NE(anim, nullptr);
-    anim->start = 0;
-    anim->stop = 3;
-    anim->compute_range();
-    anim->_active = 1;
-    anim->several = true;
-    anim->phase = 0;
     c_tex_anim::current = anim;
     c_img_2d* image = in_use.bank.get_img(2);
     ASSERT_EQ(image->set_format_and_alloc(1, 1, qvk::RGBA_INT8, "test"), 0);

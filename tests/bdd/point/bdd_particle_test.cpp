@@ -617,6 +617,19 @@ TEST_F(ParticleDraw, QuadCornersGoThroughTheLayersTextureCoordinateFunction)
     draw_context = saved_draw;
 }
 
+// The one living particle drawn as a line whose head takes its colour from
+// `image`, the life image, at a quarter of the particle's 8 s life.
+void head_from_life_image(c_bdd_particle* m, c_img_2d* image)
+{
+    m->render_type = 0;
+    m->render_life_color = m->render_map_interp = true;
+    m->life_img = image;
+    m->life_image_ready = true;
+    c_particle* p = m->living[0];
+    p->life_inv = 1.f / 8;
+    p->time_birth = static_cast<FLOAT32>(m->time_last) - 2;
+}
+
 // A line head coloured from a life image that can not be read (no pixels,
 // or a format the pixel reader does not handle, which it says) gets no
 // colour of its own: it keeps its tail's. A usable image colours the head.
@@ -661,11 +674,7 @@ TEST_F(ParticleDraw, ALineHeadKeepsItsTailsColourWhenTheLifeImageCanNotBeRead)
         m->render_life_color_ease_in = 1;
         settle(m);
         ASSERT_EQ(m->get_point_nb(), 1);
-        c_particle* p = m->living[0];
-        p->life_inv = 1.f / 8;
-        p->time_birth = static_cast<FLOAT32>(m->time_last) - 2;
-        m->life_img = c.image;
-        m->life_image_ready = true;
+        head_from_life_image(m, c.image);
         gl_color_cache[3] = -1;
         vertex_colours.clear();
         print_probe probe;
@@ -713,8 +722,7 @@ TEST_F(ParticleDraw, TheColourNodeIsLeftOutOnlyUnderTheRenderNodesLighting)
         lighting_row_on = c.lighting;
         normals_row_on = c.normals;
         c_bdd_particle* m = make();
-        m->nb_max = 1;
-        m->nb_allocated = 1;
+        m->nb_max = m->nb_allocated = 1;
         m->life_time = 100;
         m->render_type = 1;
         settle(m);
@@ -731,13 +739,7 @@ TEST_F(ParticleDraw, TheColourNodeIsLeftOutOnlyUnderTheRenderNodesLighting)
         EXPECT_NEAR(vertex_colours[0][1], half, 1e-5) << "point, lighting " << c.lighting;
         // A line whose head takes the life image's pixel.
         m->emission_image_use = false;
-        m->render_type = 0;
-        m->render_life_color = true;
-        m->render_map_interp = true;
-        m->life_img = &life;
-        m->life_image_ready = true;
-        p->life_inv = 1.f / 8;
-        p->time_birth = static_cast<FLOAT32>(m->time_last) - 2;
+        head_from_life_image(m, &life);
         vertex_colours.clear();
         m->draw_single();
         ASSERT_EQ(vertex_colours.size(), 2u) << "lighting " << c.lighting << " normals " << c.normals;

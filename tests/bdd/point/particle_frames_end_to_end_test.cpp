@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "bdd/point/particle_show.h"
 #include "common/display_required.h"
-#include "common/quorvel_process.h"
-#include "common/x_window_image.h"
 #include "common/xvfb_server.h"
 
 namespace {
@@ -30,54 +29,36 @@ void write_tga(const std::string& path, unsigned char r, unsigned char g, unsign
                                                 static_cast<std::streamsize>(bytes.size()));
 }
 
-// The show: one group whose layer draws the particle module as quads,
-// textured (its own mapping node in 2D and texturing node) from bank image
-// 1, with its own texture animation running per element.
-void write_show(const std::string& user)
-{
-    const std::string grp = user + "/shows/show1/grpA";
-    write_text(user + "/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"shows/show1/default\" ;\n\t}\n");
-    write_text(user + "/shows/show1/default.layerss_param", "module ( Version 0 )\n\t{\n\tactive = ON ;\n\t}\n");
-    write_text(user + "/shows/show1/default.bind", "bind ( Version 0 )\n\t{\n\tBind_00 = \"grpA/fx\" ;\n\t}\n");
-    write_text(grp + "/fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tLayer_A = ON ;\n\tlua = ON ;\n\t}\n");
-    write_text(grp + "/fx_a.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
-                                    "\tbdd = \"bdd_particle\" ;\n\tuse_mapping = ON ;\n\tuse_texturing = Owner ;\n"
-                                    "\tuse_tex_anim = Owner ;\n\tbind_2d = 1 ;\n\t}\n");
-    write_text(grp + "/fx_a.map", "mapping ( Version 0 )\n\t{\n\ttex_use = \"2D\" ;\n\t}\n");
-    write_text(grp + "/fx_a.anim", "tex_anim ( Version 0 )\n\t{\n\ttime_active = ON ;\n\tstart = 1 ;\n\tstop = 2 ;\n"
-                                   "\tfrequency = 0 ;\n\tphase_offset = 0.5 ;\n\tseveral_active = ON ;\n"
-                                   "\tseveral_step = 2 ;\n\t}\n");
-    // A still particle that lives long and is made only when asked.
-    write_text(grp + "/fx_a.part",
-               "bdd_particle ( Version 0 )\n\t{\n\trender_type = Quad ;\n\tnb_max = 1 ;\n\tnb_min = 0 ;\n"
-               "\tnb_by_sec = 0 ;\n\tflow_continuous = ON ;\n\tlife_time = 1000 ;\n\tlife_time_jitter = 0 ;\n"
-               "\temission_speed_factor = 0 ;\n\tjitter_speed_abs = 0 ;\n\tjitter_factor_u = 0 ;\n"
-               "\tjitter_factor_v = 0 ;\n\tjitter_factor_axe = 0 ;\n\trender_size_life = OFF ;\n\t}\n");
-    write_text(grp + "/fx.lua_wrap",
-               "lua_wrap ( Version 0 )\n\t{\n\tdoit = ON ;\n\tfilename = \"" + user + "/frames.lua\" ;\n\t}\n");
-    write_tga(user + "/blue.tga", 0, 0, 255);
-    write_tga(user + "/red.tga", 255, 0, 0);
-    write_text(user + "/frames.lua",
-               "local part = qvk.obj.get_from_top_by_class_no_error(\"bdd_particle\")\n"
-               "if part == nil or ADDED then return end\n"
-               "ADDED = true\n"
-               "local blue = qvk.img.read(1, \"" + user + "/blue.tga\")\n"
-               "local red = qvk.img.read(2, \"" + user + "/red.tga\")\n"
-               "qvk.bdd.add_particle_at(part, 0, 0, 0)\n"
-               "qvk.print(\"E2E particle added \" .. tostring(blue) .. \" \" .. tostring(red))\n");
-}
-
 // Pixels of a picture near a colour.
-int pixels_of(const std::vector<unsigned long>& image, unsigned long r, unsigned long g, unsigned long b)
+int pixels_of(const std::vector<unsigned long>& image, long r, long g, long b)
 {
     int n = 0;
     for (unsigned long p : image) {
-        const long dr = static_cast<long>((p >> 16) & 255) - static_cast<long>(r);
-        const long dg = static_cast<long>((p >> 8) & 255) - static_cast<long>(g);
-        const long db = static_cast<long>(p & 255) - static_cast<long>(b);
+        const long dr = static_cast<long>((p >> 16) & 255) - r;
+        const long dg = static_cast<long>((p >> 8) & 255) - g;
+        const long db = static_cast<long>(p & 255) - b;
         n += dr * dr + dg * dg + db * db < 60 * 60 ? 1 : 0;
     }
     return n;
+}
+
+// The show: the layer draws one quad, textured (its own mapping node in 2D
+// and texturing node) from bank image 1, with its own texture animation
+// running per element.
+void write_show(const std::string& user)
+{
+    write_tga(user + "/blue.tga", 0, 0, 255);
+    write_tga(user + "/red.tga", 255, 0, 0);
+    particle_show::write(
+        user, "\tuse_mapping = ON ;\n\tuse_texturing = Owner ;\n\tuse_tex_anim = Owner ;\n\tbind_2d = 1 ;\n",
+        "\trender_type = Quad ;\n\tnb_max = 1 ;\n",
+        particle_show::adding_script({0},
+                                     "local blue = qvk.img.read(1, \"" + user + "/blue.tga\")\n"
+                                     "local red = qvk.img.read(2, \"" + user + "/red.tga\")\n",
+                                     "\" \" .. tostring(blue) .. \" \" .. tostring(red)"),
+        {{"fx_a.map", "mapping ( Version 0 )\n\t{\n\ttex_use = \"2D\" ;\n\t}\n"},
+         {"fx_a.anim", "tex_anim ( Version 0 )\n\t{\n\ttime_active = ON ;\n\tstart = 1 ;\n\tstop = 2 ;\n"
+                       "\tfrequency = 0 ;\n\tphase_offset = 0.5 ;\n\tseveral_active = ON ;\n\tseveral_step = 2 ;\n\t}\n"}});
 }
 
 TEST(ParticleFramesEndToEnd, EachParticleShowsItsFramesPictureUploaded)
@@ -86,28 +67,11 @@ TEST(ParticleFramesEndToEnd, EachParticleShowsItsFramesPictureUploaded)
     xvfb_server server;
     if (server.name().empty())
         QVK_DISPLAY_MISSING("Xvfb could not be started");
-    start_copy folder;
-    ASSERT_TRUE(folder.ok());
-    write_show(folder.user());
-    const std::string log = folder.log();
-    child_process quorvel({binary()}, folder.start(), log, server.name());
-    display_connection x(server.name());
-    ASSERT_TRUE(quorvel.started());
-    ASSERT_TRUE(log_shows(quorvel, log, "E2E particle added true true", 90)) << tail_of(read_text(log));
-    // The red quad of frame 2, once two pictures in a row agree.
-    std::vector<unsigned long> last, now;
-    const bool red = wait_until(quorvel, 30, [&] {
-        int w = 0, h = 0;
-        const Window win = x.find_program_window();
-        now = win ? x.pixels(win, w, h) : std::vector<unsigned long>();
-        const bool same = !now.empty() && now == last && pixels_of(now, 255, 0, 0) > 20;
-        last = now;
-        return same;
-    }, 300);
-    const int reds = pixels_of(now, 255, 0, 0), blues = pixels_of(now, 0, 0, 255), whites = pixels_of(now, 255, 255, 255);
-    double_escape_until_end(quorvel, server.name(), 30);
-    EXPECT_TRUE(red) << "red " << reds << ", blue " << blues << ", white " << whites << "\n" << tail_of(read_text(log));
-    EXPECT_EQ(blues, 0);
+    const particle_show::settled_run run = particle_show::settled_window(
+        server.name(), write_show, "E2E particles added true true",
+        [](const std::vector<unsigned long>& image) { return pixels_of(image, 255, 0, 0) > 20; });
+    ASSERT_FALSE(run.window.empty()) << "the red quad of frame 2 never showed\n" << tail_of(run.log);
+    EXPECT_EQ(pixels_of(run.window, 0, 0, 255), 0) << "frame 1's blue";
 }
 
 }  // namespace
