@@ -112,6 +112,9 @@ struct bdd_layer_services {
     // gouraud switch; false without a render node.
     bool (*line_color)(FLOAT32 rgba[4]) = nullptr;
     bool (*gouraud)() = nullptr;
+    // The current render node left GL lighting on when it applied itself;
+    // false without a render node.
+    bool (*lighting_on)() = nullptr;
     // The current mapping node's wraps and filters applied to the bound 2D
     // texture.
     void (*apply_tex_params_2d)() = nullptr;

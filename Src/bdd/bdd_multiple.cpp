@@ -6,10 +6,12 @@
 #include <cstdint>
 
 #include "base/print.h"
+#include "bdd/img_bank.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_stack.h"
 #include "gol/tex/texture.h"
 #include "gol/tex/texturing.h"
+#include "image/bind_img.h"
 #include "math/perpendicular.h"
 #include "object/factory.h"
 
@@ -72,6 +74,22 @@ void bdd_tex_anim_step::bind_at(FLOAT32 value)
     if (a == nullptr)
         return;
     c_tex2d::bind_slot(a->frame_at(a->phase + value) + frame_offset);
+}
+
+void bdd_tex_anim_step::load_and_bind_at(FLOAT32 value)
+{
+    const c_tex_anim* a = c_tex_anim::current;
+    if (a == nullptr)
+        return;
+    load_and_bind(a->frame_at(a->phase + value) + frame_offset);
+}
+
+void bdd_tex_anim_step::load_and_bind(INT32 frame)
+{
+    if (bdd_img_bank != nullptr)
+        bdd_img_bank->load_data_and_move_to_gpu(frame);
+    else
+        c_tex2d::bind_slot(frame);
 }
 
 INT32 bdd_tex_anim_step::advance()

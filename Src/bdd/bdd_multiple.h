@@ -64,6 +64,9 @@ struct bdd_multiple_services {
                          const FLOAT32* a2, const FLOAT32* a3) = nullptr;
     // The node's sizes and axis ("axe"); whether it orients copies.
     void (*sizes)(void* node, FLOAT32* sizes, INT32* axis) = nullptr;
+    // Has the node derive its axes, effective sizes and images from its
+    // rows, as its update does when it draws copies.
+    void (*prepare_node)(void* node) = nullptr;
     bool (*orients)(void* node) = nullptr;
     // The node's "alignment" (0 "World", 1 "Normal", 2 "Normal_using_z",
     // 3 "Normal_with_offset", MULTIPLE_ALIGN_BILLBOARD "Billboard", ...).
@@ -115,6 +118,14 @@ struct bdd_tex_anim_step {
     static bool active();
     // Binds the frame of the node's phase + value (no advance).
     static void bind_at(FLOAT32 value);
+    // The frame of the node's phase + value (no advance) made the bound 2D
+    // texture, its bank image read and uploaded first when it is not on
+    // the texture as it is; nothing without a node.
+    static void load_and_bind_at(FLOAT32 value);
+    // A frame's bank image read when listed but not read yet, uploaded when
+    // changed, and its texture bound (only bound while the program has no
+    // bank).
+    static void load_and_bind(INT32 frame);
     // Advances the phase by the node's step, then binds its frame.
     static void advance_and_bind();
     // Advances the phase by the node's step: the frame of the new phase

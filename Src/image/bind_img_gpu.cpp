@@ -100,7 +100,10 @@ c_img_2d* c_bind_img<c_img_2d>::get_img(INT32 index, INT32 pixel_format, INT32 w
     const INT32 h = npot ? height : pot_up(height);
     c_img_2d* image = img_at_loaded(index);
     const qvk::PIXEL_FORMAT asked = static_cast<qvk::PIXEL_FORMAT>(pixel_format);
-    if (image != nullptr && image->format == asked && image_fits(image, width, height, exact))
+    // A format without a layout never fits: an image refused it keeps the
+    // size asked, not the pixels.
+    const bool laid_out = pixel_format_get(asked).bits_per_pixel > 0;
+    if (image != nullptr && laid_out && image->format == asked && image_fits(image, width, height, exact))
         return image;
     if (image != nullptr) {
         print_debug("%s() recreate image2d %d : %d x %d with %s", caller, index, w, h,

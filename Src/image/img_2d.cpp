@@ -112,12 +112,15 @@ INT32 c_img_2d::set_format_and_alloc(INT32 new_width, INT32 new_height, qvk::PIX
             std::memset(data, 0, data_size);
         return 0;
     }
-    // Refused (no pixels, too many, a format without a layout): a refused
-    // image is no image. The old pixels go, and the header claims no size,
-    // so that no reader or writer goes by a size without the pixels for it
-    // and an ask of the same size later is not answered by this image.
+    // Refused (no pixels, too many, a format without a layout). The old
+    // pixels go. A format without a layout keeps the size asked: it has no
+    // row or pixel to go by, so the image only tells what was asked of it.
+    // Otherwise a refused image is no image: the header claims no size, so
+    // that no reader or writer goes by a size without the pixels for it and
+    // an ask of the same size later is not answered by this image.
     dealloc_data();
-    set_header(0, 0, pixel_format);
+    if (laid_out)
+        set_header(0, 0, pixel_format);
     no_data = 1;
     return -1;
 }

@@ -60,12 +60,14 @@ INT32 c_img_3d::set_format_and_alloc(INT32 new_width, INT32 new_height, INT32 ne
             std::memset(data, 0, data_size);
         return 0;
     }
-    // Refused: a refused volume is no volume (as the 2D form), no pixels
-    // and no size.
+    // Refused: no pixels; as the 2D form, a format without a layout keeps
+    // the size asked, and otherwise a refused volume is no volume (no size).
     dealloc_data();
-    set_header(0, 0, pixel_format);
-    depth = 0;
-    inv_depth = 0;
+    if (laid_out) {
+        set_header(0, 0, pixel_format);
+        depth = 0;
+        inv_depth = 0;
+    }
     no_data = 1;
     return -1;
 }

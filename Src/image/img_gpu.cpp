@@ -22,8 +22,9 @@ namespace {
 constexpr UINT32 QVKTC_HEADER_SIZE = 64;
 constexpr UINT32 QVKTC_VERSION = 1;
 
-// GL pixel format of an image's format.
-UINT32 gl_format_of(const c_img_base& image)
+// GL pixel format of an image's depth format; GL_INVALID_VALUE for a
+// colour format.
+UINT32 gl_format_of_depth(const c_img_base& image)
 {
     switch (image.format) {
     case qvk::DEPTH_16:
@@ -31,8 +32,18 @@ UINT32 gl_format_of(const c_img_base& image)
     case qvk::DEPTH_32: return GL_DEPTH_COMPONENT;
     case qvk::DEPTH_24_STENCIL_8:
     case qvk::DEPTH_32_STENCIL_8: return GL_DEPTH_STENCIL;
-    default: return GOL::get_gl_format_from_channel_nb(image.channel_nb, pixel_format_get(image.format).is_bgr());
+    default: return GL_INVALID_VALUE;
     }
+}
+
+// GL pixel format of an image's format (the GL layer prints a channel
+// count it has no format for).
+UINT32 gl_format_of(const c_img_base& image)
+{
+    const UINT32 depth = gl_format_of_depth(image);
+    if (depth != GL_INVALID_VALUE)
+        return depth;
+    return GOL::get_gl_format_from_channel_nb(image.channel_nb, pixel_format_get(image.format).is_bgr());
 }
 
 // Internal format of the texture of an image: its channel count and the
@@ -193,7 +204,11 @@ void c_img_2d::move_from_gpu()
     static const C_PCHAR name = "qvklua::n_img::move_from_gpu";
     cpu_keep = 1;
     const INT32 bind = GOL::texture_unit_cur ? GOL::texture_unit_cur->bind_2d : 0;
-    const UINT32 gl_format = gl_format_of(*this);
+    // A colour format of no channel count has no transfer format: this
+    // line alone says so, without asking the GL layer.
+    const bool colour = gl_format_of_depth(*this) == GL_INVALID_VALUE;
+    const UINT32 gl_format =
+        colour && (channel_nb < 1 || channel_nb > 4) ? static_cast<UINT32>(GL_INVALID_VALUE) : gl_format_of(*this);
     if (gl_format == GL_INVALID_VALUE) {
         print_error("%s() BINDING in %6d image %s with invalid format", name, bind, file_name.c_str());
         return;

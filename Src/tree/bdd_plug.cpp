@@ -233,6 +233,7 @@ void plug_layer_services()
         return true;
     };
     s.gouraud = [] { return c_render::cur && c_render::cur->gouraud; };
+    s.lighting_on = [] { return c_render::cur && c_render::cur->lighting_on; };
     s.apply_tex_params_2d = [] {
         if (c_map* m = c_map::cur())
             m->apply_tex_params_2d();
@@ -289,6 +290,7 @@ void plug_multiple_services()
             sizes[k] = n->scaled[k];
         *axis = n->axe;
     };
+    m.prepare_node = [](void* node) { as_multiple(node)->prepare(); };
     m.orients = [](void* node) { return as_multiple(node)->alignment != 0; };
     m.alignment = [](void* node) { return as_multiple(node)->alignment; };
     m.next = [](void* node, bool along_v) {

@@ -559,11 +559,20 @@ TEST_F(ImageBankFiles, RefusedAllocationsAndCopiesAreReported)
 {
     GOL::texture_npot_allow = true;
     c_bind_img_2d bank(2, 4);
-    {
-        print_probe probe;
-        EXPECT_EQ(bank.get_img(1, qvk::RGBA_FP32, 1 << 20, 1 << 20, true, nullptr, "test"), nullptr);
-        EXPECT_TRUE(probe.has("can't allocate image 1"));
-    }
+    // Too many bytes, and a format without a layout: refused at each ask,
+    // the image refused before never handed back as fitting.
+    struct refused_ask {
+        qvk::PIXEL_FORMAT format;
+        INT32 width, height;
+    };
+    const refused_ask asks[] = {{qvk::RGBA_FP32, 1 << 20, 1 << 20}, {qvk::UNKNOWN, 8, 4}};
+    for (const refused_ask& a : asks)
+        for (int ask = 1; ask <= 2; ask++) {
+            print_probe probe;
+            EXPECT_EQ(bank.get_img(1, a.format, a.width, a.height, true, nullptr, "test"), nullptr)
+                << pixel_format_get(a.format).name << ", ask " << ask;
+            EXPECT_TRUE(probe.has("can't allocate image 1")) << pixel_format_get(a.format).name << ", ask " << ask;
+        }
     const bool can = GOL::copy_image_sub_can, allow = GOL::copy_image_sub_allow;
     GOL::copy_image_sub_can = GOL::copy_image_sub_allow = false;
     {

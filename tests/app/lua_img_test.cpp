@@ -464,10 +464,14 @@ TEST_F(lua_img_test, SizesFormatsAndCopies)
     EXPECT_EQ(text("return qvk.img.exist(3)"), "false");
     {
         print_probe probe;
-        EXPECT_EQ(text("return qvk.img.set_size_channel(4, 4, 4, 5)"), "false");
+        EXPECT_EQ(text("return qvk.img.set_size_channel(4, 8, 4, 5)"), "false");
         EXPECT_TRUE(probe.has("qvk::c_pixel_format::make_format_from_channel_type() channel_nb 5 not supported"));
     }
+    // The size asked is kept, with no pixels.
     EXPECT_EQ(text("return qvk.img.get_format_name(4)"), "Unknown");
+    EXPECT_EQ(number("local w, h = qvk.img.get_size(4) return w * 10 + h"), 84);
+    EXPECT_EQ(bind_img_2d->img_at(4)->no_data, 1);
+    EXPECT_EQ(text("return qvk.img.exist(4)"), "false");
     EXPECT_EQ(text("return qvk.img.set_size_channel(-1, 4, 4, 3)"), "false");
     EXPECT_EQ(text("return qvk.img.set_size_channel(nil, 4, 4, 3)"), "false");
     EXPECT_EQ(text("return qvk.img.set_cpu_keep(3, true)"), "true");
@@ -550,6 +554,7 @@ TEST_F(lua_img_test, GpuMovesGiveBackThePixels)
     ASSERT_EQ(run("qvk.img.move_from_gpu(9)"), "");
     EXPECT_TRUE(probe.has("qvklua::n_img::move_from_gpu() BINDING in"));
     EXPECT_TRUE(probe.has("with invalid format"));
+    EXPECT_FALSE(probe.has("GOL::get_gl_format_from_channel_nb()"));
     EXPECT_EQ(bind_img_2d->img_at(9)->data, nullptr);
 
     // The texture copy into a slot without texture: redefined like the

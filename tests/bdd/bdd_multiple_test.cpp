@@ -1,8 +1,10 @@
 // The copies of the multiple base: one copy per point of the module's point
 // array, and none, with the base's line, for a module that counts points
-// but has no array.
+// but has no array; the texture animation's frames, bound with their bank
+// images uploaded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "base/print_probe.h"
@@ -82,6 +84,24 @@ TEST_F(BddMultiple, CopiesOnlyFromAPointArray)
     }
 }
 
+namespace {
+
+// An animation node over frames 0 to 3 at phase 0, running per element
+// when `animated`, a frame a step (several_step 1 over the 4 frames).
+c_tex_anim* four_frames(bool animated)
+{
+    c_tex_anim* anim = c_obj_ui::obj_new<c_tex_anim>(c_root::root);
+    if (anim == nullptr)
+        return nullptr;
+    anim->start = 0, anim->stop = 3;
+    anim->compute_range();
+    anim->_active = animated ? 1 : 0, anim->several = animated;
+    anim->phase = 0, anim->several_step = 1, anim->step_per_element = 0.25f;
+    return anim;
+}
+
+}  // namespace
+
 // With the layer's texture animation running, each copy binds the frame a
 // per-element step further and then has the mapping's wraps and filters
 // applied to it; without it nothing is bound and nothing applied.
@@ -98,16 +118,8 @@ TEST_F(BddMultiple, EachAnimatedCopyAppliesTheMappingsTextureParameters)
     const bdd_layer_services saved_layer = bdd_layer_service;
     ASSERT_NE(GOL::texture_unit_cur, nullptr);
     for (const anim_case& c : cases) {
-        c_tex_anim* anim = c_obj_ui::obj_new<c_tex_anim>(c_root::root);
+        c_tex_anim* anim = four_frames(c.animated);
         ASSERT_NE(anim, nullptr);
-        anim->start = 0;
-        anim->stop = 3;
-        anim->compute_range();
-        anim->_active = c.animated ? 1 : 0;
-        anim->several = c.animated;
-        anim->phase = 0;
-        anim->several_step = 1;
-        anim->step_per_element = 0.25f;  // several_step over the 4 frames
         c_tex_anim::current = anim;
         bdd_layer_service.apply_tex_params_2d = [] { frames_with_params.push_back(GOL::texture_unit_cur->bind_2d); };
         frames_with_params.clear();
@@ -121,4 +133,87 @@ TEST_F(BddMultiple, EachAnimatedCopyAppliesTheMappingsTextureParameters)
         copies_at.clear();
         delete anim;
     }
+}
+
+// Last: the X headers define short names.
+#include "bdd/img_bank.h"
+#include "gol/core/gl_dispatch.h"
+#include "gol/core/gl_test_context.h"
+#include "gol/tex/tex_fixture.h"
+#include "image/bind_img.h"
+#include "image/img_2d.h"
+#undef Bool
+#undef None
+
+namespace {
+
+// The program's bank of four slots, its current slot 0.
+struct frame_bank : c_bind_img<c_img_2d> {
+    frame_bank() : c_bind_img<c_img_2d>(1, 4) {}
+    INT32 get_index_cur() override { return 0; }
+    INT32 get_index_ui() override { return get_index_cur(); }
+};
+
+// The first pixel of the bound 2D texture's level 0, or (1, 2, 3, 4) when
+// it has none.
+std::vector<int> bound_pixel()
+{
+    GLint width = 0, height = 0;
+    qgl::glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    qgl::glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width <= 0 || height <= 0)
+        return {1, 2, 3, 4};
+    std::vector<UINT8> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    qgl::glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    qgl::glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return {pixels[0], pixels[1], pixels[2], pixels[3]};
+}
+
+// The bank and the animation node in use for a case, put back after it.
+struct frames_in_use {
+    frame_bank bank;
+    c_tex_anim* const saved_current = c_tex_anim::current;
+    frames_in_use() { bdd_img_bank = &bank; }
+    ~frames_in_use()
+    {
+        bdd_img_bank = nullptr;
+        c_tex_anim::current = saved_current;
+    }
+};
+
+}  // namespace
+
+// A frame of the animation is bound with its bank image on it: an image
+// never uploaded is uploaded, one changed since its upload is uploaded
+// again.
+TEST_F(BddMultiple, AnAnimationFrameBindsWithItsImageUploaded)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    tex_settings_saved saved_settings;
+    tex_settings_plain();
+    c_tex2d_base::alloc(4);
+    frames_in_use in_use;
+    c_tex_anim* anim = four_frames(true);
+    ASSERT_NE(anim, nullptr);
+    c_tex_anim::current = anim;
+    c_img_2d* image = in_use.bank.get_img(2);
+    ASSERT_EQ(image->set_format_and_alloc(1, 1, qvk::RGBA_INT8, "test"), 0);
+    image->cpu_keep = 1;
+    struct frame_case {
+        const char* name;
+        UINT8 pixel[4];
+    };
+    const frame_case cases[] = {{"never uploaded", {0, 255, 0, 255}}, {"changed since", {255, 0, 0, 255}}};
+    for (const frame_case& c : cases) {
+        std::copy(c.pixel, c.pixel + 4, image->data);
+        image->stamp();
+        image->no_data = 0;
+        bdd_tex_anim_step::load_and_bind_at(0.5f);  // frame 2 of 0 .. 3
+        EXPECT_EQ(GOL::texture_unit_cur->bind_2d, 2) << c.name;
+        EXPECT_EQ(bound_pixel(), (std::vector<int>{c.pixel[0], c.pixel[1], c.pixel[2], c.pixel[3]})) << c.name;
+    }
+    c_tex_anim::current = in_use.saved_current;
+    delete anim;
+    tex_tables_reset();
 }

@@ -157,6 +157,40 @@ TEST(Image, SizesPastWhatFitsAreRefused)
     }
 }
 
+// A format without a layout is refused with the size asked kept, no pixels
+// and no_data set; a laid-out format refused for its bytes keeps no size.
+TEST(Image, ARefusedSizeKeepsTheSizeOnlyForAFormatWithoutLayout)
+{
+    const struct {
+        INT32 width, height, depth;
+        qvk::PIXEL_FORMAT format;
+        INT32 want_width, want_height, want_depth;
+    } cases[] = {
+        {8, 4, 2, qvk::UNKNOWN, 8, 4, 2},
+        {1 << 28, 1 << 28, 2, qvk::RGBA_INT8, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        c_img_2d image;
+        ASSERT_EQ(image.set_format_and_alloc(2, 2, qvk::RGB_INT8, "test"), 0);
+        EXPECT_EQ(image.set_format_and_alloc(c.width, c.height, c.format, "test"), -1) << c.width;
+        EXPECT_EQ(image.width, c.want_width) << c.width;
+        EXPECT_EQ(image.height, c.want_height) << c.width;
+        EXPECT_EQ(image.format, c.format) << c.width;
+        EXPECT_EQ(image.data, nullptr) << c.width;
+        EXPECT_EQ(image.no_data, 1) << c.width;
+        EXPECT_FALSE(image.is_valid("test")) << c.width;
+        c_img_3d volume;
+        ASSERT_EQ(volume.set_format_and_alloc(2, 2, 2, qvk::RED_INT8, "test"), 0);
+        EXPECT_EQ(volume.set_format_and_alloc(c.width, c.height, c.depth, c.format, "test"), -1) << c.width;
+        EXPECT_EQ(volume.width, c.want_width) << c.width;
+        EXPECT_EQ(volume.height, c.want_height) << c.width;
+        EXPECT_EQ(volume.depth, c.want_depth) << c.width;
+        EXPECT_EQ(volume.format, c.format) << c.width;
+        EXPECT_EQ(volume.data, nullptr) << c.width;
+        EXPECT_EQ(volume.no_data, 1) << c.width;
+    }
+}
+
 // While no file reader is set a read fails, and an image given stays the
 // caller's (a bank's slot keeps it): only a reader destroys what it is given.
 TEST(Image, AReadWithoutReaderKeepsTheImageGiven)

@@ -142,6 +142,12 @@ TEST(LuaImgEndToEnd, ScriptReadsWritesSavesAndMovesImages)
         "  qvk.img.move_from_gpu(4)\n"
         "  local cw, ch = qvk.img.get_size(4)\n"
         "  qvk.print(\"E2E copy \" .. tostring(cw) .. \"x\" .. tostring(ch) .. \" \" .. bytes(4, 0, 0))\n"
+        "  qvk.print(\"E2E unknown \" .. tostring(qvk.img.set_size_channel(21, 8, 4, 5)))\n"
+        "  local uw, uh = qvk.img.get_size(21)\n"
+        "  qvk.print(\"E2E unknown size \" .. tostring(uw) .. \" \" .. tostring(uh) .. \" \" ..\n"
+        "            qvk.img.get_format_name(21) .. \" \" .. tostring(qvk.img.exist(21)))\n"
+        "  qvk.img.move_from_gpu(22)\n"
+        "  qvk.print(\"E2E empty slot read back\")\n"
         "  qvk.img.read(5, user .. \"/gone.png\")\n"
         "  qvk.img.set_color_xy(5, 2, 1, 0, 1, 0, 1)\n"
         "  os.remove(user .. \"/gone.png\")\n"
@@ -192,6 +198,18 @@ TEST(LuaImgEndToEnd, ScriptReadsWritesSavesAndMovesImages)
     png_size(user + "/x.png", w, h);
     EXPECT_EQ(w, 4u);
     EXPECT_EQ(h, 3u);
+    // Five channels: refused, the size asked kept with the format "Unknown"
+    // and no pixels; an empty slot's read-back says so in its own line only.
+    EXPECT_NE(text.find("E2E unknown false"), std::string::npos) << tail_of(text);
+    EXPECT_NE(text.find("E2E unknown size 8 4 Unknown false"), std::string::npos) << tail_of(text);
+    const size_t empty_read = text.find("E2E empty slot read back");
+    ASSERT_NE(empty_read, std::string::npos) << tail_of(text);
+    const size_t unknown_at = text.find("E2E unknown size");
+    const std::string around_read = text.substr(unknown_at, empty_read - unknown_at);
+    EXPECT_NE(around_read.find("qvklua::n_img::move_from_gpu() BINDING in     22 image  with invalid format"),
+              std::string::npos)
+        << around_read;
+    EXPECT_EQ(around_read.find("GOL::get_gl_format_from_channel_nb()"), std::string::npos) << around_read;
     // The read-back restores the spoiled pixel from the texture.
     EXPECT_NE(text.find("E2E spoiled 0 0 0 "), std::string::npos) << tail_of(text);
     EXPECT_NE(text.find("E2E back 255 0 0 255 / 0 0 255 255"), std::string::npos) << tail_of(text);

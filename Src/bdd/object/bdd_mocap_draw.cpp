@@ -9,7 +9,6 @@
 #include <cmath>
 #include <vector>
 
-#include "bdd/img_bank.h"
 #include "bdd/object/bdd_mocap.h"
 #include "draw/grid.h"
 #include "draw/text.h"
@@ -18,7 +17,6 @@
 #include "gol/core/gol_matrix_ops.h"
 #include "gol/core/gol_stack.h"
 #include "gol/tex/texture.h"
-#include "image/bind_img.h"
 
 namespace {
 
@@ -75,10 +73,8 @@ public:
     {
         if (bdd_tex_anim_step::active()) {
             const INT32 frame = bdd_tex_anim_step::advance();
-            if (frame >= 0 && bdd_img_bank != nullptr)
-                bdd_img_bank->load_data_and_move_to_gpu(frame);
-            else if (frame >= 0)
-                c_tex2d::bind_slot(frame);
+            if (frame >= 0)
+                bdd_tex_anim_step::load_and_bind(frame);
             if (bdd_layer_service.apply_tex_params_2d)
                 bdd_layer_service.apply_tex_params_2d();
         }

@@ -242,7 +242,7 @@ void c_bdd_boxes::draw_multiple()
         if (animated) {
             // The animation's frame for the box: its phase plus the control
             // id times the per-element step.
-            bdd_tex_anim_step::bind_at(static_cast<FLOAT32>(b.control_id) * c_tex_anim::current->step_per_element);
+            bdd_tex_anim_step::load_and_bind_at(static_cast<FLOAT32>(b.control_id) * c_tex_anim::current->step_per_element);
             if (bdd_layer_service.apply_tex_params_2d)
                 bdd_layer_service.apply_tex_params_2d();
         }

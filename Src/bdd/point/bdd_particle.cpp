@@ -311,6 +311,10 @@ void c_bdd_particle::update()
         if (copies || render_type == 2) {
             INT32 node_axis = -1;
             size_start[0] = size_start[1] = size_start[2] = 1;
+            // A node that draws no copies was not prepared by its update:
+            // its sizes are placed on its axes first.
+            if (node != nullptr && !copies && ms.prepare_node)
+                ms.prepare_node(node);
             if (node != nullptr && ms.sizes)
                 ms.sizes(node, size_start, &node_axis);
             FLOAT32 radius = std::max(size_start[0], std::max(size_start[1], size_start[2]));
@@ -1006,7 +1010,7 @@ static void particle_colour(const c_bdd_particle& m, const c_particle& p, FLOAT3
     FLOAT32 c[4];
     node_color(c);
     if (m.emission_image_use) {
-        const bool lit = bdd_layer_service.wants_normals && bdd_layer_service.wants_normals();
+        const bool lit = bdd_layer_service.lighting_on && bdd_layer_service.lighting_on();
         if (lit)
             std::copy(p.color, p.color + 4, c);
         else
@@ -1056,7 +1060,7 @@ static void particle_frame(const c_particle& p, GLenum batch)
         return;
     if (batch != 0)
         qgl::glEnd();
-    bdd_tex_anim_step::bind_at(static_cast<FLOAT32>(p.id & 255u) * c_tex_anim::current->step_per_element);
+    bdd_tex_anim_step::load_and_bind_at(static_cast<FLOAT32>(p.id & 255u) * c_tex_anim::current->step_per_element);
     if (bdd_layer_service.apply_tex_params_2d)
         bdd_layer_service.apply_tex_params_2d();
     if (batch != 0)
@@ -1153,7 +1157,7 @@ void c_bdd_particle::draw_single()
                 c[3] *= envelope(f0, render_life_color_ease_in, render_life_color_ease_out);
                 GOL::color4fv_cached(c);
             } else if (life_pixel(life_img, f0, p->color_map_coord, px)) {
-                const bool lit = bdd_layer_service.wants_normals && bdd_layer_service.wants_normals();
+                const bool lit = bdd_layer_service.lighting_on && bdd_layer_service.lighting_on();
                 if (lit)
                     std::copy(px, px + 4, c);
                 else

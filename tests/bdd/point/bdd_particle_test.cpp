@@ -617,6 +617,19 @@ TEST_F(ParticleDraw, QuadCornersGoThroughTheLayersTextureCoordinateFunction)
     draw_context = saved_draw;
 }
 
+// The one living particle drawn as a line whose head takes its colour from
+// `image`, the life image, at a quarter of the particle's 8 s life.
+void head_from_life_image(c_bdd_particle* m, c_img_2d* image)
+{
+    m->render_type = 0;
+    m->render_life_color = m->render_map_interp = true;
+    m->life_img = image;
+    m->life_image_ready = true;
+    c_particle* p = m->living[0];
+    p->life_inv = 1.f / 8;
+    p->time_birth = static_cast<FLOAT32>(m->time_last) - 2;
+}
+
 // A line head coloured from a life image that can not be read (no pixels,
 // or a format the pixel reader does not handle, which it says) gets no
 // colour of its own: it keeps its tail's. A usable image colours the head.
@@ -661,11 +674,7 @@ TEST_F(ParticleDraw, ALineHeadKeepsItsTailsColourWhenTheLifeImageCanNotBeRead)
         m->render_life_color_ease_in = 1;
         settle(m);
         ASSERT_EQ(m->get_point_nb(), 1);
-        c_particle* p = m->living[0];
-        p->life_inv = 1.f / 8;
-        p->time_birth = static_cast<FLOAT32>(m->time_last) - 2;
-        m->life_img = c.image;
-        m->life_image_ready = true;
+        head_from_life_image(m, c.image);
         gl_color_cache[3] = -1;
         vertex_colours.clear();
         print_probe probe;
@@ -679,6 +688,66 @@ TEST_F(ParticleDraw, ALineHeadKeepsItsTailsColourWhenTheLifeImageCanNotBeRead)
         delete m;
     }
     without_pixels.data = kept;
+}
+
+// The colour node's colour is left out only where the render node left GL
+// lighting on: normals wanted by the layer for another reason (drawing
+// with normals, a mapping from normals) keep it. A point of an emission
+// image's colour and a line head of a life image's pixel, both (0.5, 0.5,
+// 0.5, 1) under a colour node of (0.5, 1, 1, 1).
+bool lighting_row_on = false, normals_row_on = false;
+void APIENTRY normal_vector(const GLfloat*) {}
+
+TEST_F(ParticleDraw, TheColourNodeIsLeftOutOnlyUnderTheRenderNodesLighting)
+{
+    qgl::table.glVertex3fv = &vertex_colour;
+    qgl::table.glNormal3fv = &normal_vector;
+    bdd_layer_service.color = [](FLOAT32 rgba[4]) {
+        rgba[0] = 0.5f, rgba[1] = rgba[2] = rgba[3] = 1;
+        return true;
+    };
+    bdd_layer_service.lighting_on = [] { return lighting_row_on; };
+    bdd_layer_service.wants_normals = [] { return normals_row_on; };
+    c_img_2d life;
+    ASSERT_EQ(0, life.set_format_and_alloc(2, 1, qvk::RGBA_INT8, "test"));
+    for (UINT32 k = 0; k < life.data_size; ++k)
+        life.data[k] = k % 4 == 3 ? 255 : 128;
+    const FLOAT32 half = 128 / 255.f;
+    struct lit_case {
+        bool lighting, normals;
+        FLOAT32 red;  // the colour's red: the source's alone, or times 0.5
+    };
+    const lit_case cases[] = {{true, true, half}, {true, false, half}, {false, true, half / 2}, {false, false, half / 2}};
+    for (const lit_case& c : cases) {
+        lighting_row_on = c.lighting;
+        normals_row_on = c.normals;
+        c_bdd_particle* m = make();
+        m->nb_max = m->nb_allocated = 1;
+        m->life_time = 100;
+        m->render_type = 1;
+        settle(m);
+        ASSERT_EQ(m->get_point_nb(), 1);
+        // As the step leaves it with an emission image ready.
+        m->emission_image_use = true;
+        c_particle* p = m->living[0];
+        p->color[0] = p->color[1] = p->color[2] = half;
+        p->color[3] = 1;
+        vertex_colours.clear();
+        m->draw_single();
+        ASSERT_EQ(vertex_colours.size(), 1u) << "lighting " << c.lighting << " normals " << c.normals;
+        EXPECT_NEAR(vertex_colours[0][0], c.red, 1e-5) << "point, lighting " << c.lighting << " normals " << c.normals;
+        EXPECT_NEAR(vertex_colours[0][1], half, 1e-5) << "point, lighting " << c.lighting;
+        // A line whose head takes the life image's pixel.
+        m->emission_image_use = false;
+        head_from_life_image(m, &life);
+        vertex_colours.clear();
+        m->draw_single();
+        ASSERT_EQ(vertex_colours.size(), 2u) << "lighting " << c.lighting << " normals " << c.normals;
+        EXPECT_NEAR(vertex_colours[1][0], c.red, 1e-5) << "head, lighting " << c.lighting << " normals " << c.normals;
+        m->life_img = nullptr;
+        m->life_image_ready = false;
+        delete m;
+    }
 }
 
 }  // namespace
