@@ -242,8 +242,8 @@ void c_bdd_img_substrate::reset()
         crack_grid[i] = c_crack::CELL_EMPTY;
     c_rand_lin& r = random();
     for (INT32 i = 0; i < crack_seed_nb; i++) {
-        const FLOAT32 r1 = static_cast<FLOAT32>(crack_fraction(r));
-        const FLOAT32 r2 = static_cast<FLOAT32>(crack_fraction(r));
+        const FLOAT32 r1 = substrate_fraction(r);
+        const FLOAT32 r2 = substrate_fraction(r);
         UINT64 cell = static_cast<UINT64>((static_cast<FLOAT32>(cells) - 0.001f) * r1);
         cell = cell < cells ? cell : cells - 1;
         crack_grid[cell] = static_cast<INT32>(r2 * 359.999f);

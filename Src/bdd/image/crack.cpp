@@ -13,6 +13,12 @@ FLOAT64 crack_fraction(c_rand& random)
     return static_cast<FLOAT64>(random.next()) / 4294967295.0;
 }
 
+FLOAT32 substrate_fraction(c_rand& random)
+{
+    // Exact in double; the float rounds the values within 2^-25 of 1 up to 1.
+    return static_cast<FLOAT32>(static_cast<FLOAT64>(random.next()) * (1.0 / 4294967296.0));
+}
+
 c_crack::c_crack(c_rand& random)
 {
     set_angle(static_cast<FLOAT32>(std::trunc(crack_fraction(random) * 360.0)));

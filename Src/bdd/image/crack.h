@@ -34,5 +34,8 @@ public:
     FLOAT32 cosine = 1, sine = 0;
 };
 
-// A random 32-bit value as a fraction from 0 to 1.
+// A random 32-bit value as a fraction from 0 to 1: the cracks' draws.
 FLOAT64 crack_fraction(c_rand& random);
+// A random 32-bit value times 2^-32, as a float: the substrate module's
+// draws of its first cells.
+FLOAT32 substrate_fraction(c_rand& random);

@@ -51,6 +51,28 @@ TEST(Crack, AFractionIsTheValueOverTheLargestOne)
     EXPECT_EQ(c_crack(largest).angle, 360);
 }
 
+// The module's own fraction is the value times 2^-32 rounded to a float:
+// 2^31 + 128 lies half-way between two floats and goes to the even one,
+// where the value over the largest one lies past half-way.
+TEST(Crack, TheModulesFractionIsTheValueTimesTwoToTheMinus32AsAFloat)
+{
+    const struct {
+        UINT32 value;
+        FLOAT32 fraction;
+    } rows[] = {
+        {0u, 0.0f},
+        {1u, 0x1p-32f},
+        {2147483648u, 0.5f},
+        {2147483776u, 0.5f},
+        {2147483904u, 0.5f + 0x1p-24f},
+        {4294967295u, 1.0f},  // the float rounds the last 128 values up to 1
+    };
+    for (const auto& row : rows) {
+        listed_rand random({row.value});
+        EXPECT_EQ(substrate_fraction(random), row.fraction) << row.value;
+    }
+}
+
 TEST(Crack, NewCracksHaveWholeAngles)
 {
     c_rand_lin random(1234);
