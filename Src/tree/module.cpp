@@ -498,7 +498,7 @@ void c_module::draw_multiple()
     common_draw("draw multiple", false);
 }
 
-void c_module::cell_walk()
+void c_module::cell_walk(bool picking)
 {
     if (multi_screen == nullptr)
         multi_screen = tree_obj_new("multi_screen", this);
@@ -506,9 +506,7 @@ void c_module::cell_walk()
     INT32 rows = 1;
     if (multi_screen == nullptr || !multi_screen_service.cells ||
         !multi_screen_service.cells(multi_screen, columns, rows)) {
-        if (update_begin())
-            update_rest();
-        draw();
+        update_then_draw_step(picking);
         return;
     }
     if (multi_screen_service.make_current)
@@ -552,39 +550,42 @@ void c_module::cell_walk()
             break;
         default: break;
         }
-        if (update_begin())
-            update_rest();
-        draw();
+        update_then_draw_step(picking);
     }
     if (multi_screen_service.cell_set)
         multi_screen_service.cell_set(multi_screen, -1, -1, 0);
 }
 
-void c_module::update_and_draw()
+void c_module::update_then_draw_step(bool picking)
+{
+    if (update_begin())
+        update_rest();
+    if (!picking)
+        draw();
+    else if (!multiple_only && _active && picking_use)
+        common_draw("draw picking", true);
+}
+
+void c_module::update_and_draw_pass(bool picking)
 {
     const c_obj_busy busy(this);
     meter.start();
     cur = this;
-    if (module_render_multiple) {
-        cell_walk();
-    } else {
-        if (update_begin())
-            update_rest();
-        draw();
-    }
+    if (module_render_multiple)
+        cell_walk(picking);
+    else
+        update_then_draw_step(picking);
     meter.stop();
+}
+
+void c_module::update_and_draw()
+{
+    update_and_draw_pass(false);
 }
 
 void c_module::update_and_draw_picking()
 {
-    const c_obj_busy busy(this);
-    meter.start();
-    cur = this;
-    if (update_begin())
-        update_rest();
-    if (!multiple_only && _active && picking_use)
-        common_draw("draw picking", true);
-    meter.stop();
+    update_and_draw_pass(true);
 }
 
 bool c_module::draw_by_lua()

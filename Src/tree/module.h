@@ -181,7 +181,14 @@ private:
     bool update_begin();
     void update_rest();
     void common_draw(C_PCHAR label, bool picking);
-    void cell_walk();
+    // The update, then the drawing of the pass: the module's draw, or for
+    // picking its groups used for picking (nothing when the module draws
+    // only as a multiple, is inactive or has picking off).
+    void update_then_draw_step(bool picking);
+    // Once, or once per cell of the multi-screen with module_render_multiple.
+    void update_and_draw_pass(bool picking);
+    // Every cell of the multi-screen, column by column within each row.
+    void cell_walk(bool picking);
 };
 
 // Draws every trax of a group that exists.

@@ -25,6 +25,7 @@
 #include "gol/tex/texturing.h"
 // After the tree headers: the X headers define None and Bool.
 #include "gol/core/gl_test_context.h"
+#include "render/frame_pass.h"
 #undef Bool
 #undef None
 
@@ -375,6 +376,7 @@ void count_cell(c_obj_ui*, INT32 index, INT32, INT32)
 }
 }  // namespace
 
+// The drawing pass and the picking pass alike walk the cells.
 TEST_F(Modules, RenderMultipleRunsUpdateAndDrawOncePerCell)
 {
     gl_test_context ctx;
@@ -383,17 +385,25 @@ TEST_F(Modules, RenderMultipleRunsUpdateAndDrawOncePerCell)
     const multi_screen_services saved = multi_screen_service;
     multi_screen_service.cells = two_by_three;
     multi_screen_service.cell_set = count_cell;
-    cells_selected = 0;
     c_layers* group = active_group(0);
+    group->used_for_picking = true;
     counting_layer* layer = active_layer(group, 0);
     c_module* module = list_->slots[0];
     module->module_render_multiple = true;
-    list_->draw();
+    for (const bool picking : {false, true}) {
+        cells_selected = 0;
+        picking_current = picking ? module : nullptr;
+        list_->draw();
+        picking_current = nullptr;
+        EXPECT_NE(module->multi_screen, nullptr) << picking;
+        EXPECT_EQ(cells_selected, 6) << picking;
+        if (!picking) {
+            // While picking a layer only records itself as current.
+            EXPECT_EQ(layer->updates, 6);
+            EXPECT_EQ(layer->draws, 6);
+        }
+    }
     multi_screen_service = saved;
-    EXPECT_NE(module->multi_screen, nullptr);
-    EXPECT_EQ(cells_selected, 6);
-    EXPECT_EQ(layer->updates, 6);
-    EXPECT_EQ(layer->draws, 6);
 }
 
 TEST_F(Modules, NewOnABoundSlotRefusesAndTheDialogsAnswerBindsTheSlot)
