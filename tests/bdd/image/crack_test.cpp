@@ -28,49 +28,34 @@ private:
 
 }  // namespace
 
-// A random fraction is the value over the largest one, 0 to 1 both
-// included, not rounded to a float.
-TEST(Crack, AFractionIsTheValueOverTheLargestOne)
+// A crack's random fraction is the value over the largest one, 0 to 1 both
+// included, not rounded to a float. The module's own fraction, for its
+// first cells, is the value times 2^-32 rounded to a float: 2^31 + 128 lies
+// half-way between two floats and goes to the even one, where the value
+// over the largest one lies past half-way.
+TEST(Crack, TheCracksAndTheModulesFractions)
 {
     const struct {
         UINT32 value;
-        double fraction;
+        double crack;
+        FLOAT32 module;
     } rows[] = {
-        {0u, 0.0},
-        {4294967295u, 1.0},
-        {2147483648u, 2147483648.0 / 4294967295.0},
-        {4294967294u, 4294967294.0 / 4294967295.0},
-        {1u, 1.0 / 4294967295.0},
+        {0u, 0.0, 0.0f},
+        {1u, 1.0 / 4294967295.0, 0x1p-32f},
+        {2147483648u, 2147483648.0 / 4294967295.0, 0.5f},
+        {2147483776u, 2147483776.0 / 4294967295.0, 0.5f},
+        {2147483904u, 2147483904.0 / 4294967295.0, 0.5f + 0x1p-24f},
+        {4294967294u, 4294967294.0 / 4294967295.0, 1.0f},  // the float rounds the last 128 values up to 1
+        {4294967295u, 1.0, 1.0f},
     };
     for (const auto& row : rows) {
-        listed_rand random({row.value});
-        EXPECT_EQ(crack_fraction(random), row.fraction) << row.value;
+        listed_rand random({row.value, row.value});
+        EXPECT_EQ(crack_fraction(random), row.crack) << row.value;
+        EXPECT_EQ(substrate_fraction(random), row.module) << row.value;
     }
     // The largest value makes a whole turn.
     listed_rand largest({4294967295u});
     EXPECT_EQ(c_crack(largest).angle, 360);
-}
-
-// The module's own fraction is the value times 2^-32 rounded to a float:
-// 2^31 + 128 lies half-way between two floats and goes to the even one,
-// where the value over the largest one lies past half-way.
-TEST(Crack, TheModulesFractionIsTheValueTimesTwoToTheMinus32AsAFloat)
-{
-    const struct {
-        UINT32 value;
-        FLOAT32 fraction;
-    } rows[] = {
-        {0u, 0.0f},
-        {1u, 0x1p-32f},
-        {2147483648u, 0.5f},
-        {2147483776u, 0.5f},
-        {2147483904u, 0.5f + 0x1p-24f},
-        {4294967295u, 1.0f},  // the float rounds the last 128 values up to 1
-    };
-    for (const auto& row : rows) {
-        listed_rand random({row.value});
-        EXPECT_EQ(substrate_fraction(random), row.fraction) << row.value;
-    }
 }
 
 TEST(Crack, NewCracksHaveWholeAngles)
