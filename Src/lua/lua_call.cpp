@@ -671,8 +671,10 @@ int lua_load_chunk(const lua_context& context, C_PCHAR text, size_t length, C_PC
     lua_State* L = context.L;
     if (chunk_name == nullptr)
         chunk_name = "?";
+    // The script's name as the user knows it: a file's chunk name carries
+    // Lua's "@" in front of it.
     if (lua_opt_print_compile())
-        print_debug("Lua compile %s", chunk_name);
+        print_debug("Lua compile %s", chunk_name[0] == '@' ? chunk_name + 1 : chunk_name);
     chunk_reader_data reader{text ? text : "", text ? length : 0, false};
     const int status = lua_load(L, chunk_reader, &reader, chunk_name);
     if (status != 0)

@@ -242,6 +242,12 @@ TEST_F(LuaCall, PcallAndCompilePrints)
     wrapper->set_script("local a = 1", "Printed.lua");
     EXPECT_TRUE(probe.has("Lua compile Printed.lua"));
     EXPECT_TRUE(probe.has("pcall by Printed.lua"));
+    // A file's chunk is named with Lua's "@": the line names the file alone.
+    const char text[] = "local b = 2";
+    ASSERT_EQ(lua_load_chunk(lua_context{L, "test"}, text, sizeof text - 1, "@scripts/Filed.lua"), 0);
+    lua_pop(L, 1);
+    EXPECT_TRUE(probe.has("Lua compile scripts/Filed.lua"));
+    EXPECT_FALSE(probe.has("Lua compile @"));
 }
 
 TEST_F(LuaCall, CompileFailureLeavesTheMessage)
