@@ -338,7 +338,14 @@ bool c_capture_kinect::set_buffer_format(INT32 width, INT32 height, INT32 pixel_
         flux_rgb_aligned->set_frame_format(width, height, qvk::RGBA_INT8);
     set_frame_format(width, height, pixel_format);
     const INT32 bytes = (pixel_format_get(pixel_format).bits_per_pixel + 7) / 8;
-    depth_buffer.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bytes), 128);
+    // A buffer that cannot be had leaves none: the caller fails its step.
+    try {
+        depth_buffer.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bytes),
+                            128);
+    } catch (const std::bad_alloc&) {
+        std::vector<UINT8>().swap(depth_buffer);
+        return false;
+    }
     return true;
 }
 
