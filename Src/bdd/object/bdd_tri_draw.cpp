@@ -269,14 +269,13 @@ void c_bdd_tri::draw_object(tri_object& r)
         const FLOAT32 alpha = clip_alpha(r, clip_eye);
         if (alpha < 0)
             return;
-        if (clip_dist_alpha != 0) {
-            FLOAT32 rgba[4] = {GOL::color_shadow[0], GOL::color_shadow[1], GOL::color_shadow[2], 1};
-            if (bdd_layer_service.color)
-                bdd_layer_service.color(rgba);
-            rgba[3] = alpha;
-            qgl::glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, rgba);
-            GOL::set_color(rgba[0], rgba[1], rgba[2], alpha);
-        }
+        // The fade's alpha (1 without a fade) on the colour node's colour.
+        FLOAT32 rgba[4] = {GOL::color_shadow[0], GOL::color_shadow[1], GOL::color_shadow[2], 1};
+        if (bdd_layer_service.color)
+            bdd_layer_service.color(rgba);
+        rgba[3] = alpha;
+        qgl::glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, rgba);
+        GOL::set_color(rgba[0], rgba[1], rgba[2], alpha);
     }
     // FROM_MTL: the bank texture of the record's material.
     if (tex_change == TEX_FROM_MTL && r.material >= 0 && bdd_img_bank) {

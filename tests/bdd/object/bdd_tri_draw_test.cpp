@@ -180,6 +180,31 @@ TEST_F(BddTriDraw, EveryPathSendsTheTriangles)
     EXPECT_EQ(tri.prim_drawn, 10);
 }
 
+TEST_F(BddTriDraw, AClipDistanceWithoutFadeDrawsEachObjectAtFullAlpha)
+{
+    // Within the clip distance and with no fade asked, each object drawn
+    // sets the colour node's colour with alpha 1, whatever alpha the colour
+    // had: a colour-node alpha below 1 does not stay.
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_bdd_tri tri;
+    load(tri);
+    bdd_layer_service.eye = [](FLOAT32* eye) {
+        eye[0] = eye[1] = eye[2] = 0;
+        return true;
+    };
+    bdd_layer_service.color = nullptr;
+    tri.clip_dist = 1000;
+    tri.clip_dist_alpha = 0;
+    GOL::set_color(1, 1, 1, 0.25f);
+    qgl::reset_counts();
+    qgl::set_counting(true);
+    EXPECT_EQ(drawn(tri), 10);
+    qgl::set_counting(false);
+    // The same colour for every object: the GL layer sends it once.
+    EXPECT_EQ(qgl::call_count(qgl::entry::glMaterialfv), 1u);
+    EXPECT_EQ(GOL::color_shadow[3], 1.f);
+}
+
 TEST_F(BddTriDraw, ContoursAsLineLoopsInsideOneAttributeLevel)
 {
     GL_TEST_CONTEXT_OR_SKIP(ctx);
