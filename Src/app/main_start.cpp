@@ -70,6 +70,7 @@
 #include "base/spy.h"
 #include "device/toaster.h"
 #include "capture/bumblebee.h"
+#include "capture/capture_display.h"
 #include "capture/censys_ui.h"
 #include "capture/ds_cap_ui.h"
 #include "capture/duo3d_ui.h"
@@ -842,6 +843,7 @@ void main_services_plug()
     // video texture made one).
     c_triclops_ui::get_factory();
     c_bumblebee::get_factory();
+    c_cap_display_ui::get_factory();
     c_censys_ui::get_factory();
     c_ds_cap_ui::get_factory();
     c_capture_duo3d_ui::get_factory();

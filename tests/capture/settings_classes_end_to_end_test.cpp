@@ -16,7 +16,7 @@ namespace {
 
 const char* const settings_classes[] = {"bumblebee", "censys_ui", "flycap2_ui", "flycap_ui", "jai_ui",
                                         "ueye_ui", "ds_cap_ui", "capture_duo3d_ui", "kinect_ui", "ps3_eye_ui",
-                                        "realsense_ui", "triclops_ui"};
+                                        "realsense_ui", "triclops_ui", "capture_display_ui"};
 
 }  // namespace
 
