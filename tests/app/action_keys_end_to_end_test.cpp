@@ -240,13 +240,8 @@ TEST(ActionKeysEndToEnd, DeformerNodeKeyShowsTheNodeInTheList)
 // the print layer counts the repeats of other lines.
 TEST(ActionKeysEndToEnd, EachEditModeKeySaysItsSwitchLine)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
-    xvfb_server server({"1280x1024x24"}, false, true);
-    if (server.name().empty())
-        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    QVK_E2E_OPEN(server, run, {"1280x1024x24"}, false, true);
     const std::string& display = server.name();
-    start_copy run;
-    ASSERT_TRUE(run.ok());
     const std::string log = run.log();
     child_process program({binary()}, run.start(), log, display);
     ASSERT_TRUE(program.started());
