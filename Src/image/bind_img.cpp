@@ -234,6 +234,24 @@ void c_bind_img<T>::init_bank()
         bind_ui->set(size, label.c_str(), prefix.c_str(), bank_nb, false, false);
     }
     slots.resize(static_cast<size_t>(size), nullptr);
+    slot_ask_.resize(static_cast<size_t>(size), 0);
+}
+
+template <class T>
+UINT64 c_bind_img<T>::ask_read(INT32 slot)
+{
+    std::lock_guard<qvk::c_mutex> hold(mutex);
+    const UINT64 ask = ++ask_count_;
+    if (slot >= 0 && static_cast<size_t>(slot) < slot_ask_.size())
+        slot_ask_[static_cast<size_t>(slot)] = ask;
+    return ask;
+}
+
+template <class T>
+bool c_bind_img<T>::superseded(INT32 slot, UINT64 ask) const
+{
+    return ask != 0 && slot >= 0 && static_cast<size_t>(slot) < slot_ask_.size() &&
+           slot_ask_[static_cast<size_t>(slot)] > ask;
 }
 
 template <class T>
@@ -403,6 +421,7 @@ T* c_bind_img<T>::load_slot(INT32 slot)
     o_str file(*name);
     const std::string who = list_asker(slot);
     const img_read_asker asker(who.c_str());
+    ask_read(slot);
     T* image = take_for_read(mutex, slots, static_cast<size_t>(slot));
     // An image that keeps its CPU pixels asks the reader to keep them,
     // every other option off.
@@ -474,6 +493,7 @@ T* c_bind_img<T>::reread_slot(INT32 index)
     // pixels; a file gone answers null (the image retired: see store_read).
     const std::string who = list_asker(slot);
     const img_read_asker asker(who.c_str());
+    ask_read(slot);
     image = take_for_read(mutex, slots, static_cast<size_t>(slot));
     T* result = image ? static_cast<T*>(c_img_base::reread(image)) : nullptr;
     std::lock_guard<qvk::c_mutex> hold(mutex);
@@ -661,6 +681,8 @@ namespace {
 
 // The loader threads read into fresh images; the view thread into the slot's.
 thread_local bool reading_fresh = false;
+// The number of the request a loader thread reads.
+thread_local UINT64 reading_ask = 0;
 
 }  // namespace
 
@@ -675,6 +697,7 @@ INT32 c_bind_img<T>::load_texture(INT32 index, C_PCHAR file_name, bool no_ui, UI
     const INT32 slot = get_index_valid(index);
     if (slot < 0 || slot >= size)
         return -4;
+    const UINT64 ask = reading_fresh ? reading_ask : ask_read(slot);
     T* image = reading_fresh ? nullptr : take_for_read(mutex, slots, static_cast<size_t>(slot));
     T* result = nullptr;
     // A failed read names the slot it was for, unless its asker does.
@@ -697,6 +720,13 @@ INT32 c_bind_img<T>::load_texture(INT32 index, C_PCHAR file_name, bool no_ui, UI
     }
     {
         std::lock_guard<qvk::c_mutex> hold(mutex);
+        if (reading_fresh && superseded(slot, ask)) {
+            // A read asked since has taken the slot: this one's image is
+            // not the slot's, nor its file name.
+            if (result != nullptr)
+                retire(result);
+            return 1;
+        }
         store_read(slots, retired, static_cast<size_t>(slot), image, result, [this](T* p) { retire(p); });
     }
     // A slot's image given back after a failed read holds no data of the
@@ -743,6 +773,7 @@ INT32 c_bind_img<T>::load_texture_async(INT32 index, C_PCHAR file_name, UINT8 op
     request.option_c = option_c;
     request.asker.set(asker ? asker : "");
     request.place.set(place ? place : "");
+    request.ask = ask_read(index == -1 ? get_index_cur() : index);
     queue.push_back(request);
     queue_size = static_cast<INT64>(queue.size());
     waiting_nb = queue_size;
@@ -756,6 +787,8 @@ bool c_bind_img<T>::loader_turn()
     bind_img_request request;
     {
         std::lock_guard<qvk::c_mutex> hold(queue_mutex);
+        if (loaders_held.load())
+            return false;
         if (queue.empty()) {
             waiting_nb = 0;
             loader_settings<T>().waiting_nb = 0;
@@ -771,12 +804,24 @@ bool c_bind_img<T>::loader_turn()
         reading_nb = ++reading;
         loader_settings<T>().reading_nb = shown(reading_nb);
     }
-    reading_fresh = true;
-    const img_read_asker asker(request.asker.c_str());
-    const img_read_place place(request.place.c_str());
-    const INT32 result =
-        load_texture(request.index, request.name.c_str(), true, request.option_a, request.option_b, request.option_c);
-    reading_fresh = false;
+    bool later = false;
+    {
+        // A read asked for the slot since this one was queued stands: this
+        // one is not read.
+        std::lock_guard<qvk::c_mutex> hold(mutex);
+        later = superseded(request.index == -1 ? get_index_cur() : request.index, request.ask);
+    }
+    INT32 result = -1;
+    if (!later) {
+        reading_fresh = true;
+        reading_ask = request.ask;
+        const img_read_asker asker(request.asker.c_str());
+        const img_read_place place(request.place.c_str());
+        result = load_texture(request.index, request.name.c_str(), true, request.option_a, request.option_b,
+                              request.option_c);
+        reading_fresh = false;
+        reading_ask = 0;
+    }
     clear_loading(request.index);
     if (result == 0) {
         std::lock_guard<qvk::c_mutex> hold(mutex);

@@ -32,6 +32,7 @@ struct bind_img_request {
     UINT8 option_c = 0;
     o_str asker;  // who asks the read, for its missing-picture line (img_read_asker)
     o_str place;  // the script line that asked, in front of its failure's line (img_read_place)
+    UINT64 ask = 0;  // the bank's number of this read (see c_bind_img::ask_read)
 };
 
 template <class T>
@@ -114,7 +115,8 @@ public:
     // failed (the slot is then empty), 0. Unless no_ui, the slot's file name
     // becomes the image's and the bound-texture record asks for a rebind.
     // Any thread: a loader thread reads into a fresh image, replaced images
-    // wait in `retired` until the view thread frees them.
+    // wait in `retired` until the view thread frees them; 1 when a read
+    // asked since took the slot while the loader read (its image dropped).
     INT32 load_texture(INT32 index, C_PCHAR file_name, bool no_ui, UINT8 option_a = 0, UINT8 option_b = 0,
                        UINT8 option_c = 0);
     // Queues a request for the loader threads (started on the first one); 0.
@@ -243,6 +245,9 @@ public:
     qvk::c_mutex queue_mutex;       // queue, queue_size, waiting_nb, threads start
     std::vector<c_thread*> threads;
     std::vector<T*> retired;        // erased and replaced images, freed at the next frame (under mutex)
+    // While set, the loaders take no request: the tests' way to order the
+    // loaders' reads against the view thread's.
+    std::atomic<bool> loaders_held{false};
 
     // One turn of a loader thread: takes the first request and reads it;
     // false when the queue was empty.
@@ -253,6 +258,18 @@ public:
     void clear_loading(INT32 index);
 
 private:
+    // Every read of a slot, queued or done at once, is numbered when it is
+    // asked; the slot keeps the number of the last one asked (under mutex).
+    // A loader's read that a later one superseded is not read, or, when
+    // it was being read, its image is dropped: the last read asked stands,
+    // whichever finishes first.
+    UINT64 ask_count_ = 0;
+    std::vector<UINT64> slot_ask_;
+    // A new read number for the slot (negative or past the end: a number
+    // that no slot keeps).
+    UINT64 ask_read(INT32 slot);
+    // A later read than ask was asked for the slot (under mutex).
+    bool superseded(INT32 slot, UINT64 ask) const;
     std::vector<c_file::failed_load> step_failed_;  // per slot, sized on first step
     // Per slot: the file stamp of a changed file whose read failed (img_at_loaded).
     std::vector<c_file::failed_load> reread_failed_;

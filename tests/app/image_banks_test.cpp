@@ -555,6 +555,52 @@ TEST_F(ImageBankFiles, ReplacedImagesWaitForTheViewThread)
     bank.clear();
 }
 
+// The last read asked for a slot stands, whether the loaders read it or the
+// view thread at once, and whichever finishes first: a queued read that a
+// later one superseded is not read, so the image the view thread read (and
+// may have drawn on) stays the slot's.
+TEST_F(ImageBankFiles, TheLastReadAskedForASlotStands)
+{
+    struct read_case {
+        const char* what;
+        bool first_queued;
+        bool second_queued;
+    };
+    const read_case cases[] = {
+        {"a queued read, then one at once", true, false},
+        {"two queued reads", true, true},
+        {"a read at once, then a queued one", false, true},
+    };
+    for (const read_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c_bind_img_2d bank(2, 4);
+        const std::string first = picture("first", 3, 30), second = picture("second", 7, 70);
+        bank.loaders_held.store(true);
+        c_img_2d* at_once = nullptr;
+        for (const auto& [queued, name] : {std::pair{c.first_queued, first}, std::pair{c.second_queued, second}}) {
+            if (queued) {
+                bank.load_texture_async(1, name.c_str());
+            } else {
+                ASSERT_EQ(bank.load_texture(1, name.c_str(), false), 0);
+                at_once = bank.img_at(1);
+            }
+        }
+        bank.loaders_held.store(false);
+        for (int wait = 0; wait < 6000 && bank.queue_length() > 0; wait++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(bank.queue_length(), 0);
+        c_img_2d* image = bank.img_at(1);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, 7);
+        EXPECT_EQ(image->data[0], 70);
+        if (!c.second_queued) {
+            EXPECT_EQ(image, at_once);
+        }
+        bank.free_retired();
+        bank.clear();
+    }
+}
+
 TEST_F(ImageBankFiles, RefusedAllocationsAndCopiesAreReported)
 {
     GOL::texture_npot_allow = true;
