@@ -202,18 +202,15 @@ c_factory_base* c_layers::get_factory()
     return &factory;
 }
 
-c_layers::c_layers(c_factory_base* factory) : c_obj_ui(factory), meter(true, 2, nullptr, "total", this)
+c_layers::c_layers(c_factory_base* factory) : c_obj_ui(factory)
 {
-    // Its timing line also waits for the speed master's "print_group".
-    meter.master_switch = &c_speed_master::print_group;
     live_count++;
     if (live_count == 1)
         context_depth = 0;
     _depth_own = true;
     values = c_obj_ui::obj_new<c_obj_value>(this);
     meter_ui = c_obj_ui::obj_new<c_speed_ui>(this);
-    if (meter_ui)
-        meter_ui->speed = &meter;
+    meter_new();
     cameras = c_obj_ui::obj_new<c_cameras>(this);
     if (cameras) {
         cameras->set_name_ui("Local Cameras");
@@ -264,8 +261,7 @@ void c_layers::init()
     index_end = 0;
     if (meter_ui == nullptr)
         meter_ui = c_obj_ui::obj_new<c_speed_ui>(this);
-    if (meter_ui)
-        meter_ui->speed = &meter;
+    meter_new();
     POP_RANGE_DIRECT();
     POP_RANGE_DIRECT();
 }
@@ -290,6 +286,18 @@ void c_layers::clear()
     if (meter_ui)
         meter_ui->speed = nullptr;
     tree_delete(meter_ui);
+    meter.reset();
+}
+
+void c_layers::meter_new()
+{
+    // The interface object lets go of the old meter before it goes.
+    if (meter_ui)
+        meter_ui->speed = nullptr;
+    meter = std::make_unique<c_speed>(true, 2, nullptr, "total", this);
+    meter->master_switch = &c_speed_master::print_group;
+    if (meter_ui)
+        meter_ui->speed = meter.get();
 }
 
 void c_layers::retire_content()
@@ -659,7 +667,8 @@ void c_layers::param_update_ui()
         p->set_comment(camera_text.c_str());
     if (c_param* p = row_param(this, r.timing_layers)) {
         o_str meter_text;
-        meter.get_ui_text(meter_text, true, false);
+        if (meter)
+            meter->get_ui_text(meter_text, true, false);
         p->set_comment(meter_text.c_str());
         if (meter_ui)
             meter_ui->update();

@@ -6,6 +6,8 @@
 // groups. The layers are objects of the class "layer" (made through its
 // factory when it is registered). Drawing is in layers_draw.cpp. View
 // thread only.
+#include <memory>
+
 #include "object/obj_link.h"
 #include "object/obj_ui.h"
 #include "object/speed.h"
@@ -58,14 +60,16 @@ public:
     INT32 layer_index_of_param(const c_param* row) const;
 
     // First set-up (again after clear when a group is read anew): the Local
-    // Cameras emptied (16 slots), the camera indexes 0, the values and the
-    // meter's interface object made when missing, index_end 0.
+    // Cameras emptied (16 slots), the camera indexes 0, the values made when
+    // missing, index_end 0, a new "total" meter (no readings) and its
+    // interface object, made when missing, showing it.
     void init();
     // Makes or empties the Local Cameras ("can't allocate cameras for
     // c_layers" in the group's error box when they can't be made).
     void init_cameras();
     // Deletes every child and owned object: traxs, script, cameras,
-    // transform, values, frame buffer object, layers, meter interface.
+    // transform, values, frame buffer object, layers, meter interface (its
+    // meter unlinked first), meter.
     void clear();
     // What clear deletes, retired at once (object/obj_ui.h, c_obj_step):
     // gone for lookups, links and scripts while it waits for clear.
@@ -175,7 +179,9 @@ public:
     c_fbo* fbo = nullptr;
     bool fbo_mark = false;
     o_str comment;
-    c_speed meter;
+    // The group's "total" meter around its draw: made by the constructor and
+    // by each init, released by clear (null between the two).
+    std::unique_ptr<c_speed> meter;
     c_speed_ui* meter_ui = nullptr;
 
     // ------------------------------------------------ process-wide
@@ -210,6 +216,10 @@ public:
     static INT32 context_depth_get();
 
 private:
+    // A new "total" meter in place of the one before (its readings gone),
+    // timing lines under the speed master's "print_group"; the interface
+    // object, when there is one, shows it.
+    void meter_new();
     void used_range_recompute();
     c_obj_ui* camera_at(INT32 index);
     o_str status_base_;

@@ -171,7 +171,8 @@ void c_layers::draw()
 void c_layers::draw_single_low(C_PCHAR label)
 {
     const nested_group_draw nested;
-    meter.start();
+    if (meter)
+        meter->start();
     const bool mark = time_buffer_use && tbuf_active;
     if (mark)
         tbuf_add_value(6, time_buffer_value, label, this);
@@ -219,7 +220,8 @@ void c_layers::draw_single_low(C_PCHAR label)
     }
     if (mark)
         tbuf_add_value(6, 0, nullptr, this);
-    meter.stop();
+    if (meter)
+        meter->stop();
 }
 
 bool c_layers::draw_by_lua()

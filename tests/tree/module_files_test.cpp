@@ -631,6 +631,7 @@ TEST_F(ModuleFiles, ClearInitThenLoadAGroupAgain)
     EXPECT_EQ(g->cameras, nullptr);
     EXPECT_EQ(g->values, nullptr);
     EXPECT_EQ(g->meter_ui, nullptr);
+    EXPECT_EQ(g->meter, nullptr);
     for (INT32 s = 0; s < c_layers::LAYER_NB; s++)
         EXPECT_EQ(g->layers[s], nullptr);
     EXPECT_EQ(g->lowest, c_layers::LAYER_NB + 1);
@@ -639,7 +640,9 @@ TEST_F(ModuleFiles, ClearInitThenLoadAGroupAgain)
     ASSERT_NE(g->cameras, nullptr);
     EXPECT_EQ(g->cameras->get_nb(), c_layers::CAMERA_NB);
     EXPECT_NE(g->values, nullptr);
-    EXPECT_NE(g->meter_ui, nullptr);
+    ASSERT_NE(g->meter_ui, nullptr);
+    ASSERT_NE(g->meter, nullptr);
+    EXPECT_EQ(g->meter_ui->speed, g->meter.get());
     EXPECT_EQ(g->index_end, 0);
     c_dir::push_def((def_ + "/shows/s1").c_str());
     g->load_group("grpA/fx");
@@ -651,9 +654,10 @@ TEST_F(ModuleFiles, ClearInitThenLoadAGroupAgain)
 }
 
 // A script's reload of a group: the group is emptied, set up and read again
-// (what was changed since the save is gone); asked while a layer of the
-// group runs, it waits for the step's end (the layers stay meanwhile), from
-// the default folder it was asked in; no refusal.
+// (what was changed since the save is gone, the meter's readings too: a new
+// meter, shown by the new interface object); asked while a layer of the
+// group runs, it waits for the step's end (the layers and the meter stay
+// meanwhile), from the default folder it was asked in; no refusal.
 TEST_F(ModuleFiles, ReloadOfAGroupByScript)
 {
     build_show();
@@ -664,6 +668,9 @@ TEST_F(ModuleFiles, ReloadOfAGroupByScript)
         ASSERT_NE(g->layers[3], nullptr);
         g->delete_layer(3);
         g->new_layer(5);
+        ASSERT_NE(g->meter, nullptr);
+        g->meter->add_sample(2000);
+        g->meter->add_sample(4000);
         print_probe probe;
         c_dir::push_def((def_ + "/shows/s1").c_str());
         {
@@ -674,12 +681,20 @@ TEST_F(ModuleFiles, ReloadOfAGroupByScript)
             // Inside the step nothing changed yet.
             EXPECT_EQ(g->layers[5] != nullptr, in_step);
             EXPECT_EQ(g->layers[3] == nullptr, in_step);
+            EXPECT_EQ(g->meter->count, in_step ? 2u : 0u);
         }
         c_dir::pop_def();
         EXPECT_FALSE(probe.has("can't reload"));
         EXPECT_NE(g->layers[0], nullptr);
         EXPECT_NE(g->layers[3], nullptr);
         EXPECT_EQ(g->layers[5], nullptr);
+        ASSERT_NE(g->meter, nullptr);
+        EXPECT_EQ(g->meter->count, 0u);
+        EXPECT_EQ(g->meter->total, 0u);
+        ASSERT_NE(g->meter_ui, nullptr);
+        EXPECT_EQ(g->meter_ui->speed, g->meter.get());
+        g->meter_ui->update();
+        EXPECT_EQ(g->meter_ui->interval_avg, 0.f);
     }
     EXPECT_EQ(c_layers::reload(nullptr, "grpA/fx"), ERR_OBJ_NULL);
 }

@@ -574,7 +574,7 @@ TEST_F(Modules, MetersOfTheListModulesAndGroupsFollowTheirSwitches)
     } rows[] = {
         {"list", &list_->meter, nullptr, ""},
         {"module", &module->meter, &c_speed_master::print_module, "\t"},
-        {"group", &group->meter, &c_speed_master::print_group, "\t\t"},
+        {"group", group->meter.get(), &c_speed_master::print_group, "\t\t"},
     };
     for (const auto& row : rows) {
         for (const bool on : {false, true}) {

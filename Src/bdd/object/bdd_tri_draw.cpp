@@ -308,7 +308,8 @@ void c_bdd_tri::draw_object(tri_object& r)
         draw_instances(r);
     } else if (vbo_in_use && vbo_index != 0 && vbo_pos != 0 && GOL::vertex_call_avoid &&
                !GOL::test_using_array_element) {
-        // Buffer objects: every triangle of the record.
+        // Buffer objects: every triangle of the record is drawn; the count
+        // takes the fractions' m, as on the other paths.
         const bool use_vao = GOL::VAO_do && vao != 0;
         bool rebind = !use_vao;
         if (use_vao) {
@@ -331,7 +332,7 @@ void c_bdd_tri::draw_object(tri_object& r)
         const size_t size = _index_16 ? 2 : 4;
         qgl::glDrawElements(GL_TRIANGLES, 3 * r.triangle_nb, _index_16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                             reinterpret_cast<const void*>(static_cast<uintptr_t>(r.first_triangle) * 3 * size));
-        prim_drawn += r.triangle_nb;
+        prim_drawn += m;
         if (use_vao) {
             gl::c_vao::unbind();
         } else {

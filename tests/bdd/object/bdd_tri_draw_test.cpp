@@ -137,47 +137,60 @@ TEST_F(BddTriDraw, ClustersApplyTheSelectionRule)
     EXPECT_EQ(tri.cluster_nb_out, 2);
 }
 
-TEST_F(BddTriDraw, EveryPathSendsTheTriangles)
+TEST_F(BddTriDraw, EveryPathSendsTheTrianglesAndCountsTheFractionsShare)
 {
     GL_TEST_CONTEXT_OR_SKIP(ctx);
-    c_bdd_tri tri;
-    load(tri);
+    // The calls for the whole mesh's 10 triangles, with the fractions at 1
+    // and at one half (5 triangles counted; the buffers still take all 10).
     struct path_case {
         bool avoid, element, vbo;
         qgl::entry call;
-        UINT64 calls;
+        UINT64 calls_whole, calls_half;
     };
     const path_case cases[] = {
-        {false, false, false, qgl::entry::glVertex3fv, 30},
-        {true, true, false, qgl::entry::glArrayElement, 30},
-        {true, false, false, qgl::entry::glDrawElements, 1},
-        {true, false, true, qgl::entry::glDrawElements, 1},
+        {false, false, false, qgl::entry::glVertex3fv, 30, 15},
+        {true, true, false, qgl::entry::glArrayElement, 30, 15},
+        {true, false, false, qgl::entry::glDrawElements, 1, 1},
+        {true, false, true, qgl::entry::glDrawElements, 1, 1},
     };
-    for (const path_case& c : cases) {
-        GOL::vertex_call_avoid = c.avoid;
-        GOL::test_using_array_element = c.element;
-        GOL::VBO_allow = true;
-        tri.vbo_use = c.vbo;
-        tri.update();
+    struct fraction_case {
+        FLOAT32 (*resolution)();
+        bool half;
+        INT32 counted;
+    };
+    const fraction_case fractions[] = {{[] { return 1.f; }, false, 10}, {[] { return 0.5f; }, true, 5}};
+    for (const fraction_case& f : fractions) {
+        SCOPED_TRACE(f.half ? "fractions at one half" : "fractions at 1");
+        bdd_layer_service.resolution = f.resolution;
+        c_bdd_tri tri;
+        load(tri);
+        for (const path_case& c : cases) {
+            GOL::vertex_call_avoid = c.avoid;
+            GOL::test_using_array_element = c.element;
+            GOL::VBO_allow = true;
+            tri.vbo_use = c.vbo;
+            tri.update();
+            qgl::reset_counts();
+            qgl::set_counting(true);
+            tri.draw_before();
+            tri.draw_single();
+            qgl::set_counting(false);
+            EXPECT_EQ(tri.prim_drawn, f.counted) << c.avoid << c.element << c.vbo;
+            EXPECT_EQ(qgl::call_count(c.call), f.half ? c.calls_half : c.calls_whole)
+                << c.avoid << c.element << c.vbo;
+            EXPECT_EQ(qgl::call_count(qgl::entry::glBufferData) > 0, c.vbo) << "one upload with buffers";
+            EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.avoid << c.element << c.vbo;
+        }
+        // A second frame with buffers uploads nothing again.
         qgl::reset_counts();
         qgl::set_counting(true);
+        tri.update();
         tri.draw_before();
         tri.draw_single();
         qgl::set_counting(false);
-        EXPECT_EQ(tri.prim_drawn, 10) << c.avoid << c.element << c.vbo;
-        EXPECT_EQ(qgl::call_count(c.call), c.calls) << c.avoid << c.element << c.vbo;
-        EXPECT_EQ(qgl::call_count(qgl::entry::glBufferData) > 0, c.vbo) << "one upload with buffers";
-        EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.avoid << c.element << c.vbo;
+        EXPECT_EQ(qgl::call_count(qgl::entry::glBufferData), 0u);
+        EXPECT_EQ(tri.prim_drawn, f.counted);
     }
-    // A second frame with buffers uploads nothing again.
-    qgl::reset_counts();
-    qgl::set_counting(true);
-    tri.update();
-    tri.draw_before();
-    tri.draw_single();
-    qgl::set_counting(false);
-    EXPECT_EQ(qgl::call_count(qgl::entry::glBufferData), 0u);
-    EXPECT_EQ(tri.prim_drawn, 10);
 }
 
 TEST_F(BddTriDraw, AClipDistanceWithoutFadeDrawsEachObjectAtFullAlpha)
