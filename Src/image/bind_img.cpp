@@ -722,7 +722,11 @@ INT32 c_bind_img<T>::load_texture(INT32 index, C_PCHAR file_name, bool no_ui, UI
         std::lock_guard<qvk::c_mutex> hold(mutex);
         if (reading_fresh && superseded(slot, ask)) {
             // A read asked since has taken the slot: this one's image is
-            // not the slot's, nor its file name.
+            // not the slot's, nor its file name. The loader still says
+            // what it read.
+            if (result != nullptr && !result->no_data)
+                print_debug("%s() slot %d : %s %dx%d", "bind_img_load_loop", slot, file_name, result->width,
+                            result->height);
             if (result != nullptr)
                 retire(result);
             return 1;
@@ -804,24 +808,17 @@ bool c_bind_img<T>::loader_turn()
         reading_nb = ++reading;
         loader_settings<T>().reading_nb = shown(reading_nb);
     }
-    bool later = false;
+    reading_fresh = true;
+    reading_ask = request.ask;
+    INT32 result = 0;
     {
-        // A read asked for the slot since this one was queued stands: this
-        // one is not read.
-        std::lock_guard<qvk::c_mutex> hold(mutex);
-        later = superseded(request.index == -1 ? get_index_cur() : request.index, request.ask);
-    }
-    INT32 result = -1;
-    if (!later) {
-        reading_fresh = true;
-        reading_ask = request.ask;
         const img_read_asker asker(request.asker.c_str());
         const img_read_place place(request.place.c_str());
         result = load_texture(request.index, request.name.c_str(), true, request.option_a, request.option_b,
                               request.option_c);
-        reading_fresh = false;
-        reading_ask = 0;
     }
+    reading_fresh = false;
+    reading_ask = 0;
     clear_loading(request.index);
     if (result == 0) {
         std::lock_guard<qvk::c_mutex> hold(mutex);

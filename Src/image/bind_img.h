@@ -260,9 +260,8 @@ public:
 private:
     // Every read of a slot, queued or done at once, is numbered when it is
     // asked; the slot keeps the number of the last one asked (under mutex).
-    // A loader's read that a later one superseded is not read, or, when
-    // it was being read, its image is dropped: the last read asked stands,
-    // whichever finishes first.
+    // A loader's read that a later one superseded is dropped when it ends:
+    // the last read asked stands, whichever finishes first.
     UINT64 ask_count_ = 0;
     std::vector<UINT64> slot_ask_;
     // A new read number for the slot (negative or past the end: a number
