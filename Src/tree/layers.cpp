@@ -208,16 +208,7 @@ c_layers::c_layers(c_factory_base* factory) : c_obj_ui(factory)
     if (live_count == 1)
         context_depth = 0;
     _depth_own = true;
-    values = c_obj_ui::obj_new<c_obj_value>(this);
-    meter_ui = c_obj_ui::obj_new<c_speed_ui>(this);
-    meter_new();
-    cameras = c_obj_ui::obj_new<c_cameras>(this);
-    if (cameras) {
-        cameras->set_name_ui("Local Cameras");
-        cameras->set_nb(CAMERA_NB);
-    } else {
-        box_error("can't allocate cameras for c_layers");
-    }
+    init();
     const std::vector<c_param_def>& defs = layers_defs();
     param_init_with(defs.data(), static_cast<INT32>(defs.size()));
 }

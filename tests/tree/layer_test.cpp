@@ -1708,8 +1708,11 @@ TEST_F(Layer, ShaderPathAndModuleLoadingAreProfilingRanges)
         {"load bdd", [&shader, &file] { shader.load(file.c_str()); }},
         {"layers::init()", [] {
              c_layers group;
+             fake_calls.clear();
              group.init();
          }},
+        // A group made is set up by the same init.
+        {"layers::init()", [] { c_layers group; }},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.range);
