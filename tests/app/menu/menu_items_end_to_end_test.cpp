@@ -108,6 +108,62 @@ TEST(MenuItemsEndToEnd, TheTrackerMenuFocusesADeviceTheStartMade)
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }
 
+// The "Focus" menu lists what the start focused up to the end of the
+// environment load. After the start the history keys rotate the history that
+// the focus records into, yet the menu's first item still gives the focus to
+// the object it names, the root (the first object the start focuses).
+TEST(MenuItemsEndToEnd, TheFocusMenuFocusesWhatItNamesAfterTheHistoryKeys)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const std::string display = server.name();
+    start_copy folder;
+    ASSERT_TRUE(folder.ok());
+    // At the fifth frame three steps of the history keys; then every tenth
+    // frame the object in focus, found from the root, when it changed.
+    folder.set_script("frame = (frame or 0) + 1\n"
+                      "local function focused(obj)\n"
+                      "  if qvk.obj.is_focus(obj) then return obj end\n"
+                      "  for _, child in ipairs(qvk.obj.get_branches(obj)) do\n"
+                      "    local found = focused(child)\n"
+                      "    if found then return found end\n"
+                      "  end\n"
+                      "  return nil\n"
+                      "end\n"
+                      "local function focus_text()\n"
+                      "  local obj = focused(qvk.obj.get_root(qvk.obj.get_from_top_by_class('app')))\n"
+                      "  return obj and ((qvk.obj.get_class(obj) or '') .. ' ' ..\n"
+                      "    (qvk.obj.get_name_ui(obj) or '')) or 'none'\n"
+                      "end\n"
+                      "if frame == 5 then\n"
+                      "  for step = 1, 3 do qvk.do_action(120) end\n"
+                      "  qvk.print('E2E walked to ' .. focus_text())\n"
+                      "elseif frame > 5 and frame % 10 == 0 then\n"
+                      "  local text = focus_text()\n"
+                      "  if text ~= last_focus then\n"
+                      "    last_focus = text\n"
+                      "    qvk.print('E2E focus ' .. text)\n"
+                      "  end\n"
+                      "end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, display);
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(window_seen(quorvel, display, 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E walked to ", 30)) << tail_of(read_text(log));
+    ASSERT_TRUE(edit_mode_on(quorvel, display, log));
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E focus ", 30)) << tail_of(read_text(log));
+    const std::string root = "root Quorvel_ROOT";
+    EXPECT_EQ(count_of(read_text(log), root), 0) << "the root is not in focus before the menu";
+    // "Focus" is the fourth item of the main menu (not counting
+    // separators), after "Tracker"; its first entry.
+    ASSERT_TRUE(main_menu_choose(quorvel, display, 4, 1)) << tail_of(read_text(log));
+    EXPECT_TRUE(log_shows(quorvel, log, "E2E focus " + root, 20)) << tail_of(read_text(log));
+    ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
 // "About", the item after "Readme" near the end of the main menu, shows a
 // good-news box with the program's name and version (the scripted box
 // prints it) rather than a line of the log.
