@@ -693,6 +693,9 @@ void quorvel_do_main_part_3()
         tracker_focus_record(start_service.tracker_init);
 
     qvk_env::load(nullptr);
+    // What the start focused up to here is the global history that the
+    // "Focus" menu lists; later focus changes go to a history of their own.
+    focus_history_after_load();
     // The images the 2D bank names are read in the background.
     bind_img_banks_load_named();
     // The GL text: the stroke fonts' lists in the context that the load started.

@@ -551,8 +551,9 @@ void materials_step(c_layer* l)
     c_obj_ui* materials = s.materials_cur ? s.materials_cur() : nullptr;
     if (materials == nullptr) {
         color_material_off();
-        // Said every frame: the print layer counts the repeats.
-        print_debug("%s() No Materials", "c_layer::draw");
+        // Said every frame through the layer's own report, so the line names
+        // the layer and the print layer counts each layer's repeats apart.
+        l->print_debug("%s() No Materials", "c_layer::draw");
         return;
     }
     auto applied = [&](bool back) { return s.materials_applied ? s.materials_applied(materials, back) : 0; };

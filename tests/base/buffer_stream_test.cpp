@@ -1,7 +1,6 @@
 // The block stream: filling, taking, pooling, size changes and failures.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 #include <unistd.h>
 
@@ -13,21 +12,10 @@
 #include <vector>
 
 #include "base/buffer_stream.h"
+#include "common/address_space_cap.h"
 #include "print_probe.h"
 
 namespace {
-
-// The process's virtual size in bytes.
-unsigned long long virtual_size_now()
-{
-    unsigned long long pages = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%llu", &pages) != 1)
-            pages = 0;
-        std::fclose(f);
-    }
-    return pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
-}
 
 // Bytes 0, 1, 2, ... (mod 251) from a start index.
 std::vector<UINT8> pattern(int count, int from = 0)
@@ -187,10 +175,8 @@ TEST(BufferStream, RefusedArguments)
 // failure, kept nothing and get finds nothing.
 [[noreturn]] void put_with_capped_memory()
 {
-    rlimit low{};
-    getrlimit(RLIMIT_AS, &low);
-    low.rlim_cur = (virtual_size_now() + (64ull << 20));
-    setrlimit(RLIMIT_AS, &low);
+    if (!qvk_test::address_space_cap(64ull << 20))
+        std::_Exit(4);
     c_buffer_stream stream;
     stream.set_block_size(256 << 20);
     const UINT8 bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};

@@ -8,7 +8,6 @@
 #include <arpa/inet.h>
 #include <poll.h>
 #include <pthread.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -28,6 +26,7 @@
 #include "base/clock.h"
 #include "base/print_probe.h"
 #include "base/print_repeat.h"
+#include "common/address_space_cap.h"
 #include "common/case_folder.h"
 #include "common/free_port.h"
 #include "files/dir.h"
@@ -729,25 +728,6 @@ TEST_F(NetHub, DispatchByType)
     EXPECT_EQ(scripts[0], std::make_pair(std::string("x = 1"), std::string("net")));
 }
 
-namespace {
-
-// This process's address space in bytes, from /proc/self/status; 0 when
-// unknown.
-UINT64 address_space_bytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word)
-        if (word == "VmSize:") {
-            UINT64 kb = 0;
-            status >> kb;
-            return kb * 1024;
-        }
-    return 0;
-}
-
-}  // namespace
-
 // A link whose reading thread the system refuses (no room left for its
 // stack) does not start and says why; the program goes on. In a child
 // process whose address space is bounded below what a new thread asks for.
@@ -774,11 +754,7 @@ TEST_F(NetHub, ALinkWhoseThreadIsRefusedDoesNotStart)
             pthread_attr_setstacksize(&attr, (size_t)1 << 30);
             if (pthread_setattr_default_np(&attr) != 0)
                 _exit(3);
-            const UINT64 used = address_space_bytes();
-            rlimit limit{};
-            getrlimit(RLIMIT_AS, &limit);
-            limit.rlim_cur = (rlim_t)(used + (64u << 20));
-            if (used == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+            if (!qvk_test::address_space_cap(64u << 20))
                 _exit(3);
             try {
                 const INT32 started = link->start();

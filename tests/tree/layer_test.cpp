@@ -627,22 +627,34 @@ TEST_F(Layer, ALiveLayerHoldsTheDefaultsAndHandsThemOn)
     EXPECT_EQ(empty->get_holder(), nullptr);
 }
 
-// Said at every draw, the print layer's repeat rule counting the repeats.
-TEST_F(Layer, NoMaterialsIsSaidAndItsRepeatsCounted)
+// Said at every draw through the layer's own report: each line names its
+// layer, and each layer's repeats are counted apart.
+TEST_F(Layer, NoMaterialsIsSaidByEachLayerAndItsRepeatsCountedPerLayer)
 {
     gl_test_context ctx;
     GL_TEST_CONTEXT_OR_SKIP(ctx);
-    c_layer layer;
+    c_layer first;
+    c_layer second;
+    c_layer* const layers[] = {&first, &second};
     print_repeats_reset();
     print_repeats_hold(true);
     print_probe probe;
-    for (int i = 0; i < 5; i++) {
-        layer.update();
-        layer.draw();
+    for (int i = 0; i < 5; i++)
+        for (c_layer* l : layers) {
+            l->update();
+            l->draw();
+        }
+    EXPECT_EQ(probe.count("c_layer::draw() No Materials"), 2);
+    for (c_layer* l : layers) {
+        const std::string info = std::string("in object ") + l->make_info_str();
+        EXPECT_EQ(probe.count(info + ","), 1) << info;
     }
-    EXPECT_EQ(probe.count("c_layer::draw() No Materials"), 1);
     print_repeats_flush();
-    EXPECT_EQ(probe.count("c_layer::draw() No Materials (repeated 4 times)"), 1);
+    for (c_layer* l : layers) {
+        const std::string counted =
+            std::string("c_layer::draw() No Materials (repeated 4 times) in object ") + l->make_info_str();
+        EXPECT_EQ(probe.count(counted), 1) << counted;
+    }
     print_repeats_hold(false);
     print_repeats_reset();
 }

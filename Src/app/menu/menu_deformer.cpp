@@ -33,6 +33,41 @@ void tracker_focus_record(void (*tracker_start)())
     c_fifo::set_instance(run_history);
 }
 
+namespace {
+
+// The history the focus records into after the start's load; made at the
+// first use, after the focus state it names.
+c_fifo& after_load_history()
+{
+    static c_fifo after_load;
+    return after_load;
+}
+
+// The history that was the process-wide one when the load ended.
+c_fifo* global_history_after_load = nullptr;
+
+}  // namespace
+
+c_fifo* global_focus_history()
+{
+    c_fifo* now = c_fifo::get_instance();
+    if (now == &after_load_history() && global_history_after_load)
+        return global_history_after_load;
+    return now;
+}
+
+void focus_history_after_load()
+{
+    c_fifo& after_load = after_load_history();
+    c_fifo* global = c_fifo::get_instance();
+    if (global == nullptr || global == &after_load)
+        return;
+    global_history_after_load = global;
+    after_load.entries = global->entries;
+    after_load.cur = global->cur;
+    c_fifo::set_instance(&after_load);
+}
+
 std::vector<c_factory_base*> deformer_classes()
 {
     std::vector<c_factory_base*> list;
@@ -251,7 +286,7 @@ void tracker_rebuild()
 void focus_rebuild()
 {
     menu_ids.focus_list =
-        rebuild_focus(menu_ids.focus_list, &focus_global, c_fifo::get_instance(), menu_focus_pos, "Focus");
+        rebuild_focus(menu_ids.focus_list, &focus_global, global_focus_history(), menu_focus_pos, "Focus");
 }
 
 void focus_tracker(int n)
@@ -261,7 +296,7 @@ void focus_tracker(int n)
 
 void focus_global(int n)
 {
-    focus_pick(c_fifo::get_instance(), &focus_global, n);
+    focus_pick(global_focus_history(), &focus_global, n);
 }
 
 int create_focus_menus()

@@ -33,6 +33,17 @@ extern c_fifo* tracker_focus_history;
 // listed there (the "Tracker" menu) instead of in the run's history, which
 // is the process-wide one again afterwards.
 void tracker_focus_record(void (*tracker_start)());
+// The global focus history, the one the "Focus" menu lists: while the third
+// history (below) records, the one the focus recorded into until the end of
+// the start's environment load; else the process-wide one.
+c_fifo* global_focus_history();
+// At the end of the start's environment load: the history the focus has
+// recorded into so far stays as the global history, which no later focus
+// change or history key rotates, appends to or trims; from then on the focus
+// records into a third history, which the history keys walk and which starts
+// with the global one's entries. Nothing while the third history is already
+// the process-wide one.
+void focus_history_after_load();
 
 namespace c_menu {
 void deformer_rebuild();

@@ -18,22 +18,26 @@ level_data g_level;
 
 namespace {
 
-// One lump into a new zeroed array of count records of size bytes: 0, 1
-// after the box naming the array, 2 when the lump can't be read whole.
-template <typename T>
-INT32 load_lump(T** array, INT32 count, INT32 size, INT32 lump, INT32 (*reader)(void*, INT32), C_PCHAR message)
+// One lump into a new zeroed array of wanted records of size bytes, its
+// count set once the array is made: 0, 1 after the box naming the array, 2
+// when the lump can't be read whole.
+template <typename T, typename N>
+INT32 load_lump(T** array, N* count, N wanted, INT32 size, INT32 lump, INT32 (*reader)(void*, INT32),
+                C_PCHAR message)
 {
     *array = nullptr;
+    *count = 0;
     if (!bsp_lump_in_file(lump))
         return 2;
-    if (count <= 0)
+    if (wanted <= 0)
         return 0;
-    *array = static_cast<T*>(mem::calloc(static_cast<UINT64>(count), static_cast<UINT64>(size)));
+    *array = static_cast<T*>(mem::calloc(static_cast<UINT64>(wanted), static_cast<UINT64>(size)));
     if (*array == nullptr) {
         print_error_box("%s", message);
         return 1;
     }
-    return reader(*array, count) == 0 ? 0 : 2;
+    *count = wanted;
+    return reader(*array, static_cast<INT32>(wanted)) == 0 ? 0 : 2;
 }
 
 template <typename T>
@@ -128,21 +132,26 @@ INT32 level_data_load()
     level_data& l = g_level;
     if (g_bsp.file == nullptr || !bsp_lump_in_file(BSP_LUMP_MODELS) ||
         g_bsp.header.lumps[BSP_LUMP_MODELS].length < BSP_MODEL_SIZE || bsp_read_world_model(&l.world) != 0)
-        return 1;
-    if (load_lump(&l.faces, l.face_nb = bsp_face_nb(), BSP_FACE_SIZE, BSP_LUMP_FACES, &bsp_read_faces,
-                  "Error allocating faces array.") != 0 ||
-        load_lump(&l.texinfos, l.texinfo_nb = bsp_texinfo_nb(), BSP_TEXINFO_SIZE, BSP_LUMP_TEXINFO,
-                  &bsp_read_texinfo, "Error allocating texinfos array.") != 0 ||
-        load_lump(&l.textures, l.texture_bytes = bsp_texture_bytes(), 1, BSP_LUMP_TEXTURES, &bsp_read_textures,
-                  "Error allocating miptex lump.") != 0 ||
-        load_lump(&l.edges, l.edge_nb = bsp_edge_nb(), BSP_EDGE_SIZE, BSP_LUMP_EDGES, &bsp_read_edges,
-                  "Error allocating edges array.") != 0 ||
-        load_lump(&l.surfedges, l.surfedge_nb = bsp_surfedge_nb(), BSP_SURFEDGE_SIZE, BSP_LUMP_SURFEDGES,
-                  &bsp_read_surfedges, "Error allocating edge indices array.") != 0 ||
-        load_lump(&l.vertices, l.vertex_nb = bsp_vertex_nb(), BSP_VERTEX_SIZE, BSP_LUMP_VERTEXES,
-                  &bsp_read_vertices, "Error allocating vertices array.") != 0)
-        return 1;
-    return 0;
+        return 2;
+    // In the file's order; the first lump that fails ends the load.
+    INT32 r = load_lump(&l.faces, &l.face_nb, bsp_face_nb(), BSP_FACE_SIZE, BSP_LUMP_FACES, &bsp_read_faces,
+                        "Error allocating faces array.");
+    if (r == 0)
+        r = load_lump(&l.texinfos, &l.texinfo_nb, bsp_texinfo_nb(), BSP_TEXINFO_SIZE, BSP_LUMP_TEXINFO,
+                      &bsp_read_texinfo, "Error allocating texinfos array.");
+    if (r == 0)
+        r = load_lump(&l.textures, &l.texture_bytes, bsp_texture_bytes(), 1, BSP_LUMP_TEXTURES, &bsp_read_textures,
+                      "Error allocating miptex lump.");
+    if (r == 0)
+        r = load_lump(&l.edges, &l.edge_nb, bsp_edge_nb(), BSP_EDGE_SIZE, BSP_LUMP_EDGES, &bsp_read_edges,
+                      "Error allocating edges array.");
+    if (r == 0)
+        r = load_lump(&l.surfedges, &l.surfedge_nb, bsp_surfedge_nb(), BSP_SURFEDGE_SIZE, BSP_LUMP_SURFEDGES,
+                      &bsp_read_surfedges, "Error allocating edge indices array.");
+    if (r == 0)
+        r = load_lump(&l.vertices, &l.vertex_nb, bsp_vertex_nb(), BSP_VERTEX_SIZE, BSP_LUMP_VERTEXES,
+                      &bsp_read_vertices, "Error allocating vertices array.");
+    return r;
 }
 
 void destroyLevelData()
@@ -167,7 +176,15 @@ INT32 bsp_load_level()
         g_level.normals = nullptr;
     }
     g_level.world = {};
-    if (level_data_load() != 0 || !level_indices_fit()) {
+    const INT32 loaded = level_data_load();
+    // An array that can't be allocated ends the load with the arrays made
+    // before it kept; the vertices come last, so such a level never has
+    // all three that the draw needs.
+    if (loaded == 1)
+        return 1;
+    // A lump outside the file or an index outside the arrays: the file is
+    // refused whole.
+    if (loaded != 0 || !level_indices_fit()) {
         destroyLevelData();
         g_level.world = {};
         return 1;

@@ -63,10 +63,11 @@ struct level_data {
 extern level_data g_level;
 
 // Reads the world model, faces, texture infos, texture lump, edges, surface
-// edges and vertices of the open file into new zeroed arrays (an empty lump
-// leaves its array empty): 0; 1 after an allocation failure (its error box
-// names the array; the arrays made before stay) or when a lump lies outside
-// the file or cannot be read whole.
+// edges and vertices of the open file, in that order, into new zeroed arrays
+// (an empty lump leaves its array empty), stopping at the first that fails:
+// 0; 1 after an allocation failure (its error box names the array; the
+// arrays made before stay, the others stay empty); 2 when a lump lies
+// outside the file or cannot be read whole.
 INT32 level_data_load();
 // Frees the six arrays (tag "destroyLevelData") and empties them; the world
 // model record stays.
@@ -74,7 +75,9 @@ void destroyLevelData();
 // With the file open: frees the previous level, loads this one, checks
 // every index against the arrays, fits the vertices into the 10-unit cube
 // and makes the normals: 0; 1 when the load failed or an index does not
-// fit (the level is then emptied).
+// fit. After an allocation failure the arrays made before it stay (until
+// the next load); a lump outside the file or an index that does not fit
+// empties the level.
 INT32 bsp_load_level();
 // The level of a named file, replacing the current one: open, load, close.
 // 0; 1 after the error box "Error opening bsp file." (the file is missing,

@@ -60,12 +60,24 @@ TEST(MenuItemsEndToEnd, FrameRateAndDebugItemsFlipTheirSwitches)
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
 }
 
-// The "Tracker" menu lists what the trackers' start focused: its first item
-// gives the focus to the first device the start made (a child of the
-// trackers node), which the main script sees as the object in focus.
-TEST(MenuItemsEndToEnd, TheTrackerMenuFocusesADeviceTheStartMade)
+// The focus lists of the main menu give the focus to the object their item
+// names, which the main script sees as the object in focus: the first item
+// of "Tracker" (what the trackers' start focused) to the first device the
+// start made, a child of the trackers node; the first item of "Focus" (what
+// the start focused up to the end of the environment load) to the root, the
+// first object the start focuses, also after the history keys rotated the
+// history that the focus records into once the start was over.
+namespace {
+
+struct focus_list_case {
+    const char* list;
+    int history_steps;  // history keys at the fifth frame
+    int main_downs;     // the list's place in the main menu (separators not counted)
+    const char* focused;
+};
+
+void choose_first_item_of(const focus_list_case& l)
 {
-    ASSERT_TRUE(fs::exists(binary())) << binary();
     xvfb_server server({"1280x1024x24"}, false, true);
     if (server.name().empty())
         QVK_DISPLAY_MISSING("Xvfb could not be started");
@@ -75,6 +87,10 @@ TEST(MenuItemsEndToEnd, TheTrackerMenuFocusesADeviceTheStartMade)
     // Every tenth frame: the object in focus, found from the root, with the
     // name of its parent, when it changed.
     folder.set_script("frame = (frame or 0) + 1\n"
+                      "if frame == 5 then\n"
+                      "  for step = 1, " + std::to_string(l.history_steps) + " do qvk.do_action(120) end\n"
+                      "  qvk.print('E2E history keys done')\n"
+                      "end\n"
                       "if frame % 10 == 0 then\n"
                       "  local function focused(obj)\n"
                       "    if qvk.obj.is_focus(obj) then return obj end\n"
@@ -97,15 +113,30 @@ TEST(MenuItemsEndToEnd, TheTrackerMenuFocusesADeviceTheStartMade)
     child_process quorvel({binary()}, folder.start(), log, display);
     ASSERT_TRUE(quorvel.started());
     ASSERT_TRUE(window_seen(quorvel, display, 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E history keys done", 30)) << tail_of(read_text(log));
     ASSERT_TRUE(edit_mode_on(quorvel, display, log));
     ASSERT_TRUE(log_shows(quorvel, log, "E2E focus ", 30)) << tail_of(read_text(log));
-    EXPECT_EQ(count_of(read_text(log), "under NODE_TRACKERS"), 0) << "no device in focus before the menu";
-    // "Tracker" is the third item of the main menu (not counting
-    // separators); its first entry.
-    ASSERT_TRUE(main_menu_choose(quorvel, display, 3, 1)) << tail_of(read_text(log));
-    EXPECT_TRUE(log_shows(quorvel, log, "under NODE_TRACKERS", 20)) << tail_of(read_text(log));
+    EXPECT_EQ(count_of(read_text(log), l.focused), 0) << "not in focus before the menu";
+    // The list's first entry.
+    ASSERT_TRUE(main_menu_choose(quorvel, display, l.main_downs, 1)) << tail_of(read_text(log));
+    EXPECT_TRUE(log_shows(quorvel, log, l.focused, 20)) << tail_of(read_text(log));
     ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
     EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
+}  // namespace
+
+TEST(MenuItemsEndToEnd, TheFocusListsFocusWhatTheirItemsName)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    const focus_list_case lists[] = {
+        {"Tracker", 0, 3, "under NODE_TRACKERS"},
+        {"Focus", 3, 4, "E2E focus root under "},
+    };
+    for (const focus_list_case& l : lists) {
+        SCOPED_TRACE(l.list);
+        choose_first_item_of(l);
+    }
 }
 
 // "About", the item after "Readme" near the end of the main menu, shows a

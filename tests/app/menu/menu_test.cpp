@@ -1069,3 +1069,75 @@ TEST_F(FixedMenus, ShowAndHideMarkTheMenuParameterOrTheList)
     param_focus_set(nullptr, nullptr);
     delete obj;
 }
+
+// The "Focus" list shows the global history as the start's load left it:
+// the focus changes after the load and the history keys go to a third
+// history, which starts with the global one's entries, so each item of the
+// list still focuses the object its label names.
+TEST_F(FixedMenus, FocusListItemsFocusWhatTheyNameAfterTheLoad)
+{
+    c_fifo* const global = c_fifo::get_instance();
+    ASSERT_NE(global, nullptr);
+    const char* const before_load[] = {"first", "second", "third"};
+    const INT32 start_n = static_cast<INT32>(std::size(before_load));
+    const struct {
+        const char* what;
+        int focused_after;  // new objects focused after the load
+        int next, prev;     // history keys then
+    } cases[] = {
+        {"the history keys rotate", 2, 3, 1},
+        {"more new lists than a history keeps", c_fifo::ENTRIES_MAX + 40, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<gain_thing*> things;
+        auto focus_new = [&](const std::string& name) {
+            things.push_back(new gain_thing());
+            things.back()->set_name_ui(name.c_str());
+            param_focus_set(things.back(), nullptr);
+        };
+        c_fifo::set_instance(global);
+        global->clear();
+        for (const char* name : before_load)
+            focus_new(name);
+        focus_history_after_load();
+        c_fifo* const third = c_fifo::get_instance();
+        ASSERT_NE(third, global);
+        EXPECT_EQ(global_focus_history(), global);
+        c_menu::focus_rebuild();
+        for (int i = 0; i < c.focused_after; i++)
+            focus_new("after " + std::to_string(i));
+        for (int i = 0; i < c.next; i++)
+            c_fifo::next();
+        for (int i = 0; i < c.prev; i++)
+            c_fifo::prev();
+
+        // The history keys walk the third history: the start's entries and
+        // the later ones, until the oldest are trimmed.
+        EXPECT_EQ(third->size(), std::min<INT32>(start_n + c.focused_after, c_fifo::ENTRIES_MAX));
+        std::vector<std::string> walked;
+        for (INT32 i = 0; i < third->size(); i++) {
+            c_fifo::next();
+            walked.push_back(param_focus_get_list_obj()->get_label());
+        }
+        const bool trimmed = start_n + c.focused_after > c_fifo::ENTRIES_MAX;
+        for (const char* name : before_load)
+            EXPECT_EQ(std::count(walked.begin(), walked.end(), name), trimmed ? 0 : 1) << name;
+
+        // The global history is as the load left it, and so is the list.
+        EXPECT_EQ(global->size(), start_n);
+        const c_system_context_menu* list = factory->menu(menu_ids.focus_list);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->item_nb(), start_n);
+        for (const auto& item : list->items()) {
+            list->choose(item.command);
+            ASSERT_NE(param_focus_get_list_obj(), nullptr) << item.text;
+            EXPECT_STREQ(param_focus_get_list_obj()->get_label(), item.text.c_str()) << item.command;
+        }
+        EXPECT_EQ(global->size(), start_n) << "choosing records in the third history";
+
+        for (gain_thing* t : things)
+            delete t;
+    }
+    c_fifo::set_instance(global);
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/print_probe.h"
+#include "common/address_space_cap.h"
 #include "common/case_folder.h"
 #include "bdd/bdd.h"
 #include "bdd/geometry/bdd_gene_level.h"
@@ -241,6 +242,77 @@ FLOAT32 g_product = 1;
 bool g_mapped = false;
 
 }  // namespace
+
+// An array that can't be allocated, its lump made larger than a child
+// process's capped address space can hold: the load stops there with its
+// box, the arrays made before stay and those after stay empty; without
+// vertices the draw sends nothing. The child's exit code holds one bit a
+// check that failed.
+namespace {
+
+struct failed_lump {
+    const char* what;
+    INT32 lump;
+    const char* box;
+    bool texinfos, textures, edges;  // the arrays made before it
+};
+
+constexpr UINT32 HUGE_LUMP = 256u << 20;
+
+[[noreturn]] void load_with_capped_memory(const std::string& path, const failed_lump& c)
+{
+    if (!qvk_test::address_space_cap(64ull << 20))
+        std::_Exit(64);
+    print_probe probe;
+    int bad = 0;
+    if (bsp_open(path.c_str()) != 0)
+        std::_Exit(128);
+    if (bsp_load_level() != 1)
+        bad |= 1;
+    bsp_close();
+    if (!probe.has(c.box))
+        bad |= 2;
+    const level_data& l = g_level;
+    if (l.faces == nullptr || l.face_nb != 1 || l.faces[0].edge_nb != 4 || l.world.face_nb != 1)
+        bad |= 4;
+    if ((l.texinfos != nullptr) != c.texinfos || (l.textures != nullptr) != c.textures ||
+        (l.edges != nullptr) != c.edges || (l.edge_nb != 0) != c.edges)
+        bad |= 8;
+    if (l.surfedges != nullptr || l.surfedge_nb != 0 || l.vertices != nullptr || l.vertex_nb != 0 ||
+        (c.lump == BSP_LUMP_TEXTURES && l.texture_bytes != 0))
+        bad |= 16;
+    {
+        record_scope r;
+        bsp_draw_level();
+        if (rec.begins != 0 || !rec.vertices.empty())
+            bad |= 32;
+    }
+    std::_Exit(bad);
+}
+
+}  // namespace
+
+TEST_F(Level, AnArrayThatCannotBeAllocatedKeepsTheArraysMadeBefore)
+{
+    const failed_lump cases[] = {
+        {"texture lump", BSP_LUMP_TEXTURES, "Error allocating miptex lump.", true, false, false},
+        {"surface edges", BSP_LUMP_SURFEDGES, "Error allocating edge indices array.", true, true, true},
+    };
+    for (const failed_lump& c : cases) {
+        // The lump moved past the file's other bytes and made huge; the
+        // file grows sparse to hold it.
+        std::string bytes = bsp_test_bytes(square_level());
+        const UINT32 offset = static_cast<UINT32>(bytes.size());
+        std::string entry;
+        bsp_put32(entry, offset);
+        bsp_put32(entry, HUGE_LUMP);
+        bytes.replace(4 + 8 * static_cast<size_t>(c.lump), 8, entry);
+        const std::string path = (dir / "huge_lump.bsp").string();
+        bsp_test_write(path, bytes);
+        fs::resize_file(path, static_cast<uintmax_t>(offset) + HUGE_LUMP);
+        EXPECT_EXIT(load_with_capped_memory(path, c), ::testing::ExitedWithCode(0), "") << c.what;
+    }
+}
 
 TEST_F(Level, DrawSendsFacesInReverseEdgeOrderWithTheirCorners)
 {
