@@ -104,21 +104,16 @@ TEST_F(MocapGroups, SequenceSwitchesTheGroupsOfItsBindNumbers)
 // the digit writer with its line.
 TEST_F(MocapGroups, BindNumbersOutsideTwoDigitsTakeTheDigitWritersRule)
 {
+    // The digit writer's line for each row, "" for none.
+    const char* const said[] = {"", "number too big in strnum::make()", "number negative in strnum::make()"};
     struct number_case {
         INT32 number;
         const char* name;
-        const char* said;  // the digit writer's line, "" for none
+        size_t said;  // index in said
     };
     const number_case cases[] = {
-        {0, "arm_00", ""},
-        {7, "arm_07", ""},
-        {99, "arm_99", ""},
-        {100, "arm_00", ""},
-        {123, "arm_23", ""},
-        {999, "arm_99", ""},
-        {1000, "arm_00", "number too big in strnum::make()"},
-        {12345, "arm_45", "number too big in strnum::make()"},
-        {-3, "arm_00", "number negative in strnum::make()"},
+        {0, "arm_00", 0},   {7, "arm_07", 0},    {99, "arm_99", 0},     {100, "arm_00", 0}, {123, "arm_23", 0},
+        {999, "arm_99", 0}, {1000, "arm_00", 1}, {12345, "arm_45", 1}, {-3, "arm_00", 2},
     };
     c_bdd_mocap* m = c_obj_ui::obj_new<c_bdd_mocap>(c_root::root);
     ASSERT_NE(m, nullptr);
@@ -134,8 +129,8 @@ TEST_F(MocapGroups, BindNumbersOutsideTwoDigitsTakeTheDigitWritersRule)
         print_probe probe;
         mocap_group_name(*m, 0, 0, name);
         EXPECT_STREQ(name.c_str(), c.name) << c.number;
-        if (c.said[0] != 0) {
-            EXPECT_EQ(probe.count(c.said), 1) << c.number << ": " << testing::PrintToString(probe.lines());
+        if (c.said != 0) {
+            EXPECT_EQ(probe.count(said[c.said]), 1) << c.number << ": " << testing::PrintToString(probe.lines());
         } else {
             EXPECT_EQ(probe.count("strnum::make"), 0) << c.number << ": " << testing::PrintToString(probe.lines());
         }
