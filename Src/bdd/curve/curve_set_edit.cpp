@@ -448,8 +448,9 @@ INT32 c_bdd_curve_3d::save_do_after(C_PCHAR fname)
         const std::string data = names.data_of(id);
         const std::string info = names.info_of(id);
         if (has_points) {
-            if (!curve->save(data.c_str()))
-                ::print_error("%s : error opening file %s", "c_bdd_curve_3d::save_do_after", data.c_str());
+            // A data file that can't be opened is skipped: the file layer's
+            // own line says so.
+            curve->save(data.c_str());
             if (const c_curve_info* record = infos.find(id))
                 record->save(info.c_str());
             else if (info_on_disk[static_cast<size_t>(id)])

@@ -97,7 +97,7 @@ void c_def_image::update()
         image = bdd_img_bank->img_at_loaded(bdd_img_bank->get_index_valid(Image_src));
     else
         image = nullptr;
-    if (image == nullptr || !image->is_valid("c_def_image::update") || image->data == nullptr) {
+    if (image == nullptr || !image->is_valid("c_img_base::is_valid") || image->data == nullptr) {
         ready = false;
         return;
     }
@@ -129,7 +129,7 @@ void c_def_image::apply(const FLOAT32* src, FLOAT32* dst, INT32 count)
             print_error("%s() : no image source", "c_def_image::apply");
         return;
     }
-    if (!image->is_valid("c_def_image::apply") || image->data == nullptr) {
+    if (!image->is_valid("c_img_base::is_valid") || image->data == nullptr) {
         if (image_repeat().admit("c_def_image::apply|invalid", tell_image_repeats))
             print_error("%s() : image source not valid", "c_def_image::apply");
         return;

@@ -267,9 +267,8 @@ bool c_bvh_data::importFromAssimp(C_PCHAR name)
     assimp_scene read = assimp_read(name, 0, nullptr, 0, &why);
     const aiScene* s = read.get();
     if (s == nullptr) {
-        // One line, naming the file before the decoder's words.
-        print_error("mocap::BVHFormat::importFromAssimp() scene failed to load with error : %s: %s",
-                    name != nullptr ? name : "", why.c_str());
+        // One line, with the importer's (or the decoder's) words.
+        print_error("mocap::BVHFormat::importFromAssimp() scene failed to load with error : %s", why.c_str());
         return false;
     }
     if (s->mAnimations == nullptr || s->mNumAnimations == 0 || s->mRootNode == nullptr)

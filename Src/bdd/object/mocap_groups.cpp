@@ -2,9 +2,9 @@
 #include "bdd/object/mocap_groups.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/print.h"
+#include "base/strnum.h"
 #include "bdd/object/bdd_mocap.h"
 #include "object/bind.h"
 
@@ -20,8 +20,10 @@ void mocap_group_name(const c_bdd_mocap& m, INT32 node, INT32 sequence, o_str& o
     }
     const size_t at = (size_t)sequence * (size_t)m.node_nb + (size_t)node;
     const INT32 number = sequence >= 0 && at < m.bind_table.size() ? m.bind_table[at] : 0;
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "_%02d", number);
+    // Two digits, the last two of a larger number; a negative one, which
+    // the digit writer refuses, names the group "_00".
+    char digits[] = "_00";
+    strnum::make(digits + 1, 2, number);
     out.add(digits);
 }
 

@@ -194,13 +194,14 @@ bool c_flex_solver::validate_hosts(const c_particle_host* particles, const c_spr
     if (particles == nullptr)
         return springs == nullptr && triangles == nullptr && rigids == nullptr;
     bool ok = true;
-    // A host filled exactly to its capacity is valid; only more is refused.
-    if (particles->requested > particles->capacity) {
+    // Particles and springs keep one slot free: a request that reaches the
+    // capacity is refused as well as one past it.
+    if (particles->requested >= particles->capacity) {
         print_error("particle overflow (needed)   :    %i.", static_cast<INT32>(particles->requested));
         print_error("particle overflow (capacity) :    %i.", static_cast<INT32>(particles->capacity));
         ok = false;
     }
-    if (springs && springs->requested > springs->capacity) {
+    if (springs && springs->requested >= springs->capacity) {
         print_error("spring overflow   (needed)   :    %i.", static_cast<INT32>(springs->requested));
         print_error("spring overflow   (capacity) :    %i.", static_cast<INT32>(springs->capacity));
         ok = false;

@@ -502,7 +502,7 @@ TEST_F(CurveModule, CountOfNumberedFiles)
     }
 }
 
-TEST_F(CurveModule, AFileThatCannotBeWrittenIsReported)
+TEST_F(CurveModule, ADataFileThatCannotBeWrittenIsSkippedWithTheFileLayersLineOnly)
 {
     qvk_test::case_folder dir;
     // The data file's name is taken by a folder.
@@ -510,9 +510,10 @@ TEST_F(CurveModule, AFileThatCannotBeWrittenIsReported)
     c_bdd_curve_3d m;
     add_points(m, 1, 2);
     print_probe probe;
-    m.save_do_after((dir.path() / "d.bdd_curve_3d").string().c_str());
-    EXPECT_TRUE(probe.has("c_bdd_curve_3d::save_do_after : error opening file " +
-                          (dir.path() / "d.curve_data").string()));
+    EXPECT_EQ(m.save_do_after((dir.path() / "d.bdd_curve_3d").string().c_str()), 0);
+    const std::string data = (dir.path() / "d.curve_data").string();
+    EXPECT_EQ(probe.count("can't fopen( \"" + data + "\""), 1);
+    EXPECT_EQ(probe.count("error opening file"), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "d.curve_info"));
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "base/clock.h"
@@ -703,6 +704,45 @@ TEST_F(DeformerDataKinds, ImageGradientFollowsTheSlope)
     apply_one(*d, p, o);
     EXPECT_NEAR(o[0] - p[0], 0, 1e-6);
     EXPECT_LT(o[1] - p[1], 0.f);
+}
+
+// An image shorter than its size needs is said by the image check under its
+// own name, whether the update or the apply finds it, and nothing is written.
+TEST_F(DeformerDataKinds, AShortImageIsSaidByTheImageCheck)
+{
+    struct route_case {
+        const char* name;
+        bool at_apply;     // shortened after the update, found by the apply
+        UINT32 data_size;  // a size of its own per row, so no line is a repeat
+    };
+    const route_case routes[] = {{"the update", false, 1}, {"the apply", true, 2}};
+    for (const route_case& r : routes) {
+        SCOPED_TRACE(r.name);
+        c_img_2d* image = xy_picture(*bank);
+        std::unique_ptr<c_def_image> d(colour_image());
+        if (r.at_apply) {
+            d->update();
+            ASSERT_TRUE(d->ready);
+        }
+        const UINT32 kept_size = image->data_size;
+        image->data_size = r.data_size;
+        print_probe probe;
+        const FLOAT32 p[3] = {0.25f, 0.75f, 3};
+        FLOAT32 o[3] = {7, 7, 7};
+        if (r.at_apply) {
+            d->apply(p, o, 1);
+        } else {
+            d->update();
+            EXPECT_FALSE(d->ready);
+        }
+        EXPECT_EQ(o[0], 7.f);
+        EXPECT_EQ(probe.count("c_img_base::is_valid() Houston we got a problem : image data_size " +
+                              std::to_string(r.data_size) + " smaller than what it is supposed to be "),
+                  1)
+            << testing::PrintToString(probe.lines());
+        EXPECT_EQ(probe.count("Houston"), 1) << testing::PrintToString(probe.lines());
+        image->data_size = kept_size;
+    }
 }
 
 // ---------------------------------------------------------- periodic curve

@@ -228,9 +228,13 @@ TEST(SceneDecoderEndToEnd, AHostileTakeIsOneLineOfTheMotionCaptureModule)
         std::string text;
         ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 180, text));
         EXPECT_EQ(count_of(text, "E2E mocap nodes "), 1) << tail_of(text);
-        // Said once, not tried again while the file stays as it is.
-        const std::string head = "scene failed to load with error : " + file + ": ";
-        EXPECT_EQ(count_of(text, head), 1) << tail_of(text);
+        // Said once, not tried again while the file stays as it is, with
+        // the decoder's words as they are.
+        const std::string head = "scene failed to load with error : ";
+        ASSERT_EQ(count_of(text, head), 1) << tail_of(text);
+        if (c.words[0] != 0) {
+            EXPECT_EQ(count_of(text, head + c.words + "\n"), 1) << tail_of(text);
+        }
     }
 }
 

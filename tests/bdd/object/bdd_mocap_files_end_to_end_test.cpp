@@ -64,8 +64,8 @@ TEST(MocapFilesEndToEnd, ASkeletonNestedDeeperThanTheImporterTakesIsRefusedWithO
     std::string text;
     ASSERT_NO_FATAL_FAILURE(run_to_clean_end(folder, server.name(), 120, text));
     EXPECT_EQ(count_of(text, "E2E mocap nodes "), 1) << tail_of(text);
-    // The decoder's end (or the bound it met), one line naming the file.
-    EXPECT_EQ(count_of(text, "scene failed to load with error : " + file + ": the scene decoder: "), 1)
+    // The decoder's end, one line with its words.
+    EXPECT_EQ(count_of(text, "scene failed to load with error : the scene decoder: "), 1)
         << tail_of(text);
 }
 

@@ -17,6 +17,7 @@
 #include "bdd/bdd_multiple.h"
 #include "bdd/object/bdd_mocap.h"
 #include "bdd/object/mocap_bvh.h"
+#include "bdd/object/scene_decode.h"
 #include "common/case_folder.h"
 #include "files/dir.h"
 #include "gol/core/gl_dispatch.h"
@@ -408,31 +409,30 @@ TEST_F(MocapFiles, BvhThroughAssimp)
 
     // Counts the file's bytes can't hold (a negative count once asked the
     // importer for some hundred gigabytes) are the decoder's to meet: the
-    // load fails with one line naming the file, and the data stays empty.
+    // load fails with one line carrying the reader's words as they are, and
+    // the data stays empty.
     const std::string head = "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0 0\n"
                              "\tCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
                              "\tEnd Site\n\t{\n\t\tOFFSET 0 1 0\n\t}\n}\nMOTION\n";
+    // The last row is a file that no reader takes.
     const std::string refused[] = {
         head + "Frames: -2\nFrame Time: 0.04\n0 0 0 0 0 0\n",
         head + "Frames: 1000000\nFrame Time: 0.04\n0 0 0 0 0 0\n",
         std::string("HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0 0\n\tCHANNELS 99999 X\n}\nMOTION\nFrames: 1\n"),
+        std::string("not a motion file\n"),
     };
+    const std::string said = "mocap::BVHFormat::importFromAssimp() scene failed to load with error : ";
     for (const std::string& text : refused) {
         write(at("counts.bvh"), text);
+        std::string why;
+        ASSERT_EQ(assimp_read(at("counts.bvh").c_str(), 0, nullptr, 0, &why).get(), nullptr) << text;
+        ASSERT_FALSE(why.empty()) << text;
         print_probe refusal;
         EXPECT_FALSE(data.load(at("counts.bvh").c_str())) << text;
-        EXPECT_TRUE(refusal.has("mocap::BVHFormat::importFromAssimp() scene failed to load with error : " +
-                                at("counts.bvh") + ": "))
-            << text;
+        EXPECT_EQ(refusal.count(said + why), 1) << text;
+        EXPECT_EQ(refusal.count(said + at("counts.bvh") + ": "), 0) << text;
         EXPECT_EQ(data.get_node_nb(), 0);
     }
-
-    // An unreadable file.
-    write(at("bad.bvh"), "not a motion file\n");
-    print_probe probe;
-    EXPECT_FALSE(data.load(at("bad.bvh").c_str()));
-    EXPECT_TRUE(probe.has("mocap::BVHFormat::importFromAssimp() scene failed to load with error : "));
-    EXPECT_EQ(data.get_node_nb(), 0);
     // Kinds other than 41, 42 and 57.
     m = make();
     EXPECT_EQ(m->load_data_from_filename(at("walk.bvh").c_str(), 0), -10);

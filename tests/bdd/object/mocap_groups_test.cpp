@@ -99,4 +99,42 @@ TEST_F(MocapGroups, SequenceSwitchesTheGroupsOfItsBindNumbers)
     EXPECT_EQ(first.count("to Off."), 0);
 }
 
+// A bind number names its group by two digits: the last two from 100 up,
+// with the digit writer's line from 1000 up; a negative one is refused by
+// the digit writer with its line.
+TEST_F(MocapGroups, BindNumbersOutsideTwoDigitsTakeTheDigitWritersRule)
+{
+    // The digit writer's line for each row, "" for none.
+    const char* const said[] = {"", "number too big in strnum::make()", "number negative in strnum::make()"};
+    struct number_case {
+        INT32 number;
+        const char* name;
+        size_t said;  // index in said
+    };
+    const number_case cases[] = {
+        {0, "arm_00", 0},   {7, "arm_07", 0},    {99, "arm_99", 0},     {100, "arm_00", 0}, {123, "arm_23", 0},
+        {999, "arm_99", 0}, {1000, "arm_00", 1}, {12345, "arm_45", 1}, {-3, "arm_00", 2},
+    };
+    c_bdd_mocap* m = c_obj_ui::obj_new<c_bdd_mocap>(c_root::root);
+    ASSERT_NE(m, nullptr);
+    m->node_nb = 1;
+    m->node_bank = c_obj_ui::obj_new<c_bind>(m);
+    ASSERT_NE(m->node_bank, nullptr);
+    m->node_bank->set(1, "Mocap node", "bind", 1, false, false);
+    const o_str arm("arm");
+    m->node_bank->set_item_name(0, &arm);
+    for (const number_case& c : cases) {
+        m->bind_table = {c.number};
+        o_str name;
+        print_probe probe;
+        mocap_group_name(*m, 0, 0, name);
+        EXPECT_STREQ(name.c_str(), c.name) << c.number;
+        if (c.said != 0) {
+            EXPECT_EQ(probe.count(said[c.said]), 1) << c.number << ": " << testing::PrintToString(probe.lines());
+        } else {
+            EXPECT_EQ(probe.count("strnum::make"), 0) << c.number << ": " << testing::PrintToString(probe.lines());
+        }
+    }
+}
+
 }  // namespace

@@ -149,14 +149,14 @@ TEST_F(Flex, ParticleAndSpringHosts)
     EXPECT_EQ(*particles.active(1), 1u);
     EXPECT_EQ(particles.rigid_of[1], -1);
     EXPECT_TRUE(c_flex_solver::validate_hosts(&particles, nullptr, nullptr, nullptr) == false);
+    // Room for one more than the two particles the springs join.
+    particles.alloc(nullptr, 3);
     particles.clear();
     particles.append(a, 1, zero3, 5);
     particles.append(b, 1, zero3, 5);
-    EXPECT_TRUE(c_flex_solver::validate_hosts(&particles, nullptr, nullptr, nullptr))
-        << "a host filled exactly to its capacity is valid";
 
     c_spring_host springs;
-    springs.alloc(nullptr, 3);
+    springs.alloc(nullptr, 4);
     springs.append(0, 9, 1, 1);  // beyond the particles: dropped
     springs.append(0, 1, 0.5f, 1);
     springs.append(1, 0, 2, 0.5f);
@@ -164,7 +164,7 @@ TEST_F(Flex, ParticleAndSpringHosts)
         print_probe probe;
         EXPECT_FALSE(c_flex_solver::validate_hosts(&particles, &springs, nullptr, nullptr));
         EXPECT_TRUE(probe.has("spring overflow   (to)     :    9."));
-        EXPECT_TRUE(probe.has("spring overflow   (max )   :    2."));
+        EXPECT_TRUE(probe.has("spring overflow   (max )   :    3."));
     }
     springs.compute_rest_lengths(particles);
     ASSERT_EQ(springs.count, 2u);
@@ -176,7 +176,52 @@ TEST_F(Flex, ParticleAndSpringHosts)
     print_probe probe;
     EXPECT_FALSE(c_flex_solver::validate_hosts(&particles, &springs, nullptr, nullptr));
     EXPECT_TRUE(probe.has("spring overflow   (needed)   :    5."));
-    EXPECT_TRUE(probe.has("spring overflow   (capacity) :    3."));
+    EXPECT_TRUE(probe.has("spring overflow   (capacity) :    4."));
+}
+
+// Particles and springs keep a slot free: a request that reaches the
+// capacity is refused with its two lines, one below it passes.
+TEST_F(Flex, HostsFilledToTheirCapacityAreRefused)
+{
+    struct fill_case {
+        const char* what;
+        UINT32 particle_capacity, particle_nb, spring_capacity, spring_nb;
+        bool valid;
+        const char* needed;    // the first line of the refusal, "" when valid
+        const char* capacity;  // its second line
+    };
+    const fill_case cases[] = {
+        {"particles below the capacity", 3, 2, 0, 0, true, "", ""},
+        {"particles at the capacity", 2, 2, 0, 0, false, "particle overflow (needed)   :    2.",
+         "particle overflow (capacity) :    2."},
+        {"particles past the capacity", 2, 3, 0, 0, false, "particle overflow (needed)   :    3.",
+         "particle overflow (capacity) :    2."},
+        {"springs below the capacity", 3, 2, 2, 1, true, "", ""},
+        {"springs at the capacity", 3, 2, 2, 2, false, "spring overflow   (needed)   :    2.",
+         "spring overflow   (capacity) :    2."},
+    };
+    const FLOAT32 at[3] = {0, 0, 0};
+    for (const fill_case& c : cases) {
+        c_particle_host particles;
+        particles.alloc(nullptr, c.particle_capacity);
+        for (UINT32 i = 0; i < c.particle_nb; ++i)
+            particles.append(at, 1, zero3, 5);
+        c_spring_host springs;
+        springs.alloc(nullptr, c.spring_capacity);
+        for (UINT32 i = 0; i < c.spring_nb; ++i)
+            springs.append(0, 1, 1, 1);
+        print_probe probe;
+        EXPECT_EQ(c_flex_solver::validate_hosts(&particles, c.spring_capacity > 0 ? &springs : nullptr, nullptr,
+                                                nullptr),
+                  c.valid)
+            << c.what;
+        if (c.valid) {
+            EXPECT_EQ(probe.count("overflow"), 0) << c.what;
+        } else {
+            EXPECT_EQ(probe.count(c.needed), 1) << c.what;
+            EXPECT_EQ(probe.count(c.capacity), 1) << c.what;
+        }
+    }
 }
 
 TEST_F(Flex, RigidHost)
