@@ -144,9 +144,8 @@ void c_factory_base::parse_options(C_PCHAR options)
 c_factory_base::~c_factory_base()
 {
     print_debug("destroying factory %.64s", class_name.c_str());
-    // The class's properties end with it: emptied here, they are no leak
-    // for the registry's end to report.
-    properties.clear();
+    // The class's properties end with it, after the body: their registry
+    // says its own cleaning line when the class had any.
     // Objects and classes that outlive this class (at process end, the
     // environment's exit handler may delete objects after their class went)
     // are handed to its super class, where they are also registered.

@@ -39,8 +39,8 @@ public:
     bool sign_in(C_PCHAR key, INT32 n, T value);
     // Removes the entry of that key; true when it was there.
     bool sign_out(C_PCHAR key);
-    // Removes every entry, silently: its owner ends (a class's properties
-    // with the class at the program's end).
+    // Removes every entry, silently (the end of a registry that still holds
+    // entries says so first).
     void clear();
     // The value of that key, or null (0) when absent or for a null key.
     T lookup(C_PCHAR key) const;

@@ -207,15 +207,35 @@ TEST(Registry, DestroyingANonEmptyRegistryCleansOnce)
     EXPECT_EQ(free_count - free_cleared, 4);  // two keys, two texts
 }
 
-// A class's properties are emptied with the class: a factory that ends
-// leaves no registry full.
-TEST(Registry, AFactoryThatEndsLeavesItsPropertiesEmpty)
+// A class's properties end with the class, after its own lines: the
+// registry that still holds them says its cleaning line once, as a debug
+// line; a class without properties says none.
+TEST(Registry, AFactoryThatEndsWithPropertiesSaysItsRegistryCleaning)
 {
-    const std::string out = capture([] {
-        c_factory_abstract<c_obj_ui> factory("registry_test_leaf", nullptr, "Leaf", "leaf", "sub_menu=\"Test\";");
-        EXPECT_GE(factory.properties.count(), 1);
-    });
-    EXPECT_EQ(count_of(out, "Cleaning non empty _pool"), 0) << out;
+    struct cleaning_case {
+        const char* options;
+        int properties;  // parsed from the options
+    };
+    const cleaning_case cases[] = {
+        {"sub_menu=\"Test\";", 1},
+        {"sub_menu=\"Test\"; sel0=\"leaf\";", 2},
+        {nullptr, 0},
+        {"", 0},
+    };
+    const std::string line = "### DBG-> c_registry<char const *>::dealloc() Cleaning non empty _pool";
+    for (const cleaning_case& c : cases) {
+        const char* options = c.options ? c.options : "(null)";
+        const std::string out = capture([&] {
+            c_factory_abstract<c_obj_ui> factory("registry_test_leaf", nullptr, "Leaf", "leaf", c.options);
+            EXPECT_EQ(factory.properties.count(), c.properties) << options;
+        });
+        const int lines = c.properties > 0 ? 1 : 0;
+        EXPECT_EQ(count_of(out, line), lines) << options << "\n" << out;
+        EXPECT_EQ(count_of(out, "Cleaning non empty _pool"), lines) << options << "\n" << out;
+        if (lines > 0) {
+            EXPECT_LT(out.find("destroying factory registry_test_leaf"), out.find(line)) << out;
+        }
+    }
 }
 
 // Each instance names itself in its messages.
