@@ -2,9 +2,6 @@
 // reading of its settings file) and in the environment's quit (its BYE sent,
 // its links closed, then the hub deleted), and the watchdog's sending,
 // plugged at start. Main thread.
-#include <new>
-
-#include "base/print.h"
 #include "files/folders/user_folders.h"
 #include "files/env/env.h"
 #include "files/env/quit.h"
@@ -22,15 +19,10 @@ bool net_create()
 {
     if (c_net::instance)
         return true;
-    c_net* net = new (std::nothrow) c_net();
-    if (net == nullptr) {
-        debug_break("%s() can't allocate object", "c_obj_ui::obj_new");
+    // Under the root, which holds it: the environment keeps the hub and
+    // deletes it at quit (a script's delete or move of it is refused).
+    if (c_obj_ui::obj_new<c_net>(c_root::root) == nullptr)
         return false;
-    }
-    // The environment keeps the hub and deletes it at quit: the root, which
-    // stands for it, holds it (a script's delete or move of it is refused).
-    if (c_root::root)
-        c_root::root->hold(net);
     return c_net::instance != nullptr;
 }
 

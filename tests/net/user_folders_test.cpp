@@ -127,8 +127,11 @@ TEST_F(UserFoldersTest, FindsEveryFolderFromTheWhoFileOneLevelUp)
     EXPECT_STREQ(c_root::root->_file_location->dir.c_str(), dir_kernel.c_str());
     EXPECT_EQ(c_root::root->_file_location->name.len, 0);
     EXPECT_TRUE(c_root::root->_file_location->dir_is_top);
-    // The network hub exists.
-    EXPECT_NE(c_net::instance, nullptr);
+    // The network hub exists, under the root, which holds it.
+    ASSERT_NE(c_net::instance, nullptr);
+    EXPECT_EQ(c_net::instance->_root, c_root::root);
+    EXPECT_EQ(c_net::instance->get_holder(), c_root::root);
+    EXPECT_NE(c_root::root->_current, c_root::root);
 }
 
 TEST_F(UserFoldersTest, WhoFileUnderTheKernelDevelopmentTree)

@@ -184,7 +184,7 @@ struct kept_case {
 
 const kept_case kept_cases[] = {
     {"node_global", "named(root, \"node_global\")"},
-    {"net", "first(named(root, \"node_global\"), \"net\")"},
+    {"net", "first(root, \"net\")"},
     {"rendering", "first(app, \"rendering\")"},
     {"multiple", "first(app, \"multiple\")"},
     {"mapping", "first(app, \"mapping\")"},
