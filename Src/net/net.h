@@ -102,9 +102,11 @@ public:
     // "OSC Process :" and the message, while verbose_osc_processed is on:
     // the trace of every message processed, the hub's or an object's.
     void trace_processed(const osc_message_view& message) const;
-    // Reads the hub's file (pref.net): 0, ERR_RMDIR when it is missing,
-    // another status when it can't be read (the settings are then back at
-    // their initial values). Then the computer and workgroup names.
+    // Reads the hub's file (pref.net) through load: 0, also when the file is
+    // missing (the hub keeps its settings and takes the name, which its next
+    // save writes); another status when it exists and can't be read (the
+    // settings are then back at their initial values). After a 0, the
+    // computer and workgroup names.
     INT32 load_settings(C_PCHAR fname);
     // The file of link i beside the hub's file: "pref.net" -> "pref_3.net_link".
     static o_str link_file_name(C_PCHAR hub_file, INT32 link_index);

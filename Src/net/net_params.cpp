@@ -222,8 +222,8 @@ void c_net::get_host()
 
 INT32 c_net::load_settings(C_PCHAR fname)
 {
-    if (fname == nullptr || !c_file::is_exist(fname))
-        return ERR_RMDIR;
+    // A missing file is no error: the hub keeps its settings and takes the
+    // name, so that its next save writes the file.
     const INT32 status = load(fname);
     if (status != 0) {
         // Nothing of a file that could not be read is kept.

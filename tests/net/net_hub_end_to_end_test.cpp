@@ -8,12 +8,15 @@
 //   before the links, the master or slave choice) carry the "# NET " prefix.
 // - Link 0's socket, opened for broadcasts on a port the system chose, says
 //   its broadcast option and its time to live without the verbose switch.
+// - A net folder without the hub's settings file starts without a word of
+//   it; the hub, under the tree's root, writes the file at its save.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -167,4 +170,34 @@ TEST(NetHubEndToEnd, TheBroadcastSocketSaysItsOptionsWithoutTheVerboseSwitch)
     const std::string own = socket_prefix + std::to_string(fd) + " ";
     EXPECT_EQ(said_times(text, own + "Set option to broadcast.\n"), 1) << tail_of(text);
     EXPECT_EQ(said_times(text, own + "Set time_to_leave to 3.\n"), 1) << tail_of(text);
+}
+
+TEST(NetHubEndToEnd, WithoutItsSettingsFileTheHubStartsQuietlyAndItsSaveWritesIt)
+{
+    QVK_E2E_OPEN(server, folder);
+    const std::string hub_file = hub_file_of(folder);
+    ASSERT_TRUE(std::filesystem::remove(hub_file));
+    // At its fifth frame the main script names the hub's parent and asks the
+    // hub to save.
+    folder.set_script("e2e_n = (e2e_n or 0) + 1\n"
+                      "if e2e_n == 5 then\n"
+                      "  local hub = qvk.obj.get_from_top_by_class('net')\n"
+                      "  local parent = qvk.obj.get_root(hub)\n"
+                      "  qvk.print('E2E hub under ' .. qvk.obj.get_class(parent) .. ' ' .. qvk.obj.get_name_ui(parent))\n"
+                      "  param.set(hub, 'save_trig', 1)\n"
+                      "end\n");
+    child_process quorvel({binary()}, folder.start(), folder.log(), server.name());
+    ASSERT_TRUE(quorvel.started());
+    const bool saved = wait_until(quorvel, 60 * SANITIZER_SLOWER, [&] { return std::filesystem::exists(hub_file); });
+    ASSERT_TRUE(quorvel.signal(SIGTERM)) << tail_of(read_text(folder.log()));
+    ASSERT_TRUE(quorvel.wait(30 * SANITIZER_SLOWER)) << tail_of(read_text(folder.log()));
+    const std::string text = read_text(folder.log());
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(text);
+    EXPECT_TRUE(saved) << tail_of(text);
+    EXPECT_EQ(count_of(text, "Net file is \"pref.net\""), 1) << tail_of(text);
+    EXPECT_EQ(count_of(text, "pref.net\"\n"), 1) << tail_of(text);  // that line alone names it
+    EXPECT_EQ(count_of(text, "Can't read"), 0) << tail_of(text);
+    EXPECT_EQ(count_of(text, "E2E hub under root Quorvel_ROOT"), 1) << tail_of(text);
+    const std::string written = read_text(hub_file);
+    EXPECT_EQ(written.rfind("net ( Version ", 0), 0u) << written;
 }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/print_probe.h"
+#include "files/dir.h"
 #include "files/temp_folder.h"
 #include "net/net.h"
 #include "net/net_link.h"
@@ -166,9 +168,29 @@ TEST_F(NetPrefTest, SleepAfterLoading)
     EXPECT_TRUE(probe.has("Net sleeping for 0.05 s"));
 }
 
-TEST_F(NetPrefTest, MissingFile)
+// A missing file is no error: the hub keeps its settings, reads the
+// computer's name, takes the file's name and writes the file at its save.
+TEST_F(NetPrefTest, MissingFileIsTakenAndWrittenByTheSave)
 {
-    EXPECT_EQ(net->load_settings(at("absent.net").c_str()), ERR_RMDIR);
+    net->host_id = 6;
+    net->use_ip_as_host_id = false;
+    net->machine.clear();
+    // Read in its folder, as the start reads it.
+    ASSERT_EQ(c_dir::push_def(root_.c_str()), QVK_OK);
+    EXPECT_EQ(net->load_settings("absent.net"), 0);
+    c_dir::pop_def();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(net->host_id, 6u);
+    EXPECT_GT(net->machine.len, 0);
+    EXPECT_STREQ(net->_filename.c_str(), "absent.net");
+    EXPECT_FALSE(std::filesystem::exists(at("absent.net")));
+    // Its save row writes it.
+    net->save_trig = true;
+    net->update();
+    ASSERT_TRUE(std::filesystem::exists(at("absent.net")));
+    const std::string written = files_test::read_bytes(at("absent.net"));
+    EXPECT_NE(written.find("host_id = 6"), std::string::npos) << written;
+
     files_test::write_bytes(at("pref.net"), file_of(""));
     EXPECT_EQ(net->load_settings(at("pref.net").c_str()), 0);
 }

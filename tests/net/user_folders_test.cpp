@@ -252,19 +252,24 @@ TEST_F(UserFoldersTest, MissingUserFolder)
 }
 
 // Missing net and applications folders and an unreadable network settings
-// file are reported, and the start goes on.
+// file are reported, and the start goes on; a missing settings file is no
+// error: the hub takes its name, to write it at its save.
 TEST_F(UserFoldersTest, OptionalFolders)
 {
     struct {
         const char* label;
         const char* remove;
-        const char* box;
+        const char* net_file;  // pref.net's bytes, or null: as made
+        const char* box;       // null: none
+        size_t boxes;          // the reader's own box comes first
         bool net_set;
         bool app_set;
     } cases[] = {
-        {"no net folder", "QVKUser/studio", "No \"studio\" folder in the QVKUser directory.", false, true},
-        {"no net settings", "QVKUser/studio/pref.net", "Can't read \"pref.net\"", true, true},
-        {"no applications folder", "QVKUser/apps", "No \"apps\" folder in the QVKUser directory.", true, false},
+        {"no net folder", "QVKUser/studio", nullptr, "No \"studio\" folder in the QVKUser directory.", 1, false, true},
+        {"no net settings", "QVKUser/studio/pref.net", nullptr, nullptr, 0, true, true},
+        {"unreadable net settings", "", "host_id = 9 ;\n", "Can't read \"pref.net\"", 2, true, true},
+        {"no applications folder", "QVKUser/apps", nullptr, "No \"apps\" folder in the QVKUser directory.", 1, true,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -273,11 +278,18 @@ TEST_F(UserFoldersTest, OptionalFolders)
         delete c_net::instance;
         boxes.clear();
         make_user_tree();
-        std::filesystem::remove_all(at(c.remove));
+        if (c.remove[0] != 0)
+            std::filesystem::remove_all(at(c.remove));
+        if (c.net_file)
+            write("QVKUser/studio/pref.net", c.net_file);
         EXPECT_EQ(run(), 0);
-        EXPECT_TRUE(box_has(c.box));
-        EXPECT_EQ(boxes.size(), 1u);
-        EXPECT_NE(c_net::instance, nullptr);
+        if (c.box) {
+            EXPECT_TRUE(box_has(c.box));
+        }
+        EXPECT_EQ(boxes.size(), c.boxes);
+        ASSERT_NE(c_net::instance, nullptr);
+        // The hub took the file's name when there was a file to read or none.
+        EXPECT_EQ(c_net::instance->_filename.len > 0, c.net_set && c.net_file == nullptr);
         EXPECT_EQ(dir_net.len > 0, c.net_set);
         EXPECT_EQ(dir_app.len > 0, c.app_set);
         EXPECT_STREQ(dir_user.c_str(), at("QVKUser/alice").c_str());
