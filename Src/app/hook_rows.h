@@ -426,6 +426,7 @@ HOOK_TABLE(kinect_mocap_service_rec, kinect_mocap_service)
 HOOK(kinect_mocap_service, write)
 // video/texture/tex_video.h
 HOOK_ONE(tex_video_forget)
+HOOK_ONE(tex_video_updated_last)
 HOOK_TABLE(tex_video_movie_services, tex_video_movie_service)
 HOOK(tex_video_movie_service, video_list)
 HOOK(tex_video_movie_service, sound_volume)

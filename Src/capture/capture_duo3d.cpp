@@ -14,6 +14,19 @@ duo3d_state g_duo3d;
 namespace {
 c_dll_duo3d& duolib = dll_duo3d;
 c_dll_dense3d& dense = dll_dense3d;
+
+// Makes `stream` unless it exists (a stream with its own ring, its images
+// locked while read): false after the error `failed` (a format taking the
+// function's name) when it can't be allocated.
+bool duo3d_stream_made(c_image_flux*& stream, C_PCHAR failed, C_PCHAR function)
+{
+    if (stream == nullptr)
+        stream = new (std::nothrow) c_image_flux(nullptr, true);
+    if (stream != nullptr)
+        return true;
+    print_error(failed, function);
+    return false;
+}
 }  // namespace
 
 const duo3d_colour_table& duo3d_colours()
@@ -160,12 +173,8 @@ INT32 c_capture_duo3d::open_specific(INT32, FLOAT32 frame_rate, const o_str*)
         frame_width = INT32(w);
         frame_height = INT32(h);
         set_frame_format(frame_width, frame_height, 0);
-        if (right == nullptr)
-            right = new (std::nothrow) c_image_flux(nullptr, true);
-        if (right == nullptr) {
-            print_error("Could not create right image flux in %s()", "c_capture_duo3d::open_specific");
+        if (!duo3d_stream_made(right, "Could not create right image flux in %s()", "c_capture_duo3d::open_specific"))
             return -1;
-        }
         right->set_frame_format(frame_width, frame_height, 0);
         right->_buffer->set_image_nb(frame_width, frame_height, 0, 4);
         right->_take_latest = true;
@@ -310,8 +319,8 @@ INT32 c_capture_duo3d::open_depth()
         print_error("Could not open Dense3D");
         return -1;
     }
-    if (depth == nullptr)
-        depth = new c_image_flux(nullptr, true);
+    if (!duo3d_stream_made(depth, "Could not create depth image flux in %s()", "c_capture_duo3d::open_depth"))
+        return -1;
     depth->_buffer->set_image_nb(frame_width, frame_height, 0, 4);
     depth->_take_latest = true;
     depth->set_frame_format(frame_width, frame_height, 0);

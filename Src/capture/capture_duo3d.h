@@ -67,7 +67,7 @@ public:
     // One frame, on DUOLib's thread under `lock`.
     void process_frame(const duo3d_frame& frame);
     // Opens Dense3D and the depth stream for a running camera: 0, or -1
-    // (not running, Dense3D refused).
+    // (not running, Dense3D refused, no room for the depth stream).
     INT32 open_depth();
     void close_depth();
     // The depth image of one frame (DUOLib's thread, under `lock`).

@@ -7,7 +7,6 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -20,7 +19,6 @@ namespace {
 #define SNDFILE_CALLS(F) \
     F(sf_close)          \
     F(sf_open_virtual)   \
-    F(sf_read_float)     \
     F(sf_read_raw)       \
     F(sf_strerror)
 
@@ -98,22 +96,6 @@ sf_count_t memory_tell(void* user)
     return file_of(user).at;
 }
 
-// Reads float samples as 32-bit integers, in place: each one clamped to
-// -1..1 and scaled to the whole range. The count of samples read.
-sf_count_t read_float_as_int32(SNDFILE* file, uint8_t* data, size_t size)
-{
-    const sf_count_t n =
-        sndfile_calls.sf_read_float(file, reinterpret_cast<float*>(data), static_cast<sf_count_t>(size / 4));
-    for (sf_count_t i = 0; i < n; i++) {
-        float f = 0;
-        std::memcpy(&f, data + i * 4, 4);
-        const double v = std::isfinite(f) ? std::clamp(static_cast<double>(f), -1.0, 1.0) : 0.0;
-        const int32_t out = static_cast<int32_t>(std::lround(v * 2147483647.0));
-        std::memcpy(data + i * 4, &out, 4);
-    }
-    return n;
-}
-
 void put32(uint8_t* at, UINT32 v)
 {
     for (int i = 0; i < 4; i++)
@@ -134,10 +116,9 @@ void write_head(uint8_t* at, const sound_decoded& d, size_t text_size)
     put32(at + 4, d.channels);
     put32(at + 8, d.rate);
     put32(at + 12, d.bits);
-    put32(at + 16, d.from_float ? 1 : 0);
-    put32(at + 20, static_cast<UINT32>(text_size));
-    put32(at + 24, static_cast<UINT32>(d.frames));
-    put32(at + 28, static_cast<UINT32>(d.frames >> 32));
+    put32(at + 16, static_cast<UINT32>(text_size));
+    put32(at + 20, static_cast<UINT32>(d.frames));
+    put32(at + 24, static_cast<UINT32>(d.frames >> 32));
 }
 
 // The longest text a reply carries.
@@ -178,17 +159,15 @@ bool sound_reply_read(const uint8_t* bytes, size_t size, sound_decoded& decoded,
     if (bytes == nullptr || size < SOUND_REPLY_HEAD)
         return false;
     const UINT32 outcome = get32(bytes);
-    const UINT32 from_float = get32(bytes + 16);
-    const UINT32 text_size = get32(bytes + 20);
-    if (outcome > static_cast<UINT32>(sound_outcome::no_library) || from_float > 1 || text_size > TEXT_MAX ||
+    const UINT32 text_size = get32(bytes + 16);
+    if (outcome > static_cast<UINT32>(sound_outcome::no_library) || text_size > TEXT_MAX ||
         text_size > size - SOUND_REPLY_HEAD)
         return false;
     decoded.outcome = static_cast<sound_outcome>(outcome);
     decoded.channels = get32(bytes + 4);
     decoded.rate = get32(bytes + 8);
     decoded.bits = get32(bytes + 12);
-    decoded.from_float = from_float == 1;
-    decoded.frames = get32(bytes + 24) | (static_cast<UINT64>(get32(bytes + 28)) << 32);
+    decoded.frames = get32(bytes + 20) | (static_cast<UINT64>(get32(bytes + 24)) << 32);
     // The library's words are said as text: control bytes replaced.
     decoded.text.assign(reinterpret_cast<const char*>(bytes) + SOUND_REPLY_HEAD, text_size);
     for (char& c : decoded.text)
@@ -198,8 +177,7 @@ bool sound_reply_read(const uint8_t* bytes, size_t size, sound_decoded& decoded,
     if (decoded.outcome != sound_outcome::decoded)
         return samples_at == size;
     const bool bits_read = decoded.bits == 8 || decoded.bits == 16 || decoded.bits == 24 || decoded.bits == 32;
-    if (text_size != 0 || !bits_read || (decoded.from_float && decoded.bits != 32) || decoded.channels < 1 ||
-        decoded.rate < 1 || decoded.rate > 0x7fffffffu || decoded.frames < 1)
+    if (text_size != 0 || !bits_read || decoded.channels < 1 || decoded.rate < 1 || decoded.rate > 0x7fffffffu || decoded.frames < 1)
         return false;
     const INT64 frame_bytes = sound_frame_bytes(decoded);
     if (decoded.frames > static_cast<UINT64>(SOUND_SAMPLES_MAX / frame_bytes))
@@ -239,13 +217,11 @@ bool sound_decode_handler(const std::vector<uint8_t>& request, std::vector<uint8
     }
     // PCM WAV files: 8-bit unsigned, 16-, 24- and 32-bit integers, with the
     // plain header or the extensible one (as most tools write 24 bits and
-    // more channels); the extensible header's float samples too, played as
-    // 32-bit integers.
+    // more channels). Samples of any other kind, floats among them, are
+    // refused whichever header names them.
     INT32 bits = 0;
-    bool from_float = false;
     const INT32 container = info.format & SF_FORMAT_TYPEMASK;
-    const INT32 samples = info.format & SF_FORMAT_SUBMASK;
-    switch (samples) {
+    switch (info.format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_U8:
         bits = 8;
         break;
@@ -258,13 +234,6 @@ bool sound_decode_handler(const std::vector<uint8_t>& request, std::vector<uint8
     case SF_FORMAT_PCM_32:
         bits = 32;
         break;
-    case SF_FORMAT_FLOAT:
-    case SF_FORMAT_DOUBLE:
-        if (container == SF_FORMAT_WAVEX) {
-            bits = 32;
-            from_float = true;
-        }
-        break;
     default:
         break;
     }
@@ -272,7 +241,7 @@ bool sound_decode_handler(const std::vector<uint8_t>& request, std::vector<uint8
     if (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX)
         refused = "not a WAV file";
     else if (bits == 0)
-        refused = "its samples are neither PCM integers nor, in the extensible header, floats";
+        refused = "its samples are not PCM integers";
     else if (info.channels < 1 || info.samplerate <= 0)
         refused = "no channel or no sample rate";
     else if (info.frames <= 0)
@@ -289,18 +258,13 @@ bool sound_decode_handler(const std::vector<uint8_t>& request, std::vector<uint8
     decoded.channels = static_cast<UINT32>(info.channels);
     decoded.rate = static_cast<UINT32>(info.samplerate);
     decoded.bits = static_cast<UINT32>(bits);
-    decoded.from_float = from_float;
     decoded.frames = static_cast<UINT64>(info.frames);
     // The samples are read into the reply where they go (a short read
     // leaves fewer; the player's buffer is silence past them).
     const size_t wanted = static_cast<size_t>(decoded.frames * static_cast<UINT64>(sound_frame_bytes(decoded)));
     reply.assign(SOUND_REPLY_HEAD + wanted, 0);
     uint8_t* into = reply.data() + SOUND_REPLY_HEAD;
-    sf_count_t got = 0;
-    if (from_float)
-        got = read_float_as_int32(file, into, wanted) * 4;
-    else
-        got = sndfile_calls.sf_read_raw(file, into, static_cast<sf_count_t>(wanted));
+    const sf_count_t got = sndfile_calls.sf_read_raw(file, into, static_cast<sf_count_t>(wanted));
     sndfile_calls.sf_close(file);
     const size_t read = got > 0 ? std::min(static_cast<size_t>(got), wanted) : 0;
     reply.resize(SOUND_REPLY_HEAD + read);

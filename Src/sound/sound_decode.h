@@ -1,8 +1,8 @@
 #pragma once
 // WAV files read through libsndfile in a decoder helper: the player reads
 // the file's bytes once and sends them; the helper opens them from memory,
-// checks the header as the library reads it (a PCM WAV, or float samples in
-// the extensible header, at most 1 GiB of samples), reads the samples and
+// checks the header as the library reads it (a PCM WAV with the plain or the
+// extensible header, at most 1 GiB of samples), reads the samples and
 // hands back the format and the samples as the player's buffer takes them.
 // Parent side: any thread. Helper side: the helper's handler.
 #include <cstddef>
@@ -27,23 +27,21 @@ enum class sound_outcome : UINT32 {
 };
 
 // A file's format and samples as the player takes them: `bits` a sample
-// (8, 16, 24 or 32), float files scaled to 32-bit integers (from_float).
+// (8, 16, 24 or 32).
 struct sound_decoded {
     sound_outcome outcome = sound_outcome::not_opened;
     UINT32 channels = 0;
     UINT32 rate = 0;
     UINT32 bits = 0;
-    bool from_float = false;
     UINT64 frames = 0;     // as the library reports them
     std::string text;      // the library's words or the refusal, outcome not decoded
     const uint8_t* samples = nullptr;  // the bytes read (a short read gives fewer)
     size_t sample_bytes = 0;           // at most frames x channels x bits / 8
 };
 
-// The reply's bytes, little-endian: outcome, channels, rate, bits,
-// from_float (0 or 1) and the text's size, each 4 bytes; frames, 8 bytes;
-// then the text and the samples.
-constexpr size_t SOUND_REPLY_HEAD = 32;
+// The reply's bytes, little-endian: outcome, channels, rate, bits and the
+// text's size, each 4 bytes; frames, 8 bytes; then the text and the samples.
+constexpr size_t SOUND_REPLY_HEAD = 28;
 std::vector<uint8_t> sound_reply_write(const sound_decoded& decoded);
 
 // Reads and checks a reply: true with `decoded` pointing into `bytes` (its

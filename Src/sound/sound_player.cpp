@@ -303,8 +303,7 @@ INT32 c_sound_player_ds::open(const o_str& file_name)
         }
         void* data = nullptr;
         UINT32 size = 0;
-        // The file's bytes as they are (a short read leaves silence); float
-        // samples come scaled to the whole 32-bit range.
+        // The file's bytes as they are (a short read leaves silence).
         if (audio_output_buffer_lock(buffer, &data, &size) == audio_result::ok) {
             std::memcpy(data, decoded.samples, std::min<size_t>(size, decoded.sample_bytes));
             audio_output_buffer_unlock(buffer);
@@ -338,7 +337,7 @@ INT32 c_sound_player_ds::open(const o_str& file_name)
         return -1;
     }
     bytes_per_second = static_cast<INT32>(frame_bytes * decoded.rate);
-    bits_index = decoded.from_float ? 4 : sound_bits_index(static_cast<INT32>(decoded.bits));
+    bits_index = sound_bits_index(static_cast<INT32>(decoded.bits));
     channels = static_cast<INT32>(decoded.channels);
     rate_index = sound_rate_index(static_cast<INT32>(decoded.rate));
     file_rate = static_cast<INT32>(decoded.rate);

@@ -386,11 +386,10 @@ void c_layer::update_run()
     if (use_rendering)
         if (c_render* r = get_render())
             r->apply();
+    // The texture, once it runs, becomes the texture updated last itself.
     if (use_tex_video)
-        if (c_obj_ui* v = get_named_node(tex_video, "tex_video")) {
+        if (c_obj_ui* v = get_named_node(tex_video, "tex_video"))
             v->update();
-            tex_video_cur = v;
-        }
     if (use_mapping)
         if (c_obj_ui* m = get_named_node(map, "mapping")) {
             GOL::activate_texture_unit(0);

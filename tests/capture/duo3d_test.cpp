@@ -2,7 +2,9 @@
 // the binning asked per size, the enumeration with and without a camera and
 // without the library, the open and its read-outs, a frame of the library's
 // thread reaching both streams and the motion-sensor read-outs, and the
-// settings sent once per change; the settings object's fresh rows.
+// settings sent once per change; the settings object's fresh rows; a
+// stream that can't be allocated (this executable's operator new refusing
+// it) failing its open with its line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +13,7 @@
 #include "capture/capture_duo3d.h"
 #include "capture/duo3d_lib.h"
 #include "capture/duo3d_ui.h"
+#include "common/refused_new.h"
 #include "gol/tex/pixel_format.h"
 #include "object/factory.h"
 #include "object/object_model_fixture.h"
@@ -31,7 +34,12 @@ protected:
     }
     void TearDown() override
     {
+        qvk_test::refused_block_size = 0;
         delete ui;
+        if (saved_dense != nullptr) {
+            dll_dense3d.unload();
+            dll_dense3d.name = saved_dense;
+        }
         if (g_duo3d.loaded)
             dll_duo3d.unload();
         dll_duo3d.name = saved_name;
@@ -49,8 +57,21 @@ protected:
         ASSERT_TRUE(set_camera && log && emit);
         set_camera(camera);
     }
+    // Binds the stand-in of Dense3D too, as the enumeration does.
+    void bind_dense()
+    {
+        bind(true);
+        saved_dense = dll_dense3d.name;
+        dll_dense3d.name = dense_stub.c_str();
+        print_probe probe;
+        c_capture_duo3d::do_enum();
+        EXPECT_TRUE(g_duo3d.dense3d_loaded);
+        EXPECT_TRUE(probe.has("Dense3d Version : 0.9 fake"));
+    }
     std::string logged() const { return log(); }
 
+    const std::string dense_stub = std::string(QVK_BINARY_DIR) + "/fake_duo3d/libDense3D.so";
+    C_PCHAR saved_dense = nullptr;
     C_PCHAR saved_name = nullptr;
     c_capture_duo3d_ui* ui = nullptr;
     void (*set_camera)(bool) = nullptr;
@@ -206,16 +227,7 @@ TEST(Duo3dDepth, ColourTableAndDisparityScale)
 
 TEST_F(Duo3d, DepthStreamWithDense3D)
 {
-    bind(true);
-    const std::string dense_stub = std::string(QVK_BINARY_DIR) + "/fake_duo3d/libDense3D.so";
-    C_PCHAR saved_dense = dll_dense3d.name;
-    dll_dense3d.name = dense_stub.c_str();
-    {
-        print_probe probe;
-        c_capture_duo3d::do_enum();
-        EXPECT_TRUE(g_duo3d.dense3d_loaded);
-        EXPECT_TRUE(probe.has("Dense3d Version : 0.9 fake"));
-    }
+    bind_dense();
     auto set_nd = reinterpret_cast<void (*)(int)>(dll_dense3d.get_proc("fake_dense_nd"));
     ASSERT_NE(set_nd, nullptr);
     c_capture_duo3d cap;
@@ -252,6 +264,43 @@ TEST_F(Duo3d, DepthStreamWithDense3D)
     ASSERT_GT(close_time(), 0) << "Dense3D closed by stop";
     EXPECT_LT(stop_time(), close_time()) << "the stream ends before Dense3D is closed";
     EXPECT_FALSE(cap.b_depth_open);
-    dll_dense3d.unload();
-    dll_dense3d.name = saved_dense;
+}
+
+// The right stream (made by the open) and the depth stream (made when
+// Dense3D opens) that can't be allocated: the open says so and fails, the
+// camera keeps its two streams, and the next open makes the stream.
+TEST_F(Duo3d, AStreamThatCantBeAllocatedIsSaidAndFailsItsOpen)
+{
+    bind_dense();
+    struct refused_case {
+        INT32 stream;
+        const char* line;
+    } const cases[] = {
+        {1, "Could not create right image flux in c_capture_duo3d::open_specific()"},
+        {2, "Could not create depth image flux in c_capture_duo3d::open_depth()"},
+    };
+    for (const refused_case& c : cases) {
+        SCOPED_TRACE(c.line);
+        c_capture_duo3d cap;
+        cap.ui = ui;
+        if (c.stream == 2) {
+            ASSERT_EQ(cap.open_specific(0, 30, nullptr), 0);
+            ASSERT_TRUE(cap.run(true));
+        }
+        const auto open = [&] { return c.stream == 2 ? cap.open_depth() : cap.open_specific(0, 30, nullptr); };
+        {
+            print_probe probe;
+            qvk_test::refused_block_size = sizeof(c_image_flux);
+            EXPECT_EQ(open(), -1);
+            EXPECT_EQ(qvk_test::refused_block_size.load(), 0u) << "the stream was never asked for";
+            EXPECT_EQ(probe.count(c.line), 1);
+            EXPECT_EQ(cap.get_flux(c.stream), nullptr);
+            EXPECT_EQ(cap.get_flux_nb(), 2);
+            EXPECT_FALSE(cap.b_depth_open);
+        }
+        qvk_test::refused_block_size = 0;
+        EXPECT_EQ(open(), 0);
+        EXPECT_NE(cap.get_flux(c.stream), nullptr);
+        cap.close_specific();
+    }
 }

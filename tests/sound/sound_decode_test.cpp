@@ -27,15 +27,13 @@ void put32(bytes_t& b, UINT32 v)
 }
 
 // A reply head written byte by byte.
-bytes_t head(UINT32 outcome, UINT32 channels, UINT32 rate, UINT32 bits, UINT32 from_float, UINT32 text_size,
-             UINT64 frames)
+bytes_t head(UINT32 outcome, UINT32 channels, UINT32 rate, UINT32 bits, UINT32 text_size, UINT64 frames)
 {
     bytes_t b;
     put32(b, outcome);
     put32(b, channels);
     put32(b, rate);
     put32(b, bits);
-    put32(b, from_float);
     put32(b, text_size);
     put32(b, static_cast<UINT32>(frames));
     put32(b, static_cast<UINT32>(frames >> 32));
@@ -85,7 +83,6 @@ TEST(SoundDecodeWire, RepliesRoundTrip)
         EXPECT_EQ(back.channels, 2u);
         EXPECT_EQ(back.rate, 48000u);
         EXPECT_EQ(back.bits, 16u);
-        EXPECT_FALSE(back.from_float);
         EXPECT_EQ(back.frames, 3u);
         ASSERT_EQ(back.sample_bytes, samples.size());
         EXPECT_EQ(std::memcmp(back.samples, samples.data(), samples.size()), 0);
@@ -109,9 +106,9 @@ TEST(SoundDecodeWire, RepliesRoundTrip)
 TEST(SoundDecodeWire, RepliesWrittenByHandReadAsTheirBytesSay)
 {
     {
-        // Float samples of one channel at 44100 Hz: 2 frames, both read.
-        const bytes_t b = with(head(0, 1, 44100, 32, 1, 0, 2), std::string("\x00\x00\x00\x40\xff\xff\xff\x7f", 8));
-        ASSERT_EQ(b.size(), 40u);
+        // 32-bit samples of one channel at 44100 Hz: 2 frames, both read.
+        const bytes_t b = with(head(0, 1, 44100, 32, 0, 2), std::string("\x00\x00\x00\x40\xff\xff\xff\x7f", 8));
+        ASSERT_EQ(b.size(), 36u);
         sound_decoded d;
         std::string error;
         ASSERT_TRUE(sound_reply_read(b.data(), b.size(), d, error)) << error;
@@ -119,27 +116,26 @@ TEST(SoundDecodeWire, RepliesWrittenByHandReadAsTheirBytesSay)
         EXPECT_EQ(d.channels, 1u);
         EXPECT_EQ(d.rate, 44100u);
         EXPECT_EQ(d.bits, 32u);
-        EXPECT_TRUE(d.from_float);
         EXPECT_EQ(d.frames, 2u);
         EXPECT_EQ(d.sample_bytes, 8u);
-        EXPECT_EQ(d.samples, b.data() + 32);
+        EXPECT_EQ(d.samples, b.data() + 28);
     }
     {
         // A refusal: its words follow the head, control bytes said as '?'.
-        const bytes_t b = with(head(2, 0, 0, 0, 0, 15, 0), "not a WAV\nfile");
-        ASSERT_EQ(b.size(), 32u + 14u);
+        const bytes_t b = with(head(2, 0, 0, 0, 15, 0), "not a WAV\nfile");
+        ASSERT_EQ(b.size(), 28u + 14u);
         sound_decoded d;
         std::string error;
         // The text's size passes the bytes there.
         EXPECT_FALSE(sound_reply_read(b.data(), b.size(), d, error));
-        const bytes_t fits = with(head(2, 0, 0, 0, 0, 14, 0), "not a WAV\nfile");
+        const bytes_t fits = with(head(2, 0, 0, 0, 14, 0), "not a WAV\nfile");
         ASSERT_TRUE(sound_reply_read(fits.data(), fits.size(), d, error)) << error;
         EXPECT_EQ(d.outcome, sound_outcome::refused);
         EXPECT_EQ(d.text, "not a WAV?file");
     }
     {
         // A frame count past 4 Gi frames is read whole (and refused).
-        const bytes_t b = head(0, 1, 8000, 8, 0, 0, 0x100000001ull);
+        const bytes_t b = head(0, 1, 8000, 8, 0, 0x100000001ull);
         sound_decoded d;
         std::string error;
         EXPECT_FALSE(sound_reply_read(b.data(), b.size(), d, error));
@@ -154,22 +150,20 @@ TEST(SoundDecodeWire, BrokenRepliesAreRefused)
         bytes_t bytes;
     } const rows[] = {
         {"no bytes", {}},
-        {"a head cut short", bytes_t(31, 0)},
-        {"an outcome past the last", head(4, 0, 0, 0, 0, 0, 0)},
-        {"a float flag of 2", head(0, 1, 44100, 32, 2, 0, 1)},
-        {"a text past the bytes", with(head(1, 0, 0, 0, 0, 5, 0), "abc")},
-        {"a text past its bound", with(head(1, 0, 0, 0, 0, 2000, 0), std::string(2000, 'a'))},
-        {"a refusal with bytes after its text", with(head(2, 0, 0, 0, 0, 3, 0), "abcdef")},
-        {"12-bit samples", head(0, 1, 44100, 12, 0, 0, 1)},
-        {"float samples of 16 bits", head(0, 1, 44100, 16, 1, 0, 1)},
-        {"no channel", head(0, 0, 44100, 16, 0, 0, 1)},
-        {"no rate", head(0, 1, 0, 16, 0, 0, 1)},
-        {"a rate past 2^31", head(0, 1, 0x80000000u, 16, 0, 0, 1)},
-        {"no frame", head(0, 1, 44100, 16, 0, 0, 0)},
-        {"samples past 1 GiB", head(0, 2, 44100, 16, 0, 0, (1ull << 28) + 1)},
-        {"a huge channel count", head(0, 0xffffffffu, 44100, 32, 0, 0, 1)},
-        {"more samples than frames", with(head(0, 1, 44100, 16, 0, 0, 1), "abc")},
-        {"decoded with a text", with(head(0, 1, 44100, 16, 0, 1, 1), "a")},
+        {"a head cut short", bytes_t(27, 0)},
+        {"an outcome past the last", head(4, 0, 0, 0, 0, 0)},
+        {"a text past the bytes", with(head(1, 0, 0, 0, 5, 0), "abc")},
+        {"a text past its bound", with(head(1, 0, 0, 0, 2000, 0), std::string(2000, 'a'))},
+        {"a refusal with bytes after its text", with(head(2, 0, 0, 0, 3, 0), "abcdef")},
+        {"12-bit samples", head(0, 1, 44100, 12, 0, 1)},
+        {"no channel", head(0, 0, 44100, 16, 0, 1)},
+        {"no rate", head(0, 1, 0, 16, 0, 1)},
+        {"a rate past 2^31", head(0, 1, 0x80000000u, 16, 0, 1)},
+        {"no frame", head(0, 1, 44100, 16, 0, 0)},
+        {"samples past 1 GiB", head(0, 2, 44100, 16, 0, (1ull << 28) + 1)},
+        {"a huge channel count", head(0, 0xffffffffu, 44100, 32, 0, 1)},
+        {"more samples than frames", with(head(0, 1, 44100, 16, 0, 1), "abc")},
+        {"decoded with a text", with(head(0, 1, 44100, 16, 1, 1), "a")},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -179,7 +173,7 @@ TEST(SoundDecodeWire, BrokenRepliesAreRefused)
         EXPECT_EQ(error, "its decoder broke its reply");
     }
     // At the bound itself: 1 GiB of samples is taken.
-    const bytes_t at_bound = head(0, 2, 44100, 16, 0, 0, 1ull << 28);
+    const bytes_t at_bound = head(0, 2, 44100, 16, 0, 1ull << 28);
     sound_decoded d;
     std::string error;
     EXPECT_TRUE(sound_reply_read(at_bound.data(), at_bound.size(), d, error)) << error;
@@ -206,13 +200,11 @@ TEST_F(SoundDecodeHandler, AFilesBytesGiveItsFormatAndSamples)
         const char* name;
         int subtype, container, rate, channels;
         UINT32 bits;
-        bool from_float;
     } const rows[] = {
-        {"8 bits", SF_FORMAT_PCM_U8, SF_FORMAT_WAV, 22050, 1, 8, false},
-        {"16 bits", SF_FORMAT_PCM_16, SF_FORMAT_WAV, 44100, 2, 16, false},
-        {"24 bits extensible", SF_FORMAT_PCM_24, SF_FORMAT_WAVEX, 48000, 2, 24, false},
-        {"32 bits", SF_FORMAT_PCM_32, SF_FORMAT_WAV, 32000, 1, 32, false},
-        {"float extensible", SF_FORMAT_FLOAT, SF_FORMAT_WAVEX, 44100, 2, 32, true},
+        {"8 bits", SF_FORMAT_PCM_U8, SF_FORMAT_WAV, 22050, 1, 8},
+        {"16 bits", SF_FORMAT_PCM_16, SF_FORMAT_WAV, 44100, 2, 16},
+        {"24 bits extensible", SF_FORMAT_PCM_24, SF_FORMAT_WAVEX, 48000, 2, 24},
+        {"32 bits", SF_FORMAT_PCM_32, SF_FORMAT_WAV, 32000, 1, 32},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -226,7 +218,6 @@ TEST_F(SoundDecodeHandler, AFilesBytesGiveItsFormatAndSamples)
         EXPECT_EQ(d.channels, static_cast<UINT32>(r.channels));
         EXPECT_EQ(d.rate, static_cast<UINT32>(r.rate));
         EXPECT_EQ(d.bits, r.bits);
-        EXPECT_EQ(d.from_float, r.from_float);
         EXPECT_EQ(d.frames, static_cast<UINT64>(frames));
         EXPECT_EQ(d.sample_bytes, static_cast<size_t>(frames) * r.channels * r.bits / 8);
     }
@@ -240,25 +231,16 @@ TEST_F(SoundDecodeHandler, AFilesBytesGiveItsFormatAndSamples)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.samples), d.sample_bytes), pcm16_bytes(samples));
 }
 
-TEST_F(SoundDecodeHandler, FloatsComeScaledToTheWhole32BitRange)
-{
-    std::string floats;
-    const float values[] = {0.5f, -0.25f, 1.0f, 3.0f, -7.0f};
-    for (float f : values)
-        floats.append(reinterpret_cast<const char*>(&f), 4);
-    const std::string wav = extensible_wav(1, 44100, 32, false, floats);
-    bytes_t reply;
-    const sound_decoded d = decode(bytes_t(wav.begin(), wav.end()), reply);
-    ASSERT_EQ(d.outcome, sound_outcome::decoded) << d.text;
-    ASSERT_EQ(d.sample_bytes, 20u);
-    const int32_t expected[] = {1073741824, -536870912, 2147483647, 2147483647, -2147483647};
-    EXPECT_EQ(std::memcmp(d.samples, expected, sizeof expected), 0);
-}
-
 TEST_F(SoundDecodeHandler, RefusalsKeepTheirWords)
 {
     const std::string floats = folder_ + "/plain_float.wav";
     ASSERT_TRUE(write_wav(floats, SF_FORMAT_FLOAT, 44100, 1, sine_frames(44100, 1, 100, 440, 0.5)));
+    const std::string floats_extensible = folder_ + "/extensible_float.wav";
+    ASSERT_TRUE(write_wav(floats_extensible, SF_FORMAT_FLOAT, 44100, 2, sine_frames(44100, 2, 100, 440, 0.5),
+                          SF_FORMAT_WAVEX));
+    // Floats under the extensible header written byte by byte: its format
+    // tag 0xFFFE and the IEEE float sub-format.
+    const std::string floats_by_hand = extensible_wav(1, 44100, 32, false, float_bytes({0.5f, -0.25f, 1.0f}));
     const std::string aiff = folder_ + "/sound.aiff";
     ASSERT_TRUE(write_wav(aiff, SF_FORMAT_PCM_16, 44100, 1, sine_frames(44100, 1, 100, 440, 0.5), SF_FORMAT_AIFF));
     const std::string empty = folder_ + "/empty.wav";
@@ -273,8 +255,10 @@ TEST_F(SoundDecodeHandler, RefusalsKeepTheirWords)
     } const rows[] = {
         {"words", bytes_t(words.begin(), words.end()), sound_outcome::not_opened, "Format not recognised."},
         {"no bytes", {}, sound_outcome::not_opened, ""},
-        {"plain float", file_bytes(floats), sound_outcome::refused,
-         "its samples are neither PCM integers nor, in the extensible header, floats"},
+        {"plain float", file_bytes(floats), sound_outcome::refused, "its samples are not PCM integers"},
+        {"extensible float", file_bytes(floats_extensible), sound_outcome::refused, "its samples are not PCM integers"},
+        {"extensible float by hand", bytes_t(floats_by_hand.begin(), floats_by_hand.end()), sound_outcome::refused,
+         "its samples are not PCM integers"},
         {"AIFF", file_bytes(aiff), sound_outcome::refused, "not a WAV file"},
         {"a header alone", file_bytes(empty), sound_outcome::refused, "it holds no sample (a header alone)"},
         {"an extensible header alone", bytes_t(empty_extensible.begin(), empty_extensible.end()),

@@ -98,7 +98,8 @@ TEST_F(SoundPlayer, TheDirectSoundPlayerShowsWhatTheWavHolds)
         // The extensible header, as most tools write 24 bits.
         {"48 kHz 24 bits extensible", SF_FORMAT_PCM_24, 48000, 2, 0, 3, 2, SF_FORMAT_WAVEX},
         {"44.1 kHz 16 bits extensible", SF_FORMAT_PCM_16, 44100, 1, 0, 2, 1, SF_FORMAT_WAVEX},
-        {"float extensible", SF_FORMAT_FLOAT, 44100, 2, 0, 2, 4, SF_FORMAT_WAVEX},
+        // Floats are refused whichever header names them.
+        {"float extensible", SF_FORMAT_FLOAT, 44100, 2, -1, 0, 0, SF_FORMAT_WAVEX},
     };
     c_sound_directsound ds;
     c_sound_player_ds* p = ds_player(ds);
@@ -132,7 +133,7 @@ TEST_F(SoundPlayer, TheDirectSoundPlayerShowsWhatTheWavHolds)
 }
 
 // The extensible header written by hand: 24-bit PCM plays its bytes as they
-// are; float samples play as 32-bit integers.
+// are.
 TEST_F(SoundPlayer, AnExtensibleHeaderWrittenByHandPlaysItsSamples)
 {
     c_sound_directsound ds;
@@ -152,22 +153,6 @@ TEST_F(SoundPlayer, AnExtensibleHeaderWrittenByHandPlaysItsSamples)
     EXPECT_EQ(p->rate_index, 3);
     EXPECT_NEAR(p->length, 0.1f, 1e-4f);
     EXPECT_NE(raw.find(pcm24), std::string::npos) << raw.size() << " bytes written";
-
-    // Floats: 0.5, -0.25, 1 and past 1 (clamped), as 32-bit integers.
-    std::string floats;
-    const float values[] = {0.5f, -0.25f, 1.0f, 3.0f};
-    for (int i = 0; i < 4000; i++) {
-        const float f = values[i % 4];
-        floats.append(reinterpret_cast<const char*>(&f), 4);
-    }
-    const std::string float_raw = played(p, write_file("float_by_hand.wav", extensible_wav(1, 44100, 32, false, floats)));
-    EXPECT_EQ(p->bits_index, 4);
-    EXPECT_EQ(p->channels, 1);
-    std::string ints;
-    const int32_t expected[] = {1073741824, -536870912, 2147483647, 2147483647};
-    for (int i = 0; i < 8; i++)
-        ints.append(reinterpret_cast<const char*>(&expected[i % 4]), 4);
-    EXPECT_NE(float_raw.find(ints), std::string::npos) << float_raw.size() << " bytes written";
 }
 
 // A round trip: samples written with the extensible header by the library
@@ -194,6 +179,10 @@ TEST_F(SoundPlayer, AFileThePlayerCantReadIsSaidWithWhy)
     const std::string text = write_file("not_sound.wav", "this is no sound at all, only words in a file named as a wave");
     const std::string floats = folder_ + "/plain_float.wav";
     ASSERT_TRUE(write_wav(floats, SF_FORMAT_FLOAT, 44100, 1, sine_frames(44100, 1, 100, 440, 0.5)));
+    // Floats under the extensible header, byte by byte: format tag 0xFFFE
+    // and the IEEE float sub-format.
+    const std::string floats_extensible =
+        write_file("extensible_float.wav", extensible_wav(1, 44100, 32, false, float_bytes({0.5f, -0.25f, 1.0f})));
     const std::string aiff = folder_ + "/sound.aiff";
     {
         SF_INFO info{};
@@ -211,7 +200,8 @@ TEST_F(SoundPlayer, AFileThePlayerCantReadIsSaidWithWhy)
     } const rows[] = {
         {missing, ""},
         {text, ""},
-        {floats, "its samples are neither PCM integers nor, in the extensible header, floats"},
+        {floats, "its samples are not PCM integers"},
+        {floats_extensible, "its samples are not PCM integers"},
         {aiff, "not a WAV file"},
     };
     for (const refused& r : rows) {

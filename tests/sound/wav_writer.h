@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,15 @@ inline std::string pcm16_bytes(const std::vector<short>& samples)
         out.push_back(static_cast<char>(s & 0xFF));
         out.push_back(static_cast<char>((s >> 8) & 0xFF));
     }
+    return out;
+}
+
+// Float samples as a WAV file's data holds them (little-endian IEEE).
+inline std::string float_bytes(std::initializer_list<float> values)
+{
+    std::string out;
+    for (float f : values)
+        out.append(reinterpret_cast<const char*>(&f), 4);
     return out;
 }
 

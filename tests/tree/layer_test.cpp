@@ -2,8 +2,8 @@
 // resolution with the previous frame buffer's table, the render-state chain
 // from one layer to the next with GL called only on a change, the module
 // decisions of use_bdd, the attribute stack, the row lookup, the defaults'
-// life, and a layer drawing a module's quad with its colour and fog, read
-// back in pixels.
+// life, a layer drawing a module's quad with its colour and fog, read back
+// in pixels, and the video texture updated last.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,6 +51,7 @@
 #include "render/map_current.h"
 #include "files/dir.h"
 #include "files/env/app_helpers.h"
+#include "files/pref/pref.h"
 #include "tree/tree_settings.h"
 #include "render/frame_pass.h"
 #include "render/node_model.h"
@@ -60,7 +61,10 @@
 #include "tree/layer.h"
 #include "tree/layer_current.h"
 #include "tree/layers.h"
+#include "tree/tree_fixture.h"
+#include "video/tex_video_master.h"
 #include "video/texture/tex_video.h"
+#include "video/texture_flux_master.h"
 // After the tree headers: the X headers define None and Bool.
 #include "gol/core/gl_test_context.h"
 #undef Bool
@@ -2039,4 +2043,67 @@ TEST_F(Layer, SaveWritesIntoTheDefaultFolderWhateverTheWorkingFolder)
     ASSERT_EQ(c_dir::change(before, false), 0);
     rmdir(other.c_str());
     rmdir(pattern);
+}
+
+namespace {
+
+// Layers in the program's environment, the tree plugged as at start and the
+// video masters made, so that a video texture runs its update.
+class LayerVideo : public tree_test::tree_fixture {
+protected:
+    void SetUp() override
+    {
+        tree_fixture::SetUp();
+        c_root::pref_node();
+        video_pref_masters_plug();
+        c_pref::init_masters();
+        ASSERT_NE(c_tex_video_master::instance, nullptr);
+        c_tex_video_master::instance->_active = true;
+        saved_texture_ = c_layer::tex_video_cur;
+    }
+    void TearDown() override
+    {
+        c_layer::tex_video_cur = saved_texture_;
+        tree_fixture::TearDown();
+    }
+
+private:
+    c_obj_ui* saved_texture_ = nullptr;
+};
+
+}  // namespace
+
+// The texture updated last, which the video list's choice goes to, is the
+// last one that ran: a later layer's inactive texture, or any texture while
+// the video master is off, does not take its place.
+TEST_F(LayerVideo, TheTextureUpdatedLastIsTheLastThatRan)
+{
+    c_layer first, later;
+    first.use_tex_video = later.use_tex_video = true;
+    // Each layer makes its texture at its first update; a new texture is off.
+    first.update();
+    later.update();
+    ASSERT_NE(first.tex_video, nullptr);
+    ASSERT_NE(later.tex_video, nullptr);
+    first.tex_video->set_active(true);
+    struct run_case {
+        const char* name;
+        bool later_active, master_active;
+        const c_layer* want;  // the layer whose texture ran last; null: none ran
+    } const cases[] = {
+        {"the later texture off", false, true, &first},
+        {"both on", true, true, &later},
+        {"the master off", true, false, nullptr},
+    };
+    for (const run_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        later.tex_video->set_active(c.later_active);
+        c_tex_video_master::instance->_active = c.master_active;
+        c_layer::tex_video_cur = nullptr;
+        frame_render_index++;
+        first.update();
+        later.update();
+        EXPECT_EQ(c_layer::tex_video_cur, c.want != nullptr ? c.want->tex_video : nullptr);
+    }
+    c_tex_video_master::instance->_active = true;
 }

@@ -278,6 +278,7 @@ void set_changed(V& field, W value)
 }  // namespace
 
 void (*tex_video_forget)(c_obj_ui* texture) = nullptr;
+void (*tex_video_updated_last)(c_obj_ui* texture) = nullptr;
 
 C_PCHAR c_tex_video::capture_type_name(INT32 type)
 {
@@ -508,6 +509,8 @@ void c_tex_video::update()
     previous_update_frame = last_update_frame;
     last_update_frame = frame_render_index;
     time_reset = timer_delta_restart(timer);
+    if (tex_video_updated_last != nullptr)
+        tex_video_updated_last(this);
     if (further_draw) {
         return;
     }

@@ -305,6 +305,10 @@ private:
 // the texture updated last (and its user-interface copy). Set at start;
 // while null nothing is told.
 extern void (*tex_video_forget)(c_obj_ui* texture);
+// Told by a texture's update once the texture runs this frame (the master
+// and the texture active, no free trigger), so that the module tree takes
+// it as the texture updated last. Set at start; while null nothing is told.
+extern void (*tex_video_updated_last)(c_obj_ui* texture);
 
 // What the movie side reads above the video layer: the video list, and the
 // sound master's volume and pan. Set at start; while video_list is null the

@@ -244,6 +244,8 @@ void c_tex_video::capture_delete()
     // The camera's AVI file went with it: a later camera opens its own.
     capture_avi_opened = false;
     capture_avi_recording = false;
+    // Without a camera there is no crossbar name to show.
+    capture_crossbar_name.clear();
 }
 
 void c_tex_video::capture_avi_update()

@@ -282,20 +282,34 @@ TEST(SoundWaveEndToEnd, A24BitWavWithTheExtensibleHeaderPlays)
     EXPECT_NE(raw.find(data.substr(0, data.size() - 6 * 64)), std::string::npos) << raw.size() << " bytes written";
 }
 
-// A file the player can't read (words, not sound) is said once, naming it
-// and why, however many frames the module runs with it.
+// A file the player can't read (words, not sound; float samples, also under
+// the extensible header) is said once, naming it and why, however many
+// frames the module runs with it.
 TEST(SoundWaveEndToEnd, AFileThePlayerCantReadIsSaidOnceWithItsNameAndWhy)
 {
-    QVK_E2E_OPEN(server, copy);
-    const std::string home = devices_home_of(copy);
-    const std::string user = copy.user();
-    write_text(user + "/broken.wav", "these are words in a file named as a wave, no sound at all");
-    write_wave_show(user, "device_index = 2 ;\n\tplay = ON ;\n\twave_filename = \"" + user + "/broken.wav\" ;\n");
-    write_text(user + "/group.lua", "e2e_frames = (e2e_frames or 0) + 1\n"
-                                    "if e2e_frames == 120 then qvk.os.exit(false, false) end\n");
-    const std::string text = run_show_to_its_end(copy, home, server.name());
-    EXPECT_EQ(count_of(text, "c_sound_player_ds::open() can't read " + user + "/broken.wav: "), 1) << tail_of(text);
-    EXPECT_EQ(count_of(text, "can't read"), 1) << tail_of(text);
+    struct unread_case {
+        const char* name;
+        std::string bytes;
+        const char* why;  // "" for the library's own words
+    } const cases[] = {
+        {"words", "these are words in a file named as a wave, no sound at all", ""},
+        {"extensible float", extensible_wav(1, 44100, 32, false, float_bytes({0.5f, -0.25f, 1.0f, 0.0f})),
+         "its samples are not PCM integers"},
+    };
+    for (const unread_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVK_E2E_OPEN(server, copy);
+        const std::string home = devices_home_of(copy);
+        const std::string user = copy.user();
+        write_text(user + "/broken.wav", c.bytes);
+        write_wave_show(user, "device_index = 2 ;\n\tplay = ON ;\n\twave_filename = \"" + user + "/broken.wav\" ;\n");
+        write_text(user + "/group.lua", "e2e_frames = (e2e_frames or 0) + 1\n"
+                                        "if e2e_frames == 120 then qvk.os.exit(false, false) end\n");
+        const std::string text = run_show_to_its_end(copy, home, server.name());
+        EXPECT_EQ(count_of(text, "c_sound_player_ds::open() can't read " + user + "/broken.wav: " + c.why), 1)
+            << tail_of(text);
+        EXPECT_EQ(count_of(text, "can't read"), 1) << tail_of(text);
+    }
 }
 
 // A WAV file that holds its header alone (a data chunk of no bytes, with
@@ -385,7 +399,6 @@ TEST(SoundWaveEndToEnd, AWavOfEachKindPlaysWithItsLengthAndSampleSize)
         {"8 bits", SF_FORMAT_PCM_U8, SF_FORMAT_WAV, 22050, 1, 22050 / 2, "E2E INFO 0.500 8 bits 1"},
         {"16 bits", SF_FORMAT_PCM_16, SF_FORMAT_WAV, 44100, 2, 44100 / 2, "E2E INFO 0.500 16 bits 2"},
         {"24 bits extensible", SF_FORMAT_PCM_24, SF_FORMAT_WAVEX, 48000, 2, 48000 / 4, "E2E INFO 0.250 24 bits 2"},
-        {"float extensible", SF_FORMAT_FLOAT, SF_FORMAT_WAVEX, 44100, 1, 44100 / 2, "E2E INFO 0.500 32 bits fp 1"},
     };
     for (const kind_case& c : cases) {
         SCOPED_TRACE(c.name);

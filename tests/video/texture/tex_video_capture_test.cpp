@@ -1,7 +1,7 @@
 // The camera side of the video texture: the size presets handed to the
 // camera, a new device index reopening in the same update, a failed open
 // with and without forcing, the change back to no kind deleting the camera
-// and forgetting its streams, the settings objects of the twelve kinds kept
+// and forgetting its streams and crossbar name, the settings objects of the twelve kinds kept
 // with the texture's files and linked from its parameters, the uEye AVI
 // recording and the per-frame steps of the Censys 3D and Triclops kinds.
 #include <gtest/gtest.h>
@@ -115,6 +115,16 @@ protected:
         tv->capture_last_type = tv->capture_type;
         return cam;
     }
+    // A row's value as its text reads.
+    std::string row_text(C_PCHAR name) const
+    {
+        const c_param* p = tv->_params.get_param_by_name(name);
+        if (p == nullptr)
+            return "<no row>";
+        o_str out;
+        p->get_value_as_str(out);
+        return out.c_str();
+    }
     c_tex_video* tv = nullptr;
 };
 
@@ -202,18 +212,20 @@ TEST_F(TexVideoCapture, FailedOpenClearsOpenUnlessForced)
     }
 }
 
-TEST_F(TexVideoCapture, BackToUnknownDeletesTheCameraAndForgetsItsStreams)
+TEST_F(TexVideoCapture, BackToUnknownDeletesTheCameraAndForgetsItsStreamsAndCrossbarName)
 {
     bool deleted = false;
     probe_capture* cam = adopt(new probe_capture(&deleted));
     cam->flux_nb = 3;
     cam->extra[0] = new c_image_flux(nullptr, true);
     cam->extra[1] = new c_image_flux(nullptr, true);
+    cam->crossbar_name.set("Composite");
     tv->capture_type = 1;
     tv->capture_last_type = 1;
     tv->capture_open = tv->capture_run = true;
     tv->update_capture();
     ASSERT_TRUE(tv->capture_running);
+    EXPECT_EQ(row_text("capture_crossbar_name"), "Composite");
     EXPECT_EQ(tv->flux[0], cam);
     EXPECT_EQ(tv->flux[1], cam->extra[0]);
     EXPECT_EQ(tv->flux[2], cam->extra[1]);
@@ -227,6 +239,7 @@ TEST_F(TexVideoCapture, BackToUnknownDeletesTheCameraAndForgetsItsStreams)
     EXPECT_EQ(tv->flux[2], nullptr);
     EXPECT_FALSE(tv->capture_opened);
     EXPECT_FALSE(tv->capture_running);
+    EXPECT_EQ(row_text("capture_crossbar_name"), "") << "no camera, no crossbar name";
 }
 
 TEST_F(TexVideoCapture, KindWithoutDeviceMakesNoCamera)
