@@ -557,8 +557,8 @@ TEST_F(ImageBankFiles, ReplacedImagesWaitForTheViewThread)
 
 // The last read asked for a slot stands, whether the loaders read it or the
 // view thread at once, and whichever finishes first: a queued read that a
-// later one superseded is not read, so the image the view thread read (and
-// may have drawn on) stays the slot's.
+// later one superseded is dropped when it ends, so the image the view thread
+// read (and may have drawn on) stays the slot's.
 TEST_F(ImageBankFiles, TheLastReadAskedForASlotStands)
 {
     struct read_case {
