@@ -237,6 +237,8 @@ bool c_net_blk::do_process(bool verbose)
         return true;
     case BLK_STR_MIDI: {
         std::lock_guard<qvk::c_mutex> hold(lock);
+        // The value road's refusals are the sender's.
+        osc_peer_scope scope(who);
         if (verbose && len >= 4)
             say("BLK hack b_midi_receive_from_net with %d", (INT32)be32(data));
         word_reader words(data, data + len);
@@ -258,11 +260,8 @@ bool c_net_blk::do_process(bool verbose)
             const FLOAT32 value = (FLOAT32)atof(value_word);
             if (!std::isfinite(value))
                 continue;
-            if (channel < 1 || channel > MIDI_CHANNEL_NB || control < 1 || control > MIDI_CONTROL_NB) {
-                PEER_FAULT("BLK CTRL line for MIDI channel %d control %d impossible, skipping", channel, control);
+            if (!midi_set_control_logged(channel, control, value, 0, true, false))
                 continue;
-            }
-            midi_set_control_logged(channel, control, value, 0, true, false);
             if (verbose)
                 say("BLK MIDI Channel %d Control %d: value %f", channel, control, value);
         }
@@ -397,6 +396,8 @@ void c_net_blk::process_midi(const char* bytes, INT32 length, bool verbose)
         return;
     std::lock_guard<qvk::c_mutex> hold(lock);
     const char* who = sender.empty() ? NET_PEER_LOCAL : sender.c_str();
+    // The value road's refusals are the sender's.
+    osc_peer_scope scope(who);
     for (INT32 i = 0; i + 20 <= length; i += 20) {
         const char* r = bytes + i;
         const INT32 what = (INT32)be32(r);
@@ -404,17 +405,19 @@ void c_net_blk::process_midi(const char* bytes, INT32 length, bool verbose)
         const INT32 number = (INT32)be32(r + 8);
         const INT32 raw = (INT32)be32(r + 12);
         const INT32 date = (INT32)be32(r + 16);
-        if ((what == 256 || what == 260) && (channel < 1 || channel > MIDI_CHANNEL_NB)) {
+        // A control change is refused by the value road itself, a note here.
+        if (what == 260 && (channel < 1 || channel > MIDI_CHANNEL_NB)) {
             net_blk_peer_fault(link_index, who, "MIDI CHANNEL %d impossible, skipping", channel);
             continue;
         }
-        if ((what == 256 || what == 260) && (number < 1 || number > MIDI_CONTROL_NB)) {
+        if (what == 260 && (number < 1 || number > MIDI_CONTROL_NB)) {
             net_blk_peer_fault(link_index, who, "BLK_MIDI record for channel %d number %d impossible, skipping",
                                channel, number);
             continue;
         }
         if (what == 256) {
-            midi_set_control_logged(channel, number, (FLOAT32)raw / 65536.0f, date, true, false);
+            if (!midi_set_control_logged(channel, number, (FLOAT32)raw / 65536.0f, date, true, false))
+                continue;
             if (verbose)
                 print_ui("BLK MIDI Channel %d Control %d: value %d", channel, number, raw);
         } else if (what == 260) {
