@@ -141,9 +141,9 @@ FLOAT32 bias_curve(FLOAT32 v, FLOAT32 b)
 
 void filter_follow(c_averager& filter, FLOAT32 factor)
 {
-    // A NaN setting is skipped by the averager, with its message: the
-    // factor stays.
-    if (factor < filter.factor || factor > filter.factor || std::isnan(factor))
+    // A NaN setting compares as no different: the factor stays, and the
+    // averager is not asked.
+    if (factor < filter.factor || factor > filter.factor)
         filter.set_filter_factor_low(factor);
 }
 

@@ -91,7 +91,11 @@ void wintab_start()
 {
     tablet_api::backend& api = tablet_api::current;
     std::string error;
-    if (!layer_loaded) {
+    if (layer_loaded) {
+        // A start after one that found the layer but no services: the
+        // layer stays as it is.
+        print_error("Wintab32.dll already loaded, this should not happen");
+    } else {
         if (api.load == nullptr || !api.load(error)) {
             // The layer's own reason first, then what it means here.
             if (api.load == nullptr)

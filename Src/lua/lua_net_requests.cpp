@@ -9,7 +9,6 @@
 #include <map>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -25,7 +24,11 @@
 
 namespace {
 
-using header_map = std::vector<std::pair<std::string, std::string>>;
+// Header names compared without regard to case, in that order.
+struct header_name_less {
+    bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+};
+using header_map = std::map<std::string, std::string, header_name_less>;
 
 // Deepest nesting of objects and arrays that json_to_table converts.
 constexpr int JSON_DEPTH_MAX = 64;
@@ -49,17 +52,6 @@ requests_state& state()
     return s;
 }
 
-void header_set(header_map& map, const std::string& name, const std::string& value)
-{
-    for (auto& entry : map) {
-        if (strcasecmp(entry.first.c_str(), name.c_str()) == 0) {
-            entry.second = value;
-            return;
-        }
-    }
-    map.emplace_back(name, value);
-}
-
 std::string trim(const std::string& text)
 {
     size_t a = 0, b = text.size();
@@ -71,12 +63,13 @@ std::string trim(const std::string& text)
 }
 
 // Header text "name: value, name: value" (braces dropped) to a header map;
-// no text gives the default header.
+// no text gives the default header. A name given twice keeps its first
+// spelling and takes the later value.
 header_map header_from_text(C_PCHAR text)
 {
     header_map map;
     if (text == nullptr || *text == 0) {
-        map.emplace_back("accept", "application/json");
+        map.emplace("accept", "application/json");
         return map;
     }
     std::string rest;
@@ -94,7 +87,7 @@ header_map header_from_text(C_PCHAR text)
             const std::string name = trim(piece.substr(0, colon));
             const std::string value = trim(piece.substr(colon + 1));
             if (!name.empty() && !value.empty())
-                header_set(map, name, value);
+                map.insert_or_assign(name, value);
         }
         start = comma + 1;
     }
@@ -232,7 +225,8 @@ int request_with_body(lua_State* L, C_PCHAR name, C_PCHAR method)
         if (header_text == nullptr)
             return 0;
     }
-    request.headers = header_from_text(header_text);
+    const header_map headers = header_from_text(header_text);
+    request.headers.assign(headers.begin(), headers.end());
     return issue(context, std::move(request));
 }
 

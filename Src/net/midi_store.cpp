@@ -5,6 +5,8 @@
 #include "net/midi_store.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -14,6 +16,7 @@
 #include "net/midi_notes.h"
 #include "net/midi_patch.h"
 #include "net/net.h"
+#include "net/net_peer_errors.h"
 #include "net/net_settings.h"
 #include "platform/event.h"
 
@@ -101,6 +104,22 @@ void record_reset(c_midi_data& record)
     std::memset(record.values, 0, sizeof record.values);
 }
 
+// A refused value: an error line, or inside a peer's scope (a received
+// block being dispatched) that sender's peer error, once per kind and then
+// counted.
+void refuse(C_PCHAR format, ...)
+{
+    char line[200];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (C_PCHAR sender = osc_peer_scope::current())
+        net_peer_error(format, sender, line);
+    else
+        print_error("%s", line);
+}
+
 bool channel_ok(INT32 channel)
 {
     return channel >= 1 && channel <= MIDI_CHANNEL_NB;
@@ -161,11 +180,11 @@ void midi_store_reset()
 bool midi_set_control(INT32 channel, INT32 control, FLOAT32 value, INT32 date, bool record, bool send)
 {
     if (!channel_ok(channel)) {
-        print_error("MIDI CHANNEL %d impossible, skipping", channel);
+        refuse("MIDI CHANNEL %d impossible, skipping", channel);
         return false;
     }
     if (!control_ok(control)) {
-        print_error("MIDI ( CHANNEL %d ) CONTROL %d impossible, skipping", channel, control);
+        refuse("MIDI ( CHANNEL %d ) CONTROL %d impossible, skipping", channel, control);
         return false;
     }
     std::lock_guard<std::recursive_mutex> lock(midi_data_mutex());

@@ -249,7 +249,8 @@ INT32 midi_system_tick_ms();
 
 // Writes the live store and everything that follows (patches, take, network
 // echo, auto connect, auto patch and depatch). False, with an error line,
-// for a channel outside 1..16 or a control outside 1..512.
+// for a channel outside 1..16 or a control outside 1..512 (inside an
+// osc_peer_scope, a peer error of its sender).
 bool midi_set_control(INT32 channel, INT32 control, FLOAT32 value, INT32 date, bool record, bool send);
 // The same, then the "CONTROL" log line when the switches ask.
 bool midi_set_control_logged(INT32 channel, INT32 control, FLOAT32 value, INT32 date, bool record, bool send);

@@ -51,7 +51,7 @@ class word_reader {
 public:
     word_reader(char* text, char* end) : p_(text), end_(end) {}
     // The first word of a line: blanks skipped; a line feed or the end of
-    // the text ends the whole text (null).
+    // the text ends the whole text (null), quietly, whatever follows.
     char* first()
     {
         while (p_ < end_ && *p_ && (unsigned char)*p_ <= 0x20 && *p_ != '\n')
@@ -72,26 +72,6 @@ public:
         return take();
     }
     bool quoted = false;  // the last word was written in double quotes
-
-    // After first() ended the text at a line feed: the bytes left unread up
-    // to the text's end when a word lies among them (0 when none), and why
-    // the reader stopped there.
-    INT32 left_unread(C_PCHAR* why) const
-    {
-        const char* end = p_;
-        bool words = false;
-        for (; end < end_ && *end; end++)
-            words = words || (unsigned char)*end > 0x20;
-        if (p_ >= end_ || *p_ != '\n' || !words)
-            return 0;
-        if (ended_quoted_)
-            *why = "a value in double quotes";
-        else if (ended_by_ != 0 && ended_by_ != '\n' && !line_ended_)
-            *why = "blanks after a line's last word";
-        else
-            *why = "an empty line";
-        return (INT32)(end - p_);
-    }
 
 private:
     char* take()
@@ -115,8 +95,6 @@ private:
             const bool at_line_end = p_ >= end_ || !*p_ || *p_ == '\n' || at_cr_lf();
             if (at_line_end)
                 line_ended_ = p_ < end_ && (*p_ == '\n' || *p_ == '\r');
-            ended_by_ = p_ < end_ ? *p_ : 0;
-            ended_quoted_ = !at_line_end;
             skip_ending_byte();
             *out = 0;
             return word;
@@ -124,8 +102,6 @@ private:
         char* word = p_;
         while (p_ < end_ && (unsigned char)*p_ > 0x20)
             p_++;
-        ended_by_ = p_ < end_ ? *p_ : 0;
-        ended_quoted_ = false;
         // A line end after the line's last word moves to the next line.
         line_ended_ = p_ < end_ && (*p_ == '\n' || at_cr_lf());
         skip_ending_byte();
@@ -146,8 +122,6 @@ private:
     char* p_;
     char* end_;
     bool line_ended_ = false;
-    char ended_by_ = 0;          // the byte that ended the last word (0: none yet, or the text's end)
-    bool ended_quoted_ = false;  // the last word's closing double quote ended it
 };
 
 bool is_invalid_word(const char* word)
@@ -199,13 +173,6 @@ bool c_net_blk::do_process(bool verbose)
     const char* who = sender.empty() ? NET_PEER_LOCAL : sender.c_str();
     // A fault of what the peer sent: once per kind and sender, then counted.
 #define PEER_FAULT(...) net_blk_peer_fault(link_index, who, __VA_ARGS__)
-    // A text whose reader stopped quietly at a line feed with words after it.
-    auto report_unread = [&](const word_reader& words, C_PCHAR kind) {
-        C_PCHAR why = "";
-        const INT32 left = words.left_unread(&why);
-        if (left > 0)
-            PEER_FAULT("BLK %s text ended after %s: %d bytes left unread", kind, why, left);
-    };
     switch (type) {
     case BLK_PING: print_good_news("BLK Ping from sender_id %d", sender_id); return true;
     case BLK_HELLO: print_good_news("BLK Hello from sender_id %d : %s", sender_id, text); return true;
@@ -270,16 +237,16 @@ bool c_net_blk::do_process(bool verbose)
         return true;
     case BLK_STR_MIDI: {
         std::lock_guard<qvk::c_mutex> hold(lock);
+        // The value road's refusals are the sender's.
+        osc_peer_scope scope(who);
         if (verbose && len >= 4)
             say("BLK hack b_midi_receive_from_net with %d", (INT32)be32(data));
         word_reader words(data, data + len);
-        bool told = false;  // a malformed line ended the text
         while (char* channel_word = words.first()) {
             char* control_word = words.next();
             char* value_word = control_word ? words.next() : nullptr;
             if (!control_word || !value_word) {
                 PEER_FAULT("BLK Error parsing net CTRL block -> skipping");
-                told = true;
                 break;
             }
             if (is_invalid_word(value_word))
@@ -293,16 +260,11 @@ bool c_net_blk::do_process(bool verbose)
             const FLOAT32 value = (FLOAT32)atof(value_word);
             if (!std::isfinite(value))
                 continue;
-            if (channel < 1 || channel > MIDI_CHANNEL_NB || control < 1 || control > MIDI_CONTROL_NB) {
-                PEER_FAULT("BLK CTRL line for MIDI channel %d control %d impossible, skipping", channel, control);
+            if (!midi_set_control_logged(channel, control, value, 0, true, false))
                 continue;
-            }
-            midi_set_control_logged(channel, control, value, 0, true, false);
             if (verbose)
                 say("BLK MIDI Channel %d Control %d: value %f", channel, control, value);
         }
-        if (!told)
-            report_unread(words, "CTRL");
         return true;
     }
     case BLK_STR_DATAGRID: {
@@ -310,7 +272,6 @@ bool c_net_blk::do_process(bool verbose)
         if (verbose && len >= 4)
             say_error("BLK hack b_datagrid_receive_from_net with %d", (INT32)be32(data));
         word_reader words(data, data + len);
-        bool told = false;  // a malformed line ended the text
         while (char* channel_word = words.first()) {
             INT32 channel = 0;
             const bool channel_read = peer_int32(channel_word, channel);
@@ -320,7 +281,6 @@ bool c_net_blk::do_process(bool verbose)
             char* second = words.next();
             if (!second) {
                 PEER_FAULT("BLK Error parsing row in DGRI block -> skipping");
-                told = true;
                 break;
             }
             if (strcasecmp(second, "push") == 0) {
@@ -337,13 +297,11 @@ bool c_net_blk::do_process(bool verbose)
             char* col_word = words.next();
             if (!col_word) {
                 PEER_FAULT("BLK parsing col in DGRI block -> skipping");
-                told = true;
                 break;
             }
             char* value_word = words.next();
             if (!value_word) {
                 PEER_FAULT("BLK parsing _data in DGRI block -> skipping");
-                told = true;
                 break;
             }
             const bool quoted = words.quoted;
@@ -371,8 +329,6 @@ bool c_net_blk::do_process(bool verbose)
                         atof(value_word));
             }
         }
-        if (!told)
-            report_unread(words, "DGRI");
         return true;
     }
     case BLK_OSC:
@@ -440,6 +396,8 @@ void c_net_blk::process_midi(const char* bytes, INT32 length, bool verbose)
         return;
     std::lock_guard<qvk::c_mutex> hold(lock);
     const char* who = sender.empty() ? NET_PEER_LOCAL : sender.c_str();
+    // The value road's refusals are the sender's.
+    osc_peer_scope scope(who);
     for (INT32 i = 0; i + 20 <= length; i += 20) {
         const char* r = bytes + i;
         const INT32 what = (INT32)be32(r);
@@ -447,17 +405,19 @@ void c_net_blk::process_midi(const char* bytes, INT32 length, bool verbose)
         const INT32 number = (INT32)be32(r + 8);
         const INT32 raw = (INT32)be32(r + 12);
         const INT32 date = (INT32)be32(r + 16);
-        if ((what == 256 || what == 260) && (channel < 1 || channel > MIDI_CHANNEL_NB)) {
+        // A control change is refused by the value road itself, a note here.
+        if (what == 260 && (channel < 1 || channel > MIDI_CHANNEL_NB)) {
             net_blk_peer_fault(link_index, who, "MIDI CHANNEL %d impossible, skipping", channel);
             continue;
         }
-        if ((what == 256 || what == 260) && (number < 1 || number > MIDI_CONTROL_NB)) {
+        if (what == 260 && (number < 1 || number > MIDI_CONTROL_NB)) {
             net_blk_peer_fault(link_index, who, "BLK_MIDI record for channel %d number %d impossible, skipping",
                                channel, number);
             continue;
         }
         if (what == 256) {
-            midi_set_control_logged(channel, number, (FLOAT32)raw / 65536.0f, date, true, false);
+            if (!midi_set_control_logged(channel, number, (FLOAT32)raw / 65536.0f, date, true, false))
+                continue;
             if (verbose)
                 print_ui("BLK MIDI Channel %d Control %d: value %d", channel, number, raw);
         } else if (what == 260) {

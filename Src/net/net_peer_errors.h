@@ -22,9 +22,10 @@ void net_peer_errors_reset();
 // Errors counted and not told yet, over every kind and sender.
 INT64 net_peer_errors_pending();
 
-// While one exists on a thread, the OSC reader's errors on that thread are
-// peer errors of that sender (the address of the block being read); scopes
-// nest. A null or empty sender is no peer: the errors print as usual.
+// While one exists on a thread, the OSC reader's errors and the MIDI value
+// road's refusals (midi_set_control) on that thread are peer errors of that
+// sender (the address of the block being read); scopes nest. A null or
+// empty sender is no peer: the errors print as usual.
 class osc_peer_scope {
 public:
     explicit osc_peer_scope(C_PCHAR sender);

@@ -795,6 +795,44 @@ TEST_F(Tablet, AFailedLoadSaysTheLayersReason)
     }
 }
 
+// A start after one that loaded the layer but found no services: the layer
+// is not loaded again, which its line says, and the services are asked
+// again; once they answer, the layer is ready.
+TEST_F(Tablet, AStartWithTheLayerLoadedSaysSo)
+{
+    tablet_api::current = fake_tablet();
+    static int loads = 0;
+    static bool serving = false;
+    loads = 0;
+    serving = false;
+    tablet_api::current.load = [](std::string&) {
+        loads++;
+        return true;
+    };
+    tablet_api::current.available = [] { return serving; };
+    const struct {
+        bool serving;
+        std::vector<std::string> said;
+        bool ready;
+    } starts[] = {
+        {false, {"ERR-> WinTab Services Not Available."}, false},
+        {false, {"ERR-> Wintab32.dll already loaded, this should not happen", "ERR-> WinTab Services Not Available."},
+         false},
+        {true, {"ERR-> Wintab32.dll already loaded, this should not happen"}, true},
+    };
+    for (size_t n = 0; n < std::size(starts); n++) {
+        serving = starts[n].serving;
+        print_probe probe;
+        wintab_start();
+        const std::vector<std::string> lines = probe.lines();
+        ASSERT_EQ(lines.size(), starts[n].said.size()) << "start " << n;
+        for (size_t k = 0; k < lines.size(); k++)
+            EXPECT_NE(lines[k].find(starts[n].said[k]), std::string::npos) << "start " << n << ": " << lines[k];
+        EXPECT_EQ(wintab_ready, starts[n].ready) << "start " << n;
+        EXPECT_EQ(loads, 1) << "start " << n;
+    }
+}
+
 TEST_F(Tablet, PacketsThroughTheSeam)
 {
     tablet_api::current = fake_tablet();

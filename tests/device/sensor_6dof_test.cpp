@@ -204,16 +204,23 @@ TEST_F(Sensor6dof, BiasOffsetTriggerAndNanFilter)
     EXPECT_NEAR(s.translation_y, 0, 1e-6);
     EXPECT_FALSE(s.translation_offset_trig);
 
+    // A NaN filter setting is no different from the factor: both kinds of
+    // channel keep theirs, and nothing is said.
     s.translation_filter = 0.5f;
+    s.rotation_filter = 0.25f;
     step(s, 0.02);
-    EXPECT_EQ(s.sensor->filters[0].factor, 0.5f);
+    const FLOAT32 kept[6] = {0.5f, 0.5f, 0.5f, 0.25f, 0.25f, 0.25f};
+    for (INT32 c = 0; c < 6; c++)
+        EXPECT_EQ(s.sensor->filters[c].factor, kept[c]) << "channel " << c;
     s.translation_filter = std::numeric_limits<FLOAT32>::quiet_NaN();
-    testing::internal::CaptureStdout();
-    step(s, 0.02);
-    const std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(s.sensor->filters[0].factor, 0.5f);
-    // Skipped with the averager's message.
-    EXPECT_NE(said.find("c_averager::set_filter_factor_low() Not a number"), std::string::npos) << said;
+    s.rotation_filter = std::numeric_limits<FLOAT32>::quiet_NaN();
+    for (INT32 frame = 0; frame < 3; frame++) {
+        print_probe probe;
+        step(s, 0.02);
+        EXPECT_TRUE(probe.quiet()) << "frame " << frame << ": " << probe.lines().front();
+        for (INT32 c = 0; c < 6; c++)
+            EXPECT_EQ(s.sensor->filters[c].factor, kept[c]) << "frame " << frame << ", channel " << c;
+    }
 }
 
 TEST_F(Sensor6dof, AbsoluteModeSpeedIsValueOverTimeStep)

@@ -407,7 +407,9 @@ TEST_F(lua_net_test, RequestsAgainstALocalServer)
     EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_result_if_done(HELD))"), "false");
     EXPECT_EQ(lua_text(L, "return tostring(qvk.net.requests.get_request_list()[HELD])"), "nil");
 
-    // Header texts.
+    // Header texts, the names shown as sent. Headers go in the order of
+    // their names' letters, whatever their case; a name given twice keeps
+    // its first spelling and the later value.
     const struct {
         const char* third;
         const char* present;
@@ -418,17 +420,19 @@ TEST_F(lua_net_test, RequestsAgainstALocalServer)
         {", ''", "accept: application/json", nullptr},
         {", '{}'", nullptr, "accept: application/json"},
         {", 'a: 1, A: 2'", "a: 2", "a: 1"},
-        {", '{Authorization: Basic x:y}'", "authorization: Basic x:y", nullptr},
+        {", '{Authorization: Basic x:y}'", "Authorization: Basic x:y", nullptr},
+        {", 'zeta: 1, Beta: 2, alpha: 3'", "\nalpha: 3\nBeta: 2\nzeta: 1\n", nullptr},
+        {", 'x-Tag: 1, b: 0, X-TAG: 2'", "\nb: 0\nx-Tag: 2\n", "X-TAG"},
     };
     int previous = first;
     for (const auto& h : headers) {
-        const int id = (int)lua_number(L, std::string("return qvk.net.requests.post(BASE .. '/echo', 'body'") +
+        const int id = (int)lua_number(L, std::string("return qvk.net.requests.post(BASE .. '/names', 'body'") +
                                               h.third + ")");
         EXPECT_EQ(id, previous + 1) << h.third;
         previous = id;
         ASSERT_TRUE(wait_result(L, id)) << h.third;
         const std::string text = lua_text(L, "return R.text");
-        EXPECT_NE(text.find("POST /echo"), std::string::npos);
+        EXPECT_NE(text.find("POST /names"), std::string::npos);
         EXPECT_NE(text.find("\nbody"), std::string::npos) << text;
         if (h.present) {
             EXPECT_NE(text.find(h.present), std::string::npos) << h.third << "\n" << text;

@@ -830,38 +830,33 @@ TEST_F(NetHub, AMaxMspBlockIsTakenWhileAToasterExists)
     midi_store_reset();
 }
 
-// "DGRI" texts that the word reader ends with words left: the reader keeps
-// its way (only the lines before take effect) and the text's line names
-// the bytes left and why; a text that loses nothing or ends on a malformed
-// line (told by its own line) says nothing of it. Each row's sender is
-// new: the line is once per sender.
-TEST_F(NetHub, ATextEndedWithWordsLeftSaysSo)
+// "DGRI" texts that the word reader ends at an empty line, at blanks after
+// a line's last word or after a value in double quotes: only the lines
+// before take effect, and the words left after are dropped quietly; a
+// malformed line says its own line.
+TEST_F(NetHub, ATextEndedWithWordsLeftEndsQuietly)
 {
     struct row {
         const char* what;
         std::string text;
         std::vector<std::string> calls;
-        const char* line;  // "" for none
+        const char* line;  // the one line said, "" for none
     };
     const row rows[] = {
         {"CR LF", std::string("DGRI1 0 1 2.5\r\n1 0 2 3.5\r\n1 push\r\n") + '\0',
          {"set 0 0 1 2.5", "set 0 0 2 3.5", "push 0"}, ""},
         {"CR LF after an open quote", std::string("DGRI1 0 1 \"a b\r\n1 0 2 3.5") + '\0',
          {"set 0 0 1 a b text", "set 0 0 2 3.5"}, ""},
-        {"CR LF then an empty line", std::string("DGRI1 0 1 2.5\r\n\r\n1 0 2 3.5") + '\0', {"set 0 0 1 2.5"},
-         "BLK DGRI text ended after an empty line: 10 bytes left unread"},
-        {"a carriage return then blanks", std::string("DGRI1 0 1 2.5\r \n1 0 2 3.5") + '\0', {"set 0 0 1 2.5"},
-         "BLK DGRI text ended after blanks after a line's last word: 10 bytes left unread"},
-        {"CR LF after a closed quote", std::string("DGRI1 0 1 \"a\"\r\n1 0 2 3.5") + '\0', {"set 0 0 1 a text"},
-         "BLK DGRI text ended after a value in double quotes: 10 bytes left unread"},
-        {"blanks", std::string("DGRI1 0 1 2.5 \t\n1 0 2 3.5\n") + '\0', {"set 0 0 1 2.5"},
-         "BLK DGRI text ended after blanks after a line's last word: 11 bytes left unread"},
-        {"quoted first", std::string("DGRI1 0 1 \"a\"\n1 0 2 3.5") + '\0', {"set 0 0 1 a text"},
-         "BLK DGRI text ended after a value in double quotes: 10 bytes left unread"},
-        {"empty line", std::string("DGRI1 0 1 2.5\n\n1 0 2 3.5") + '\0', {"set 0 0 1 2.5"},
-         "BLK DGRI text ended after an empty line: 10 bytes left unread"},
+        {"CR LF then an empty line", std::string("DGRI1 0 1 2.5\r\n\r\n1 0 2 3.5") + '\0', {"set 0 0 1 2.5"}, ""},
+        {"a carriage return then blanks", std::string("DGRI1 0 1 2.5\r \n1 0 2 3.5") + '\0', {"set 0 0 1 2.5"}, ""},
+        {"CR LF after a closed quote", std::string("DGRI1 0 1 \"a\"\r\n1 0 2 3.5") + '\0', {"set 0 0 1 a text"}, ""},
+        {"blanks", std::string("DGRI1 0 1 2.5 \t\n1 0 2 3.5\n") + '\0', {"set 0 0 1 2.5"}, ""},
+        {"quoted first", std::string("DGRI1 0 1 \"a\"\n1 0 2 3.5") + '\0', {"set 0 0 1 a text"}, ""},
+        {"empty line", std::string("DGRI1 0 1 2.5\n\n1 0 2 3.5") + '\0', {"set 0 0 1 2.5"}, ""},
+        {"CTRL empty line", std::string("CTRL1 2 0.5\r\n\r\n1 3 0.5") + '\0', {}, ""},
         {"nothing after", std::string("DGRI1 0 1 2.5\r\n \n") + '\0', {"set 0 0 1 2.5"}, ""},
-        {"a malformed line", std::string("DGRI1 0\r\n1 0 2 3.5") + '\0', {}, ""},
+        {"a malformed line", std::string("DGRI1 0\r\n1 0 2 3.5") + '\0', {},
+         "BLK parsing col in DGRI block -> skipping"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -873,12 +868,80 @@ TEST_F(NetHub, ATextEndedWithWordsLeftSaysSo)
         ASSERT_TRUE(blk.valid);
         blk.do_process(false);
         EXPECT_EQ(grid_calls, r.calls);
-        EXPECT_EQ(probe.count("text ended after"), *r.line ? 1 : 0);
+        const std::vector<std::string> said = probe.lines();
         if (*r.line) {
-            EXPECT_TRUE(probe.has(r.line));
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_NE(said[0].find(r.line), std::string::npos) << said[0];
+        } else {
+            EXPECT_TRUE(said.empty()) << said.front();
         }
     }
     net_peer_errors_reset();
+    midi_store_reset();
+}
+
+// A "CTRL" line or a MIDI control record whose channel or controller the
+// MIDI store has no room for is refused by the store's own line, once per
+// kind and sender; the lines and records after it still apply.
+TEST_F(NetHub, ControllersOutOfRangeAreRefusedByTheStoresOwnLine)
+{
+    auto text = [](const char* t) {
+        const std::string s = std::string(t) + '\0';
+        return bytes(s.begin(), s.end());
+    };
+    auto record = [](INT32 channel, INT32 number) {
+        bytes words(40, 0);
+        put32(words, 0, 256);
+        put32(words, 4, (UINT32)channel);
+        put32(words, 8, (UINT32)number);
+        put32(words, 12, 0x8000);
+        // Then a good one: channel 1, controller 5, 0.25.
+        put32(words, 20, 256);
+        put32(words, 24, 1);
+        put32(words, 28, 5);
+        put32(words, 32, 0x4000);
+        return block(1, 7, BLK_MIDI, std::string(words.begin(), words.end()));
+    };
+    struct row {
+        const char* what;
+        bytes first;   // refused, then channel 1 controller 5 set to 0.25
+        bytes again;   // refused the same way, other numbers
+        const char* line;
+    };
+    const row rows[] = {
+        {"CTRL channel 17", text("CTRL17 5 0.5\n1 5 0.25"), text("CTRL18 5 0.5"),
+         "MIDI CHANNEL 17 impossible, skipping"},
+        {"CTRL channel 0", text("CTRL0 5 0.5\n1 5 0.25"), text("CTRL-1 5 0.5"), "MIDI CHANNEL 0 impossible, skipping"},
+        {"CTRL controller 513", text("CTRL3 513 0.5\n1 5 0.25"), text("CTRL4 600 0.5"),
+         "MIDI ( CHANNEL 3 ) CONTROL 513 impossible, skipping"},
+        {"CTRL controller 0", text("CTRL3 0 0.5\n1 5 0.25"), text("CTRL3 -2 0.5"),
+         "MIDI ( CHANNEL 3 ) CONTROL 0 impossible, skipping"},
+        {"record channel 17", record(17, 7), record(40, 7), "MIDI CHANNEL 17 impossible, skipping"},
+        {"record controller 513", record(3, 513), record(3, 1000), "MIDI ( CHANNEL 3 ) CONTROL 513 impossible, skipping"},
+    };
+    midi_receive_from_net = true;
+    auto dispatch = [&](const bytes& b) {
+        c_net_blk blk(hub);
+        blk.read(0, b.data(), (INT32)b.size(), "127.0.0.1");
+        ASSERT_TRUE(blk.valid);
+        blk.do_process(false);
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        net_peer_errors_reset();
+        midi_store_reset();
+        print_probe probe;
+        dispatch(r.first);
+        dispatch(r.again);
+        const std::vector<std::string> said = probe.lines();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(r.line), std::string::npos) << said[0];
+        EXPECT_EQ(said[0].find("BLK"), std::string::npos) << said[0];
+        EXPECT_EQ(*midi_value_address(&midi_store_live, 1, 5), 0.25f);
+    }
+    midi_receive_from_net = false;
+    net_peer_errors_reset();
+    midi_store_reset();
 }
 
 TEST_F(NetHub, OscToTheHubBecomesTheNetworkScript)

@@ -1,7 +1,9 @@
 // Numbers a peer sends, at and past the 32-bit edges, to the running
 // program: a "DGRI" line of channel -2^31 (whose slot is reckoned past 32
 // bits), "CTRL" and "DGRI" lines whose words are past 32 bits (refused with
-// their line, not wrapped into another channel or row), and a TUIO cursor
+// their line, not wrapped into another channel or row), "CTRL" lines of a
+// MIDI channel or controller just past the store's (refused by the store's
+// own line), and a TUIO cursor
 // of session -2^31 to the TUIO module of the show's layer (taken as any
 // other cursor, which its verbose line shows). The program binds port 0; the test reads the port from the log and
 // sends on loopback, then a "/qvk/lua" text that says the program is still
@@ -87,6 +89,8 @@ TEST(PeerNumbersEndToEnd, NumbersAtAndPastThe32BitEdgesAreCheckedBeforeUse)
         text_packet("DGRI-2147483648 1 1 5"),
         text_packet("DGRI-2147483648 push"),
         text_packet("CTRL4294967297 1 0.5"),
+        text_packet("CTRL17 1 0.5"),
+        text_packet("CTRL3 513 0.5"),
         text_packet("DGRI1 -4294967295 2 7"),
         osc_packet([](OutboundPacketStream& m) {
             m.BeginMessage("/tuio/2Dcur").AddString("set").AddInt32(INT32_MIN).AddFloat(0.5f).AddFloat(0.5f);
@@ -100,6 +104,8 @@ TEST(PeerNumbersEndToEnd, NumbersAtAndPastThe32BitEdgesAreCheckedBeforeUse)
     ASSERT_EQ(sender.open_broadcast(0, static_cast<UINT16>(port), 1), 0);
     const char* const lines[] = {
         "BLK CTRL line with a channel or control past 32 bits, skipping",
+        "!!! ERR-> MIDI CHANNEL 17 impossible, skipping",
+        "!!! ERR-> MIDI ( CHANNEL 3 ) CONTROL 513 impossible, skipping",
         "BLK DGRI line with a channel, row or column past 32 bits -> skipping",
         "2Dcur set id -2147483648, x,y : 0.500000,0.500000",
         "E2E still there",

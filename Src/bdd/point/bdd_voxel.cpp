@@ -276,12 +276,13 @@ void c_bdd_voxel::add_point_line_y(const FLOAT32* p, FLOAT32 step, INT32 count, 
     if (!grow_points(point_nb + count) || !grow_lines(line_nb + 1))
         return;
     line_starts[line_nb++] = point_nb;
-    FLOAT32 y = p[1];
     for (INT32 i = 0; i < count; ++i) {
         st_voxel_point& v = points[point_nb++];
         std::memset(v.buffers, 0, sizeof v.buffers);
         v.x = p[0];
-        v.y = y;
+        // Each height from its index, so that the last points of a long line
+        // carry no sum of rounding.
+        v.y = p[1] + static_cast<FLOAT32>(i) * step;
         v.z = p[2];
         const FLOAT32 at[3] = {v.x, v.y, v.z};
         extend_bounds(at);
@@ -290,7 +291,6 @@ void c_bdd_voxel::add_point_line_y(const FLOAT32* p, FLOAT32 step, INT32 count, 
         v.forced = 0;
         v.image_x = value;
         v.line_nb = i == 0 ? count : 0;
-        y += step;
     }
 }
 

@@ -180,6 +180,23 @@ TEST_F(Voxel, LinesOfPointsGrowAndErase)
     v->draw_single();  // nothing held, nothing drawn
 }
 
+// Each point's height is the start plus its index times the step, as one
+// float expression: a step not exact in binary (0.1) leaves the last points
+// of a long line where a running sum would not.
+TEST_F(Voxel, EachPointOfALineIsPlacedFromItsIndex)
+{
+    struct height_case { FLOAT32 y, step; INT32 count; };
+    const height_case cases[] = {{0, 0.1f, 101}, {2, 0.1f, 101}, {-1, 0.1f, 101}, {5, -0.3f, 64}};
+    for (const height_case& c : cases) {
+        c_bdd_voxel* v = make();
+        line(v, 1, c.y, 3, c.step, c.count);
+        ASSERT_EQ(v->point_nb, c.count) << c.y;
+        for (INT32 k = 0; k < c.count; ++k)
+            ASSERT_EQ(v->points[k].y, c.y + static_cast<FLOAT32>(k) * c.step)
+                << "y " << c.y << ", step " << c.step << ", point " << k;
+    }
+}
+
 TEST_F(Voxel, AGrowthThatCannotBeMadeKeepsTheOldBlock)
 {
     c_bdd_voxel* v = make();

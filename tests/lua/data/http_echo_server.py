@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # A small HTTP server for the script request tests, on 127.0.0.1 only. It
 # prints its port, answers every request with the request line, the headers
-# it received and the body, holds "/hold" until "/release" is asked, sends
+# it received (names in small letters, as sent for "/names") and the body,
+# holds "/hold" until "/release" is asked, sends
 # "/redirect" on to "/echo", and stops at "/quit" or by itself after a few
 # seconds.
 import sys
@@ -33,7 +34,7 @@ class Handler(BaseHTTPRequestHandler):
         body = self.rfile.read(length).decode("latin-1") if length else ""
         lines = [self.command + " " + self.path]
         for name, value in self.headers.items():
-            lines.append(name.lower() + ": " + value)
+            lines.append((name if self.path == "/names" else name.lower()) + ": " + value)
         lines.append("")
         lines.append(body)
         data = "\n".join(lines).encode("latin-1")
