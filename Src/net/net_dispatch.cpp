@@ -421,7 +421,7 @@ void c_net_blk::process_midi(const char* bytes, INT32 length, bool verbose)
             if (verbose)
                 print_ui("BLK MIDI Channel %d Control %d: value %d", channel, number, raw);
         } else if (what == 260) {
-            // midi_set_velocity refuses a note outside 1..512 with its line.
+            // The note's channel and number were checked above.
             midi_set_velocity(channel, number, (INT32)(raw / 65536) & 0xFF, date, false);
             if (verbose)
                 print_ui("BLK MIDI Channel %d note %d: velocity %d", channel, number, raw);

@@ -76,9 +76,10 @@ public:
     void retire_content();
     // A script's reload of the group from base path P: clear, init, then
     // load_group. P may carry an extension (the group's own file name) and
-    // is read against the module's folder, then the default folder. Refused
-    // while the group draws (ERR_LOCKED), since its own script and layers
-    // would go from under it, and when no file of the group is found under
+    // is read against the module's folder, then the default folder. Asked
+    // under a step (the group's own draw, a layer's script under it), what
+    // the group holds is retired at once and the reload runs when the
+    // outermost step ends. Refused when no file of the group is found under
     // P (ERR_ANY, one error line naming P and the folders): the group is
     // then left as it was.
     static INT32 reload(c_obj_ui* group, C_PCHAR path);
