@@ -1,7 +1,8 @@
 #pragma once
 // Texture-animation frames under a GL test context: the program's bank of
-// four slots standing in while a case runs, and the first pixel of the
-// bound 2D texture read back, so a case sees which picture a frame binds.
+// four slots and a texture table standing in while a case runs, and the
+// first pixel of the bound 2D texture read back, so a case sees which
+// picture a frame binds.
 // Include it after the other headers: the GL test context's X headers
 // define short names.
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "bdd/img_bank.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gl_test_context.h"
+#include "gol/tex/tex_fixture.h"
 #include "gol/tex/texturing.h"
 #include "image/bind_img.h"
 #include "image/img_2d.h"
@@ -39,11 +41,19 @@ inline std::vector<int> bound_pixel()
     return {pixels[0], pixels[1], pixels[2], pixels[3]};
 }
 
-// The bank and the animation node in use for a case, put back after it.
+// The bank, the animation node and the texture settings in use for a case
+// (plain settings, a texture table of four slots), put back after it.
+// Made once the case's GL context is.
 struct frames_in_use {
+    tex_settings_saved settings;
     frame_bank bank;
     c_tex_anim* const saved_current = c_tex_anim::current;
-    frames_in_use() { bdd_img_bank = &bank; }
+    frames_in_use()
+    {
+        tex_settings_plain();
+        c_tex2d_base::alloc(4);
+        bdd_img_bank = &bank;
+    }
     // A slot's picture: one pixel of that colour, kept on the CPU side and
     // never uploaded yet; false when it can't be made.
     bool picture(INT32 slot, const UINT8 rgba[4])
@@ -76,6 +86,8 @@ struct frames_in_use {
     {
         bdd_img_bank = nullptr;
         c_tex_anim::current = saved_current;
+        tex_tables_reset();
+        settings.restore();
     }
     frames_in_use(const frames_in_use&) = delete;
     frames_in_use& operator=(const frames_in_use&) = delete;

@@ -137,7 +137,6 @@ TEST_F(BddMultiple, EachAnimatedCopyAppliesTheMappingsTextureParameters)
 
 // Last: the X headers define short names.
 #include "bdd/anim_frame_bank.h"
-#include "gol/tex/tex_fixture.h"
 
 // A frame of the animation is bound with its bank image on it: an image
 // never uploaded is uploaded, one changed since its upload is uploaded
@@ -146,9 +145,6 @@ TEST_F(BddMultiple, AnAnimationFrameBindsWithItsImageUploaded)
 {
     gl_test_context ctx;
     GL_TEST_CONTEXT_OR_SKIP(ctx);
-    tex_settings_saved saved_settings;
-    tex_settings_plain();
-    c_tex2d_base::alloc(4);
     frames_in_use in_use;
     c_tex_anim* anim = four_frames(true);
     ASSERT_NE(anim, nullptr);
@@ -171,5 +167,4 @@ TEST_F(BddMultiple, AnAnimationFrameBindsWithItsImageUploaded)
     }
     c_tex_anim::current = in_use.saved_current;
     delete anim;
-    tex_tables_reset();
 }

@@ -321,7 +321,6 @@ TEST_F(BddTriDraw, RandomColoursAreFetchedAtTheStartOfEveryDraw)
 
 // Last: the X headers define short names.
 #include "bdd/anim_frame_bank.h"
-#include "gol/tex/tex_fixture.h"
 
 namespace {
 
@@ -337,9 +336,6 @@ TEST_F(BddTriDraw, EachObjectShowsThePictureOfItsAnimationFrame)
     GL_TEST_CONTEXT_OR_SKIP(ctx);
     c_bdd_tri tri;
     load(tri);
-    tex_settings_saved saved_settings;
-    tex_settings_plain();
-    c_tex2d_base::alloc(4);
     frames_in_use in_use;
     const UINT8 colours[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
     for (INT32 f = 0; f < 4; ++f)
@@ -356,6 +352,4 @@ TEST_F(BddTriDraw, EachObjectShowsThePictureOfItsAnimationFrame)
         EXPECT_EQ(pictures_bound[(size_t)i], (std::vector<int>(colours[(i + 1) % 4], colours[(i + 1) % 4] + 4)))
             << "object " << i;
     delete anim;
-    tex_tables_reset();
-    saved_settings.restore();
 }

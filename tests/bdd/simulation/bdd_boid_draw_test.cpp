@@ -550,7 +550,6 @@ TEST_F(BoidDrawing, DeformerLinkShowsTheNodeOfTheLastUpdateWhileItLives)
 
 // Last: the X headers define short names.
 #include "bdd/anim_frame_bank.h"
-#include "gol/tex/tex_fixture.h"
 
 namespace {
 
@@ -563,9 +562,6 @@ TEST_F(BoidDrawing, EachCopyShowsThePictureOfItsFrame)
     flock(3);
     gl_test_context ctx;
     GL_TEST_CONTEXT_OR_SKIP(ctx);
-    tex_settings_saved saved_settings;
-    tex_settings_plain();
-    c_tex2d_base::alloc(4);
     frames_in_use in_use;
     const UINT8 colours[3][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
     for (INT32 f = 1; f <= 3; ++f)
@@ -587,8 +583,6 @@ TEST_F(BoidDrawing, EachCopyShowsThePictureOfItsFrame)
     for (INT32 i = 0; i < 3; ++i)
         EXPECT_EQ(pictures_bound[(size_t)i], (std::vector<int>(colours[i], colours[i] + 4))) << "boid id " << i + 1;
     delete anim;
-    tex_tables_reset();
-    saved_settings.restore();
 }
 
 }  // namespace
