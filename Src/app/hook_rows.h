@@ -683,6 +683,7 @@ HOOK_ONE(c_menu::layer_current)
 HOOK_TABLE(bdd_ui_pref_services, bdd_ui_pref_service)
 HOOK(bdd_ui_pref_service, set_gl_color)
 HOOK(bdd_ui_pref_service, color_256)
+HOOK(bdd_ui_pref_service, current)
 // bdd/bdd_multiple.h
 HOOK_TABLE(bdd_multiple_services, bdd_multiple_service)
 HOOK(bdd_multiple_service, node)

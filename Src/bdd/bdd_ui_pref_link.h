@@ -1,15 +1,16 @@
 #pragma once
 // The "Bdd_ui_pref->" row of the modules that draw with the UI colours: a
-// link to the parameter header of the process-wide UI preference object
-// (made by the renderer at start and kept in the preference links), so a user
-// reaches the colours from the module's parameter list. That object lives
-// until the program ends, so the link never names a freed one. View thread
-// only.
+// link to the parameter header of the UI preference object current when the
+// module attaches its rows (the process-wide one, or a preference module of
+// a layer drawn before), so a user reaches the colours the module draws
+// with from its parameter list. The row is a link: it reads null once that
+// object is gone. View thread only.
 #include "object/param.h"
 
-// Points the link row at the header of the process-wide UI preference
-// object; detaches it when there is none yet. An object without a header
-// prints the link's debug line and detaches it. Nothing for a null row.
+// Points the link row at the header of the current UI preference object
+// (the process-wide one while the services below give none); detaches it
+// when there is none. An object without a header prints the link's debug
+// line and detaches it. Nothing for a null row.
 void bdd_ui_pref_link(c_param* row);
 
 // The UI preference colours for the modules of folders below the one that
@@ -23,6 +24,9 @@ struct bdd_ui_pref_services {
     void (*set_gl_color)(INT32 entry, FLOAT32 alpha_factor) = nullptr;
     // The entry's colour as integers x 256 (truncated).
     void (*color_256)(INT32 entry, INT32 out[4]) = nullptr;
+    // The current preference object; null when there is none (the current
+    // preference module was deleted and no pass has begun since).
+    c_obj_ui* (*current)() = nullptr;
 };
 extern bdd_ui_pref_services bdd_ui_pref_service;
 // The entries the modules draw with.

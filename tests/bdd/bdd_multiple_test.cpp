@@ -136,52 +136,7 @@ TEST_F(BddMultiple, EachAnimatedCopyAppliesTheMappingsTextureParameters)
 }
 
 // Last: the X headers define short names.
-#include "bdd/img_bank.h"
-#include "gol/core/gl_dispatch.h"
-#include "gol/core/gl_test_context.h"
-#include "gol/tex/tex_fixture.h"
-#include "image/bind_img.h"
-#include "image/img_2d.h"
-#undef Bool
-#undef None
-
-namespace {
-
-// The program's bank of four slots, its current slot 0.
-struct frame_bank : c_bind_img<c_img_2d> {
-    frame_bank() : c_bind_img<c_img_2d>(1, 4) {}
-    INT32 get_index_cur() override { return 0; }
-    INT32 get_index_ui() override { return get_index_cur(); }
-};
-
-// The first pixel of the bound 2D texture's level 0, or (1, 2, 3, 4) when
-// it has none.
-std::vector<int> bound_pixel()
-{
-    GLint width = 0, height = 0;
-    qgl::glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    qgl::glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    if (width <= 0 || height <= 0)
-        return {1, 2, 3, 4};
-    std::vector<UINT8> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    qgl::glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    qgl::glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return {pixels[0], pixels[1], pixels[2], pixels[3]};
-}
-
-// The bank and the animation node in use for a case, put back after it.
-struct frames_in_use {
-    frame_bank bank;
-    c_tex_anim* const saved_current = c_tex_anim::current;
-    frames_in_use() { bdd_img_bank = &bank; }
-    ~frames_in_use()
-    {
-        bdd_img_bank = nullptr;
-        c_tex_anim::current = saved_current;
-    }
-};
-
-}  // namespace
+#include "bdd/anim_frame_bank.h"
 
 // A frame of the animation is bound with its bank image on it: an image
 // never uploaded is uploaded, one changed since its upload is uploaded
@@ -190,9 +145,6 @@ TEST_F(BddMultiple, AnAnimationFrameBindsWithItsImageUploaded)
 {
     gl_test_context ctx;
     GL_TEST_CONTEXT_OR_SKIP(ctx);
-    tex_settings_saved saved_settings;
-    tex_settings_plain();
-    c_tex2d_base::alloc(4);
     frames_in_use in_use;
     c_tex_anim* anim = four_frames(true);
     ASSERT_NE(anim, nullptr);
@@ -215,5 +167,4 @@ TEST_F(BddMultiple, AnAnimationFrameBindsWithItsImageUploaded)
     }
     c_tex_anim::current = in_use.saved_current;
     delete anim;
-    tex_tables_reset();
 }

@@ -17,6 +17,7 @@
 #include "bdd/multitouch/bdd_blob_tracking.h"
 #include "bdd/multitouch/bdd_img_contour.h"
 #include "bdd/point/bdd_blob.h"
+#include "bdd/point/point_modules.h"
 #include "bdd/simulation/bdd_bullet.h"
 #include "bdd/simulation/master_boid.h"
 #include "lua/lua_bdd.h"
@@ -256,6 +257,17 @@ TEST_F(lua_bdd_test, UpdateAndRestart)
     EXPECT_FALSE(b->restart_trig);
     EXPECT_TRUE(b->sphere_shapes.empty());
     delete b;
+}
+
+// The stroke module's restart only clears its trigger.
+TEST_F(lua_bdd_test, RestartClearsTheStrokeModulesTrigger)
+{
+    auto* s = new c_bdd_stroke();
+    set_ref("S", s);
+    s->restart_trig = true;
+    ASSERT_EQ(run("qvk.bdd.restart(S)"), "");
+    EXPECT_FALSE(s->restart_trig);
+    delete s;
 }
 
 // ---------------------------------------------------------------- points

@@ -953,6 +953,10 @@ void ui_pref_plug()
             c_bdd_ui_pref::set_gl_color(entry);
     };
     bdd_ui_pref_service.color_256 = &c_bdd_ui_pref::get_color_256;
+    // A preference module deleted inside a step is gone for links at once.
+    bdd_ui_pref_service.current = []() -> c_obj_ui* {
+        return c_obj_ui::is_live(c_bdd_ui_pref::cur) ? c_bdd_ui_pref::cur : nullptr;
+    };
 }
 
 c_bdd_ui_pref* c_bdd_ui_pref::get_global()

@@ -16,7 +16,6 @@
 #include "bdd/img_bank.h"
 #include "draw/prim_base.h"
 #include "draw/quads.h"
-#include "files/pref/pref.h"
 #include "gol/core/gol_stack.h"
 #include "gol/tex/pixel_format.h"
 #include "image/bind_img.h"
@@ -230,7 +229,7 @@ void c_bdd_img_analyse::param_attach()
     bdd_rows::bind(this, values, PARAM_NB);
     if (_params.nb > UI_PREF_ROW) {
         _params.get_param(ACTIVE_ROW)->value = &_active;
-        _params.get_param(UI_PREF_ROW)->attach_obj(pref_links.bdd_ui_pref);
+        bdd_ui_pref_link(_params.get_param(UI_PREF_ROW));
     }
 }
 

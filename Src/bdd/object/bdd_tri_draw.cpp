@@ -36,10 +36,11 @@ bool tex_anim_running(INT32 tex_change)
 }
 
 // The animation's frame for the record's index: its phase plus the index
-// times the per-element step; the mapping node's settings applied again.
+// times the per-element step, its bank image read and uploaded when needed;
+// the mapping node's settings applied again.
 void tex_anim_bind(const tri_object& r)
 {
-    bdd_tex_anim_step::bind_at(static_cast<FLOAT32>(r.index) * c_tex_anim::current->step_per_element);
+    bdd_tex_anim_step::load_and_bind_at(static_cast<FLOAT32>(r.index) * c_tex_anim::current->step_per_element);
     if (bdd_layer_service.apply_tex_params_2d)
         bdd_layer_service.apply_tex_params_2d();
 }

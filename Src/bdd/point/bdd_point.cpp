@@ -806,6 +806,9 @@ void c_bdd_point::play_step(FLOAT64 now)
     const FLOAT32 t = static_cast<FLOAT32>(now - play_start) - pause_offset;
     play_time = t;
     char line[1024];
+    // A stamp line without a readable number takes the last stamp read in
+    // this step, or 0.
+    FLOAT32 step_stamp = 0;
     while (next_stamp <= t && !play_ended) {
         timestamp = next_stamp;
         bool got = false;
@@ -834,7 +837,8 @@ void c_bdd_point::play_step(FLOAT64 now)
         if (std::strncmp(line, "TIME_STAMP", 10) == 0) {
             double stamp = 0;
             if (std::sscanf(line + 10, "%lf", &stamp) == 1)
-                next_stamp = static_cast<FLOAT32>(stamp);
+                step_stamp = static_cast<FLOAT32>(stamp);
+            next_stamp = step_stamp;
             if (verbose && verbose_time)
                 ::print_verbose("Time stamp : %f\tTime Current : %f", static_cast<double>(next_stamp),
                                 static_cast<double>(t));

@@ -58,8 +58,10 @@ public:
     static constexpr INT32 ERR_NO_DATASET = 1029;
 
     void update() override;
-    // Clears restart_trig, nothing else.
+    // Clears restart_trig, nothing else (the script function restart
+    // reaches it as the object's reset).
     void restart() { restart_trig = false; }
+    void reset() override { restart(); }
     void param_init_done() override {}
     INT32 load_do_after(C_PCHAR fname) override;
     void dealloc() override {}

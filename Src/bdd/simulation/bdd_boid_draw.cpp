@@ -434,7 +434,8 @@ void c_bdd_boid::draw_multiple()
         ms.sizes(node, size, &axis);
     const INT32 alignment = ms.alignment != nullptr ? ms.alignment(node) : 0;
     const bool oriented = alignment >= 1 && alignment <= 3 && ms.draw_aligned != nullptr;
-    // The texture animation gives each boid the frame of its id.
+    // The texture animation gives each boid the frame of its id, its bank
+    // image read and uploaded when it is not on the texture yet.
     const bool animated = bdd_tex_anim_step::active() && c_tex_anim::current != nullptr;
     const FLOAT32 frame_step = animated ? c_tex_anim::current->step_per_element : 0.f;
     for (INT32 i = 0; i < n; ++i) {
@@ -445,7 +446,7 @@ void c_bdd_boid::draw_multiple()
         if (ms.select_instance)
             ms.select_instance(node, id);
         if (animated) {
-            bdd_tex_anim_step::bind_at((FLOAT32)id * frame_step);
+            bdd_tex_anim_step::load_and_bind_at((FLOAT32)id * frame_step);
             if (bdd_layer_service.apply_tex_params_2d)
                 bdd_layer_service.apply_tex_params_2d();
         }

@@ -1,12 +1,15 @@
 // The UI colour preferences: the 37 rows bound to the five entries, the GL
 // colour and line width an entry sends (each only when it changes, counted
 // through the GL dispatch), the integer colours, the default object in the
-// preference node and the current object of a drawing pass.
+// preference node, the current object of a drawing pass and the modules' colour
+// rows that show it.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "bdd/bdd_ui_pref_link.h"
 #include "bdd/gl/gl_modules.h"
+#include "bdd/point/bdd_blob.h"
 #include "files/pref/pref.h"
 #include "gol/core/gl_dispatch.h"
 #include "gol/core/gol_settings.h"
@@ -90,6 +93,37 @@ TEST_F(UiPref, DefaultObjectAndTheCurrentOne)
     delete global;
     EXPECT_EQ(c_bdd_ui_pref::global_pref, nullptr) << "never left dangling";
     EXPECT_EQ(pref_links.bdd_ui_pref, nullptr);
+}
+
+// A module's colour row shows the preference object current when the
+// module attaches its rows: a preference module updated before it, or the
+// default object once a pass starts from it again.
+TEST_F(UiPref, ColourRowsShowTheObjectCurrentAtTheirAttachment)
+{
+    const bdd_ui_pref_services saved = bdd_ui_pref_service;
+    ui_pref_plug();
+    c_bdd_ui_pref* global = c_bdd_ui_pref::get_global();
+    ASSERT_NE(global, nullptr);
+    auto* layer_pref = c_obj_ui::obj_new<c_bdd_ui_pref>(c_root::root);
+    ASSERT_NE(layer_pref, nullptr);
+    layer_pref->update();
+    auto shown = [](c_obj_ui* module) {
+        const c_param* p = module->_params.get_param_by_name("Bdd_ui_pref->");
+        return p && p->more ? p->more->get_attached_obj() : nullptr;
+    };
+    c_obj_ui* drawn_after = c_obj_ui::obj_new<c_bdd_blob>(c_root::root);
+    EXPECT_EQ(shown(drawn_after), layer_pref);
+    c_bdd_ui_pref::select_global();
+    c_obj_ui* next_pass = c_obj_ui::obj_new<c_bdd_blob>(c_root::root);
+    EXPECT_EQ(shown(next_pass), global);
+    layer_pref->update();
+    delete layer_pref;
+    EXPECT_EQ(shown(drawn_after), nullptr) << "the preference module is gone";
+    next_pass->param_attach();
+    EXPECT_EQ(shown(next_pass), nullptr) << "none current until the next pass";
+    delete drawn_after;
+    delete next_pass;
+    bdd_ui_pref_service = saved;
 }
 
 TEST_F(UiPref, ColoursAndWidthsSentOnlyWhenTheyChange)

@@ -1,9 +1,12 @@
 // The UI colours' link row of the modules that carry one: it shows the
-// process-wide UI preference object when there is one, and nothing before.
+// preference object current when the module attaches its rows (the
+// process-wide one while nothing names a current one), and nothing before.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
+#include "bdd/bdd_ui_pref_link.h"
 #include "bdd/image/bdd_img_analyse.h"
 #include "bdd/image/bdd_img_mediapipe.h"
 #include "bdd/multitouch/bdd_blob_tracking.h"
@@ -20,8 +23,10 @@ protected:
     void TearDown() override
     {
         pref_links.bdd_ui_pref = nullptr;
+        bdd_ui_pref_service = saved;
         object_model_test::TearDown();
     }
+    bdd_ui_pref_services saved = bdd_ui_pref_service;
 };
 
 struct module_case {
@@ -30,6 +35,19 @@ struct module_case {
     const char* row_name;
     std::function<c_obj_ui*()> make;
 };
+
+std::vector<module_case> module_cases()
+{
+    return {
+        {"bdd_blob", 3, "Bdd_ui_pref->", [] { return c_obj_ui::obj_new<c_bdd_blob>(c_root::root); }},
+        {"bdd_img_contour", 27, "Bdd_ui_pref->", [] { return c_obj_ui::obj_new<c_bdd_img_contour>(c_root::root); }},
+        {"bdd_blob_tracking", 54, "Bdd_ui_pref->",
+         [] { return c_obj_ui::obj_new<c_bdd_blob_tracking>(c_root::root); }},
+        {"bdd_img_mediapipe", 27, "Bdd_ui_pref->",
+         [] { return c_obj_ui::obj_new<c_bdd_img_mediapipe>(c_root::root); }},
+        {"bdd_img_analyse", 20, "bdd_ui_pref->", [] { return c_obj_ui::obj_new<c_bdd_img_analyse>(c_root::root); }},
+    };
+}
 
 c_obj_ui* attached(c_obj_ui* module, INT32 row)
 {
@@ -41,15 +59,7 @@ c_obj_ui* attached(c_obj_ui* module, INT32 row)
 
 TEST_F(UiPrefLink, TheRowShowsTheProcessWidePreferenceObject)
 {
-    const module_case cases[] = {
-        {"bdd_blob", 3, "Bdd_ui_pref->", [] { return c_obj_ui::obj_new<c_bdd_blob>(c_root::root); }},
-        {"bdd_img_contour", 27, "Bdd_ui_pref->", [] { return c_obj_ui::obj_new<c_bdd_img_contour>(c_root::root); }},
-        {"bdd_blob_tracking", 54, "Bdd_ui_pref->",
-         [] { return c_obj_ui::obj_new<c_bdd_blob_tracking>(c_root::root); }},
-        {"bdd_img_mediapipe", 27, "Bdd_ui_pref->",
-         [] { return c_obj_ui::obj_new<c_bdd_img_mediapipe>(c_root::root); }},
-        {"bdd_img_analyse", 20, "bdd_ui_pref->", [] { return c_obj_ui::obj_new<c_bdd_img_analyse>(c_root::root); }},
-    };
+    const std::vector<module_case> cases = module_cases();
     for (const module_case& c : cases) {
         pref_links.bdd_ui_pref = nullptr;
         c_obj_ui* before = c.make();
@@ -76,4 +86,37 @@ TEST_F(UiPrefLink, TheRowShowsTheProcessWidePreferenceObject)
         delete before;
         delete pref;
     }
+}
+
+namespace {
+
+c_obj_ui* current_pref = nullptr;
+
+}  // namespace
+
+// A preference module of a layer drawn before is the current one: the row
+// shows it, not the process-wide object; with none current the row is
+// empty; the current one deleted, the row reads null.
+TEST_F(UiPrefLink, TheRowShowsThePreferenceObjectCurrentWhenItIsAttached)
+{
+    bdd_ui_pref_service.current = [] { return current_pref; };
+    c_obj_ui* global = c_obj_ui::obj_new<c_bdd_blob>(c_root::root);
+    pref_links.bdd_ui_pref = global;
+    for (const module_case& c : module_cases()) {
+        c_obj_ui* layer_pref = c_obj_ui::obj_new<c_bdd_blob>(c_root::root);
+        current_pref = layer_pref;
+        c_obj_ui* module = c.make();
+        ASSERT_NE(module, nullptr) << c.class_name;
+        EXPECT_EQ(attached(module, c.row), layer_pref) << c.class_name;
+        delete layer_pref;
+        EXPECT_EQ(attached(module, c.row), nullptr) << c.class_name << ": the current one deleted";
+
+        current_pref = nullptr;
+        module->param_bind();
+        module->param_attach();
+        EXPECT_EQ(attached(module, c.row), nullptr) << c.class_name << ": none current";
+        delete module;
+    }
+    current_pref = nullptr;
+    delete global;
 }

@@ -318,3 +318,38 @@ TEST_F(BddTriDraw, RandomColoursAreFetchedAtTheStartOfEveryDraw)
     EXPECT_EQ(qgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     GOL::vertex_call_avoid = saved_avoid;
 }
+
+// Last: the X headers define short names.
+#include "bdd/anim_frame_bank.h"
+
+namespace {
+
+std::vector<std::vector<int>> pictures_bound;
+
+}  // namespace
+
+// Textures from the texture animation: every sub-object shows the picture
+// of its frame (its index a quarter cycle past the phase), none uploaded
+// before.
+TEST_F(BddTriDraw, EachObjectShowsThePictureOfItsAnimationFrame)
+{
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    c_bdd_tri tri;
+    load(tri);
+    frames_in_use in_use;
+    const UINT8 colours[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    for (INT32 f = 0; f < 4; ++f)
+        ASSERT_TRUE(in_use.picture(f, colours[f])) << f;
+    c_tex_anim* anim = frames_in_use::run_per_element(3, 0.25f, 0.25f);
+    ASSERT_NE(anim, nullptr);
+    tri.tex_change = 2;  // FROM_TEX_ANIM
+    pictures_bound.clear();
+    bdd_layer_service.apply_tex_params_2d = [] { pictures_bound.push_back(bound_pixel()); };
+    drawn(tri);
+    c_tex_anim::current = in_use.saved_current;
+    ASSERT_EQ(pictures_bound.size(), 4u);
+    for (INT32 i = 0; i < 4; ++i)
+        EXPECT_EQ(pictures_bound[(size_t)i], (std::vector<int>(colours[(i + 1) % 4], colours[(i + 1) % 4] + 4)))
+            << "object " << i;
+    delete anim;
+}

@@ -171,6 +171,38 @@ TEST_F(Tracking, EndOfFile)
     }
 }
 
+// A stamp line without a number takes the stamp read before it in the same
+// step, or 0 when the step read none: the block is played at once and shown
+// with that stamp.
+TEST_F(Tracking, AStampWithoutNumberKeepsOnlyThisStepsStamp)
+{
+    struct stamp_case {
+        const char* text;
+        FLOAT32 timestamp;  // after the second step, 1 s in
+        const char* said;
+    };
+    const stamp_case cases[] = {
+        {"TIME_STAMP 0.5\nDOT 1 0 0 1\nTIME_STAMP\nDOT 2 0 0 1\nTIME_STAMP 9\n", 0,
+         "Time stamp : 0.000000\tTime Current : 1.000000"},
+        {"TIME_STAMP 0.2\nTIME_STAMP 0.5\nTIME_STAMP x\nDOT 2 0 0 1\nTIME_STAMP 9\n", 0.5f,
+         "Time stamp : 0.500000\tTime Current : 1.000000"},
+    };
+    m->verbose = true;
+    m->verbose_time = true;
+    for (const stamp_case& c : cases) {
+        m->play_rewind();
+        m->reset_dots();
+        open(c.text);
+        m->playback_turn(100);
+        print_probe probe;
+        m->playback_turn(101);
+        FLOAT32 p[3], v;
+        EXPECT_TRUE(dot(2, p, &v)) << c.text;
+        EXPECT_FLOAT_EQ(m->timestamp, c.timestamp) << c.text;
+        EXPECT_TRUE(probe.has(c.said)) << c.text;
+    }
+}
+
 // The lines an update plays count in that same update: the dot count it
 // shows and its analysis see the dots the file made.
 TEST_F(Tracking, LinesPlayedCountInTheirUpdate)

@@ -547,3 +547,42 @@ TEST_F(BoidDrawing, DeformerLinkShowsTheNodeOfTheLastUpdateWhileItLives)
 }
 
 }  // namespace
+
+// Last: the X headers define short names.
+#include "bdd/anim_frame_bank.h"
+
+namespace {
+
+std::vector<std::vector<int>> pictures_bound;
+
+// Every boid shows the picture of its frame: frames 1 to 3 of the bank,
+// none uploaded before, while the animation's own frame is 0.
+TEST_F(BoidDrawing, EachCopyShowsThePictureOfItsFrame)
+{
+    flock(3);
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    frames_in_use in_use;
+    const UINT8 colours[3][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    for (INT32 f = 1; f <= 3; ++f)
+        ASSERT_TRUE(in_use.picture(f, colours[f - 1])) << f;
+    c_tex_anim* anim = frames_in_use::run_per_element(3, 0, 0.25f);  // several_step 1 over 4 frames
+    ASSERT_NE(anim, nullptr);
+    const bdd_layer_services saved_layer = bdd_layer_service;
+    pictures_bound.clear();
+    bdd_layer_service.apply_tex_params_2d = [] { pictures_bound.push_back(bound_pixel()); };
+    node = {};
+    bdd_multiple_service = {};
+    bdd_multiple_service.node = []() -> void* { return &node; };
+    for (INT32 i = 0; i < 3; ++i)
+        m->boids.drawn[(size_t)i]->id = (UINT32)(i + 1);
+    m->draw_multiple();
+    bdd_layer_service = saved_layer;
+    c_tex_anim::current = in_use.saved_current;
+    ASSERT_EQ(pictures_bound.size(), 3u);
+    for (INT32 i = 0; i < 3; ++i)
+        EXPECT_EQ(pictures_bound[(size_t)i], (std::vector<int>(colours[i], colours[i] + 4))) << "boid id " << i + 1;
+    delete anim;
+}
+
+}  // namespace
