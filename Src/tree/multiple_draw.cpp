@@ -558,10 +558,14 @@ bool multiple_pick_fn_for_align_then_draw(c_multiple* m)
     }
     if (m->alignment >= 0 && m->alignment <= 9) {
         m->point_op = m->alignment;
+        // The frame operation of the alignment asked now: the offset one
+        // only for 3, the plain one for the others, whatever came before.
         if (m->alignment == 1 || m->alignment == 2)
             m->frame_op = 1;
         else if (m->alignment == 3)
             m->frame_op = 3;
+        else
+            m->frame_op = -1;
     } else {
         debug_break("%s() the fn pointer will be NULL", "c_multiple::pick_fn_for_align_then_draw");
     }

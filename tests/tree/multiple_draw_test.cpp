@@ -196,6 +196,34 @@ TEST_F(MultipleDraw, JitterFactorsStayInTheirWindow)
     }
 }
 
+// A frame drawn after the alignment left "Normal_with_offset" takes the
+// plain frame operation of the alignment asked now: the copy is at its point.
+TEST_F(MultipleDraw, TheFrameOperationFollowsTheAlignmentAskedNow)
+{
+    gl_test_context ctx;
+    GL_TEST_CONTEXT_OR_SKIP(ctx);
+    const FLOAT32 f1[3] = {1, 0, 0}, f2[3] = {0, 1, 0}, f3[3] = {0, 0, 1}, p[3] = {1, 2, 3};
+    const FLOAT32 size[3] = {1, 1, 1};
+    node->type = c_multiple::AXE;
+    node->axe = 2;
+    node->offset_u = 5;
+    for (const INT32 alignment : {3, 0, 4, 9}) {
+        SCOPED_TRACE(alignment);
+        node->alignment = alignment;
+        node->prepare();
+        ASSERT_TRUE(multiple_pick_fn_for_align_then_draw(node));
+        for (FLOAT32& v : node->position)
+            v = -7;
+        multiple_frame_then_draw(node, p, size, f1, f2, f3);
+        multiple_restore_context(node);
+        // The offset operation places the copy by its own transform and
+        // leaves the position; every other one takes the point.
+        const bool offset = alignment == 3;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(node->position[k], offset ? -7.0f : p[k]) << k;
+    }
+}
+
 TEST_F(MultipleDraw, RandomTurnsDependOnTheIndexOnly)
 {
     gl_test_context ctx;
