@@ -63,6 +63,7 @@ INT32 c_layer::bind_3d_cur = 0;
 INT32 c_layer::live = 0;
 c_obj_ui* c_layer::tex_video_cur = nullptr;
 c_obj_ui* c_layer::tex_video_ui = nullptr;
+c_obj_link<c_obj_ui> c_layer::tex_video_last;
 
 INT32 (*layer_bank_2d_index_cur)() = nullptr;
 

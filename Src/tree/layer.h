@@ -245,6 +245,11 @@ public:
     // own; the layer that deletes one clears them).
     static c_obj_ui* tex_video_cur;
     static c_obj_ui* tex_video_ui;
+    // The video texture whose update ran last, which the Video list menu
+    // writes its choice into: unlike tex_video_cur, a layers group does not
+    // give it back at its end, so the menu reaches the texture of the layer
+    // that ran last, inside whatever group.
+    static c_obj_link<c_obj_ui> tex_video_last;
     // Row count of the table.
     static constexpr INT32 ROW_NB = 56;
 };

@@ -212,7 +212,10 @@ void tree_plug()
             if (*named == texture)
                 *named = nullptr;
     };
-    tex_video_updated_last = [](c_obj_ui* texture) { c_layer::tex_video_cur = texture; };
+    tex_video_updated_last = [](c_obj_ui* texture) {
+        c_layer::tex_video_cur = texture;
+        c_layer::tex_video_last = texture;
+    };
     render_service.modules_update_and_draw = &modules_update_and_draw;
     // The boid sets see, through each frame, the sets of the frame before.
     render_service.boids_swap = &c_boid_universe::swap_all;

@@ -138,7 +138,7 @@ void video_choose(int n)
 {
     if (g_video_bind)
         g_video_bind->set_cur(n);
-    if (c_tex_video* texture = dynamic_cast<c_tex_video*>(c_layer::tex_video_cur))
+    if (c_tex_video* texture = dynamic_cast<c_tex_video*>(c_layer::tex_video_last.get()))
         texture->video_src = n;
 }
 template <c_shaders** bank>

@@ -139,6 +139,54 @@ TEST(MenuItemsEndToEnd, TheFocusListsFocusWhatTheirItemsName)
     }
 }
 
+// An entry of the "Video" list goes to the video texture whose update ran
+// last: that of a layer of the demo's scene group, although the group gives
+// its drawing nodes back at its end.
+TEST(MenuItemsEndToEnd, AVideoListEntryGoesToTheLayersTextureUpdatedLast)
+{
+    ASSERT_TRUE(fs::exists(binary())) << binary();
+    xvfb_server server({"1280x1024x24"}, false, true);
+    if (server.name().empty())
+        QVK_DISPLAY_MISSING("Xvfb could not be started");
+    const std::string display = server.name();
+    start_copy folder(shipped_show::kept);
+    ASSERT_TRUE(folder.ok());
+    const std::string user = folder.user();
+    // Layer B of the scene group shows a movie of one 4 x 4 frame from the
+    // video list's entry 1.
+    std::string tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 24, 0};
+    for (int i = 0; i < 16; i++)
+        tga += std::string{0, 0, static_cast<char>(255)};
+    write_text(user + "/movie/shot_0001.tga", tga);
+    write_text(user + "/default.video_bind",
+               "bind ( Version 0 )\n\t{\n\tBind_01 = \"" + user + "/movie/shot_0001.tga\" ;\n\t}\n");
+    const std::string scene = user + "/demo/scene/";
+    write_text(scene + "fx.layers_param", "layers ( Version 0 )\n\t{\n\tactive = ON ;\n\tindex_end = "
+                                          "\"Layer_B\" ;\n\tLayer_A = ON ;\n\tLayer_B = ON ;\n\t}\n");
+    write_text(scene + "fx_b.layer", "layer ( Version 0 )\n\t{\n\tactive = ON ;\n\tuse_bdd = update_and_draw ;\n"
+                                     "\tbdd = \"Box\" ;\n\tuse_tex_video = ON ;\n\t}\n");
+    write_text(scene + "fx_b.tex_video", "tex_video ( Version 0 )\n\t{\n\tactive = ON ;\n\tbind_dst = 7 ;\n"
+                                         "\tvideo_src = 1 ;\n\tplay = ON ;\n\tloop = ON ;\n\t}\n");
+    // The layer's texture's entry, when it changed.
+    folder.set_script("local t = qvk.obj.find_first_by_class_name('tex_video')\n"
+                      "if t then\n"
+                      "  local src = param.get(t, 'video_src')\n"
+                      "  if src ~= last_src then last_src = src qvk.print('E2E video_src ' .. src) end\n"
+                      "end\n");
+    const std::string log = folder.log();
+    child_process quorvel({binary()}, folder.start(), log, display);
+    ASSERT_TRUE(quorvel.started());
+    ASSERT_TRUE(window_seen(quorvel, display, 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(log_shows(quorvel, log, "E2E video_src 1", 60)) << tail_of(read_text(log));
+    ASSERT_TRUE(edit_mode_on(quorvel, display, log));
+    // "Video" is the 12th item of the main menu (separators not counted);
+    // its first group's third entry is entry 2.
+    ASSERT_TRUE(main_menu_walk(quorvel, display, {12, 1, 3})) << tail_of(read_text(log));
+    EXPECT_TRUE(log_shows(quorvel, log, "E2E video_src 2", 20)) << tail_of(read_text(log));
+    ASSERT_TRUE(double_escape_until_end(quorvel, display, 30)) << tail_of(read_text(log));
+    EXPECT_EQ(quorvel.exit_code(), 0) << tail_of(read_text(log));
+}
+
 // "About", the item after "Readme" near the end of the main menu, shows a
 // good-news box with the program's name and version (the scripted box
 // prints it) rather than a line of the log.
