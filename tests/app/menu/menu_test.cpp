@@ -733,28 +733,33 @@ TEST_F(FixedMenus, OpenTextureSetsTheBankIndex)
 }
 
 // The video list's menu: the item chosen becomes the list's current one and
-// the video source of the video texture updated last.
+// the video source of the video texture updated last (the link that layers
+// groups do not give back), nothing once that texture is gone.
 TEST_F(Menus, VideoListChoiceGoesToTheTextureUpdatedLast)
 {
     c_bind* saved_list = g_video_bind;
-    c_obj_ui* saved_texture = c_layer::tex_video_cur;
+    c_obj_ui* saved_texture = c_layer::tex_video_last.get();
     g_video_bind = c_bind_abstract::new_bank("video_bind");
     ASSERT_NE(g_video_bind, nullptr);
     g_video_bind->set(512, "Video Bind", "video_bind", 16, true, true);
     c_tex_video* texture = c_obj_ui::obj_new<c_tex_video>(nullptr);
-    c_layer::tex_video_cur = texture;
+    c_layer::tex_video_last = texture;
     c_menu::build_all();
     const c_system_context_menu* m = factory->menu(g_video_bind->menu_id);
     ASSERT_NE(m, nullptr);
     m->choose(37);
     EXPECT_EQ(g_video_bind->cur, 37);
     EXPECT_EQ(texture->video_src, 37);
-    c_layer::tex_video_cur = nullptr;
+    c_layer::tex_video_last = nullptr;
     m->choose(4);
     EXPECT_EQ(g_video_bind->cur, 4);
     EXPECT_EQ(texture->video_src, 37);
-    c_layer::tex_video_cur = saved_texture;
+    c_layer::tex_video_last = texture;
     delete texture;
+    EXPECT_EQ(c_layer::tex_video_last.get(), nullptr);
+    m->choose(5);
+    EXPECT_EQ(g_video_bind->cur, 5);
+    c_layer::tex_video_last = saved_texture;
     delete g_video_bind;
     g_video_bind = saved_list;
 }
